@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Set-up and build entry point.
+#   ./setup.sh game   install what is missing, build, and run grix on data/
+#   ./setup.sh test   install what is missing, build, and run the test suite
+#   ./setup.sh asan   the test suite in the AddressSanitizer/UBSan build
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake ninja-build g++ pkg-config
+  libtinyxml2-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
+  libstb-dev libmpg123-dev libgtest-dev libgmock-dev libbenchmark-dev)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+build() { # build <dir> [cmake options...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" --parallel "$(nproc)"
+}
+
+run_tests() { # run_tests <dir>
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" --timeout 300
+}
+
+case "${1:-}" in
+  game)
+    install_packages
+    build build
+    cd data && ../build/src/game/grix
+    ;;
+  test)
+    install_packages
+    build build
+    run_tests build
+    ;;
+  asan)
+    install_packages
+    build build-asan -DVIX_SANITIZE=ON -DVIX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    ASAN_OPTIONS=detect_leaks=1 run_tests build-asan
+    ;;
+  *)
+    echo "usage: $0 game|test|asan" >&2
+    exit 2
+    ;;
+esac

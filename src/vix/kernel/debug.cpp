@@ -1,0 +1,80 @@
+#include "vix/kernel/debug.h"
+
+#include "platform/win32/debug.h"
+#include "vix/kernel/format.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+char gSharedMessage[vix::kSharedMessageBufferSize];
+}
+
+void vixprintf(const char* format, ...) {
+  char buffer[vix::kVixPrintfBufferSize];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  buffer[sizeof(buffer) - 1] = 0;
+  std::printf("%s", buffer);
+  plat::OutputDebugText(buffer);
+  std::fflush(stdout);
+}
+
+void VixAssertFunction(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vix::FormatToBufferV(gSharedMessage, sizeof(gSharedMessage), format, args);
+  va_end(args);
+  vixprintf("crashing....\n");
+  vixprintf("%s\n", gSharedMessage);
+  plat::StopProcess(EXIT_FAILURE);
+}
+
+void VixNonFatalAssertFunction(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vix::FormatToBufferV(gSharedMessage, sizeof(gSharedMessage), format, args);
+  va_end(args);
+  plat::ShowErrorBox("Non Fatal Error", gSharedMessage);
+}
+
+namespace vix {
+
+const char* SharedMessageBuffer() { return gSharedMessage; }
+
+void fatalerror(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(gSharedMessage, sizeof(gSharedMessage), format, args);
+  va_end(args);
+  vixprintf("[FATALERROR] %s", gSharedMessage);
+  std::exit(-1);
+}
+
+void vixmessageh(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(gSharedMessage, sizeof(gSharedMessage), format, args);
+  va_end(args);
+  vixprintf("%s", gSharedMessage);
+}
+
+void vixmessageh(uint32_t, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(gSharedMessage, sizeof(gSharedMessage), format, args);
+  va_end(args);
+  vixprintf("%s\n", gSharedMessage);
+}
+
+void win_messageh(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(gSharedMessage, sizeof(gSharedMessage), format, args);
+  va_end(args);
+}
+
+} // namespace vix

@@ -1,0 +1,140 @@
+#include "vix/kernel/debug.h"
+
+#include "testing/death.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using vixtest::AssertCondition;
+using vixtest::AssertMessage;
+
+TEST(Diagnostics, VixprintfWritesBothOutputs) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  vixprintf("value %d %s\n", 5, "x");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "value 5 x\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "value 5 x\n");
+}
+
+TEST(Diagnostics, VixprintfCutsAt1023Characters) {
+  std::string longText(1500, 'a');
+  testing::internal::CaptureStdout();
+  vixprintf("%s", longText.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(1023, 'a'));
+}
+
+TEST(DiagnosticsDeathTest, ConditionAssertPrintsAndStops) {
+  int x = 3;
+  EXPECT_DEATH(VIX_ASSERT(x == 4), AssertCondition("x == 4"));
+  EXPECT_EXIT(VIX_ASSERT(x == 4), testing::ExitedWithCode(EXIT_FAILURE), "crashing");
+}
+
+TEST(DiagnosticsDeathTest, MessageAssertPrintsAndStops) {
+  EXPECT_DEATH(VIX_ASSERT_MSG(false, "NOOB (iNdex Out Of Bounds)"),
+               AssertMessage("NOOB (iNdex Out Of Bounds)"));
+}
+
+TEST(DiagnosticsDeathTest, AssertMessageIsCutAt2047Characters) {
+  std::string longText(3000, 'b');
+  EXPECT_DEATH(VixAssertFunction("%s", longText.c_str()),
+               "crashing\\.\\.\\.\\.\n" + std::string(1023, 'b'));
+  // vixprintf cuts each write at 1023 characters; the shared buffer holds 2047.
+  EXPECT_EXIT(
+      {
+        VixNonFatalAssertFunction("%s", longText.c_str());
+        std::fprintf(stderr, "len=%zu", std::strlen(vix::SharedMessageBuffer()));
+        std::fflush(stderr);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "len=2047");
+}
+
+TEST(DiagnosticsDeathTest, FatalErrorExitsWithMinusOne) {
+  EXPECT_EXIT(vix::fatalerror("bad %d", 7), testing::ExitedWithCode(255), "\\[FATALERROR\\] bad 7");
+}
+
+TEST(Diagnostics, NonFatalAssertShowsTextAndContinues) {
+  testing::internal::CaptureStderr();
+  VixNonFatalAssertFunction("careful %d", 2);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Non Fatal Error: careful 2"), std::string::npos);
+  EXPECT_STREQ(vix::SharedMessageBuffer(), "careful 2");
+}
+
+TEST(Diagnostics, MessageHelpers) {
+  testing::internal::CaptureStdout();
+  vix::vixmessageh("a%d", 1);
+  vix::vixmessageh(12345u, "b%d", 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "a1b2\n");
+
+  testing::internal::CaptureStdout();
+  vix::win_messageh("quiet %s", "text");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_STREQ(vix::SharedMessageBuffer(), "quiet text");
+}
+
+TEST(Checkpoints, RingWrapsAfter64Entries) {
+  const int start = vix::CheckpointWriteIndex();
+  for (int i = 0; i < 65; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "cp%d", i);
+    vix::SetCheckpoint(text);
+  }
+  EXPECT_EQ(vix::CheckpointWriteIndex(), (start + 65) % 64);
+  EXPECT_STREQ(vix::CheckpointSlot(start), "cp64");
+  EXPECT_STREQ(vix::CheckpointSlot((start + 1) % 64), "cp1");
+}
+
+TEST(CheckpointsDeathTest, TextMustFitSlot) {
+  std::string ok(63, 'c');
+  vix::SetCheckpoint(ok.c_str());
+  EXPECT_STREQ(vix::CheckpointSlot((vix::CheckpointWriteIndex() + 63) % 64), ok.c_str());
+  std::string tooLong(64, 'c');
+  EXPECT_DEATH(vix::SetCheckpoint(tooLong.c_str()),
+               AssertCondition("strlen( setstring ) < kgchkpointbuffersize"));
+}
+
+TEST(Checkpoints, ScopesRecordBeginAndEndAndNest) {
+  EXPECT_EQ(vix::CheckpointScope::GetContext(), nullptr);
+  {
+    vix::CheckpointScope outer("TolvVP::%s", "Queue");
+    EXPECT_STREQ(vix::CheckpointSlot((vix::CheckpointWriteIndex() + 63) % 64), "beg TolvVP::Queue");
+    EXPECT_EQ(vix::CheckpointScope::GetContext(), &outer);
+    {
+      vix::CheckpointScope inner("step%d", 2);
+      EXPECT_EQ(vix::CheckpointScope::GetContext(), &inner);
+      EXPECT_EQ(inner.GetPrevious(), &outer);
+    }
+    EXPECT_STREQ(vix::CheckpointSlot((vix::CheckpointWriteIndex() + 63) % 64), "end step2");
+    EXPECT_EQ(vix::CheckpointScope::GetContext(), &outer);
+  }
+  EXPECT_STREQ(vix::CheckpointSlot((vix::CheckpointWriteIndex() + 63) % 64), "end TolvVP::Queue");
+  EXPECT_EQ(vix::CheckpointScope::GetContext(), nullptr);
+}
+
+TEST(CheckpointsDeathTest, ScopeNameLengthLimit) {
+  std::string name59(59, 'n');
+  {
+    vix::CheckpointScope scope("%s", name59.c_str());
+    EXPECT_EQ(std::strlen(vix::CheckpointSlot((vix::CheckpointWriteIndex() + 63) % 64)), 63u);
+  }
+  std::string name60(60, 'n');
+  EXPECT_DEATH({ vix::CheckpointScope scope("%s", name60.c_str()); },
+               AssertCondition("strlen( setstring ) < kgchkpointbuffersize"));
+}
+
+TEST(CheckpointsDeathTest, EndingAnOuterScopeFirstStops) {
+  EXPECT_DEATH(
+      {
+        auto* outer = new vix::CheckpointScope("outer");
+        vix::CheckpointScope inner("inner");
+        delete outer;
+      },
+      AssertCondition("this == sCurrentContext"));
+}
+
+} // namespace
