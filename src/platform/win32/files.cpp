@@ -1,0 +1,178 @@
+#include "platform/win32/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+namespace plat {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `folder` whose name equals `name` without regard to case; the
+// first in name order when several do. "" when none does.
+std::string FindCaseless(const std::string& folder, const std::string& name) {
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(folder.empty() ? "." : folder, entries))
+    return std::string();
+  for (const FolderEntry& entry : entries) {
+    if (::strcasecmp(entry.mName.c_str(), name.c_str()) == 0)
+      return entry.mName;
+  }
+  return std::string();
+}
+
+} // namespace
+
+std::string ResolveFileName(const std::string& path) {
+  std::string text = path;
+  std::replace(text.begin(), text.end(), '\\', '/');
+  if (text.empty() || Exists(text))
+    return text;
+
+  // Walk the elements: `resolved` always ends in '/' (or is empty for a
+  // relative path) before the next element is added.
+  std::string resolved;
+  size_t pos = 0;
+  if (text[0] == '/') {
+    resolved = "/";
+    pos = 1;
+  }
+  while (pos <= text.size()) {
+    size_t slash = text.find('/', pos);
+    bool last = slash == std::string::npos;
+    std::string element = text.substr(pos, last ? std::string::npos : slash - pos);
+    if (!element.empty() && element != "." && element != ".." && !Exists(resolved + element)) {
+      std::string match = FindCaseless(resolved, element);
+      if (match.empty()) {
+        // Nothing matches: keep the rest as written.
+        resolved += text.substr(pos);
+        return resolved;
+      }
+      element = match;
+    }
+    resolved += element;
+    if (last)
+      break;
+    resolved += '/';
+    pos = slash + 1;
+  }
+  return resolved;
+}
+
+std::string GetCurrentFolder() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr)
+      return std::string(buffer.data());
+    if (errno != ERANGE)
+      return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool SetCurrentFolder(const std::string& folder) {
+  return ::chdir(ResolveFileName(folder).c_str()) == 0;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  std::string cmode;
+  for (const char* c = mode; c && *c; ++c) {
+    if (*c != 't')
+      cmode += *c;
+  }
+  if (path.empty() || cmode.empty())
+    return nullptr;
+  return std::fopen(ResolveFileName(path).c_str(), cmode.c_str());
+}
+
+bool CanOpenForReading(const std::string& path) {
+  if (path.empty())
+    return false;
+  int fd = ::open(ResolveFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  return true;
+}
+
+bool IsFolder(const std::string& path) {
+  if (path.empty())
+    return false;
+  struct stat st;
+  return ::stat(ResolveFileName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool GetFileWriteTime(const std::string& path, CalendarTime& out) {
+  if (path.empty())
+    return false;
+  int fd = ::open(ResolveFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  ::close(fd);
+  if (!ok)
+    return false;
+  std::tm fields;
+  time_t seconds = st.st_mtim.tv_sec;
+  if (::gmtime_r(&seconds, &fields) == nullptr)
+    return false;
+  out.miYear = fields.tm_year + 1900;
+  out.miMonth = fields.tm_mon + 1;
+  out.miDay = fields.tm_mday;
+  out.miHour = fields.tm_hour;
+  out.miMinute = fields.tm_min;
+  out.miSecond = fields.tm_sec;
+  return true;
+}
+
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out) {
+  out.clear();
+  std::string base = ResolveFileName(folder.empty() ? std::string(".") : folder);
+  DIR* dir = ::opendir(base.c_str());
+  if (dir == nullptr)
+    return false;
+  if (base.back() != '/')
+    base += '/';
+  while (struct dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..")
+      continue;
+    FolderEntry item;
+    item.mName = name;
+    struct stat st;
+    std::string full = base + name;
+    if (::lstat(full.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        if (::stat(full.c_str(), &target) == 0) {
+          if (S_ISDIR(target.st_mode))
+            item.meKind = FolderEntry::EKind::kLinkToFolder;
+          else if (S_ISREG(target.st_mode))
+            item.meKind = FolderEntry::EKind::kFile;
+        }
+      } else if (S_ISDIR(st.st_mode)) {
+        item.meKind = FolderEntry::EKind::kFolder;
+      } else if (S_ISREG(st.st_mode)) {
+        item.meKind = FolderEntry::EKind::kFile;
+      }
+    }
+    out.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  std::sort(out.begin(), out.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.mName < b.mName; });
+  return true;
+}
+
+} // namespace plat

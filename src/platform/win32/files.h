@@ -1,0 +1,63 @@
+// Files, folders and file times for this platform, over POSIX and
+// std::filesystem. Every path given here may use '\' or '/' as separator; where
+// a name does not exist as written, each element is matched against the folder's
+// entries without regard to case (the first match in name order wins).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// The path with every '\' turned into '/' and, where it does not exist as
+// written, each element matched case-insensitively. Elements that match nothing
+// are kept as written, so a file about to be created keeps its given name.
+std::string ResolveFileName(const std::string& path);
+
+// The working folder, without a trailing separator; "" when it cannot be read.
+std::string GetCurrentFolder();
+// Changes the working folder; false when the folder cannot be entered.
+bool SetCurrentFolder(const std::string& folder);
+
+// Opens a file with a C runtime mode text ("rb", "wb", "at+", "a+", ...). The
+// text-mode letter 't' means nothing here and is dropped. Null on failure.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// True when the path names an existing file or folder that can be opened for
+// reading.
+bool CanOpenForReading(const std::string& path);
+
+// True when the path names an existing folder (links to folders count).
+bool IsFolder(const std::string& path);
+
+// Calendar fields of a time, in UTC.
+struct CalendarTime {
+  int miYear = 0;
+  int miMonth = 0; // 1..12
+  int miDay = 0;   // 1..31
+  int miHour = 0;
+  int miMinute = 0;
+  int miSecond = 0;
+};
+
+// The last-write time of an existing, readable plain file (not a folder).
+bool GetFileWriteTime(const std::string& path, CalendarTime& out);
+
+// One entry of a folder listing ("." and ".." are never listed).
+struct FolderEntry {
+  enum class EKind {
+    kFile,         // a plain file, or a link to one
+    kFolder,       // a folder (never a link)
+    kLinkToFolder, // a symbolic link whose target is a folder
+    kOther,        // broken links, devices, pipes, sockets
+  };
+  std::string mName;
+  EKind meKind = EKind::kOther;
+};
+
+// Lists a folder, entries sorted by name (byte order). False when the folder
+// cannot be read.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out);
+
+} // namespace plat

@@ -1,0 +1,153 @@
+#include "platform/win32/files.h"
+#include "platform/shell/choosers.h"
+
+#include "testing/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+namespace {
+
+using vixtest::TempFolder;
+
+std::string ReadAll(std::FILE* f) {
+  std::string text;
+  char buffer[64];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+    text.append(buffer, n);
+  return text;
+}
+
+TEST(PlatformFiles, BothSeparatorsAndAnyCaseReachTheFile) {
+  TempFolder tmp;
+  tmp.Write("Levels/Menu/Menu.qsx", "menu");
+  const std::string names[] = {
+      tmp / "Levels/Menu/Menu.qsx",
+      tmp / "levels/menu/menu.qsx",
+      tmp / "LEVELS\\menu\\MENU.QSX",
+      tmp.Path() + "\\levels\\Menu\\menu.QSX",
+  };
+  for (const std::string& name : names) {
+    std::FILE* f = plat::OpenFile(name, "rb");
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_EQ(ReadAll(f), "menu");
+    std::fclose(f);
+    EXPECT_EQ(plat::ResolveFileName(name), tmp / "Levels/Menu/Menu.qsx");
+  }
+}
+
+TEST(PlatformFiles, NameAsWrittenWinsOverCaselessMatch) {
+  TempFolder tmp;
+  tmp.Write("a.txt", "lower");
+  tmp.Write("A.txt", "upper");
+  EXPECT_EQ(plat::ResolveFileName(tmp / "A.txt"), tmp / "A.txt");
+  EXPECT_EQ(plat::ResolveFileName(tmp / "a.txt"), tmp / "a.txt");
+  // Neither exists as written: the first in name order is taken.
+  EXPECT_EQ(plat::ResolveFileName(tmp / "a.TXT"), tmp / "A.txt");
+}
+
+TEST(PlatformFiles, NewFileKeepsItsNameInAResolvedFolder) {
+  TempFolder tmp;
+  tmp.MakeFolder("Save");
+  std::FILE* f = plat::OpenFile(tmp / "save/New.dat", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("x", f);
+  std::fclose(f);
+  EXPECT_TRUE(std::filesystem::exists(tmp / "Save/New.dat"));
+  // A missing folder is kept as written, and the open fails.
+  EXPECT_EQ(plat::ResolveFileName(tmp / "none/Deep/a.b"), tmp / "none/Deep/a.b");
+  EXPECT_EQ(plat::OpenFile(tmp / "none/a.b", "wb"), nullptr);
+}
+
+TEST(PlatformFiles, TextModeLetterIsDropped) {
+  TempFolder tmp;
+  std::string name = tmp.Write("log.txt", "ab");
+  std::FILE* f = plat::OpenFile(name, "at+");
+  ASSERT_NE(f, nullptr);
+  std::fputs("cd", f);
+  std::fclose(f);
+  f = plat::OpenFile(name, "rb");
+  EXPECT_EQ(ReadAll(f), "abcd");
+  std::fclose(f);
+  EXPECT_EQ(plat::OpenFile(name, ""), nullptr);
+  EXPECT_EQ(plat::OpenFile("", "rb"), nullptr);
+}
+
+TEST(PlatformFiles, ExistenceTests) {
+  TempFolder tmp;
+  std::string file = tmp.Write("Dir/f.bin", "1");
+  EXPECT_TRUE(plat::IsFolder(tmp / "dir"));
+  EXPECT_FALSE(plat::IsFolder(file));
+  EXPECT_FALSE(plat::IsFolder(tmp / "missing"));
+  EXPECT_FALSE(plat::IsFolder(""));
+  EXPECT_TRUE(plat::CanOpenForReading(tmp / "DIR/F.BIN"));
+  EXPECT_TRUE(plat::CanOpenForReading(tmp / "Dir"));
+  EXPECT_FALSE(plat::CanOpenForReading(tmp / "Dir/g.bin"));
+  EXPECT_FALSE(plat::CanOpenForReading(""));
+}
+
+TEST(PlatformFiles, CurrentFolderRoundTrip) {
+  TempFolder tmp;
+  tmp.MakeFolder("Work");
+  std::string before = plat::GetCurrentFolder();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(plat::SetCurrentFolder(tmp / "work"));
+  EXPECT_EQ(plat::GetCurrentFolder(), std::filesystem::canonical(tmp / "Work").string());
+  EXPECT_FALSE(plat::SetCurrentFolder(tmp / "missing"));
+  ASSERT_TRUE(plat::SetCurrentFolder(before));
+  EXPECT_EQ(plat::GetCurrentFolder(), before);
+}
+
+TEST(PlatformFiles, WriteTimeIsUtcCalendarTime) {
+  TempFolder tmp;
+  std::string name = tmp.Write("stamp.txt", "s");
+  struct timeval times[2] = {{1245073530, 0}, {1245073530, 0}}; // 2009-06-15 13:45:30 UTC
+  ASSERT_EQ(::utimes(name.c_str(), times), 0);
+  plat::CalendarTime t;
+  ASSERT_TRUE(plat::GetFileWriteTime(tmp / "STAMP.txt", t));
+  EXPECT_EQ(t.miYear, 2009);
+  EXPECT_EQ(t.miMonth, 6);
+  EXPECT_EQ(t.miDay, 15);
+  EXPECT_EQ(t.miHour, 13);
+  EXPECT_EQ(t.miMinute, 45);
+  EXPECT_EQ(t.miSecond, 30);
+  EXPECT_FALSE(plat::GetFileWriteTime(tmp.Path(), t));
+  EXPECT_FALSE(plat::GetFileWriteTime(tmp / "missing", t));
+}
+
+TEST(PlatformFiles, ListingSortsAndClassifiesEntries) {
+  TempFolder tmp;
+  tmp.Write("b.txt", "");
+  tmp.MakeFolder("a");
+  std::filesystem::create_symlink(tmp / "a", tmp / "c");
+  std::filesystem::create_symlink(tmp / "b.txt", tmp / "d");
+  std::filesystem::create_symlink(tmp / "gone", tmp / "e");
+  std::vector<plat::FolderEntry> entries;
+  ASSERT_TRUE(plat::ListFolder(tmp.Path(), entries));
+  using K = plat::FolderEntry::EKind;
+  ASSERT_EQ(entries.size(), 5u);
+  const std::pair<const char*, K> expected[] = {
+      {"a", K::kFolder}, {"b.txt", K::kFile}, {"c", K::kLinkToFolder}, {"d", K::kFile}, {"e", K::kOther}};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].mName, expected[i].first);
+    EXPECT_EQ(entries[i].meKind, expected[i].second) << entries[i].mName;
+  }
+  EXPECT_FALSE(plat::ListFolder(tmp / "missing", entries));
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST(PlatformChoosers, ReportCancelled) {
+  char name[260] = "previous.ma4";
+  const char filter[] = "Scenes\0*.qsx\0All Files (*.*)\0*.*\0";
+  EXPECT_FALSE(plat::ChooseFileToOpen(filter, name, sizeof(name), "ma4"));
+  std::string folder = "untouched";
+  EXPECT_FALSE(plat::ChooseFolder("Pick", folder));
+  EXPECT_EQ(folder, "untouched");
+}
+
+} // namespace
