@@ -1,0 +1,67 @@
+// Vertex and index buffers. The content lives in system memory as well as in an
+// OpenGL buffer object: Lock hands out the system copy, Unlock uploads the
+// locked range (a Discard lock of a dynamic buffer orphans the old storage).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d9/resource.h"
+
+namespace plat::gfx {
+
+class BufferBase : public Resource {
+public:
+  uint32_t Length() const { return mLength; }
+  uint32_t Usage() const { return mUsage; }
+  Pool GetPool() const { return mPool; }
+  bool IsLocked() const { return mLocked; }
+
+  // Locks `size` bytes from `offset` (size 0: to the end) and returns them in
+  // *data. Fails (InvalidCall) on a range outside the buffer or a second lock.
+  Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+  Result Unlock();
+
+  uint32_t GlName() const { return mName; }
+  // Start of the system copy (valid for the buffer's life).
+  const uint8_t* Data() const { return mShadow.data(); }
+
+protected:
+  BufferBase(Device* device, uint32_t glTarget, uint32_t length, uint32_t usage, Pool pool);
+  ~BufferBase() override;
+  void FreeGpu() override;
+
+private:
+  uint32_t mTarget;
+  uint32_t mName = 0;
+  uint32_t mLength;
+  uint32_t mUsage;
+  Pool mPool;
+  bool mLocked = false;
+  bool mDiscard = false;
+  uint32_t mLockOffset = 0, mLockSize = 0, mLockFlags = 0;
+  std::vector<uint8_t> mShadow;
+};
+
+class VertexBuffer final : public BufferBase {
+public:
+  ResourceKind Kind() const { return ResourceKind::VertexBuffer; }
+
+private:
+  friend class Device;
+  VertexBuffer(Device* device, uint32_t length, uint32_t usage, Pool pool);
+};
+
+class IndexBuffer final : public BufferBase {
+public:
+  ResourceKind Kind() const { return ResourceKind::IndexBuffer; }
+  Format GetFormat() const { return mFormat; } // Index16 or Index32
+  uint32_t IndexSize() const { return mFormat == Format::Index32 ? 4 : 2; }
+
+private:
+  friend class Device;
+  IndexBuffer(Device* device, uint32_t length, uint32_t usage, Format format, Pool pool);
+  Format mFormat;
+};
+
+} // namespace plat::gfx

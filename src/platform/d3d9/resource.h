@@ -1,0 +1,65 @@
+// Base of every object the device hands out: reference counted, owned by whoever
+// holds a reference. Create* calls return an object with one reference;
+// Get* calls that return an object add one. Release drops one and destroys the
+// object when none is left.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d9/types.h"
+
+namespace plat::gfx {
+
+class Device;
+
+
+class Resource {
+public:
+  Resource(const Resource&) = delete;
+  Resource& operator=(const Resource&) = delete;
+
+  uint32_t AddRef() { return mForward ? mForward->AddRef() : ++mRefs; }
+  uint32_t Release() {
+    if (mForward) {
+      return mForward->Release();
+    }
+    uint32_t left = --mRefs;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+  uint32_t RefCount() const { return mForward ? mForward->RefCount() : mRefs; }
+  Device* GetDevice() const { return mDevice; }
+
+protected:
+  // Registers with the device, which detaches every live resource when it is
+  // destroyed first.
+  explicit Resource(Device* device);
+  virtual ~Resource();
+
+  // Frees the OpenGL objects; called once, by the destructor or by the device
+  // going away (the resource then stays as an empty shell until released).
+  virtual void FreeGpu() {}
+  bool Attached() const { return mDevice != nullptr; }
+
+  Device* mDevice;
+  // A part of another resource (a texture level) counts its references there.
+  Resource* mForward = nullptr;
+
+private:
+  friend class Device;
+  void Detach();
+
+  uint32_t mRefs = 1;
+};
+
+// Releases *p when set and clears it.
+template <class T> void SafeRelease(T*& p) {
+  if (p) {
+    p->Release();
+    p = nullptr;
+  }
+}
+
+} // namespace plat::gfx
