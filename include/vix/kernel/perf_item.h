@@ -1,0 +1,73 @@
+// Performance items: named stopwatches that accumulate clock cycles between
+// Enter and Exit and average them over the last ten frames; the tracker holds
+// the tree of items under its root item "root".
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+
+namespace vix {
+
+class CPerformanceItem {
+public:
+  static constexpr int kiHistorySize = 10;
+
+  explicit CPerformanceItem(const std::string& name);
+  CPerformanceItem(const CPerformanceItem&) = delete;
+  CPerformanceItem& operator=(const CPerformanceItem&) = delete;
+
+  void Enter();
+  void Exit();
+  // Calculates the children first, then folds the accumulated cycles into the
+  // history, clears them and returns the new average.
+  int64_t Calculate();
+  // The item is not owned: it must outlive this one.
+  void AddItem(CPerformanceItem* item);
+
+  std::string GetName() const { return mName; }
+  const std::list<CPerformanceItem*>& GetItemList() const { return mChildList; }
+  CPerformanceItem* FindItem(const std::string& name) const;
+  int64_t GetEnterStamp() const { return miEnterStamp; }
+  int64_t GetExitStamp() const { return miExitStamp; }
+  int64_t GetAccumulated() const { return miAccumulated; }
+  int64_t GetAverage() const { return miAverage; }
+
+  // Tick-timer seconds in clock cycles: advances in steps of one tick.
+  static int64_t CurrentStamp();
+
+private:
+  std::string mName;
+  int64_t miEnterStamp = 0;
+  int64_t miExitStamp = 0;
+  int64_t miAccumulated = 0;
+  int64_t miAverage = 0;
+  int64_t miHistory[kiHistorySize] = {}; // newest first
+  std::map<std::string, CPerformanceItem*> mChildMap;
+  std::list<CPerformanceItem*> mChildList;
+};
+
+class CPerformanceTracker {
+public:
+  // Created on first use, with the root item.
+  static CPerformanceTracker& GetRef();
+
+  // Adds the item under the root, unless it is named "root".
+  static void AddItem(CPerformanceItem* item);
+  // Closes the interval since the previous call, calculates the tree, opens
+  // the next interval; returns the root's average.
+  static int64_t Calculate();
+  static const std::list<CPerformanceItem*>& GetItemList();
+  // Calculates, then prints "<name> [<average> microsec]" per root child.
+  static void TextDump();
+
+  CPerformanceItem& GetRoot() { return mRoot; }
+
+private:
+  CPerformanceTracker() : mRoot("root") {}
+
+  CPerformanceItem mRoot;
+};
+
+} // namespace vix
