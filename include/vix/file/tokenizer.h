@@ -2,8 +2,9 @@
 // offers a parser a window on the next four of them.
 #pragma once
 
+#include "vix/kernel/vixvector.h"
+
 #include <string>
-#include <vector>
 
 namespace vix {
 
@@ -12,14 +13,14 @@ constexpr int TOKEN_CONTEXT_LENGTH = 4;
 // The tokens of one line of the text (quoted texts are not listed here).
 struct SScannerLine {
   int miLineNumber;
-  std::vector<const char*> mTokens;
+  vix::vector<const char*> mTokens;
 };
 
 // The window: slot i holds token index + i, or "" past the last token.
 struct SScannerCursor {
   static constexpr int kiSlotSize = 256;
 
-  const std::vector<const char*>* mpTokens;
+  const vix::vector<const char*>* mpTokens;
   int miIndex;
   int miCount;
   char mWindow[TOKEN_CONTEXT_LENGTH][kiSlotSize];
@@ -65,8 +66,8 @@ public:
   char* AllocString(int n);
   const char* StoreString(const char* text);
 
-  const std::vector<const char*>& GetTokens() const { return mTokens; }
-  const std::vector<SScannerLine>& GetLines() const { return mLines; }
+  const vix::vector<const char*>& GetTokens() const { return mTokens; }
+  const vix::vector<SScannerLine>& GetLines() const { return mLines; }
   bool HasInvalidChar() const { return mbInvalidChar; }
   int GetInstance() const { return miInstance; }
 
@@ -93,9 +94,9 @@ private:
   char* mpStringMemory = nullptr;
   int miUsedBytes = 0;
 
-  std::vector<std::string> mBreakTexts;
-  std::vector<const char*> mTokens;
-  std::vector<SScannerLine> mLines;
+  vix::vector<std::string> mBreakTexts;
+  vix::vector<const char*> mTokens;
+  vix::vector<SScannerLine> mLines;
   bool mbInvalidChar = false;
   SScannerCursor* mpCursor = nullptr;
 };
