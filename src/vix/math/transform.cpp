@@ -1,0 +1,102 @@
+#include "vix/math/transform.h"
+
+#include "vix/kernel/assert.h"
+
+namespace vix {
+
+void Transform3DMatrix::GetRotation(TQuaternion<float>& out) const {
+  TVector3<float> pos;
+  float scale;
+  mMatrix.DecomposeMatrix(pos, out, scale);
+}
+
+float Transform3DMatrix::GetScale() const {
+  TVector3<float> pos;
+  TQuaternion<float> rot;
+  float scale;
+  mMatrix.DecomposeMatrix(pos, rot, scale);
+  return scale;
+}
+
+void Transform3DMatrix::SetRotation(const TQuaternion<float>& q) {
+  TVector3<float> pos;
+  TQuaternion<float> rot;
+  float scale;
+  mMatrix.DecomposeMatrix(pos, rot, scale);
+  mMatrix.ComposeMatrix(pos, q, scale);
+}
+
+void Transform3DMatrix::SetScale(float s) {
+  TVector3<float> pos;
+  TQuaternion<float> rot;
+  float scale;
+  mMatrix.DecomposeMatrix(pos, rot, scale);
+  mMatrix.ComposeMatrix(pos, rot, s);
+}
+
+void Transform3DMatrix::SetPosition(const TVector3<float>& p) {
+  TVector3<float> pos;
+  TQuaternion<float> rot;
+  float scale;
+  mMatrix.DecomposeMatrix(pos, rot, scale);
+  mMatrix.ComposeMatrix(p, rot, scale);
+}
+
+TransformNode::TransformNode() : mpTransform(new Transform3DMatrix) {}
+
+TransformNode::TransformNode(const TransformNode& other)
+    : mpTransform(new Transform3DMatrix), mpParent(other.mpParent) {
+  mpTransform->SetMatrix(other.mpTransform->GetMatrix());
+}
+
+TransformNode& TransformNode::operator=(const TransformNode& other) {
+  if (this != &other) {
+    mpTransform->SetMatrix(other.mpTransform->GetMatrix());
+    mpParent = other.mpParent;
+  }
+  return *this;
+}
+
+TransformNode::~TransformNode() { delete mpTransform; }
+
+void TransformNode::GetMatrix(TMatrix4<float>& out) const {
+  if (!mpParent) {
+    out = mpTransform->GetMatrix();
+    return;
+  }
+  TMatrix4<float> parentWorld;
+  mpParent->GetMatrix(parentWorld);
+  mpTransform->GetMatrix().Mul(parentWorld, out);
+}
+
+void TransformNode::SetPosition(int space, const TVector3<float>& position) {
+  if (space == 0)
+    mpTransform->SetPosition(position);
+}
+
+void TransformNode::SetParent(TransformNode* parent) {
+  VIX_ASSERT_MSG(parent != nullptr, "Trying to set Null Parent, if trying to unparent, use the UnParent() call");
+  if (mpParent)
+    return;
+  mpParent = parent;
+  TMatrix4<float> parentWorld;
+  parent->GetMatrix(parentWorld);
+  TMatrix4<float> relative;
+  relative.InverseTimes(parentWorld, mpTransform->GetMatrix());
+  mpTransform->SetPosition(relative.GetTranslation());
+}
+
+void TransformNode::UnParent() {
+  if (!mpParent)
+    return;
+  TMatrix4<float> world;
+  GetMatrix(world);
+  mpParent = nullptr;
+  mpTransform->SetPosition(world.GetTranslation());
+  world.SetTranslation(0.0f, 0.0f, 0.0f);
+  TQuaternion<float> rot;
+  rot.FromMatrix(world);
+  mpTransform->SetRotation(rot);
+}
+
+} // namespace vix
