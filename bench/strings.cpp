@@ -1,10 +1,16 @@
 // String pool interning against std::unordered_set<std::string>, and the
 // two-register CRC hash against the memory bandwidth of memcpy.
 #include "vix/kernel/string_crc.h"
+#include "vix/kernel/string_pool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -28,6 +34,42 @@ void BM_Memcpy64MiB(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kHashBytes));
 }
+
+// n names, each distinct text twice (50% repeats), in random order.
+std::vector<std::string> Names(int64_t n) {
+  std::vector<std::string> names;
+  names.reserve(size_t(n));
+  for (int64_t i = 0; i < n; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "objects/actor_%lld/joint", static_cast<long long>(i / 2));
+    names.emplace_back(text);
+  }
+  std::shuffle(names.begin(), names.end(), std::mt19937(99));
+  return names;
+}
+
+void BM_StringPoolIntern(benchmark::State& state) {
+  auto names = Names(state.range(0));
+  for (auto _ : state) {
+    vix::StringPool pool;
+    for (const std::string& name : names)
+      benchmark::DoNotOptimize(pool.Add(vix::PieceString(name.data(), name.size())));
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_UnorderedSetIntern(benchmark::State& state) {
+  auto names = Names(state.range(0));
+  for (auto _ : state) {
+    std::unordered_set<std::string> set;
+    for (const std::string& name : names)
+      benchmark::DoNotOptimize(set.insert(name).first);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+BENCHMARK(BM_StringPoolIntern)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnorderedSetIntern)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_CrcHashMemory64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy64MiB)->Unit(benchmark::kMillisecond);

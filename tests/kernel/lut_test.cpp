@@ -112,3 +112,21 @@ TEST(Lut, ManyKeysStaySorted) {
 }
 
 } // namespace
+
+#include "vix/kernel/string_pool.h"
+
+namespace {
+
+TEST(Lut, PoolStringKeysCompareByText) {
+  vix::StringPool one, two;
+  vix::vixlut<vix::PoolString, int> lut;
+  lut.insert(one.Add("walk"), 1);
+  lut.insert(one.Add("idle"), 2);
+  lut.insert(vix::PoolString(), 0);
+  EXPECT_EQ(lut[0].second, 0); // the null string first
+  EXPECT_EQ(lut[1].second, 2);
+  EXPECT_EQ(lut.find(two.Add("walk"))->second, 1);
+  EXPECT_DEATH(lut.insert(two.Add("idle"), 3), AssertMessage(kSingleKey));
+}
+
+} // namespace

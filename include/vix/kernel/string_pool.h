@@ -1,0 +1,85 @@
+// Interned strings: each distinct text is stored once in a string pool and
+// handled as a PoolString, one pointer that compares by pointer first.
+#pragma once
+
+#include "vix/kernel/string_views.h"
+#include "vix/kernel/vixvector.h"
+
+namespace vix {
+
+class StringPool;
+
+// A pointer to a pooled, terminated text, or null (an empty pool string).
+class PoolString {
+public:
+  PoolString() : mpString(nullptr) {}
+
+  const char* c_str() const { return mpString; }
+  bool IsSet() const { return mpString != nullptr; }
+  bool empty() const { return mpString == nullptr || mpString[0] == '\0'; }
+
+  operator PieceString() const { return mpString ? PieceString(mpString) : PieceString(); }
+  operator ConstString() const { return mpString ? ConstString(mpString) : ConstString(); }
+
+  // Equal pointers are equal without reading the texts; null sorts first;
+  // otherwise the texts compare as unsigned bytes. Returns -1, 0 or 1.
+  int compare(const PoolString& other) const;
+
+  bool operator==(const PoolString& other) const { return compare(other) == 0; }
+  bool operator!=(const PoolString& other) const { return compare(other) != 0; }
+  bool operator<(const PoolString& other) const { return compare(other) < 0; }
+  bool operator<=(const PoolString& other) const { return compare(other) <= 0; }
+  bool operator>(const PoolString& other) const { return compare(other) > 0; }
+  bool operator>=(const PoolString& other) const { return compare(other) >= 0; }
+
+private:
+  friend class StringPool;
+  explicit PoolString(const char* text) : mpString(text) {}
+
+  const char* mpString;
+};
+
+// A sorted array of distinct texts, chained to a parent pool whose texts it
+// finds and never adds again. Copies of added texts live as long as the pool.
+class StringPool {
+public:
+  explicit StringPool(StringPool* parent = nullptr);
+  ~StringPool();
+  StringPool(const StringPool&) = delete;
+  StringPool& operator=(const StringPool&) = delete;
+
+  StringPool* GetParent() const { return mParent; }
+
+  // The text from this pool or the nearest parent that holds it, or null.
+  PoolString FindInChain(const PieceString& key) const;
+  // As FindInChain; when absent, insertion is this pool's insertion point.
+  PoolString Find(const PieceString& key, int& insertion) const;
+  // Index in a root pool, or -1.
+  int FindIndex(const PieceString& key) const;
+  int Size() const { return int(mEntries.size()); }
+  // The entry of a root pool, or an empty PoolString out of range.
+  PoolString GetByIndex(int index) const;
+  // The index of key, or its insertion point with found false.
+  int BinarySearch(const PieceString& key, bool& found) const;
+
+  // Interns a copy of the text.
+  PoolString Add(const PieceString& key);
+  // Interns the literal's own pointer: the text must outlive the pool.
+  PoolString AddLiteral(const ConstString& literal);
+  // Add or AddLiteral in a root pool, returning the text's index.
+  int AddAndIndex(const PieceString& key);
+  int AddLiteralAndIndex(const ConstString& literal);
+
+private:
+  char* AllocateText(size_t bytes);
+
+  vix::vector<const char*> mEntries;
+  StringPool* mParent;
+  // Blocks holding the copied texts, released with the pool.
+  struct TextBlock;
+  TextBlock* mpBlocks;
+  size_t mBlockUsed;
+  size_t mBlockSize;
+};
+
+} // namespace vix
