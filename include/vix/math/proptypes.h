@@ -5,23 +5,21 @@
 // transform node its default position, rotation and scale).
 #pragma once
 
+#include "vix/kernel/fixed_string.h"
 #include "vix/math/matrix4.h"
 #include "vix/math/transform.h"
 #include "vix/math/vector.h"
-
-#include <cstddef>
 
 namespace vix {
 
 template <typename T> struct PropType;
 
-// ToString writes at most capacity - 1 characters and a terminator, and
-// returns the length of the full text (as snprintf does). GetValueSet gives no
+// ToString replaces the text with the value's text form. GetValueSet gives no
 // value set: a null list and a count of 0.
 template <> struct PropType<TVector2<float>> {
   static const char* GetTypeName() { return "VEC2REAL"; }
   static int GetTypeCode() { return 12; }
-  static int ToString(const TVector2<float>& value, char* text, size_t capacity);
+  static void ToString(const TVector2<float>& value, FixedString<1024>& text);
   static TVector2<float> FromString(const char* text);
   static void GetValueSet(const TVector2<float>*& list, int& count) { list = nullptr, count = 0; }
 };
@@ -29,7 +27,7 @@ template <> struct PropType<TVector2<float>> {
 template <> struct PropType<TVector3<float>> {
   static const char* GetTypeName() { return "VEC3FLOAT"; }
   static int GetTypeCode() { return 13; }
-  static int ToString(const TVector3<float>& value, char* text, size_t capacity);
+  static void ToString(const TVector3<float>& value, FixedString<1024>& text);
   static TVector3<float> FromString(const char* text);
   static void GetValueSet(const TVector3<float>*& list, int& count) { list = nullptr, count = 0; }
 };
@@ -37,7 +35,7 @@ template <> struct PropType<TVector3<float>> {
 template <> struct PropType<TVector4<float>> {
   static const char* GetTypeName() { return "VEC4REAL"; }
   static int GetTypeCode() { return 14; }
-  static int ToString(const TVector4<float>& value, char* text, size_t capacity);
+  static void ToString(const TVector4<float>& value, FixedString<1024>& text);
   static TVector4<float> FromString(const char* text);
   static void GetValueSet(const TVector4<float>*& list, int& count) { list = nullptr, count = 0; }
 };
@@ -46,7 +44,7 @@ template <> struct PropType<TMatrix4<float>> {
   static const char* GetTypeName() { return "MAT44REAL"; }
   static int GetTypeCode() { return 15; }
   // The sixteen elements in storage order separated by single blanks.
-  static int ToString(const TMatrix4<float>& value, char* text, size_t capacity);
+  static void ToString(const TMatrix4<float>& value, FixedString<1024>& text);
   static TMatrix4<float> FromString(const char* text);
   static void GetValueSet(const TMatrix4<float>*& list, int& count) { list = nullptr, count = 0; }
 };
@@ -55,7 +53,7 @@ template <> struct PropType<TransformNode> {
   static const char* GetTypeName() { return "TRANSFORMNODE3D"; }
   static int GetTypeCode() { return 11; }
   // "(x y z) (qx qy qz qw) (scale)" of the node's transform.
-  static int ToString(const TransformNode& value, char* text, size_t capacity);
+  static void ToString(const TransformNode& value, FixedString<1024>& text);
   // Reads the text, then sets the position, the rotation and the scale in
   // that order.
   static void FromString(const char* text, TransformNode& node);

@@ -3,9 +3,8 @@
 #pragma once
 
 #include "vix/kernel/assert.h"
+#include "vix/kernel/vixvector.h"
 #include "vix/math/vector.h"
-
-#include <vector>
 
 namespace vix {
 
@@ -90,10 +89,10 @@ public:
   void Interpolate(float index, T& position, T& tangent) const;
 
 private:
-  std::vector<T> mPoints;
+  vix::vector<T> mPoints;
   bool mbClosed = true;
-  std::vector<CubicPolynomial> mPositions;
-  std::vector<CubicPolynomial> mTangents;
+  vix::vector<CubicPolynomial> mPositions;
+  vix::vector<CubicPolynomial> mTangents;
 };
 
 template <typename T> void TSpline<T>::AddPoint(const T& point) {

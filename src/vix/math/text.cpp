@@ -28,13 +28,16 @@ private:
 
 } // namespace
 
-int Format(char* text, size_t capacity, const char* format, ...) {
-  CLocaleScope scope;
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(text, capacity, format, args);
-  va_end(args);
-  return n;
+void Format(FixedString<1024>& text, const char* format, ...) {
+  char buffer[1024];
+  {
+    CLocaleScope scope;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+  }
+  text.set(buffer);
 }
 
 int Scan(const char* text, const char* format, ...) {
@@ -55,8 +58,8 @@ namespace vix {
 using mathtext::Format;
 using mathtext::Scan;
 
-int PropType<TVector2<float>>::ToString(const TVector2<float>& v, char* text, size_t capacity) {
-  return Format(text, capacity, "%g %g", double(v.x), double(v.y));
+void PropType<TVector2<float>>::ToString(const TVector2<float>& v, FixedString<1024>& text) {
+  Format(text, "%g %g", double(v.x), double(v.y));
 }
 
 TVector2<float> PropType<TVector2<float>>::FromString(const char* text) {
@@ -65,8 +68,8 @@ TVector2<float> PropType<TVector2<float>>::FromString(const char* text) {
   return TVector2<float>(c[0], c[1]);
 }
 
-int PropType<TVector3<float>>::ToString(const TVector3<float>& v, char* text, size_t capacity) {
-  return Format(text, capacity, "%g %g %g", double(v.x), double(v.y), double(v.z));
+void PropType<TVector3<float>>::ToString(const TVector3<float>& v, FixedString<1024>& text) {
+  Format(text, "%g %g %g", double(v.x), double(v.y), double(v.z));
 }
 
 TVector3<float> PropType<TVector3<float>>::FromString(const char* text) {
@@ -75,8 +78,8 @@ TVector3<float> PropType<TVector3<float>>::FromString(const char* text) {
   return TVector3<float>(c[0], c[1], c[2]);
 }
 
-int PropType<TVector4<float>>::ToString(const TVector4<float>& v, char* text, size_t capacity) {
-  return Format(text, capacity, "%g %g %g %g", double(v.x), double(v.y), double(v.z), double(v.w));
+void PropType<TVector4<float>>::ToString(const TVector4<float>& v, FixedString<1024>& text) {
+  Format(text, "%g %g %g %g", double(v.x), double(v.y), double(v.z), double(v.w));
 }
 
 TVector4<float> PropType<TVector4<float>>::FromString(const char* text) {
@@ -85,9 +88,9 @@ TVector4<float> PropType<TVector4<float>>::FromString(const char* text) {
   return TVector4<float>(c[0], c[1], c[2], c[3]);
 }
 
-int PropType<TMatrix4<float>>::ToString(const TMatrix4<float>& m, char* text, size_t capacity) {
+void PropType<TMatrix4<float>>::ToString(const TMatrix4<float>& m, FixedString<1024>& text) {
   const float* e = m.GetArray();
-  return Format(text, capacity, "%g %g %g %g %g %g %g %g %g %g %g %g %g %g %g %g", double(e[0]), double(e[1]),
+  Format(text, "%g %g %g %g %g %g %g %g %g %g %g %g %g %g %g %g", double(e[0]), double(e[1]),
                 double(e[2]), double(e[3]), double(e[4]), double(e[5]), double(e[6]), double(e[7]), double(e[8]),
                 double(e[9]), double(e[10]), double(e[11]), double(e[12]), double(e[13]), double(e[14]),
                 double(e[15]));
@@ -106,14 +109,14 @@ TMatrix4<float> PropType<TMatrix4<float>>::FromString(const char* text) {
   return m;
 }
 
-int PropType<TransformNode>::ToString(const TransformNode& node, char* text, size_t capacity) {
+void PropType<TransformNode>::ToString(const TransformNode& node, FixedString<1024>& text) {
   const ITransform3D* xf = node.GetTransform();
   TVector3<float> p;
   TQuaternion<float> q;
   xf->GetPosition(p);
   xf->GetRotation(q);
   float s = xf->GetScale();
-  return Format(text, capacity, "(%g %g %g) (%g %g %g %g) (%g)", double(p.x), double(p.y), double(p.z),
+  Format(text, "(%g %g %g) (%g %g %g %g) (%g)", double(p.x), double(p.y), double(p.z),
                 double(q.x), double(q.y), double(q.z), double(q.w), double(s));
 }
 
