@@ -1,0 +1,83 @@
+// PNG reader over stb_image (decoded to 8-bit channels).
+#include "platform/d3dx9/image.h"
+
+#include "vix/kernel/debug.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <cstring>
+
+namespace plat::dxx {
+namespace {
+
+bool Info(const uint8_t* data, size_t size, int* w, int* h, int* channels) {
+  if (size > static_cast<size_t>(INT_MAX)) {
+    vixprintf("ERROR: PNG: file too large\n");
+    return false;
+  }
+  if (!stbi_info_from_memory(data, static_cast<int>(size), w, h, channels)) {
+    vixprintf("ERROR: PNG: %s\n", stbi_failure_reason());
+    return false;
+  }
+  if (*w <= 0 || *h <= 0 || static_cast<uint32_t>(*w) > kMaxImageDimension ||
+      static_cast<uint32_t>(*h) > kMaxImageDimension) {
+    vixprintf("ERROR: PNG: bad image size\n");
+    return false;
+  }
+  return true;
+}
+
+PixelFormat FormatFor(int channels) {
+  return channels == 2 || channels == 4 ? PixelFormat::kA8R8G8B8 : PixelFormat::kX8R8G8B8;
+}
+
+} // namespace
+
+bool ReadPngInfo(const uint8_t* data, size_t size, ImageInfo* info) {
+  int w, h, channels;
+  if (!Info(data, size, &w, &h, &channels))
+    return false;
+  ImageInfo out;
+  out.width = static_cast<uint32_t>(w);
+  out.height = static_cast<uint32_t>(h);
+  out.format = FormatFor(channels);
+  out.fileFormat = ImageFileFormat::kPng;
+  *info = out;
+  return true;
+}
+
+bool ReadPng(const uint8_t* data, size_t size, Image* image) {
+  int w, h, channels;
+  if (!Info(data, size, &w, &h, &channels))
+    return false;
+  int gotChannels = 0;
+  stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &gotChannels, 4);
+  if (rgba == nullptr) {
+    vixprintf("ERROR: PNG: %s\n", stbi_failure_reason());
+    return false;
+  }
+  Image out;
+  out.info.width = static_cast<uint32_t>(w);
+  out.info.height = static_cast<uint32_t>(h);
+  out.info.format = FormatFor(channels);
+  out.info.fileFormat = ImageFileFormat::kPng;
+  ImageSurface s;
+  s.width = out.info.width;
+  s.height = out.info.height;
+  s.rowPitch = s.width * 4;
+  s.slicePitch = s.rowPitch * s.height;
+  out.surfaces.push_back(s);
+  out.bytes.resize(s.slicePitch);
+  for (size_t i = 0; i < out.bytes.size(); i += 4) {
+    out.bytes[i + 0] = rgba[i + 2];
+    out.bytes[i + 1] = rgba[i + 1];
+    out.bytes[i + 2] = rgba[i + 0];
+    out.bytes[i + 3] = rgba[i + 3];
+  }
+  stbi_image_free(rgba);
+  *image = std::move(out);
+  return true;
+}
+
+} // namespace plat::dxx
