@@ -1,7 +1,8 @@
-// Image files in memory: DDS (read by our own code: the uncompressed formats
-// of PixelFormat and DXT1 to DXT5, 2D textures with mip levels, complete cube
-// maps and volumes), TGA (our own reader: true-colour and grey, raw or
-// run-length encoded, 8 to 32 bits) and PNG (decoded by stb_image).
+// Image files in memory: DDS (read by our own code: 8-, 16-, 24- and 32-bit
+// RGB, luminance and alpha layouts, 16- and 32-bit float formats and DXT1 to
+// DXT5; 2D textures with mip levels, complete cube maps and volumes), TGA (our
+// own reader: true colour and grey, raw or run-length encoded) and PNG
+// (decoded by stb_image).
 //
 // File bytes are outside input: every read is bounded by the given size, and
 // a short, truncated or malformed file fails with an "ERROR: " line.
@@ -15,7 +16,7 @@
 
 namespace plat::dxx {
 
-enum class ResourceKind : uint32_t { kTexture = 0, kCubeTexture = 1, kVolumeTexture = 2 };
+using plat::gfx::ResourceKind;
 enum class ImageFileFormat : uint32_t { kTga = 0, kPng = 1, kDds = 2 };
 
 // What an image file holds, read from its header.
@@ -24,8 +25,8 @@ struct ImageInfo {
   uint32_t height = 0;
   uint32_t depth = 1;     // slices of a volume, 1 otherwise
   uint32_t mipLevels = 1; // levels in the file
-  PixelFormat format = PixelFormat::kUnknown;
-  ResourceKind resourceKind = ResourceKind::kTexture;
+  Format format = Format::Unknown;
+  ResourceKind resourceKind = ResourceKind::Texture; // Texture, CubeTexture or VolumeTexture
   ImageFileFormat fileFormat = ImageFileFormat::kTga;
 };
 
@@ -40,10 +41,12 @@ struct ImageSurface {
   size_t offset = 0;       // into Image::bytes
 };
 
-// A decoded image: its texels in the format of info.format, top row first.
-// TGA and PNG files decode to kA8R8G8B8 (with alpha) or kX8R8G8B8, or to
-// kA1R5G5B5 for 16-bit TGA files; DDS files keep the file's format
-// (8-bit blue-first layouts are turned into kA8R8G8B8/kX8R8G8B8).
+// A decoded image: its texels in a device format (info.format), top row
+// first. Files whose layout the device has no format for are converted on
+// reading: 24-bit and red-first 32-bit colour to X8R8G8B8/A8R8G8B8, X1R5G5B5
+// to A1R5G5B5 (opaque), A4R4G4B4 and luminance with alpha to A8R8G8B8, two-
+// channel float formats to their four-channel forms (blue and alpha 1). PNG
+// files decode to A8R8G8B8 when they have alpha, else X8R8G8B8.
 struct Image {
   ImageInfo info;
   uint32_t faces = 1; // 6 for cube maps, in the order +X, -X, +Y, -Y, +Z, -Z

@@ -34,14 +34,15 @@ bool EncodeTga(const Image& image, std::vector<uint8_t>* file) {
     vixprintf("ERROR: TGA: image too large (%ux%u)\n", s.width, s.height);
     return false;
   }
-  if (image.info.format == PixelFormat::kUnknown) {
-    vixprintf("ERROR: TGA: unknown texel format\n");
+  SurfaceLayout layout;
+  if (!ComputeSurfaceLayout(image.info.format, s.width, s.height, &layout) ||
+      s.offset > image.bytes.size() || image.bytes.size() - s.offset < layout.size) {
+    vixprintf("ERROR: TGA: image has no readable texels\n");
     return false;
   }
   std::vector<float> rgba(static_cast<size_t>(s.width) * s.height * 4);
   DecodeToFloat4(image.info.format, image.Data(s), s.rowPitch, s.width, s.height, rgba.data());
-  const bool alpha = PixelFormatHasAlpha(image.info.format);
-  const PixelFormat outFormat = alpha ? PixelFormat::kA8R8G8B8 : PixelFormat::kR8G8B8;
+  const bool alpha = FormatHasAlpha(image.info.format);
   const uint32_t bytes = alpha ? 4 : 3;
   std::vector<uint8_t> out(18 + static_cast<size_t>(s.width) * s.height * bytes, 0);
   out[2] = 2; // uncompressed true colour
@@ -49,7 +50,12 @@ bool EncodeTga(const Image& image, std::vector<uint8_t>* file) {
   out[14] = static_cast<uint8_t>(s.height), out[15] = static_cast<uint8_t>(s.height >> 8);
   out[16] = static_cast<uint8_t>(bytes * 8);
   out[17] = static_cast<uint8_t>(0x20 | (alpha ? 8 : 0)); // top row first
-  EncodeFromFloat4(outFormat, rgba.data(), s.width, s.height, out.data() + 18, s.width * bytes);
+  uint8_t* texel = out.data() + 18;
+  for (size_t i = 0; i < rgba.size(); i += 4, texel += bytes) {
+    uint8_t bgra[4];
+    EncodeFromFloat4(Format::A8R8G8B8, &rgba[i], 1, 1, bgra, 4);
+    std::memcpy(texel, bgra, bytes);
+  }
   *file = std::move(out);
   return true;
 }
@@ -68,7 +74,7 @@ bool EncodeDds(const Image& image, std::vector<uint8_t>* file) {
     vixprintf("ERROR: DDS: unknown texel format\n");
     return false;
   }
-  if (IsBlockCompressed(info.format)) {
+  if (BlockBytes(info.format) != 0) {
     flags |= dds::kFlagLinearSize;
     Put32(out, dds::kOffPitch, top.size);
   } else {
@@ -79,10 +85,10 @@ bool EncodeDds(const Image& image, std::vector<uint8_t>* file) {
     flags |= dds::kFlagMipCount;
     caps |= dds::kCapsComplex | dds::kCapsMipMap;
   }
-  if (info.resourceKind == ResourceKind::kCubeTexture) {
+  if (info.resourceKind == ResourceKind::CubeTexture) {
     caps |= dds::kCapsComplex;
     caps2 |= dds::kCaps2CubeMap | dds::kCaps2AllFaces;
-  } else if (info.resourceKind == ResourceKind::kVolumeTexture) {
+  } else if (info.resourceKind == ResourceKind::VolumeTexture) {
     flags |= dds::kFlagDepth;
     caps |= dds::kCapsComplex;
     caps2 |= dds::kCaps2Volume;
@@ -98,28 +104,22 @@ bool EncodeDds(const Image& image, std::vector<uint8_t>* file) {
 
   uint32_t pfFlags = 0, code = 0, bits = 0, r = 0, g = 0, b = 0, a = 0;
   switch (info.format) {
-  case PixelFormat::kA8R8G8B8: pfFlags = dds::kPfRgb | dds::kPfAlphaPixels, bits = 32, r = 0xFF0000, g = 0xFF00, b = 0xFF, a = 0xFF000000; break;
-  case PixelFormat::kX8R8G8B8: pfFlags = dds::kPfRgb, bits = 32, r = 0xFF0000, g = 0xFF00, b = 0xFF; break;
-  case PixelFormat::kR8G8B8: pfFlags = dds::kPfRgb, bits = 24, r = 0xFF0000, g = 0xFF00, b = 0xFF; break;
-  case PixelFormat::kA1R5G5B5: pfFlags = dds::kPfRgb | dds::kPfAlphaPixels, bits = 16, r = 0x7C00, g = 0x3E0, b = 0x1F, a = 0x8000; break;
-  case PixelFormat::kX1R5G5B5: pfFlags = dds::kPfRgb, bits = 16, r = 0x7C00, g = 0x3E0, b = 0x1F; break;
-  case PixelFormat::kR5G6B5: pfFlags = dds::kPfRgb, bits = 16, r = 0xF800, g = 0x7E0, b = 0x1F; break;
-  case PixelFormat::kA4R4G4B4: pfFlags = dds::kPfRgb | dds::kPfAlphaPixels, bits = 16, r = 0xF00, g = 0xF0, b = 0xF, a = 0xF000; break;
-  case PixelFormat::kA8: pfFlags = dds::kPfAlpha, bits = 8, a = 0xFF; break;
-  case PixelFormat::kL8: pfFlags = dds::kPfLuminance, bits = 8, r = 0xFF; break;
-  case PixelFormat::kA8L8: pfFlags = dds::kPfLuminance | dds::kPfAlphaPixels, bits = 16, r = 0xFF, a = 0xFF00; break;
-  case PixelFormat::kR16F: code = dds::kCodeR16F; break;
-  case PixelFormat::kG16R16F: code = dds::kCodeG16R16F; break;
-  case PixelFormat::kA16B16G16R16F: code = dds::kCodeA16B16G16R16F; break;
-  case PixelFormat::kR32F: code = dds::kCodeR32F; break;
-  case PixelFormat::kG32R32F: code = dds::kCodeG32R32F; break;
-  case PixelFormat::kA32B32G32R32F: code = dds::kCodeA32B32G32R32F; break;
-  case PixelFormat::kDXT1: code = dds::FourCC('D', 'X', 'T', '1'); break;
-  case PixelFormat::kDXT2: code = dds::FourCC('D', 'X', 'T', '2'); break;
-  case PixelFormat::kDXT3: code = dds::FourCC('D', 'X', 'T', '3'); break;
-  case PixelFormat::kDXT4: code = dds::FourCC('D', 'X', 'T', '4'); break;
-  case PixelFormat::kDXT5: code = dds::FourCC('D', 'X', 'T', '5'); break;
-  case PixelFormat::kUnknown: break;
+  case Format::A8R8G8B8: pfFlags = dds::kPfRgb | dds::kPfAlphaPixels, bits = 32, r = 0xFF0000, g = 0xFF00, b = 0xFF, a = 0xFF000000; break;
+  case Format::X8R8G8B8: pfFlags = dds::kPfRgb, bits = 32, r = 0xFF0000, g = 0xFF00, b = 0xFF; break;
+  case Format::A1R5G5B5: pfFlags = dds::kPfRgb | dds::kPfAlphaPixels, bits = 16, r = 0x7C00, g = 0x3E0, b = 0x1F, a = 0x8000; break;
+  case Format::R5G6B5: pfFlags = dds::kPfRgb, bits = 16, r = 0xF800, g = 0x7E0, b = 0x1F; break;
+  case Format::A8: pfFlags = dds::kPfAlpha, bits = 8, a = 0xFF; break;
+  case Format::L8: pfFlags = dds::kPfLuminance, bits = 8, r = 0xFF; break;
+  case Format::R16F: code = dds::kCodeR16F; break;
+  case Format::A16B16G16R16F: code = dds::kCodeA16B16G16R16F; break;
+  case Format::R32F: code = dds::kCodeR32F; break;
+  case Format::A32B32G32R32F: code = dds::kCodeA32B32G32R32F; break;
+  case Format::Dxt1: code = dds::FourCC('D', 'X', 'T', '1'); break;
+  case Format::Dxt2: code = dds::FourCC('D', 'X', 'T', '2'); break;
+  case Format::Dxt3: code = dds::FourCC('D', 'X', 'T', '3'); break;
+  case Format::Dxt4: code = dds::FourCC('D', 'X', 'T', '4'); break;
+  case Format::Dxt5: code = dds::FourCC('D', 'X', 'T', '5'); break;
+  default: break; // refused by ComputeSurfaceLayout above
   }
   if (code != 0)
     pfFlags = dds::kPfFourCC;

@@ -73,94 +73,60 @@ void DecodeColourBlock(const uint8_t* block, bool dxt1, uint8_t rgba[64]) {
 
 } // namespace
 
-const char* PixelFormatName(PixelFormat format) {
-  switch (format) {
-  case PixelFormat::kA8R8G8B8: return "A8R8G8B8";
-  case PixelFormat::kX8R8G8B8: return "X8R8G8B8";
-  case PixelFormat::kR8G8B8: return "R8G8B8";
-  case PixelFormat::kA1R5G5B5: return "A1R5G5B5";
-  case PixelFormat::kX1R5G5B5: return "X1R5G5B5";
-  case PixelFormat::kR5G6B5: return "R5G6B5";
-  case PixelFormat::kA4R4G4B4: return "A4R4G4B4";
-  case PixelFormat::kA8: return "A8";
-  case PixelFormat::kL8: return "L8";
-  case PixelFormat::kA8L8: return "A8L8";
-  case PixelFormat::kR16F: return "R16F";
-  case PixelFormat::kG16R16F: return "G16R16F";
-  case PixelFormat::kA16B16G16R16F: return "A16B16G16R16F";
-  case PixelFormat::kR32F: return "R32F";
-  case PixelFormat::kG32R32F: return "G32R32F";
-  case PixelFormat::kA32B32G32R32F: return "A32B32G32R32F";
-  case PixelFormat::kDXT1: return "DXT1";
-  case PixelFormat::kDXT2: return "DXT2";
-  case PixelFormat::kDXT3: return "DXT3";
-  case PixelFormat::kDXT4: return "DXT4";
-  case PixelFormat::kDXT5: return "DXT5";
-  case PixelFormat::kUnknown: break;
-  }
-  return "UNKNOWN";
-}
+namespace {
 
-bool IsBlockCompressed(PixelFormat format) { return PixelFormatBlockBytes(format) != 0; }
-
-uint32_t PixelFormatBits(PixelFormat format) {
+uint32_t TexelBytes(Format format) {
   switch (format) {
-  case PixelFormat::kA8R8G8B8:
-  case PixelFormat::kX8R8G8B8:
-  case PixelFormat::kG16R16F:
-  case PixelFormat::kR32F: return 32;
-  case PixelFormat::kR8G8B8: return 24;
-  case PixelFormat::kA1R5G5B5:
-  case PixelFormat::kX1R5G5B5:
-  case PixelFormat::kR5G6B5:
-  case PixelFormat::kA4R4G4B4:
-  case PixelFormat::kA8L8:
-  case PixelFormat::kR16F: return 16;
-  case PixelFormat::kA8:
-  case PixelFormat::kL8: return 8;
-  case PixelFormat::kA16B16G16R16F:
-  case PixelFormat::kG32R32F: return 64;
-  case PixelFormat::kA32B32G32R32F: return 128;
+  case Format::A8R8G8B8:
+  case Format::X8R8G8B8:
+  case Format::R32F: return 4;
+  case Format::A1R5G5B5:
+  case Format::R5G6B5:
+  case Format::R16F: return 2;
+  case Format::A8:
+  case Format::L8: return 1;
+  case Format::A16B16G16R16F: return 8;
+  case Format::A32B32G32R32F: return 16;
   default: return 0;
   }
 }
 
-uint32_t PixelFormatBlockBytes(PixelFormat format) {
+} // namespace
+
+uint32_t BlockBytes(Format format) {
   switch (format) {
-  case PixelFormat::kDXT1: return 8;
-  case PixelFormat::kDXT2:
-  case PixelFormat::kDXT3:
-  case PixelFormat::kDXT4:
-  case PixelFormat::kDXT5: return 16;
+  case Format::Dxt1: return 8;
+  case Format::Dxt2:
+  case Format::Dxt3:
+  case Format::Dxt4:
+  case Format::Dxt5: return 16;
   default: return 0;
   }
 }
 
-bool PixelFormatHasAlpha(PixelFormat format) {
+bool FormatHasAlpha(Format format) {
   switch (format) {
-  case PixelFormat::kA8R8G8B8:
-  case PixelFormat::kA1R5G5B5:
-  case PixelFormat::kA4R4G4B4:
-  case PixelFormat::kA8:
-  case PixelFormat::kA8L8:
-  case PixelFormat::kA16B16G16R16F:
-  case PixelFormat::kA32B32G32R32F:
-  case PixelFormat::kDXT1:
-  case PixelFormat::kDXT2:
-  case PixelFormat::kDXT3:
-  case PixelFormat::kDXT4:
-  case PixelFormat::kDXT5: return true;
+  case Format::A8R8G8B8:
+  case Format::A1R5G5B5:
+  case Format::A8:
+  case Format::A16B16G16R16F:
+  case Format::A32B32G32R32F:
+  case Format::Dxt1:
+  case Format::Dxt2:
+  case Format::Dxt3:
+  case Format::Dxt4:
+  case Format::Dxt5: return true;
   default: return false;
   }
 }
 
-bool ComputeSurfaceLayout(PixelFormat format, uint32_t width, uint32_t height, SurfaceLayout* out) {
+bool ComputeSurfaceLayout(Format format, uint32_t width, uint32_t height, SurfaceLayout* out) {
   uint64_t pitch, rows;
-  if (const uint32_t block = PixelFormatBlockBytes(format)) {
+  if (const uint32_t block = BlockBytes(format)) {
     pitch = static_cast<uint64_t>(std::max(1u, (width + 3) / 4)) * block;
     rows = std::max(1u, (height + 3) / 4);
-  } else if (const uint32_t bits = PixelFormatBits(format)) {
-    pitch = (static_cast<uint64_t>(width) * bits + 7) / 8;
+  } else if (const uint32_t bytes = TexelBytes(format)) {
+    pitch = static_cast<uint64_t>(width) * bytes;
     rows = height;
   } else {
     return false;
@@ -174,21 +140,21 @@ bool ComputeSurfaceLayout(PixelFormat format, uint32_t width, uint32_t height, S
   return true;
 }
 
-void DecodeBlock(PixelFormat format, const uint8_t* block, uint8_t rgba[64]) {
+void DecodeBlock(Format format, const uint8_t* block, uint8_t rgba[64]) {
   switch (format) {
-  case PixelFormat::kDXT1:
+  case Format::Dxt1:
     DecodeColourBlock(block, true, rgba);
     return;
-  case PixelFormat::kDXT2:
-  case PixelFormat::kDXT3:
+  case Format::Dxt2:
+  case Format::Dxt3:
     DecodeColourBlock(block + 8, false, rgba);
     for (int t = 0; t < 16; ++t) {
       const uint32_t a = (block[t / 2] >> (4 * (t & 1))) & 0xF;
       rgba[4 * t + 3] = static_cast<uint8_t>(a * 17);
     }
     return;
-  case PixelFormat::kDXT4:
-  case PixelFormat::kDXT5: {
+  case Format::Dxt4:
+  case Format::Dxt5: {
     DecodeColourBlock(block + 8, false, rgba);
     const int a0 = block[0], a1 = block[1];
     int alpha[8] = {a0, a1, 0, 0, 0, 0, 0, 0};
@@ -214,10 +180,10 @@ void DecodeBlock(PixelFormat format, const uint8_t* block, uint8_t rgba[64]) {
   }
 }
 
-void DecodeToFloat4(PixelFormat format, const uint8_t* src, uint32_t rowPitch, uint32_t width,
+void DecodeToFloat4(Format format, const uint8_t* src, uint32_t rowPitch, uint32_t width,
                     uint32_t height, float* dst) {
-  if (IsBlockCompressed(format)) {
-    const uint32_t blockBytes = PixelFormatBlockBytes(format);
+  if (BlockBytes(format) != 0) {
+    const uint32_t blockBytes = BlockBytes(format);
     uint8_t texels[64];
     for (uint32_t by = 0; by < (height + 3) / 4; ++by) {
       for (uint32_t bx = 0; bx < (width + 3) / 4; ++bx) {
@@ -236,7 +202,7 @@ void DecodeToFloat4(PixelFormat format, const uint8_t* src, uint32_t rowPitch, u
     }
     return;
   }
-  const uint32_t bytes = PixelFormatBits(format) / 8;
+  const uint32_t bytes = TexelBytes(format);
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t* row = src + static_cast<size_t>(y) * rowPitch;
     for (uint32_t x = 0; x < width; ++x) {
@@ -244,49 +210,32 @@ void DecodeToFloat4(PixelFormat format, const uint8_t* src, uint32_t rowPitch, u
       float* out = dst + 4 * (static_cast<size_t>(y) * width + x);
       float r = 0, g = 0, b = 0, a = 1;
       switch (format) {
-      case PixelFormat::kA8R8G8B8:
+      case Format::A8R8G8B8:
         a = Unorm(p[3], 8);
         [[fallthrough]];
-      case PixelFormat::kX8R8G8B8:
-      case PixelFormat::kR8G8B8:
+      case Format::X8R8G8B8:
         b = Unorm(p[0], 8), g = Unorm(p[1], 8), r = Unorm(p[2], 8);
         break;
-      case PixelFormat::kA1R5G5B5:
-      case PixelFormat::kX1R5G5B5: {
+      case Format::A1R5G5B5: {
         const uint16_t v = Load16(p);
         r = Unorm((v >> 10) & 31, 5), g = Unorm((v >> 5) & 31, 5), b = Unorm(v & 31, 5);
-        if (format == PixelFormat::kA1R5G5B5)
-          a = static_cast<float>(v >> 15);
+        a = static_cast<float>(v >> 15);
         break;
       }
-      case PixelFormat::kR5G6B5: {
+      case Format::R5G6B5: {
         const uint16_t v = Load16(p);
         r = Unorm(v >> 11, 5), g = Unorm((v >> 5) & 63, 6), b = Unorm(v & 31, 5);
         break;
       }
-      case PixelFormat::kA4R4G4B4: {
-        const uint16_t v = Load16(p);
-        a = Unorm(v >> 12, 4), r = Unorm((v >> 8) & 15, 4), g = Unorm((v >> 4) & 15, 4),
-        b = Unorm(v & 15, 4);
-        break;
-      }
-      case PixelFormat::kA8: a = Unorm(p[0], 8); break;
-      case PixelFormat::kL8: r = g = b = Unorm(p[0], 8); break;
-      case PixelFormat::kA8L8:
-        r = g = b = Unorm(p[0], 8);
-        a = Unorm(p[1], 8);
-        break;
-      case PixelFormat::kR16F: r = HalfToFloat(Load16(p)), g = b = 1; break;
-      case PixelFormat::kG16R16F:
-        r = HalfToFloat(Load16(p)), g = HalfToFloat(Load16(p + 2)), b = 1;
-        break;
-      case PixelFormat::kA16B16G16R16F:
+      case Format::A8: a = Unorm(p[0], 8); break;
+      case Format::L8: r = g = b = Unorm(p[0], 8); break;
+      case Format::R16F: r = HalfToFloat(Load16(p)), g = b = 1; break;
+      case Format::A16B16G16R16F:
         r = HalfToFloat(Load16(p)), g = HalfToFloat(Load16(p + 2)),
         b = HalfToFloat(Load16(p + 4)), a = HalfToFloat(Load16(p + 6));
         break;
-      case PixelFormat::kR32F: r = LoadF32(p), g = b = 1; break;
-      case PixelFormat::kG32R32F: r = LoadF32(p), g = LoadF32(p + 4), b = 1; break;
-      case PixelFormat::kA32B32G32R32F:
+      case Format::R32F: r = LoadF32(p), g = b = 1; break;
+      case Format::A32B32G32R32F:
         r = LoadF32(p), g = LoadF32(p + 4), b = LoadF32(p + 8), a = LoadF32(p + 12);
         break;
       default: break;
@@ -296,9 +245,9 @@ void DecodeToFloat4(PixelFormat format, const uint8_t* src, uint32_t rowPitch, u
   }
 }
 
-bool EncodeFromFloat4(PixelFormat format, const float* src, uint32_t width, uint32_t height,
+bool EncodeFromFloat4(Format format, const float* src, uint32_t width, uint32_t height,
                       uint8_t* dst, uint32_t rowPitch) {
-  const uint32_t bytes = PixelFormatBits(format) / 8;
+  const uint32_t bytes = TexelBytes(format);
   if (bytes == 0)
     return false;
   for (uint32_t y = 0; y < height; ++y) {
@@ -308,51 +257,30 @@ bool EncodeFromFloat4(PixelFormat format, const float* src, uint32_t width, uint
       const float* in = src + 4 * (static_cast<size_t>(y) * width + x);
       const float r = in[0], g = in[1], b = in[2], a = in[3];
       switch (format) {
-      case PixelFormat::kA8R8G8B8:
-      case PixelFormat::kX8R8G8B8:
-        p[3] = format == PixelFormat::kA8R8G8B8 ? static_cast<uint8_t>(ToUnorm(a, 8)) : 255;
-        [[fallthrough]];
-      case PixelFormat::kR8G8B8:
+      case Format::A8R8G8B8:
+      case Format::X8R8G8B8:
         p[0] = static_cast<uint8_t>(ToUnorm(b, 8));
         p[1] = static_cast<uint8_t>(ToUnorm(g, 8));
         p[2] = static_cast<uint8_t>(ToUnorm(r, 8));
+        p[3] = format == Format::A8R8G8B8 ? static_cast<uint8_t>(ToUnorm(a, 8)) : 255;
         break;
-      case PixelFormat::kA1R5G5B5:
-      case PixelFormat::kX1R5G5B5: {
-        const uint32_t alpha = format == PixelFormat::kX1R5G5B5 || a >= 0.5f ? 1u : 0u;
-        Store16(p, (alpha << 15) | (ToUnorm(r, 5) << 10) | (ToUnorm(g, 5) << 5) | ToUnorm(b, 5));
+      case Format::A1R5G5B5:
+        Store16(p, ((a >= 0.5f ? 1u : 0u) << 15) | (ToUnorm(r, 5) << 10) | (ToUnorm(g, 5) << 5) | ToUnorm(b, 5));
         break;
-      }
-      case PixelFormat::kR5G6B5:
+      case Format::R5G6B5:
         Store16(p, (ToUnorm(r, 5) << 11) | (ToUnorm(g, 6) << 5) | ToUnorm(b, 5));
         break;
-      case PixelFormat::kA4R4G4B4:
-        Store16(p, (ToUnorm(a, 4) << 12) | (ToUnorm(r, 4) << 8) | (ToUnorm(g, 4) << 4) |
-                       ToUnorm(b, 4));
-        break;
-      case PixelFormat::kA8: p[0] = static_cast<uint8_t>(ToUnorm(a, 8)); break;
-      case PixelFormat::kL8: p[0] = static_cast<uint8_t>(ToUnorm(r, 8)); break;
-      case PixelFormat::kA8L8:
-        p[0] = static_cast<uint8_t>(ToUnorm(r, 8));
-        p[1] = static_cast<uint8_t>(ToUnorm(a, 8));
-        break;
-      case PixelFormat::kR16F: Store16(p, FloatToHalf(r)); break;
-      case PixelFormat::kG16R16F:
-        Store16(p, FloatToHalf(r));
-        Store16(p + 2, FloatToHalf(g));
-        break;
-      case PixelFormat::kA16B16G16R16F:
+      case Format::A8: p[0] = static_cast<uint8_t>(ToUnorm(a, 8)); break;
+      case Format::L8: p[0] = static_cast<uint8_t>(ToUnorm(r, 8)); break;
+      case Format::R16F: Store16(p, FloatToHalf(r)); break;
+      case Format::A16B16G16R16F:
         Store16(p, FloatToHalf(r));
         Store16(p + 2, FloatToHalf(g));
         Store16(p + 4, FloatToHalf(b));
         Store16(p + 6, FloatToHalf(a));
         break;
-      case PixelFormat::kR32F: StoreF32(p, r); break;
-      case PixelFormat::kG32R32F:
-        StoreF32(p, r);
-        StoreF32(p + 4, g);
-        break;
-      case PixelFormat::kA32B32G32R32F:
+      case Format::R32F: StoreF32(p, r); break;
+      case Format::A32B32G32R32F:
         StoreF32(p, r);
         StoreF32(p + 4, g);
         StoreF32(p + 8, b);

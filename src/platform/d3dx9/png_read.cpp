@@ -28,8 +28,8 @@ bool Info(const uint8_t* data, size_t size, int* w, int* h, int* channels) {
   return true;
 }
 
-PixelFormat FormatFor(int channels) {
-  return channels == 2 || channels == 4 ? PixelFormat::kA8R8G8B8 : PixelFormat::kX8R8G8B8;
+Format FormatFor(int channels) {
+  return channels == 2 || channels == 4 ? Format::A8R8G8B8 : Format::X8R8G8B8;
 }
 
 } // namespace

@@ -15,7 +15,8 @@ struct TgaHeader {
   uint32_t idLength, colourMapType, imageType, colourMapLength, colourMapEntryBits;
   uint32_t width, height, bits, descriptor;
   bool rle, grey;
-  PixelFormat format;
+  bool opaque1555; // 16-bit texels whose top bit is not alpha
+  Format format;
   uint32_t fileBytes; // bytes per texel in the file
 };
 
@@ -50,19 +51,23 @@ bool ParseHeader(const uint8_t* data, size_t size, TgaHeader* h) {
   if (h->width == 0 || h->height == 0)
     return Fail("bad image size");
   const uint32_t alphaBits = h->descriptor & 0xF;
+  h->opaque1555 = false;
   if (h->grey) {
     if (h->bits == 8)
-      h->format = PixelFormat::kL8;
+      h->format = Format::L8;
     else if (h->bits == 16)
-      h->format = PixelFormat::kA8L8;
+      h->format = Format::A8R8G8B8; // grey and alpha
     else
       return Fail("unsupported bits per texel");
   } else {
     switch (h->bits) {
-    case 15: h->format = PixelFormat::kX1R5G5B5; break;
-    case 16: h->format = alphaBits ? PixelFormat::kA1R5G5B5 : PixelFormat::kX1R5G5B5; break;
-    case 24: h->format = PixelFormat::kX8R8G8B8; break;
-    case 32: h->format = PixelFormat::kA8R8G8B8; break;
+    case 15:
+    case 16:
+      h->format = Format::A1R5G5B5;
+      h->opaque1555 = h->bits == 15 || alphaBits == 0;
+      break;
+    case 24: h->format = Format::X8R8G8B8; break;
+    case 32: h->format = Format::A8R8G8B8; break;
     default: return Fail("unsupported bits per texel");
     }
   }
@@ -128,10 +133,12 @@ bool ReadTga(const uint8_t* data, size_t size, Image* image) {
     }
   }
 
-  // Reorder into rows top first, left to right, widening 24-bit texels to 32.
+  // Reorder into rows top first, left to right, widening 24-bit texels and
+  // grey with alpha to 32 bits.
   const bool topFirst = (h.descriptor & 0x20) != 0;
   const bool rightFirst = (h.descriptor & 0x10) != 0;
-  const uint32_t outBytes = h.bits == 24 ? 4 : fb;
+  const bool greyAlpha = h.grey && h.bits == 16;
+  const uint32_t outBytes = h.bits == 24 || greyAlpha ? 4 : fb;
   Image out;
   out.info.width = h.width;
   out.info.height = h.height;
@@ -150,9 +157,16 @@ bool ReadTga(const uint8_t* data, size_t size, Image* image) {
       const uint32_t srcCol = rightFirst ? h.width - 1 - x : x;
       const uint8_t* src = raw.data() + (static_cast<size_t>(srcRow) * h.width + srcCol) * fb;
       uint8_t* dst = out.bytes.data() + static_cast<size_t>(y) * s.rowPitch + x * outBytes;
+      if (greyAlpha) {
+        dst[0] = dst[1] = dst[2] = src[0];
+        dst[3] = src[1];
+        continue;
+      }
       std::memcpy(dst, src, fb);
       if (h.bits == 24)
         dst[3] = 0xFF;
+      else if (h.opaque1555)
+        dst[1] |= 0x80;
     }
   }
   *image = std::move(out);
