@@ -1,6 +1,7 @@
 #include "vix/kernel/perf_item.h"
 
 #include "vix/kernel/debug.h"
+#include "vix/kernel/string_utils.h"
 #include "vix/kernel/system.h"
 #include "vix/kernel/system_timer.h"
 
@@ -69,7 +70,8 @@ void CPerformanceTracker::TextDump() {
   Calculate();
   for (const CPerformanceItem* item : GetItemList()) {
     const int64_t microseconds = CSystem::ClockCyclesToMicroSeconds(item->GetAverage());
-    vixprintf("%s [%d microsec]\n", item->GetName().c_str(), int(microseconds));
+    const std::string line = CreateFormattedString("%s [%d microsec]", item->GetName().c_str(), int(microseconds));
+    vixprintf("%s\n", line.c_str());
   }
 }
 

@@ -1,5 +1,9 @@
 #include "vix/kernel/system_console.h"
 
+#include "vix/kernel/string_utils.h"
+
+#include <vector>
+
 namespace vix {
 
 std::map<std::string, ConsoleHandlerRoutine>& CConsoleManager::Handlers() {
@@ -23,16 +27,9 @@ void CConsoleManager::RouteCommand(CommandArgs& args) {
 }
 
 void CConsoleManager::RouteCommand(const std::string& line) {
-  CommandArgs args;
-  size_t start = 0;
-  while (start <= line.size()) {
-    size_t end = line.find_first_of(" \t", start);
-    if (end == std::string::npos)
-      end = line.size();
-    if (end > start)
-      args.push_back(line.substr(start, end - start));
-    start = end + 1;
-  }
+  std::vector<std::string> words;
+  SplitString(line, words, " \t");
+  CommandArgs args(words.begin(), words.end());
   RouteCommand(args);
 }
 
