@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/d3d9/buffer.h"
 #include "platform/d3d9/program.h"
@@ -140,6 +142,7 @@ public:
   void ForgetBuffer(BufferBase* b);
   void ForgetProgram(Program* p);
   void* GlContext() const { return mContext; }
+  Result PresentChain(SwapChain* chain, const Rect* src, const Rect* dst, plat::Window* window);
 
 private:
   friend class Driver;
@@ -152,8 +155,15 @@ private:
   void ApplyViewportScissor();
   void ApplyStates(Primitive p);     // dirty render and sampler states
   Result PrepareDraw(Primitive p);   // program, layout, states
-  void BindLayout(uint32_t firstVertexOffset);
-  void DrawArrays(Primitive p, uint32_t first, uint32_t count);
+  struct BoundStream {
+    uint32_t buffer, offset, stride;
+  };
+  void BindLayout(const BoundStream* streams);
+  void BindIndexBuffer(uint32_t name);
+  void MarkTargetsWritten();
+  void ReleaseBindings();
+  uint32_t FramebufferFor(Surface* const* color, Surface* depth);
+  void UploadUserData(uint32_t* buffer, uint32_t* size, const void* data, uint32_t bytes, uint32_t* offset);
 
   enum class LostState { None, Lost, NotReset, DriverError };
 
@@ -193,8 +203,27 @@ private:
   IndexBuffer* mIndices = nullptr;
   Program* mProgram = nullptr;
   Program* mBuiltin = nullptr;
+
+  // OpenGL objects and what is bound to them.
+  struct Fbo {
+    Surface* color[kMaxRenderTargets];
+    Surface* depth;
+    uint32_t name;
+  };
+  std::vector<Fbo> mFbos;
+  uint32_t mVao = 0;
+  uint32_t mSamplers[kMaxSamplers] = {};
+  VertexDecl* mBoundDecl = nullptr;
+  BoundStream mBoundStreams[kMaxStreams] = {};
+  uint32_t mEnabledAttribs = 0;
+  uint32_t mBoundIbo = 0;
   bool mLayoutDirty = true;
-  uint32_t mLayoutBase = 0; // byte offset the layout was bound with
+  // Streaming buffers of the user-memory draws.
+  uint32_t mUpVbo = 0, mUpVboSize = 0, mUpVboCursor = 0;
+  uint32_t mUpIbo = 0, mUpIboSize = 0, mUpIboCursor = 0;
+  // Uniform handles of the built-in program.
+  int mBuiltinWorld = -1, mBuiltinView = -1, mBuiltinProj = -1, mBuiltinUseTexture = -1, mBuiltinTexture = -1;
+  int mBuiltinPointScale = -1, mBuiltinPointParams = -1;
 };
 
 } // namespace plat::gfx

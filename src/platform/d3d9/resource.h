@@ -62,4 +62,20 @@ template <class T> void SafeRelease(T*& p) {
   }
 }
 
+// Makes `slot` hold `value`, adding a reference to the new object and
+// dropping the old one's.
+template <class T> void Hold(T*& slot, T* value) {
+  if (slot == value) {
+    return;
+  }
+  if (value) {
+    value->AddRef();
+  }
+  T* old = slot;
+  slot = value;
+  if (old) {
+    old->Release();
+  }
+}
+
 } // namespace plat::gfx

@@ -1,0 +1,881 @@
+#include "platform/d3d9/device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d9/gl_state.h"
+#include "platform/win32/window.h"
+#include "vix/kernel/debug.h"
+
+namespace plat::gfx {
+
+namespace {
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+} // namespace
+
+Device::Device(plat::Window* window, uint32_t behavior, const PresentParams& params)
+    : mBehavior(behavior), mParams(params) {
+  mParams.deviceWindow = window;
+}
+
+uint32_t Device::Release() {
+  uint32_t left = --mRefs;
+  if (left == 0) {
+    delete this;
+  }
+  return left;
+}
+
+Device::~Device() {
+  if (mContext) {
+    MakeCurrent();
+    ReleaseBindings();
+    SafeRelease(mAutoDepth);
+    SafeRelease(mSwapChain);
+    SafeRelease(mBuiltin);
+    // Whatever the caller still holds becomes an empty shell.
+    std::vector<Resource*> live(mResources.begin(), mResources.end());
+    for (Resource* r : live) {
+      r->Detach();
+    }
+    mResources.clear();
+    for (Fbo& f : mFbos) {
+      glDeleteFramebuffers(1, &f.name);
+    }
+    glDeleteSamplers(kMaxSamplers, mSamplers);
+    glDeleteVertexArrays(1, &mVao);
+    if (mUpVbo) {
+      glDeleteBuffers(1, &mUpVbo);
+    }
+    if (mUpIbo) {
+      glDeleteBuffers(1, &mUpIbo);
+    }
+    SDL_GL_MakeCurrent(mParams.deviceWindow ? mParams.deviceWindow->Sdl() : nullptr, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(mContext));
+  }
+  delete mGl;
+}
+
+void Device::MakeCurrent() {
+  if (SDL_GL_GetCurrentContext() != mContext) {
+    SDL_GL_MakeCurrent(mParams.deviceWindow->Sdl(), static_cast<SDL_GLContext>(mContext));
+  }
+}
+
+Result Device::Init() {
+  plat::Window* win = mParams.deviceWindow;
+  if (!win || !win->Sdl()) {
+    return Result::InvalidCall;
+  }
+  SDL_GLContext ctx = SDL_GL_CreateContext(win->Sdl());
+  if (!ctx) {
+    vixprintf("ERROR: cannot create an OpenGL 3.3 core context: %s\n", SDL_GetError());
+    return Result::NotAvailable;
+  }
+  mContext = ctx;
+  MakeCurrent();
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 33) {
+    vixprintf("ERROR: OpenGL %d.%d is older than 3.3\n", major, minor);
+    return Result::NotAvailable;
+  }
+  SDL_GL_SetSwapInterval(mParams.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
+  mGl = new GlState;
+
+  glGenVertexArrays(1, &mVao);
+  mGl->BindVertexArray(mVao);
+  glGenSamplers(kMaxSamplers, mSamplers);
+  for (uint32_t i = 0; i < kMaxSamplers; ++i) {
+    mGl->BindSampler(i, mSamplers[i]);
+  }
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  // Rows count from the top of every target, so the sprite's top row is the
+  // lower one in OpenGL's terms.
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+  // A declaration without colour reads opaque white.
+  glVertexAttrib4f(AttributeLocation(DeclUsage::Color, 0), 1, 1, 1, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+  GLint maxTex = 0, max3d = 0;
+  GLfloat points[2] = {1, 1};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+  glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &max3d);
+  glGetFloatv(GL_POINT_SIZE_RANGE, points);
+  mCaps.hardwareTransformAndLight = true;
+  mCaps.vertexShaderVersion = ShaderVersion(3, 0);
+  mCaps.pixelShaderVersion = ShaderVersion(3, 0);
+  mCaps.maxTextureWidth = mCaps.maxTextureHeight = static_cast<uint32_t>(maxTex);
+  mCaps.maxVolumeExtent = static_cast<uint32_t>(max3d);
+  mCaps.maxSimultaneousTextures = kMaxSamplers;
+  mCaps.numSimultaneousRTs = kMaxRenderTargets;
+  mCaps.maxPointSize = points[1];
+  mCaps.maxPrimitiveCount = 0xFFFFFFu;
+  mCaps.maxVertexIndex = 0xFFFFFFu;
+
+  if (!mParams.windowed && !win->IsFullScreen()) {
+    win->SetFullScreen(true);
+  }
+  mSwapChain = new SwapChain(this, mParams);
+  Result r = mSwapChain->Build();
+  if (!Succeeded(r)) {
+    return r;
+  }
+  mParams = mSwapChain->GetPresentParams();
+  if (mParams.enableAutoDepthStencil) {
+    r = CreateDepthStencilSurface(mParams.backBufferWidth, mParams.backBufferHeight, mParams.autoDepthStencilFormat,
+                                  &mAutoDepth);
+    if (!Succeeded(r)) {
+      return r;
+    }
+  }
+
+  static const char kBuiltinVertex[] = R"(
+uniform mat4 vix_World;
+uniform mat4 vix_View;
+uniform mat4 vix_Proj;
+uniform vec4 vix_PointScale;  // enabled, A, B, C
+uniform vec4 vix_PointParams; // size, minimum, maximum, viewport height
+vix_shade out vec4 vColor;
+out vec2 vTex;
+void main() {
+  vec4 eye = vix_View * (vix_World * vix_Position);
+  gl_Position = vix_Proj * eye;
+  vColor = vix_Color0;
+  vTex = vix_TexCoord0.xy;
+  float size = vix_PointParams.x;
+  if (vix_PointScale.x > 0.5) {
+    float d = length(eye.xyz);
+    size = vix_PointParams.w * size * sqrt(1.0 / (vix_PointScale.y + vix_PointScale.z * d + vix_PointScale.w * d * d));
+  }
+  gl_PointSize = clamp(size, vix_PointParams.y, vix_PointParams.z);
+}
+)";
+  static const char kBuiltinFragment[] = R"(
+uniform bool vix_UseTexture;
+uniform sampler2D vix_Texture0;
+vix_shade in vec4 vColor;
+in vec2 vTex;
+void main() {
+  vec4 c = vColor;
+  if (vix_UseTexture) c *= texture(vix_Texture0, vix_SpriteCoord(vTex));
+  vix_FragColor = c;
+}
+)";
+  std::string messages;
+  r = CreateProgram(kBuiltinVertex, kBuiltinFragment, &mBuiltin, &messages);
+  if (!Succeeded(r)) {
+    vixprintf("ERROR: the built-in drawing program does not build: %s\n", messages.c_str());
+    return r;
+  }
+  mBuiltinWorld = mBuiltin->FindUniform("vix_World");
+  mBuiltinView = mBuiltin->FindUniform("vix_View");
+  mBuiltinProj = mBuiltin->FindUniform("vix_Proj");
+  mBuiltinUseTexture = mBuiltin->FindUniform("vix_UseTexture");
+  mBuiltinTexture = mBuiltin->FindUniform("vix_Texture0");
+  mBuiltinPointScale = mBuiltin->FindUniform("vix_PointScale");
+  mBuiltinPointParams = mBuiltin->FindUniform("vix_PointParams");
+  mBuiltin->SetSampler(mBuiltinTexture, 0);
+  ResetStates();
+  return Result::Ok;
+}
+
+void Device::ReleaseBindings() {
+  for (uint32_t i = 0; i < kMaxSamplers; ++i) {
+    Hold<BaseTexture>(mTextures[i], nullptr);
+  }
+  for (Stream& s : mStreams) {
+    Hold<VertexBuffer>(s.vb, nullptr);
+    s.offset = s.stride = 0;
+  }
+  Hold<IndexBuffer>(mIndices, nullptr);
+  Hold<VertexDecl>(mDecl, nullptr);
+  Hold<Program>(mProgram, nullptr);
+  for (Surface*& t : mTargets) {
+    Hold<Surface>(t, nullptr);
+  }
+  Hold<Surface>(mDepth, nullptr);
+}
+
+void Device::ResetStates() {
+  ReleaseBindings();
+  for (uint32_t i = 0; i < static_cast<uint32_t>(RenderState::Count); ++i) {
+    mRs[i] = DefaultRenderState(static_cast<RenderState>(i));
+  }
+  if (!mAutoDepth) {
+    mRs[static_cast<uint32_t>(RenderState::ZEnable)] = 0;
+  }
+  mRsDirty = ~0ull;
+  for (uint32_t s = 0; s < kMaxSamplers; ++s) {
+    for (uint32_t i = 0; i < static_cast<uint32_t>(SamplerState::Count); ++i) {
+      mSs[s][i] = DefaultSamplerState(static_cast<SamplerState>(i));
+    }
+  }
+  mSsDirty = (1u << kMaxSamplers) - 1;
+  mTexDirty = (1u << kMaxSamplers) - 1;
+  for (auto& m : mTransforms) {
+    std::memcpy(m, kIdentity, sizeof kIdentity);
+  }
+  Surface* bb = nullptr;
+  mSwapChain->GetBackBuffer(0, &bb);
+  SetRenderTarget(0, bb);
+  bb->Release();
+  SetDepthStencilSurface(mAutoDepth);
+  mLayoutDirty = true;
+  mInScene = false;
+}
+
+// --- Lost device -------------------------------------------------------------------
+
+Result Device::TestCooperativeLevel() {
+  switch (mLost) {
+  case LostState::None: return Result::Ok;
+  case LostState::Lost: return Result::DeviceLost;
+  case LostState::NotReset: return Result::DeviceNotReset;
+  case LostState::DriverError: return Result::DriverInternalError;
+  }
+  return Result::Ok;
+}
+
+void Device::SimulateLost(bool lost) {
+  if (mLost == LostState::DriverError) {
+    return;
+  }
+  if (lost) {
+    mLost = LostState::Lost;
+  } else if (mLost == LostState::Lost) {
+    mLost = LostState::NotReset;
+  }
+}
+
+void Device::SimulateDriverError() { mLost = LostState::DriverError; }
+
+Result Device::Reset(PresentParams* params) {
+  if (!params) {
+    return Result::InvalidCall;
+  }
+  if (mLost == LostState::Lost) {
+    return Result::DeviceLost;
+  }
+  if (mLost == LostState::DriverError) {
+    return Result::DriverInternalError;
+  }
+  MakeCurrent();
+  PresentParams p = *params;
+  if (!p.deviceWindow) {
+    p.deviceWindow = mParams.deviceWindow;
+  }
+  if (p.deviceWindow != mParams.deviceWindow) {
+    return Result::InvalidCall; // the context lives in the device window
+  }
+  if (p.windowed == p.deviceWindow->IsFullScreen()) {
+    p.deviceWindow->SetFullScreen(!p.windowed);
+  }
+  ReleaseBindings();
+  SafeRelease(mAutoDepth);
+  mSwapChain->mParams = p;
+  Result r = mSwapChain->Build();
+  if (!Succeeded(r)) {
+    return r;
+  }
+  mParams = mSwapChain->GetPresentParams();
+  if (mParams.enableAutoDepthStencil) {
+    r = CreateDepthStencilSurface(mParams.backBufferWidth, mParams.backBufferHeight, mParams.autoDepthStencilFormat,
+                                  &mAutoDepth);
+    if (!Succeeded(r)) {
+      return r;
+    }
+  }
+  SDL_GL_SetSwapInterval(mParams.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
+  ResetStates();
+  *params = mParams;
+  mLost = LostState::None;
+  return Result::Ok;
+}
+
+// --- Frame ------------------------------------------------------------------------
+
+Result Device::BeginScene() {
+  if (mInScene) {
+    return Result::InvalidCall;
+  }
+  mInScene = true;
+  return Result::Ok;
+}
+
+Result Device::EndScene() {
+  if (!mInScene) {
+    return Result::InvalidCall;
+  }
+  mInScene = false;
+  return Result::Ok;
+}
+
+Result Device::Present(const Rect* src, const Rect* dst, plat::Window* window) {
+  return PresentChain(mSwapChain, src, dst, window);
+}
+
+Result Device::PresentChain(SwapChain* chain, const Rect* src, const Rect* dst, plat::Window* window) {
+  if (mLost == LostState::DriverError) {
+    return Result::DriverInternalError;
+  }
+  if (Lost()) {
+    return Result::DeviceLost;
+  }
+  plat::Window* target = window ? window : chain->mParams.deviceWindow;
+  if (!target || !chain->mBackBuffer) {
+    return Result::InvalidCall;
+  }
+  bool other = target != mParams.deviceWindow;
+  if (other) {
+    SDL_GL_MakeCurrent(target->Sdl(), static_cast<SDL_GLContext>(mContext));
+  } else {
+    MakeCurrent();
+  }
+  Surface* bb = chain->mBackBuffer;
+  Surface* colors[kMaxRenderTargets] = {bb, nullptr, nullptr, nullptr};
+  mGl->BindReadFramebuffer(FramebufferFor(colors, nullptr));
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  mGl->BindDrawFramebuffer(0);
+  // The copy obeys the scissor test and write masks: open both.
+  mGl->Enable(GL_SCISSOR_TEST, false);
+  mGl->ColorMask(0xF);
+  mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ScissorTestEnable);
+  mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ColorWriteEnable);
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(target->Sdl(), &dw, &dh);
+  Rect s = src ? *src : Rect{0, 0, static_cast<int32_t>(bb->Width()), static_cast<int32_t>(bb->Height())};
+  Rect d = dst ? *dst : Rect{0, 0, dw, dh};
+  bool same = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
+  // The window's rows count from the bottom: turn the image over.
+  glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, dh - d.top, d.right, dh - d.bottom, GL_COLOR_BUFFER_BIT,
+                    same ? GL_NEAREST : GL_LINEAR);
+  SDL_GL_SwapWindow(target->Sdl());
+  if (other) {
+    SDL_GL_MakeCurrent(mParams.deviceWindow->Sdl(), static_cast<SDL_GLContext>(mContext));
+  }
+  return Result::Ok;
+}
+
+Result Device::SetViewport(const Viewport& vp) {
+  if (vp.width == 0 || vp.height == 0 || vp.minZ < 0 || vp.maxZ > 1 || vp.minZ > vp.maxZ) {
+    return Result::InvalidCall;
+  }
+  mViewport = vp;
+  mViewportDirty = true;
+  return Result::Ok;
+}
+
+Result Device::GetViewport(Viewport* vp) const {
+  if (!vp) {
+    return Result::InvalidCall;
+  }
+  *vp = mViewport;
+  return Result::Ok;
+}
+
+Result Device::SetScissorRect(const Rect& r) {
+  if (r.left > r.right || r.top > r.bottom) {
+    return Result::InvalidCall;
+  }
+  mScissor = r;
+  mViewportDirty = true;
+  return Result::Ok;
+}
+
+Result Device::GetScissorRect(Rect* r) const {
+  if (!r) {
+    return Result::InvalidCall;
+  }
+  *r = mScissor;
+  return Result::Ok;
+}
+
+void Device::ApplyViewportScissor() {
+  mGl->Viewport(static_cast<GLint>(mViewport.x), static_cast<GLint>(mViewport.y),
+                static_cast<GLsizei>(mViewport.width), static_cast<GLsizei>(mViewport.height));
+  mGl->DepthRange(mViewport.minZ, mViewport.maxZ);
+  mGl->Scissor(mScissor.left, mScissor.top, mScissor.right - mScissor.left, mScissor.bottom - mScissor.top);
+  mViewportDirty = false;
+}
+
+Result Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+  if ((count > 0 && !rects) || ((flags & (kClearZBuffer | kClearStencil)) && !mDepth)) {
+    return Result::InvalidCall;
+  }
+  if (Lost()) {
+    return Result::Ok;
+  }
+  Result r = BindFramebuffer();
+  if (!Succeeded(r)) {
+    return r;
+  }
+  GLbitfield bits = 0;
+  if (flags & kClearTarget) {
+    bits |= GL_COLOR_BUFFER_BIT;
+    mGl->ColorMask(0xF);
+    mGl->ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                    (color >> 24) / 255.0f);
+  }
+  if (flags & kClearZBuffer) {
+    bits |= GL_DEPTH_BUFFER_BIT;
+    mGl->DepthMask(true);
+    mGl->ClearDepth(z);
+  }
+  if (flags & kClearStencil) {
+    bits |= GL_STENCIL_BUFFER_BIT;
+    mGl->StencilMask(0xFF);
+    mGl->ClearStencil(static_cast<GLint>(stencil & 0xFF));
+  }
+  if (!bits) {
+    return Result::Ok;
+  }
+  // The area: the viewport, within the scissor rectangle while it is enabled,
+  // within each given rectangle.
+  Rect area{static_cast<int32_t>(mViewport.x), static_cast<int32_t>(mViewport.y),
+            static_cast<int32_t>(mViewport.x + mViewport.width), static_cast<int32_t>(mViewport.y + mViewport.height)};
+  if (mRs[static_cast<uint32_t>(RenderState::ScissorTestEnable)]) {
+    area.left = std::max(area.left, mScissor.left);
+    area.top = std::max(area.top, mScissor.top);
+    area.right = std::min(area.right, mScissor.right);
+    area.bottom = std::min(area.bottom, mScissor.bottom);
+  }
+  mGl->Enable(GL_SCISSOR_TEST, true);
+  uint32_t n = count ? count : 1;
+  for (uint32_t i = 0; i < n; ++i) {
+    Rect c = area;
+    if (count) {
+      c.left = std::max(c.left, rects[i].left);
+      c.top = std::max(c.top, rects[i].top);
+      c.right = std::min(c.right, rects[i].right);
+      c.bottom = std::min(c.bottom, rects[i].bottom);
+    }
+    if (c.left >= c.right || c.top >= c.bottom) {
+      continue;
+    }
+    mGl->Scissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    glClear(bits);
+  }
+  MarkTargetsWritten();
+  // Masks and scissor return to the recorded states at the next draw.
+  mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ScissorTestEnable);
+  mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ColorWriteEnable);
+  mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ZWriteEnable);
+  mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::StencilWriteMask);
+  mViewportDirty = true;
+  return Result::Ok;
+}
+
+// --- States -----------------------------------------------------------------------
+
+Result Device::SetRenderState(RenderState s, uint32_t value) {
+  uint32_t i = static_cast<uint32_t>(s);
+  if (i >= static_cast<uint32_t>(RenderState::Count)) {
+    return Result::InvalidCall;
+  }
+  if (mRs[i] != value) {
+    mRs[i] = value;
+    mRsDirty |= 1ull << i;
+  }
+  return Result::Ok;
+}
+
+Result Device::SetSamplerState(uint32_t stage, SamplerState s, uint32_t value) {
+  uint32_t i = static_cast<uint32_t>(s);
+  if (stage >= kMaxSamplers || i >= static_cast<uint32_t>(SamplerState::Count)) {
+    return Result::InvalidCall;
+  }
+  if (mSs[stage][i] != value) {
+    mSs[stage][i] = value;
+    mSsDirty |= 1u << stage;
+  }
+  return Result::Ok;
+}
+
+uint32_t Device::GetSamplerState(uint32_t stage, SamplerState s) const {
+  uint32_t i = static_cast<uint32_t>(s);
+  return stage < kMaxSamplers && i < static_cast<uint32_t>(SamplerState::Count) ? mSs[stage][i] : 0;
+}
+
+Result Device::SetTexture(uint32_t stage, BaseTexture* texture) {
+  if (stage >= kMaxSamplers) {
+    return Result::InvalidCall;
+  }
+  if (mTextures[stage] != texture) {
+    Hold(mTextures[stage], texture);
+    mTexDirty |= 1u << stage;
+  }
+  return Result::Ok;
+}
+
+BaseTexture* Device::GetTexture(uint32_t stage) const { return stage < kMaxSamplers ? mTextures[stage] : nullptr; }
+
+Result Device::SetTransform(Transform t, const float* m) {
+  uint32_t i = static_cast<uint32_t>(t);
+  if (!m || i >= static_cast<uint32_t>(Transform::Count)) {
+    return Result::InvalidCall;
+  }
+  std::memcpy(mTransforms[i], m, sizeof mTransforms[i]);
+  return Result::Ok;
+}
+
+Result Device::GetTransform(Transform t, float* m) const {
+  uint32_t i = static_cast<uint32_t>(t);
+  if (!m || i >= static_cast<uint32_t>(Transform::Count)) {
+    return Result::InvalidCall;
+  }
+  std::memcpy(m, mTransforms[i], sizeof mTransforms[i]);
+  return Result::Ok;
+}
+
+// --- Resources --------------------------------------------------------------------
+
+Result Device::CreateVertexBuffer(uint32_t length, uint32_t usage, Pool pool, VertexBuffer** out) {
+  if (!out || length == 0) {
+    return Result::InvalidCall;
+  }
+  MakeCurrent();
+  *out = new VertexBuffer(this, length, usage, pool);
+  return Result::Ok;
+}
+
+Result Device::CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBuffer** out) {
+  if (!out || length == 0 || (format != Format::Index16 && format != Format::Index32)) {
+    return Result::InvalidCall;
+  }
+  MakeCurrent();
+  *out = new IndexBuffer(this, length, usage, format, pool);
+  return Result::Ok;
+}
+
+Result Device::CreateVertexDeclaration(const VertexElement* elements, uint32_t count, VertexDecl** out) {
+  if (!out || !elements || count == 0) {
+    return Result::InvalidCall;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    if (elements[i].stream >= kMaxStreams || elements[i].type > DeclType::Unused) {
+      return Result::InvalidCall;
+    }
+  }
+  *out = new VertexDecl(this, elements, count);
+  return Result::Ok;
+}
+
+namespace {
+
+bool TextureFormatOk(Format f, uint32_t usage) {
+  const GlFormat& gf = GlFormatOf(f);
+  if (gf.internal == 0 || f == Format::D24S8 || f == Format::Index16 || f == Format::Index32) {
+    return false;
+  }
+  if ((usage & kUsageRenderTarget) && !gf.renderable) {
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+Result Device::CreateTexture(uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                             Texture** out) {
+  if (!out || w == 0 || h == 0 || w > mCaps.maxTextureWidth || h > mCaps.maxTextureHeight) {
+    return Result::InvalidCall;
+  }
+  if (((usage & kUsageRenderTarget) && pool != Pool::Default) || (usage & kUsageDepthStencil)) {
+    return Result::InvalidCall;
+  }
+  if (!TextureFormatOk(format, usage)) {
+    return Result::NotAvailable;
+  }
+  MakeCurrent();
+  *out = new Texture(this, w, h, levels, usage, format, pool);
+  return Result::Ok;
+}
+
+Result Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                                 CubeTexture** out) {
+  if (!out || edge == 0 || edge > mCaps.maxTextureWidth || (usage & kUsageDepthStencil) ||
+      ((usage & kUsageRenderTarget) && pool != Pool::Default)) {
+    return Result::InvalidCall;
+  }
+  if (!TextureFormatOk(format, usage)) {
+    return Result::NotAvailable;
+  }
+  MakeCurrent();
+  *out = new CubeTexture(this, edge, levels, usage, format, pool);
+  return Result::Ok;
+}
+
+Result Device::CreateVolumeTexture(uint32_t w, uint32_t h, uint32_t d, uint32_t levels, uint32_t usage,
+                                   Format format, Pool pool, VolumeTexture** out) {
+  if (!out || w == 0 || h == 0 || d == 0 || w > mCaps.maxVolumeExtent || h > mCaps.maxVolumeExtent ||
+      d > mCaps.maxVolumeExtent || (usage & (kUsageRenderTarget | kUsageDepthStencil))) {
+    return Result::InvalidCall;
+  }
+  if (!TextureFormatOk(format, usage)) {
+    return Result::NotAvailable;
+  }
+  MakeCurrent();
+  *out = new VolumeTexture(this, w, h, d, levels, usage, format, pool);
+  return Result::Ok;
+}
+
+Result Device::CreateDepthStencilSurface(uint32_t w, uint32_t h, Format format, Surface** out) {
+  if (!out || w == 0 || h == 0) {
+    return Result::InvalidCall;
+  }
+  if (format != Format::D24S8) {
+    return Result::NotAvailable;
+  }
+  MakeCurrent();
+  *out = new Surface(this, SurfaceDesc{format, ResourceKind::Surface, kUsageDepthStencil, Pool::Default, w, h});
+  return Result::Ok;
+}
+
+Result Device::CreateOffscreenPlainSurface(uint32_t w, uint32_t h, Format format, Pool pool, Surface** out) {
+  if (!out || w == 0 || h == 0 || pool != Pool::SystemMem) {
+    return Result::InvalidCall;
+  }
+  if (GlFormatOf(format).internal == 0 || format == Format::D24S8) {
+    return Result::NotAvailable;
+  }
+  *out = new Surface(this, SurfaceDesc{format, ResourceKind::Surface, kUsageNone, pool, w, h});
+  return Result::Ok;
+}
+
+Result Device::CreateProgram(const char* vertexBody, const char* fragmentBody, Program** out, std::string* messages) {
+  if (!out || !vertexBody || !fragmentBody) {
+    return Result::InvalidCall;
+  }
+  MakeCurrent();
+  Program* p = new Program(this, vertexBody, fragmentBody);
+  if (!p->Build(0, messages)) {
+    p->Release();
+    return Result::CompileFailed;
+  }
+  *out = p;
+  return Result::Ok;
+}
+
+Result Device::CreateAdditionalSwapChain(const PresentParams& params, SwapChain** out) {
+  if (!out || !params.deviceWindow) {
+    return Result::InvalidCall;
+  }
+  MakeCurrent();
+  SwapChain* sc = new SwapChain(this, params);
+  Result r = sc->Build();
+  if (!Succeeded(r)) {
+    sc->Release();
+    return r;
+  }
+  *out = sc;
+  return Result::Ok;
+}
+
+Result Device::GetSwapChain(uint32_t index, SwapChain** out) {
+  if (!out || index != 0) {
+    return Result::InvalidCall;
+  }
+  mSwapChain->AddRef();
+  *out = mSwapChain;
+  return Result::Ok;
+}
+
+Result Device::GetBackBuffer(uint32_t swapChain, uint32_t index, Surface** out) {
+  if (swapChain != 0) {
+    return Result::InvalidCall;
+  }
+  return mSwapChain->GetBackBuffer(index, out);
+}
+
+// --- Render targets -----------------------------------------------------------------
+
+Result Device::SetRenderTarget(uint32_t index, Surface* surface) {
+  if (index >= kMaxRenderTargets || (index == 0 && !surface) || (surface && !surface->IsRenderTarget())) {
+    return Result::InvalidCall;
+  }
+  Hold(mTargets[index], surface);
+  mFramebufferDirty = true;
+  if (index == 0) {
+    mViewport = Viewport{0, 0, surface->Width(), surface->Height(), 0.0f, 1.0f};
+    mScissor = Rect{0, 0, static_cast<int32_t>(surface->Width()), static_cast<int32_t>(surface->Height())};
+    mViewportDirty = true;
+  }
+  return Result::Ok;
+}
+
+Result Device::GetRenderTarget(uint32_t index, Surface** out) {
+  if (!out || index >= kMaxRenderTargets || !mTargets[index]) {
+    return Result::InvalidCall;
+  }
+  mTargets[index]->AddRef();
+  *out = mTargets[index];
+  return Result::Ok;
+}
+
+Result Device::SetDepthStencilSurface(Surface* surface) {
+  if (surface && !surface->IsDepthStencil()) {
+    return Result::InvalidCall;
+  }
+  Hold(mDepth, surface);
+  mFramebufferDirty = true;
+  return Result::Ok;
+}
+
+Result Device::GetDepthStencilSurface(Surface** out) {
+  if (!out || !mDepth) {
+    return Result::InvalidCall;
+  }
+  mDepth->AddRef();
+  *out = mDepth;
+  return Result::Ok;
+}
+
+uint32_t Device::FramebufferFor(Surface* const* color, Surface* depth) {
+  for (const Fbo& f : mFbos) {
+    if (f.depth == depth && std::equal(color, color + kMaxRenderTargets, f.color)) {
+      return f.name;
+    }
+  }
+  Fbo f{};
+  std::copy(color, color + kMaxRenderTargets, f.color);
+  f.depth = depth;
+  glGenFramebuffers(1, &f.name);
+  mGl->BindDrawFramebuffer(f.name);
+  GLenum draw[kMaxRenderTargets];
+  for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
+    Surface* s = color[i];
+    draw[i] = s ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+    if (!s) {
+      continue;
+    }
+    if (s->GlRenderbuffer()) {
+      glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_RENDERBUFFER, s->GlRenderbuffer());
+    } else {
+      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, s->GlTextureTarget(), s->GlTexture(),
+                             static_cast<GLint>(s->Level()));
+    }
+  }
+  glDrawBuffers(kMaxRenderTargets, draw);
+  if (depth) {
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              depth->GlRenderbuffer());
+  }
+  GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    vixprintf("ERROR: render targets cannot be drawn together (framebuffer status 0x%x)\n", status);
+  }
+  mFbos.push_back(f);
+  mFramebufferDirty = true; // the draw binding changed
+  return f.name;
+}
+
+Result Device::BindFramebuffer() {
+  if (mFramebufferDirty) {
+    mGl->BindDrawFramebuffer(FramebufferFor(mTargets, mDepth));
+    mFramebufferDirty = false;
+  } else if (mGl->DrawFramebuffer() == 0) {
+    mGl->BindDrawFramebuffer(FramebufferFor(mTargets, mDepth));
+  }
+  if (mViewportDirty) {
+    ApplyViewportScissor();
+  }
+  return Result::Ok;
+}
+
+void Device::MarkTargetsWritten() {
+  for (Surface* s : mTargets) {
+    if (s && s->Container() && (s->Container()->Usage() & kUsageAutoGenMipmap)) {
+      s->Container()->MarkMipsStale();
+    }
+  }
+}
+
+Result Device::GetRenderTargetData(Surface* renderTarget, Surface* dest) {
+  if (!renderTarget || !dest || !renderTarget->IsRenderTarget() || dest->GetDesc().pool != Pool::SystemMem ||
+      renderTarget->Width() != dest->Width() || renderTarget->Height() != dest->Height() ||
+      renderTarget->GetFormat() != dest->GetFormat()) {
+    return Result::InvalidCall;
+  }
+  if (Lost()) {
+    return Result::DeviceLost;
+  }
+  MakeCurrent();
+  Surface* colors[kMaxRenderTargets] = {renderTarget, nullptr, nullptr, nullptr};
+  mGl->BindReadFramebuffer(FramebufferFor(colors, nullptr));
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  const GlFormat& gf = GlFormatOf(dest->GetFormat());
+  glReadPixels(0, 0, static_cast<GLsizei>(dest->Width()), static_cast<GLsizei>(dest->Height()), gf.format, gf.type,
+               dest->PlainData());
+  return Result::Ok;
+}
+
+// --- Forgetting deleted objects -------------------------------------------------------
+
+void Device::ForgetTexture(BaseTexture* t) {
+  for (BaseTexture*& slot : mTextures) {
+    if (slot == t) {
+      slot = nullptr;
+    }
+  }
+}
+
+void Device::ForgetSurface(Surface* s) {
+  MakeCurrent();
+  for (size_t i = 0; i < mFbos.size();) {
+    Fbo& f = mFbos[i];
+    if (f.depth == s || std::find(f.color, f.color + kMaxRenderTargets, s) != f.color + kMaxRenderTargets) {
+      if (mGl) {
+        mGl->ForgetFramebuffer(f.name);
+      }
+      glDeleteFramebuffers(1, &f.name);
+      mFbos[i] = mFbos.back();
+      mFbos.pop_back();
+      mFramebufferDirty = true;
+    } else {
+      ++i;
+    }
+  }
+  for (Surface*& t : mTargets) {
+    if (t == s) {
+      t = nullptr;
+    }
+  }
+  if (mDepth == s) {
+    mDepth = nullptr;
+  }
+}
+
+void Device::ForgetBuffer(BufferBase* b) {
+  for (Stream& s : mStreams) {
+    if (s.vb == b) {
+      s.vb = nullptr;
+    }
+  }
+  if (mIndices == b) {
+    mIndices = nullptr;
+  }
+  for (BoundStream& s : mBoundStreams) {
+    if (s.buffer == b->GlName()) {
+      s.buffer = 0;
+      mLayoutDirty = true;
+    }
+  }
+  if (mBoundIbo == b->GlName()) {
+    mBoundIbo = 0;
+  }
+}
+
+void Device::ForgetProgram(Program* p) {
+  if (mProgram == p) {
+    mProgram = nullptr;
+  }
+}
+
+} // namespace plat::gfx

@@ -1,0 +1,358 @@
+#include "platform/d3d9/program.h"
+
+#include <cstring>
+
+#include "platform/d3d9/device.h"
+#include "platform/d3d9/gl_state.h"
+
+namespace plat::gfx {
+
+namespace {
+
+const char kVertexPrelude[] = R"(
+layout(location = 0) in vec4 vix_Position;
+layout(location = 1) in vec4 vix_Normal;
+layout(location = 2) in vec4 vix_Binormal;
+layout(location = 3) in vec4 vix_Tangent;
+layout(location = 4) in vec4 vix_Color0;
+layout(location = 5) in vec4 vix_Color1;
+layout(location = 6) in vec4 vix_BlendIndices;
+layout(location = 7) in vec4 vix_BlendWeight;
+layout(location = 8) in vec4 vix_TexCoord0;
+layout(location = 9) in vec4 vix_TexCoord1;
+layout(location = 10) in vec4 vix_TexCoord2;
+layout(location = 11) in vec4 vix_TexCoord3;
+layout(location = 12) in vec4 vix_TexCoord4;
+layout(location = 13) in vec4 vix_TexCoord5;
+layout(location = 14) in vec4 vix_TexCoord6;
+layout(location = 15) in vec4 vix_TexCoord7;
+#define main vix_main
+#line 1
+)";
+
+// Clip space of the layer (y up, depth 0..1) to OpenGL's, with rows counted
+// from the top of every target.
+const char kVertexEpilogue[] = R"(
+#undef main
+void main() {
+  vix_main();
+  gl_Position = vec4(gl_Position.x, -gl_Position.y, 2.0 * gl_Position.z - gl_Position.w, gl_Position.w);
+}
+)";
+
+const char kFragmentPrelude[] = R"(
+layout(location = 0) out vec4 vix_FragColor0;
+layout(location = 1) out vec4 vix_FragColor1;
+layout(location = 2) out vec4 vix_FragColor2;
+layout(location = 3) out vec4 vix_FragColor3;
+#define vix_FragColor vix_FragColor0
+uniform int vix_AlphaFunc;
+uniform float vix_AlphaRef;
+uniform bool vix_PointSprite;
+vec2 vix_SpriteCoord(vec2 tc) { return vix_PointSprite ? gl_PointCoord : tc; }
+#define main vix_main
+#line 1
+)";
+
+// The alpha test: the alpha as a byte against the reference byte.
+const char kFragmentEpilogue[] = R"(
+#undef main
+void main() {
+  vix_main();
+  float a = floor(clamp(vix_FragColor0.a, 0.0, 1.0) * 255.0 + 0.5);
+  bool pass;
+  switch (vix_AlphaFunc) {
+  case 0: pass = false; break;
+  case 1: pass = a < vix_AlphaRef; break;
+  case 2: pass = a == vix_AlphaRef; break;
+  case 3: pass = a <= vix_AlphaRef; break;
+  case 4: pass = a > vix_AlphaRef; break;
+  case 5: pass = a != vix_AlphaRef; break;
+  case 6: pass = a >= vix_AlphaRef; break;
+  default: pass = true; break;
+  }
+  if (!pass) discard;
+}
+)";
+
+// A body may carry a version line of its own; the prelude supplies it.
+std::string WithoutVersion(const std::string& body) {
+  std::string out = body;
+  size_t at = 0;
+  while ((at = out.find("#version", at)) != std::string::npos) {
+    out.replace(at, 2, "//");
+  }
+  return out;
+}
+
+std::string Source(bool flat, const char* prelude, const std::string& body, const char* epilogue) {
+  std::string s = "#version 330 core\n";
+  s += flat ? "#define vix_shade flat\n" : "#define vix_shade smooth\n";
+  s += prelude;
+  s += WithoutVersion(body);
+  s += "\n";
+  s += epilogue;
+  return s;
+}
+
+GLuint CompileStage(GLenum stage, const std::string& src, std::string* messages) {
+  GLuint sh = glCreateShader(stage);
+  const char* text = src.c_str();
+  glShaderSource(sh, 1, &text, nullptr);
+  glCompileShader(sh);
+  GLint ok = 0, len = 0;
+  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+  glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
+  if (len > 1 && messages) {
+    std::string log(static_cast<size_t>(len), '\0');
+    glGetShaderInfoLog(sh, len, nullptr, log.data());
+    log.resize(std::strlen(log.c_str()));
+    *messages += stage == GL_VERTEX_SHADER ? "vertex program: " : "fragment program: ";
+    *messages += log;
+  }
+  if (!ok) {
+    glDeleteShader(sh);
+    return 0;
+  }
+  return sh;
+}
+
+UniformType TypeOf(GLenum t, uint32_t* components, bool* isInt) {
+  *isInt = false;
+  switch (t) {
+  case GL_FLOAT: *components = 1; return UniformType::Float;
+  case GL_FLOAT_VEC2: *components = 2; return UniformType::Vec2;
+  case GL_FLOAT_VEC3: *components = 3; return UniformType::Vec3;
+  case GL_FLOAT_VEC4: *components = 4; return UniformType::Vec4;
+  case GL_FLOAT_MAT2: *components = 4; return UniformType::Mat2;
+  case GL_FLOAT_MAT3: *components = 9; return UniformType::Mat3;
+  case GL_FLOAT_MAT4: *components = 16; return UniformType::Mat4;
+  default: break;
+  }
+  *isInt = true;
+  switch (t) {
+  case GL_INT: *components = 1; return UniformType::Int;
+  case GL_INT_VEC2: *components = 2; return UniformType::IVec2;
+  case GL_INT_VEC3: *components = 3; return UniformType::IVec3;
+  case GL_INT_VEC4: *components = 4; return UniformType::IVec4;
+  case GL_BOOL: *components = 1; return UniformType::Bool;
+  case GL_SAMPLER_2D: *components = 1; return UniformType::Sampler2D;
+  case GL_SAMPLER_CUBE: *components = 1; return UniformType::SamplerCube;
+  case GL_SAMPLER_3D: *components = 1; return UniformType::Sampler3D;
+  default: *components = 1; return UniformType::Other;
+  }
+}
+
+bool IsBuiltin(const std::string& name) {
+  return name == "vix_AlphaFunc" || name == "vix_AlphaRef" || name == "vix_PointSprite";
+}
+
+} // namespace
+
+Program::Program(Device* device, std::string vertexBody, std::string fragmentBody)
+    : Resource(device), mVertexBody(std::move(vertexBody)), mFragmentBody(std::move(fragmentBody)) {}
+
+Program::~Program() {
+  if (Attached()) {
+    FreeGpu();
+  }
+}
+
+void Program::FreeGpu() {
+  mDevice->ForgetProgram(this);
+  mDevice->MakeCurrent();
+  for (Variant& v : mVariants) {
+    if (v.name) {
+      mDevice->Gl().ForgetProgram(v.name);
+      glDeleteProgram(v.name);
+      v.name = 0;
+    }
+  }
+}
+
+bool Program::Build(uint32_t vi, std::string* messages) {
+  bool flat = vi == 1;
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, Source(flat, kVertexPrelude, mVertexBody, kVertexEpilogue), messages);
+  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, Source(flat, kFragmentPrelude, mFragmentBody, kFragmentEpilogue), messages);
+  if (!vs || !fs) {
+    if (vs) {
+      glDeleteShader(vs);
+    }
+    if (fs) {
+      glDeleteShader(fs);
+    }
+    return false;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDetachShader(p, vs);
+  glDetachShader(p, fs);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0, len = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+  if (len > 1 && messages) {
+    std::string log(static_cast<size_t>(len), '\0');
+    glGetProgramInfoLog(p, len, nullptr, log.data());
+    log.resize(std::strlen(log.c_str()));
+    *messages += "link: ";
+    *messages += log;
+  }
+  if (!ok) {
+    glDeleteProgram(p);
+    return false;
+  }
+
+  Variant& v = mVariants[vi];
+  v.name = p;
+  v.builtins.alphaFunc = glGetUniformLocation(p, "vix_AlphaFunc");
+  v.builtins.alphaRef = glGetUniformLocation(p, "vix_AlphaRef");
+  v.builtins.pointSprite = glGetUniformLocation(p, "vix_PointSprite");
+  // Values no upload can equal, so the first draw sends them.
+  v.builtins.lastAlphaFunc = ~0u;
+  v.builtins.lastAlphaRef = ~0u;
+  v.builtins.lastPointSprite = ~0u;
+
+  if (vi == 0) {
+    GLint count = 0;
+    glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+      char name[256];
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveUniform(p, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+      std::string n = name;
+      if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0) {
+        n.resize(n.size() - 3);
+      }
+      if (IsBuiltin(n)) {
+        continue;
+      }
+      Slot s;
+      s.type = TypeOf(type, &s.components, &s.isInt);
+      s.size = static_cast<uint32_t>(size);
+      s.data.assign(static_cast<size_t>(s.components) * s.size, 0);
+      s.location[0] = glGetUniformLocation(p, name);
+      s.location[1] = -1;
+      mSlots.push_back(std::move(s));
+      mUniforms.push_back(UniformInfo{n, mSlots.back().type, static_cast<uint32_t>(size)});
+    }
+  } else {
+    for (size_t i = 0; i < mSlots.size(); ++i) {
+      std::string n = mUniforms[i].name;
+      if (mSlots[i].size > 1) {
+        n += "[0]";
+      }
+      mSlots[i].location[1] = glGetUniformLocation(p, n.c_str());
+    }
+  }
+  // Every stored value goes to the new program at its first draw (the linker
+  // leaves all uniforms zero, as the store starts).
+  v.uploaded.assign(mSlots.size(), 0);
+  for (size_t i = 0; i < mSlots.size(); ++i) {
+    if (mSlots[i].version != 0) {
+      v.dirty = true;
+    }
+  }
+  return true;
+}
+
+int Program::FindUniform(const char* name) const {
+  if (!name) {
+    return -1;
+  }
+  for (size_t i = 0; i < mUniforms.size(); ++i) {
+    if (mUniforms[i].name == name) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void Program::SetFloats(int handle, const float* values, uint32_t count) {
+  if (handle < 0 || static_cast<size_t>(handle) >= mSlots.size() || !values) {
+    return;
+  }
+  Slot& s = mSlots[static_cast<size_t>(handle)];
+  if (s.isInt) {
+    return;
+  }
+  if (count > s.data.size()) {
+    count = static_cast<uint32_t>(s.data.size());
+  }
+  if (std::memcmp(s.data.data(), values, count * 4u) == 0 && s.version != 0) {
+    return;
+  }
+  std::memcpy(s.data.data(), values, count * 4u);
+  ++s.version;
+  mVariants[0].dirty = mVariants[1].dirty = true;
+}
+
+void Program::SetInts(int handle, const int32_t* values, uint32_t count) {
+  if (handle < 0 || static_cast<size_t>(handle) >= mSlots.size() || !values) {
+    return;
+  }
+  Slot& s = mSlots[static_cast<size_t>(handle)];
+  if (!s.isInt) {
+    return;
+  }
+  if (count > s.data.size()) {
+    count = static_cast<uint32_t>(s.data.size());
+  }
+  if (std::memcmp(s.data.data(), values, count * 4u) == 0 && s.version != 0) {
+    return;
+  }
+  std::memcpy(s.data.data(), values, count * 4u);
+  ++s.version;
+  mVariants[0].dirty = mVariants[1].dirty = true;
+}
+
+void Program::Upload(Variant& v, uint32_t vi) {
+  for (size_t i = 0; i < mSlots.size(); ++i) {
+    Slot& s = mSlots[i];
+    if (v.uploaded[i] == s.version) {
+      continue;
+    }
+    v.uploaded[i] = s.version;
+    GLint loc = s.location[vi];
+    if (loc < 0) {
+      continue;
+    }
+    const float* f = reinterpret_cast<const float*>(s.data.data());
+    const GLint* n = reinterpret_cast<const GLint*>(s.data.data());
+    GLsizei size = static_cast<GLsizei>(s.size);
+    switch (s.type) {
+    case UniformType::Float: glUniform1fv(loc, size, f); break;
+    case UniformType::Vec2: glUniform2fv(loc, size, f); break;
+    case UniformType::Vec3: glUniform3fv(loc, size, f); break;
+    case UniformType::Vec4: glUniform4fv(loc, size, f); break;
+    case UniformType::Mat2: glUniformMatrix2fv(loc, size, GL_FALSE, f); break;
+    case UniformType::Mat3: glUniformMatrix3fv(loc, size, GL_FALSE, f); break;
+    case UniformType::Mat4: glUniformMatrix4fv(loc, size, GL_FALSE, f); break;
+    case UniformType::IVec2: glUniform2iv(loc, size, n); break;
+    case UniformType::IVec3: glUniform3iv(loc, size, n); break;
+    case UniformType::IVec4: glUniform4iv(loc, size, n); break;
+    default: glUniform1iv(loc, size, n); break;
+    }
+  }
+  v.dirty = false;
+}
+
+uint32_t Program::Prepare(bool flat, Builtins** builtins) {
+  uint32_t vi = flat ? 1 : 0;
+  if (vi == 1 && !mVariants[1].name && !Build(1, nullptr)) {
+    vi = 0; // a body that does not build flat draws smooth
+  }
+  Variant& v = mVariants[vi];
+  mDevice->Gl().UseProgram(v.name);
+  if (v.dirty) {
+    Upload(v, vi);
+  }
+  *builtins = &v.builtins;
+  return v.name;
+}
+
+} // namespace plat::gfx

@@ -1,0 +1,127 @@
+#include "platform/win32/window.h"
+
+#include <SDL.h>
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/win32/debug.h"
+
+namespace plat {
+
+namespace {
+
+// Diagnostics of this layer go to the debugger channel.
+void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Report(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  OutputDebugText(text);
+}
+
+bool StartVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    return true;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Report("ERROR: cannot start the video subsystem: %s\n", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+Window* Window::Create(const WindowDesc& desc) {
+  if (!StartVideo()) {
+    return nullptr;
+  }
+  // The drawing device renders with OpenGL 3.3 core into buffers of its own and
+  // copies them to the window, which therefore needs no depth or stencil.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (desc.fullScreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  if (desc.borderless) {
+    flags |= SDL_WINDOW_BORDERLESS;
+  }
+  flags |= desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  int w = desc.width > 0 ? desc.width : 1;
+  int h = desc.height > 0 ? desc.height : 1;
+  SDL_Window* sdl =
+      SDL_CreateWindow(desc.caption ? desc.caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!sdl) {
+    Report("ERROR: cannot create the window \"%s\": %s\n", desc.caption ? desc.caption : "", SDL_GetError());
+    return nullptr;
+  }
+  Window* win = new Window;
+  win->mWindow = sdl;
+  win->mClassName = desc.className ? desc.className : "";
+  win->mCaption = desc.caption ? desc.caption : "";
+  win->mWidth = w;
+  win->mHeight = h;
+  win->mFullScreen = desc.fullScreen;
+  win->mBorderless = desc.borderless;
+  win->HideCursor(desc.hideCursor);
+  return win;
+}
+
+Window::~Window() {
+  if (mHideCursor) {
+    SDL_ShowCursor(SDL_ENABLE);
+  }
+  if (mWindow) {
+    SDL_DestroyWindow(mWindow);
+  }
+}
+
+void Window::SetCaption(const char* caption) {
+  mCaption = caption ? caption : "";
+  SDL_SetWindowTitle(mWindow, mCaption.c_str());
+}
+
+void Window::SetSize(int width, int height) {
+  mWidth = width > 0 ? width : 1;
+  mHeight = height > 0 ? height : 1;
+  SDL_SetWindowSize(mWindow, mWidth, mHeight);
+}
+
+bool Window::SetFullScreen(bool on) {
+  if (SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Report("WARNING: cannot switch the window %s full screen: %s\n", on ? "to" : "from", SDL_GetError());
+    return false;
+  }
+  mFullScreen = on;
+  return true;
+}
+
+void Window::SetBorderless(bool on) {
+  SDL_SetWindowBordered(mWindow, on ? SDL_FALSE : SDL_TRUE);
+  mBorderless = on;
+}
+
+void Window::HideCursor(bool hide) {
+  mHideCursor = hide;
+  SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void Window::Show(bool show) {
+  if (show) {
+    SDL_ShowWindow(mWindow);
+  } else {
+    SDL_HideWindow(mWindow);
+  }
+}
+
+uint32_t Window::Id() const { return SDL_GetWindowID(mWindow); }
+
+} // namespace plat
