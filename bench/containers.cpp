@@ -22,6 +22,17 @@ std::vector<uint32_t> Keys(int64_t n) {
   return keys;
 }
 
+// 2^20 keys drawn at random from `keys`: the order of the look-ups does not
+// repeat within the branch predictor's reach, even for small tables.
+std::vector<uint32_t> Lookups(const std::vector<uint32_t>& keys) {
+  std::mt19937 random(4321);
+  std::uniform_int_distribution<size_t> pick(0, keys.size() - 1);
+  std::vector<uint32_t> lookups(size_t(1) << 20);
+  for (uint32_t& k : lookups)
+    k = keys[pick(random)];
+  return lookups;
+}
+
 vix::vixlut<uint32_t, uint32_t> MakeLut(const std::vector<uint32_t>& keys) {
   std::vector<uint32_t> sorted = keys;
   std::sort(sorted.begin(), sorted.end());
@@ -47,11 +58,11 @@ auto SortedFind(const std::vector<std::pair<uint32_t, uint32_t>>& v, uint32_t ke
 void BM_LutFind(benchmark::State& state) {
   auto keys = Keys(state.range(0));
   auto lut = MakeLut(keys);
+  auto lookups = Lookups(keys);
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(lut.find(keys[i]));
-    if (++i == keys.size())
-      i = 0;
+    benchmark::DoNotOptimize(lut.find(lookups[i]));
+    i = (i + 1) & (lookups.size() - 1);
   }
 }
 
@@ -60,22 +71,22 @@ void BM_MapFind(benchmark::State& state) {
   std::map<uint32_t, uint32_t> map;
   for (uint32_t k : keys)
     map.emplace(k, k);
+  auto lookups = Lookups(keys);
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(map.find(keys[i]));
-    if (++i == keys.size())
-      i = 0;
+    benchmark::DoNotOptimize(map.find(lookups[i]));
+    i = (i + 1) & (lookups.size() - 1);
   }
 }
 
 void BM_SortedVectorFind(benchmark::State& state) {
   auto keys = Keys(state.range(0));
   auto v = MakeSorted(keys);
+  auto lookups = Lookups(keys);
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(SortedFind(v, keys[i]));
-    if (++i == keys.size())
-      i = 0;
+    benchmark::DoNotOptimize(SortedFind(v, lookups[i]));
+    i = (i + 1) & (lookups.size() - 1);
   }
 }
 
