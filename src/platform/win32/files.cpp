@@ -92,7 +92,15 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   }
   if (path.empty() || cmode.empty())
     return nullptr;
-  return std::fopen(ResolveFileName(path).c_str(), cmode.c_str());
+  std::FILE* file = std::fopen(ResolveFileName(path).c_str(), cmode.c_str());
+  // A folder is not a file: it does not open.
+  struct stat st;
+  if (file != nullptr && ::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return file;
 }
 
 bool CanOpenForReading(const std::string& path) {

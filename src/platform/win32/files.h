@@ -21,7 +21,8 @@ std::string GetCurrentFolder();
 bool SetCurrentFolder(const std::string& folder);
 
 // Opens a file with a C runtime mode text ("rb", "wb", "at+", "a+", ...). The
-// text-mode letter 't' means nothing here and is dropped. Null on failure.
+// text-mode letter 't' means nothing here and is dropped. Null on failure; a
+// folder never opens.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // True when the path names an existing file or folder that can be opened for

@@ -1,0 +1,144 @@
+#include "vix/file/file_env.h"
+
+#include "vix/file/file_dev_std.h"
+#include "platform/win32/files.h"
+
+namespace vix {
+
+CFileEnv::CFileEnv() : mpDefaultDevice(new CFileDevStd) {}
+
+CFileEnv& CFileEnv::GetRef() {
+  // Built on first use and never destroyed: files may be used until exit.
+  static CFileEnv* env = new CFileEnv;
+  return *env;
+}
+
+void CFileEnv::RegisterUrlBase(const std::string& url, const SFileDevContext& ctx) {
+  GetRef().mUrlBases[UrlBaseName(url)] = ctx;
+}
+
+bool CFileEnv::IsUrlBaseRegistered(const std::string& name) {
+  const auto& bases = GetRef().mUrlBases;
+  return bases.find(name) != bases.end();
+}
+
+SFileDevContext CFileEnv::GetUrlBaseContext(const std::string& name) {
+  const auto& bases = GetRef().mUrlBases;
+  auto it = bases.find(name);
+  return it == bases.end() ? SFileDevContext() : it->second;
+}
+
+std::string CFileEnv::UrlBaseName(const std::string& text) {
+  const size_t p = text.find(':');
+  if (p != std::string::npos && text.size() > p + 2 && (text[p + 1] == '/' || text[p + 2] == '/'))
+    return text.substr(0, p);
+  return std::string();
+}
+
+std::string CFileEnv::StripUrlBase(const std::string& text) {
+  const size_t p = text.find(':');
+  if (p != std::string::npos && text.size() > p + 3 && (text[p + 1] == '/' || text[p + 2] == '/') &&
+      IsUrlBaseRegistered(UrlBaseName(text)))
+    return text.substr(p + 3);
+  return text;
+}
+
+file::Path CFileEnv::GetPathFromUrlExt(const std::string& url, const std::string& pre,
+                                       const std::string& post) {
+  const std::string name = UrlBaseName(url);
+  std::string rest = StripUrlBase(url);
+  // A bare registered base resolves to its folder; an unregistered one stays
+  // as it is.
+  if (!name.empty() && rest == name + "://" && IsUrlBaseRegistered(name))
+    rest.clear();
+  const SFileDevContext ctx = GetUrlBaseContext(name);
+  const std::string text = (ctx.mbPrependFilesystemBase ? ctx.mAbsBase : std::string()) + pre + rest + post;
+  return file::Path(text.c_str());
+}
+
+CFileDev* CFileEnv::GetDeviceForPath(const file::Path& path) {
+  char urlbase[file::Path::NameString::kmaxlen];
+  const auto& bases = GetRef().mUrlBases;
+  auto it = bases.find(UrlBaseName(path.GetUrlBase(urlbase)));
+  if (it != bases.end() && it->second.mpFileDevice != nullptr)
+    return it->second.mpFileDevice;
+  return GetRef().mpDefaultDevice;
+}
+
+bool CFileEnv::DoesFileExist(const file::Path& path) {
+  return GetDeviceForPath(path)->DoesFileExist(path);
+}
+
+bool CFileEnv::DoesDirectoryExist(const file::Path& path) {
+  return GetDeviceForPath(path)->DoesDirectoryExist(path);
+}
+
+bool CFileEnv::IsFileWritable(const file::Path& path) {
+  return GetDeviceForPath(path)->IsFileWritable(path);
+}
+
+bool CFileEnv::PathIsUrlForm(const file::Path& path) {
+  return path.HasUrlBase();
+}
+
+SFileDevContext& CFileEnv::PushParamContext() {
+  CFileDev* dev = GetRef().mpDefaultDevice;
+  dev->PushFileDevContext();
+  const int depth = dev->GetFileDevContextStackDepth();
+  dev->RefFileDevContext(depth) = dev->RefFileDevContext(depth - 1);
+  return dev->RefFileDevContext();
+}
+
+void CFileEnv::PopParamContext() {
+  GetRef().mpDefaultDevice->PopFileDevContext();
+}
+
+SFileDevContext& CFileEnv::RefParamContext() {
+  return GetRef().mpDefaultDevice->RefFileDevContext();
+}
+
+const SFileDevContext& CFileEnv::RefParamContextConst() {
+  return GetRef().mpDefaultDevice->RefFileDevContext();
+}
+
+void CFileEnv::SetFilesystemBase(std::string base) {
+  RefParamContext().SetFilesystemBase(std::move(base));
+}
+
+std::string CFileEnv::GetFilesystemBase() {
+  return RefParamContextConst().mAbsBase;
+}
+
+void CFileEnv::SetPrependFilesystemBase(bool prepend) {
+  RefParamContext().mbPrependFilesystemBase = prepend;
+}
+
+bool CFileEnv::GetPrependFilesystemBase() {
+  return RefParamContextConst().mbPrependFilesystemBase;
+}
+
+bool CFileEnv::CanRead() {
+  return GetRef().mpDefaultDevice->CanRead();
+}
+
+bool CFileEnv::CanWrite() {
+  return GetRef().mpDefaultDevice->CanWrite();
+}
+
+bool CFileEnv::CanReadAsync() {
+  return GetRef().mpDefaultDevice->CanReadAsync();
+}
+
+bool CFileEnv::IsPakFileActive() {
+  return GetRef().mpDefaultDevice->IsPakFileActive();
+}
+
+std::string CFileEnv::CurrentDirectory() {
+  return plat::GetCurrentFolder();
+}
+
+std::string CFileEnv::CurrentDirectoryWithSlash() {
+  return CurrentDirectory() + "/";
+}
+
+} // namespace vix

@@ -1,0 +1,288 @@
+#include "vix/file/path.h"
+
+#include "vix/file/file_env.h"
+#include "vix/kernel/assert.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vix::file {
+namespace {
+
+// "//" is collapsed everywhere except directly after a ':' (the "://" of a URL base).
+bool NotAfterColon(const char* source, size_t position, size_t) {
+  return !(position > 0 && source[position - 1] == ':');
+}
+
+void AppendPart(Path::NameString& text, const char* part) {
+  if (part != nullptr)
+    text.append(part, std::strlen(part));
+}
+
+void ReplaceChar(char* text, char from, char to) {
+  for (; *text; ++text) {
+    if (*text == from)
+      *text = to;
+  }
+}
+
+} // namespace
+
+Path::Path(const char* text) : Path() {
+  SetText(text);
+}
+
+Path::Path(const PieceString& text) : Path() {
+  NameString copy(text.data() ? text.data() : "", text.length());
+  SetText(copy.c_str());
+}
+
+void Path::SetText(const char* text) {
+  NameString stored(text);
+  mPathString.SetReplacingChar(stored.c_str(), '\\', '/');
+  mPathString.replace(mPathString.c_str(), "/./", "/");
+  mPathString.replace(mPathString.c_str(), "//", "/", &NotAfterColon);
+  Parse('/');
+}
+
+void Path::SetRaw(const char* text, char separator) {
+  mPathString.set(text);
+  Parse(separator);
+}
+
+void Path::Parse(char sep) {
+  const char* text = mPathString.c_str();
+  const size_t ilen = std::strlen(text);
+
+  const char* question = std::strchr(text, '?');
+  const size_t queryStart = question ? size_t(question - text) : ilen;
+
+  size_t urlBaseLen = 0;
+  size_t driveLen = 0;
+  const char* scheme = std::strstr(text, "://");
+  if (scheme != nullptr && size_t(scheme - text) < queryStart)
+    urlBaseLen = size_t(scheme - text) + 3;
+  else if (std::memchr(text, ':', queryStart) != nullptr)
+    driveLen = 3;
+  const size_t prefix = urlBaseLen + driveLen;
+
+  size_t folderEnd = prefix;
+  size_t extensionStart = queryStart;
+  if (prefix <= queryStart) {
+    for (size_t i = queryStart; i > prefix; --i) {
+      if (text[i - 1] == sep) {
+        folderEnd = i;
+        break;
+      }
+    }
+    for (size_t i = queryStart; i > folderEnd; --i) {
+      if (text[i - 1] == '.') {
+        extensionStart = i - 1;
+        break;
+      }
+    }
+  }
+  const size_t folderLen = folderEnd - prefix;
+  const size_t nameLen = extensionStart >= folderEnd ? extensionStart - folderEnd : 0;
+  const size_t extensionLen = queryStart >= extensionStart ? queryStart - extensionStart : 0;
+
+  // A part longer than its field loses its high bits, so the sum below no
+  // longer matches and the program stops.
+  mUrlBaseLen = urlBaseLen & 63;
+  mDriveLen = driveLen & 3;
+  mFolderLen = folderLen & 255;
+  mFileNameLen = nameLen & 63;
+  mExtensionLen = extensionLen & 15;
+  mQueryStringLen = (ilen - queryStart) & 63;
+
+  const size_t itot = size_t(mUrlBaseLen) + mDriveLen + mFolderLen + mFileNameLen + mExtensionLen +
+                      mQueryStringLen;
+  VIX_ASSERT(itot == ilen);
+  VIX_ASSERT(false == ((mDriveLen>0)&&(mUrlBaseLen>0)));
+}
+
+const char* Path::CopyPart(char* buffer, size_t start, size_t length) const {
+  std::memcpy(buffer, mPathString.c_str() + start, length);
+  buffer[length] = '\0';
+  return buffer;
+}
+
+const char* Path::GetUrlBase(char* buffer) const {
+  return CopyPart(buffer, 0, mUrlBaseLen);
+}
+
+const char* Path::GetDrive(char* buffer) const {
+  return CopyPart(buffer, 0, mDriveLen);
+}
+
+const char* Path::GetFolder(char* buffer) const {
+  return CopyPart(buffer, PrefixLength(), mFolderLen);
+}
+
+const char* Path::GetName(char* buffer) const {
+  return CopyPart(buffer, PrefixLength() + mFolderLen, mFileNameLen);
+}
+
+const char* Path::GetExtension(char* buffer) const {
+  if (mExtensionLen == 0)
+    return CopyPart(buffer, 0, 0);
+  return CopyPart(buffer, PrefixLength() + mFolderLen + mFileNameLen + 1, mExtensionLen - 1);
+}
+
+const char* Path::GetQueryString(char* buffer) const {
+  if (mQueryStringLen == 0)
+    return CopyPart(buffer, 0, 0);
+  size_t start = PrefixLength() + mFolderLen + mFileNameLen + mExtensionLen + 1;
+  return CopyPart(buffer, start, mQueryStringLen - 1);
+}
+
+void Path::Split(char* urlbase, char* drive, char* folder, char* name, char* extension,
+                 char* query) const {
+  VIX_ASSERT(false == (HasUrlBase()&&HasDrive()));
+  GetUrlBase(urlbase);
+  GetDrive(drive);
+  GetFolder(folder);
+  GetName(name);
+  GetExtension(extension);
+  GetQueryString(query);
+}
+
+void Path::SplitQuery(NameString& path, NameString& query) const {
+  const char* text = mPathString.c_str();
+  const char* question = std::strchr(text, '?');
+  if (question == nullptr) {
+    path.set(text);
+    query.set("");
+    return;
+  }
+  path.set(text, size_t(question - text));
+  query.set(question + 1);
+}
+
+void Path::Compose(const char* urlbase, const char* drive, const char* folder, const char* name,
+                   const char* extension, const char* query) {
+  const size_t iul = urlbase ? std::strlen(urlbase) : 0;
+  const size_t idl = drive ? std::strlen(drive) : 0;
+  VIX_ASSERT(false == ((iul>0)&&(idl>0)));
+  VIX_ASSERT((idl==0)||(idl==3));
+  NameString text;
+  AppendPart(text, urlbase);
+  AppendPart(text, drive);
+  AppendPart(text, folder);
+  AppendPart(text, name);
+  if (extension != nullptr && extension[0] != '\0') {
+    AppendPart(text, ".");
+    AppendPart(text, extension);
+  }
+  if (query != nullptr && query[0] != '\0') {
+    AppendPart(text, "?");
+    AppendPart(text, query);
+  }
+  SetText(text.c_str());
+}
+
+namespace {
+
+// The six parts of a path, for the setters that replace one of them.
+struct Parts {
+  char mUrlBase[Path::NameString::kmaxlen];
+  char mDrive[Path::NameString::kmaxlen];
+  char mFolder[Path::NameString::kmaxlen];
+  char mName[Path::NameString::kmaxlen];
+  char mExtension[Path::NameString::kmaxlen];
+  char mQuery[Path::NameString::kmaxlen];
+
+  explicit Parts(const Path& path) {
+    path.Split(mUrlBase, mDrive, mFolder, mName, mExtension, mQuery);
+  }
+};
+
+} // namespace
+
+void Path::SetUrlBase(const char* urlbase) {
+  Parts p(*this);
+  Compose(urlbase, p.mDrive, p.mFolder, p.mName, p.mExtension, p.mQuery);
+}
+
+void Path::SetFolder(const char* folder) {
+  Parts p(*this);
+  Compose(p.mUrlBase, p.mDrive, folder, p.mName, p.mExtension, p.mQuery);
+}
+
+void Path::SetName(const char* name) {
+  Parts p(*this);
+  Compose(p.mUrlBase, p.mDrive, p.mFolder, name, p.mExtension, p.mQuery);
+}
+
+void Path::SetExtension(const char* extension) {
+  if (extension != nullptr && extension[0] == '.')
+    ++extension;
+  Parts p(*this);
+  Compose(p.mUrlBase, p.mDrive, p.mFolder, p.mName, extension, p.mQuery);
+}
+
+void Path::ToAbsoluteFolder(Path& out, EPathType type) const {
+  out = Path();
+  NameString folder;
+  char part[NameString::kmaxlen];
+  if (HasUrlBase()) {
+    Path base = CFileEnv::GetPathFromUrlExt(GetUrlBase(part), "", "");
+    folder.set(base.c_str());
+    // An empty base (a context that does not prepend) keeps the path relative.
+    if (!folder.empty() && folder.c_str()[folder.length() - 1] != '/')
+      AppendPart(folder, "/");
+  } else if (HasDrive()) {
+    folder.set(CFileEnv::GetPathFromUrlExt(GetDrive(part), "", "").c_str());
+  }
+  AppendPart(folder, GetFolder(part));
+
+  const bool bareNameGetsCwd = type == EPATHTYPE_NATIVE || type == EPATHTYPE_DOS;
+  if (bareNameGetsCwd && folder.empty())
+    folder.set(CFileEnv::CurrentDirectoryWithSlash().c_str());
+  if (type == EPATHTYPE_DOS) {
+    NameString dos;
+    dos.SetReplacingChar(folder.c_str(), '/', '\\');
+    out.SetRaw(dos.c_str(), '\\');
+  } else {
+    out.SetText(folder.c_str());
+  }
+}
+
+void Path::ToAbsolute(Path& out, EPathType type) const {
+  Path folder;
+  ToAbsoluteFolder(folder, type);
+  char name[NameString::kmaxlen];
+  char extension[NameString::kmaxlen];
+  char text[1024];
+  if (HasExtension())
+    std::snprintf(text, sizeof(text), "%s%s.%s", folder.c_str(), GetName(name), GetExtension(extension));
+  else
+    std::snprintf(text, sizeof(text), "%s%s", folder.c_str(), GetName(name));
+  switch (type) {
+    case EPATHTYPE_DOS:
+      ReplaceChar(text, '/', '\\');
+      out.SetRaw(text, '\\');
+      break;
+    case EPATHTYPE_NATIVE:
+    case EPATHTYPE_POSIX:
+      ReplaceChar(text, '\\', '/');
+      out.SetRaw(text, '/');
+      break;
+    default:
+      VIX_ASSERT(false);
+  }
+}
+
+void Path::ToRelative(Path& out, const char* base) const {
+  Path absolute;
+  ToAbsolute(absolute, EPATHTYPE_POSIX);
+  Path absoluteBase;
+  Path(base).ToAbsolute(absoluteBase, EPATHTYPE_POSIX);
+  const size_t baseLength = absoluteBase.length();
+  if (std::strncmp(absolute.c_str(), absoluteBase.c_str(), baseLength) == 0)
+    out = Path(absolute.c_str() + baseLength);
+  else
+    out = *this;
+}
+
+} // namespace vix::file

@@ -1,0 +1,173 @@
+#include "vix/file/file_env.h"
+
+#include "vix/file/file_dev_std.h"
+#include "file_fixture.h"
+#include "testing/death.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vix::CFileEnv;
+using vix::SFileDevContext;
+using vix::file::Path;
+using vixtest::AssertCondition;
+
+TEST(FileEnv, UrlBaseNames) {
+  EXPECT_EQ(CFileEnv::UrlBaseName("data://"), "data");
+  EXPECT_EQ(CFileEnv::UrlBaseName("data://x"), "data");
+  EXPECT_EQ(CFileEnv::UrlBaseName("data:/x"), "data");
+  EXPECT_EQ(CFileEnv::UrlBaseName("c:/"), "");
+  EXPECT_EQ(CFileEnv::UrlBaseName("c:/dir"), "c");
+  EXPECT_EQ(CFileEnv::UrlBaseName("plain"), "");
+}
+
+using FileEnvResolve = vixtest::InTempFolder;
+
+TEST_F(FileEnvResolve, StartupBasesResolveToTheWorkingFolder) {
+  EXPECT_EQ(std::string(CFileEnv::GetPathFromUrlExt("data://levels/a.qsx", "", "").c_str()),
+            Cwd() + "levels/a.qsx");
+  EXPECT_EQ(std::string(CFileEnv::GetPathFromUrlExt("data://").c_str()), Cwd());
+  EXPECT_EQ(std::string(CFileEnv::GetPathFromUrlExt("lev2://").c_str()), Cwd());
+  EXPECT_EQ(std::string(CFileEnv::GetPathFromUrlExt("lev2://fx/a.fx", "shaders/", ".txt").c_str()),
+            Cwd() + "shaders/fx/a.fx.txt");
+  EXPECT_TRUE(CFileEnv::IsUrlBaseRegistered("data"));
+  EXPECT_FALSE(CFileEnv::IsUrlBaseRegistered("data://"));
+}
+
+TEST_F(FileEnvResolve, ContextsOfTheStartupBases) {
+  SFileDevContext data = CFileEnv::GetUrlBaseContext("data");
+  EXPECT_EQ(data.mAbsBase, Cwd());
+  EXPECT_EQ(data.mRelBase, "");
+  EXPECT_TRUE(data.mbPrependFilesystemBase);
+  EXPECT_EQ(data.mpFileDevice, nullptr);
+  SFileDevContext lev2 = CFileEnv::GetUrlBaseContext("lev2");
+  EXPECT_EQ(lev2.mAbsBase, Cwd() + "./");
+  EXPECT_EQ(lev2.mRelBase, "./");
+  SFileDevContext none = CFileEnv::GetUrlBaseContext("nothing");
+  EXPECT_EQ(none.mAbsBase, "");
+  EXPECT_FALSE(none.mbPrependFilesystemBase);
+}
+
+TEST_F(FileEnvResolve, AbsoluteBaseOutsideTheWorkingFolder) {
+  SFileDevContext ctx;
+  ctx.SetFilesystemBase("c:/game/");
+  EXPECT_EQ(ctx.mAbsBase, "c:/game/");
+  EXPECT_EQ(ctx.mRelBase, "c:/game/");
+}
+
+TEST_F(FileEnvResolve, ThirdBaseUnderTheRelativeBaseOfLev2) {
+  SFileDevContext shader;
+  shader.SetFilesystemBase(CFileEnv::GetUrlBaseContext("lev2").mRelBase + "/shaders/dx9/fx/");
+  shader.mbPrependFilesystemBase = true;
+  CFileEnv::RegisterUrlBase("tessorshader://", shader);
+  Path out;
+  Path("tessorshader://ui.fx").ToAbsolute(out, Path::EPATHTYPE_NATIVE);
+  EXPECT_EQ(std::string(out.c_str()), Cwd() + "shaders/dx9/fx/ui.fx");
+}
+
+TEST_F(FileEnvResolve, UnregisteredBasesAndDrivesPassUnchanged) {
+  EXPECT_STREQ(CFileEnv::GetPathFromUrlExt("foo://x").c_str(), "foo://x");
+  EXPECT_STREQ(CFileEnv::GetPathFromUrlExt("foo://").c_str(), "foo://");
+  EXPECT_STREQ(CFileEnv::GetPathFromUrlExt("c:/").c_str(), "c:/");
+  EXPECT_EQ(CFileEnv::StripUrlBase("foo://x"), "foo://x");
+  EXPECT_EQ(CFileEnv::StripUrlBase("data://x"), "x");
+  EXPECT_EQ(CFileEnv::StripUrlBase("data://"), "data://");
+}
+
+TEST_F(FileEnvResolve, RegisteringAgainReplaces) {
+  SFileDevContext ctx;
+  ctx.SetFilesystemBase("assets/");
+  ctx.mbPrependFilesystemBase = true;
+  CFileEnv::RegisterUrlBase("data://", ctx);
+  EXPECT_EQ(std::string(CFileEnv::GetPathFromUrlExt("data://a").c_str()), Cwd() + "assets/a");
+}
+
+// A device that only records which paths it was asked about.
+class RecordingDevice : public vix::CFileDevStd {
+public:
+  bool DoesFileExist(const Path& path) override {
+    mAsked = path.c_str();
+    return true;
+  }
+  std::string mAsked;
+};
+
+TEST_F(FileEnvResolve, DeviceChosenByUrlBase) {
+  static RecordingDevice device;
+  SFileDevContext ctx;
+  ctx.SetFilesystemBase("pak/");
+  ctx.mbPrependFilesystemBase = true;
+  ctx.mpFileDevice = &device;
+  CFileEnv::RegisterUrlBase("pak://", ctx);
+  EXPECT_EQ(CFileEnv::GetDeviceForPath(Path("pak://a.bin")), &device);
+  EXPECT_EQ(CFileEnv::GetDeviceForPath(Path("data://a.bin")), CFileEnv::GetRef().GetDefaultDevice());
+  EXPECT_EQ(CFileEnv::GetDeviceForPath(Path("a.bin")), CFileEnv::GetRef().GetDefaultDevice());
+  EXPECT_TRUE(CFileEnv::DoesFileExist(Path("pak://a.bin")));
+  EXPECT_EQ(device.mAsked, "pak://a.bin");
+  EXPECT_TRUE(CFileEnv::PathIsUrlForm(Path("pak://a.bin")));
+  EXPECT_FALSE(CFileEnv::PathIsUrlForm(Path("c:/a.bin")));
+}
+
+TEST_F(FileEnvResolve, ExistenceThroughTheDefaultDevice) {
+  mTemp.Write("Levels/a.qsx", "x");
+  EXPECT_TRUE(CFileEnv::DoesFileExist(Path("data://levels/A.qsx")));
+  EXPECT_TRUE(CFileEnv::DoesFileExist(Path("Levels")));
+  EXPECT_FALSE(CFileEnv::DoesFileExist(Path("data://levels/b.qsx")));
+  EXPECT_FALSE(CFileEnv::DoesFileExist(Path("")));
+  EXPECT_TRUE(CFileEnv::DoesDirectoryExist(Path("data://levels/")));
+  // A plain file answers true as well.
+  EXPECT_TRUE(CFileEnv::DoesDirectoryExist(Path("data://levels/a.qsx")));
+  EXPECT_FALSE(CFileEnv::DoesDirectoryExist(Path("data://none/")));
+  // A missing file in an existing folder is writable, and now exists (empty).
+  EXPECT_TRUE(CFileEnv::IsFileWritable(Path("data://levels/new.txt")));
+  EXPECT_TRUE(std::filesystem::exists(mTemp / "Levels/new.txt"));
+  EXPECT_EQ(std::filesystem::file_size(mTemp / "Levels/new.txt"), 0u);
+  EXPECT_FALSE(CFileEnv::IsFileWritable(Path("data://none/new.txt")));
+}
+
+TEST_F(FileEnvResolve, ParamContextStack) {
+  const std::string base = CFileEnv::GetFilesystemBase();
+  EXPECT_EQ(base, CFileEnv::RefParamContextConst().mAbsBase);
+  vix::SFileDevContext& top = CFileEnv::PushParamContext();
+  EXPECT_EQ(top.mAbsBase, base);
+  CFileEnv::SetFilesystemBase("sub/");
+  EXPECT_EQ(CFileEnv::GetFilesystemBase(), Cwd() + "sub/");
+  CFileEnv::SetPrependFilesystemBase(false);
+  EXPECT_FALSE(CFileEnv::GetPrependFilesystemBase());
+  CFileEnv::PopParamContext();
+  EXPECT_EQ(CFileEnv::GetFilesystemBase(), base);
+  EXPECT_TRUE(CFileEnv::GetPrependFilesystemBase());
+}
+
+TEST(FileEnv, DefaultDeviceCapabilities) {
+  EXPECT_TRUE(CFileEnv::CanRead());
+  EXPECT_TRUE(CFileEnv::CanWrite());
+  EXPECT_FALSE(CFileEnv::CanReadAsync());
+  EXPECT_FALSE(CFileEnv::IsPakFileActive());
+  EXPECT_EQ(CFileEnv::GetRef().GetDefaultDevice()->GetName(), "StandardIO");
+}
+
+TEST(FileEnvDeathTest, ContextStackBounds) {
+  EXPECT_DEATH(CFileEnv::PopParamContext(), AssertCondition("mFileDevContextStackDepth >= 1"));
+  EXPECT_DEATH(
+      {
+        for (int i = 0; i < 4; ++i)
+          CFileEnv::PushParamContext();
+      },
+      AssertCondition("mFileDevContextStackDepth < (kFileDevContextStackMax-1)"));
+}
+
+TEST(FileEnv, ThreeContextsCanBePushed) {
+  for (int i = 0; i < 3; ++i)
+    CFileEnv::PushParamContext();
+  for (int i = 0; i < 3; ++i)
+    CFileEnv::PopParamContext();
+}
+
+TEST(FileEnv, ChoosersReportCancelled) {
+  EXPECT_EQ(CFileEnv::BrowseForFolder("Pick a folder"), "");
+  EXPECT_EQ(vix::getfilename("Scenes", "*.qsx", "", ""), "");
+}
+
+} // namespace
