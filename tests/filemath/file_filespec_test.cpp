@@ -6,6 +6,10 @@
 
 namespace {
 
+std::vector<std::string> Std(const vix::vector<std::string>& v) {
+  return std::vector<std::string>(v.begin(), v.end());
+}
+
 using vix::CFileEnv;
 using vixtest::AssertCondition;
 
@@ -62,8 +66,8 @@ TEST(Filespec, Conversions) {
 }
 
 TEST(Filespec, SeparateTerms) {
-  EXPECT_EQ(CFileEnv::filespec_separate_terms("a/b/c"), (std::vector<std::string>{"b", "c"}));
-  EXPECT_EQ(CFileEnv::filespec_separate_terms("/x\\y"), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(Std(CFileEnv::filespec_separate_terms("a/b/c")), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(Std(CFileEnv::filespec_separate_terms("/x\\y")), (std::vector<std::string>{"x", "y"}));
   EXPECT_TRUE(CFileEnv::filespec_separate_terms("abc").empty());
 }
 

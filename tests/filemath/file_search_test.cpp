@@ -8,6 +8,10 @@
 
 namespace {
 
+std::vector<std::string> Std(const vix::vector<std::string>& v) {
+  return std::vector<std::string>(v.begin(), v.end());
+}
+
 using vix::CFileEnv;
 using vix::file::Path;
 
@@ -47,8 +51,8 @@ TEST_F(FileSearch, DepthFirstWithTheLastSubfolderFirst) {
       root + "a\\one.qsx",
       root + "a\\deep\\two.qsx",
   };
-  EXPECT_EQ(CFileEnv::filespec_search("*.qsx", Path("data://levels/")), expected);
-  EXPECT_EQ(CFileEnv::filespec_search("*.qsx", Path("levels")), expected);
+  EXPECT_EQ(Std(CFileEnv::filespec_search("*.qsx", Path("data://levels/"))), expected);
+  EXPECT_EQ(Std(CFileEnv::filespec_search("*.qsx", Path("levels"))), expected);
   const std::set<std::string> sorted(expected.begin(), expected.end());
   EXPECT_EQ(CFileEnv::filespec_search_sorted("*.qsx", Path("data://levels/")), sorted);
   EXPECT_EQ(CFileEnv::filespec_search("", Path("data://levels/")).size(), 5u);
@@ -59,7 +63,7 @@ TEST_F(FileSearch, LinksToFoldersAreNotFollowed) {
   mTemp.Write("tree/a/f.txt", "");
   std::filesystem::create_symlink(mTemp / "tree", mTemp / "tree/a/loop");
   std::filesystem::create_symlink(mTemp / "tree/a/f.txt", mTemp / "tree/g.txt");
-  const std::vector<std::string> found = CFileEnv::filespec_search("*.txt", Path("data://tree/"));
+  const std::vector<std::string> found = Std(CFileEnv::filespec_search("*.txt", Path("data://tree/")));
   const std::string root = Dos(Cwd() + "tree/");
   EXPECT_EQ(found, (std::vector<std::string>{root + "g.txt", root + "a\\f.txt"}));
 }
@@ -70,7 +74,7 @@ TEST_F(FileSearch, UnreadableFolderIsSkipped) {
   mTemp.Write("tree/open/a.txt", "");
   mTemp.Write("tree/shut/b.txt", "");
   std::filesystem::permissions(mTemp / "tree/shut", std::filesystem::perms::none);
-  const std::vector<std::string> found = CFileEnv::filespec_search("*.txt", Path("data://tree/"));
+  const std::vector<std::string> found = Std(CFileEnv::filespec_search("*.txt", Path("data://tree/")));
   std::filesystem::permissions(mTemp / "tree/shut", std::filesystem::perms::owner_all);
   EXPECT_EQ(found, (std::vector<std::string>{Dos(Cwd() + "tree/open/a.txt")}));
 }

@@ -132,6 +132,15 @@ TEST(Path, FromPiece) {
   EXPECT_STREQ(p.c_str(), "data://a.q");
 }
 
+TEST(Path, FromPoolString) {
+  vix::StringPool pool(nullptr);
+  Path p(pool.Add("data://menuhud/menu"));
+  EXPECT_STREQ(p.c_str(), "data://menuhud/menu");
+  char name[256];
+  EXPECT_STREQ(p.GetName(name), "menu");
+  EXPECT_STREQ(Path(vix::PoolString()).c_str(), "");
+}
+
 using PathResolve = vixtest::InTempFolder;
 
 TEST_F(PathResolve, ToAbsoluteStyles) {

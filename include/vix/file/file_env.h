@@ -8,12 +8,12 @@
 
 #include "vix/file/file_dev.h"
 #include "vix/file/path.h"
+#include "vix/kernel/vixvector.h"
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace vix {
 
@@ -78,7 +78,7 @@ public:
 
   // Files below root whose names match the wildcard ('*' any run, '?' any one
   // character, case matters), depth first. Links to folders are not followed.
-  static std::vector<std::string> filespec_search(const std::string& wildcard, const file::Path& root);
+  static vector<std::string> filespec_search(const std::string& wildcard, const file::Path& root);
   static std::set<std::string> filespec_search_sorted(const std::string& wildcard, const file::Path& root);
   // True when the name matches the wildcard.
   static bool WildcardMatch(const char* name, const char* pattern);
@@ -104,7 +104,7 @@ public:
   static std::string filespec_to_relpath(const std::string& s);
   static std::string filespec_to_abspath(const std::string& s);
   static std::string filespec_strip_base(const std::string& s, const std::string& base);
-  static std::vector<std::string> filespec_separate_terms(const std::string& s);
+  static vector<std::string> filespec_separate_terms(const std::string& s);
   static std::string filespec_setextension(const std::string& s, const std::string& ext);
   static std::string FilespecToContainingDirectory(const std::string& s);
   static std::string Cygpath(const std::string& s);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "vix/kernel/fixed_string.h"
+#include "vix/kernel/string_pool.h"
 #include "vix/kernel/string_views.h"
 
 #include <cstdint>
@@ -33,6 +34,7 @@ public:
   Path() : mDriveLen(0), mUrlBaseLen(0), mFolderLen(0), mFileNameLen(0), mExtensionLen(0), mQueryStringLen(0) {}
   Path(const char* text);
   Path(const PieceString& text);
+  Path(const PoolString& text);
 
   const char* c_str() const { return mPathString.c_str(); }
   size_t length() const { return mPathString.length(); }

@@ -36,7 +36,7 @@ bool CFileEnv::WildcardMatch(const char* name, const char* pattern) {
   return *pattern == '\0';
 }
 
-std::vector<std::string> CFileEnv::filespec_search(const std::string& wildcard, const file::Path& root) {
+vector<std::string> CFileEnv::filespec_search(const std::string& wildcard, const file::Path& root) {
   file::Path absolute;
   root.ToAbsolute(absolute, file::Path::EPATHTYPE_DOS);
   std::string start = absolute.c_str();
@@ -48,8 +48,9 @@ std::vector<std::string> CFileEnv::filespec_search(const std::string& wildcard, 
     start += '\\';
   const std::string pattern = wildcard.empty() ? std::string("*") : wildcard;
 
-  std::vector<std::string> found;
-  std::vector<std::string> pending{start};
+  vector<std::string> found;
+  vector<std::string> pending;
+  pending.push_back(start);
   std::vector<plat::FolderEntry> entries;
   while (!pending.empty()) {
     const std::string folder = pending.back();
@@ -74,7 +75,7 @@ std::vector<std::string> CFileEnv::filespec_search(const std::string& wildcard, 
 }
 
 std::set<std::string> CFileEnv::filespec_search_sorted(const std::string& wildcard, const file::Path& root) {
-  std::vector<std::string> found = filespec_search(wildcard, root);
+  const vector<std::string> found = filespec_search(wildcard, root);
   return std::set<std::string>(found.begin(), found.end());
 }
 

@@ -133,8 +133,8 @@ std::string CFileEnv::filespec_strip_base(const std::string& s, const std::strin
   return u.compare(0, base.size(), base) == 0 ? u.substr(base.size()) : u;
 }
 
-std::vector<std::string> CFileEnv::filespec_separate_terms(const std::string& s) {
-  std::vector<std::string> terms;
+vector<std::string> CFileEnv::filespec_separate_terms(const std::string& s) {
+  vector<std::string> terms;
   const std::string u = filespec_to_unix(s);
   size_t slash = u.find('/');
   while (slash != std::string::npos) {

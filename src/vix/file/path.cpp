@@ -37,6 +37,10 @@ Path::Path(const PieceString& text) : Path() {
   SetText(copy.c_str());
 }
 
+Path::Path(const PoolString& text) : Path() {
+  SetText(text.c_str());
+}
+
 void Path::SetText(const char* text) {
   NameString stored(text);
   mPathString.SetReplacingChar(stored.c_str(), '\\', '/');
