@@ -3,11 +3,15 @@
 
 #include "testing/death.h"
 
+#include "math_expect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace vix;
+using mathtest::ExpectMatrixNear;
+using mathtest::ExpectNear3;
 
 namespace {
 
@@ -30,18 +34,6 @@ M4 FromRows(std::initializer_list<float> values) {
   for (float v : values)
     m.GetArray()[i++] = v;
   return m;
-}
-
-void ExpectMatrixNear(const M4& a, const M4& b, float tol = 1e-5f) {
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++)
-      EXPECT_NEAR(a.mElements[r][c], b.mElements[r][c], tol) << "row " << r << " column " << c;
-}
-
-void ExpectNear3(const V3& v, const V3& e, float tol = 1e-5f) {
-  EXPECT_NEAR(v.x, e.x, tol);
-  EXPECT_NEAR(v.y, e.y, tol);
-  EXPECT_NEAR(v.z, e.z, tol);
 }
 
 // A rotation about z with a translation, and a general invertible matrix.

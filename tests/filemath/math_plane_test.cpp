@@ -3,22 +3,19 @@
 
 #include "math_frustum.h"
 
+#include "math_expect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace vix;
+using mathtest::ExpectNear3;
 
 namespace {
 
 using V3 = TVector3<float>;
 using P = TPlane<float>;
-
-void ExpectNear3(const V3& v, const V3& e, float tol = 1e-5f) {
-  EXPECT_NEAR(v.x, e.x, tol);
-  EXPECT_NEAR(v.y, e.y, tol);
-  EXPECT_NEAR(v.z, e.z, tol);
-}
 
 TEST(MathPlane, ConstructionAndDistances) {
   P y2(0, 1, 0, -2);

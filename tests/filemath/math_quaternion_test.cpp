@@ -2,12 +2,15 @@
 
 #include "testing/death.h"
 
+#include "math_expect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
 using namespace vix;
+using mathtest::ExpectNear3;
 
 namespace {
 
@@ -21,12 +24,6 @@ void ExpectQuatNear(const Q& q, float x, float y, float z, float w, float tol = 
   EXPECT_NEAR(q.y, y, tol);
   EXPECT_NEAR(q.z, z, tol);
   EXPECT_NEAR(q.w, w, tol);
-}
-
-void ExpectNear3(const V3& v, const V3& e, float tol = 1e-5f) {
-  EXPECT_NEAR(v.x, e.x, tol);
-  EXPECT_NEAR(v.y, e.y, tol);
-  EXPECT_NEAR(v.z, e.z, tol);
 }
 
 TEST(MathQuaternion, AxisAngleTurnsRowVectors) {

@@ -2,21 +2,18 @@
 
 #include "testing/death.h"
 
+#include "math_expect.h"
+
 #include <gtest/gtest.h>
 
 using namespace vix;
+using mathtest::ExpectNear3;
 
 namespace {
 
 using V2 = TVector2<float>;
 using V3 = TVector3<float>;
 using V4 = TVector4<float>;
-
-void ExpectNear3(const V3& v, const V3& e, float tol = 1e-5f) {
-  EXPECT_NEAR(v.x, e.x, tol);
-  EXPECT_NEAR(v.y, e.y, tol);
-  EXPECT_NEAR(v.z, e.z, tol);
-}
 
 TSpline<V3> Square() {
   TSpline<V3> s;

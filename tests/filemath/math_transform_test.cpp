@@ -2,28 +2,21 @@
 
 #include "testing/death.h"
 
+#include "math_expect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace vix;
+using mathtest::ExpectMatrixNear;
+using mathtest::ExpectNear3;
 
 namespace {
 
 using V3 = TVector3<float>;
 using M4 = TMatrix4<float>;
 using Q = TQuaternion<float>;
-
-void ExpectNear3(const V3& v, const V3& e, float tol = 1e-5f) {
-  EXPECT_NEAR(v.x, e.x, tol);
-  EXPECT_NEAR(v.y, e.y, tol);
-  EXPECT_NEAR(v.z, e.z, tol);
-}
-
-void ExpectMatrixNear(const M4& a, const M4& b, float tol = 1e-5f) {
-  for (int i = 0; i < 16; i++)
-    EXPECT_NEAR(a.GetArray()[i], b.GetArray()[i], tol) << "element " << i;
-}
 
 M4 Translation(float x, float y, float z) {
   M4 m;

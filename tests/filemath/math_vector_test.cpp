@@ -1,6 +1,7 @@
 #include "vix/math/matrix4.h"
 #include "vix/math/vector.h"
 
+#include "math_expect.h"
 #include "testing/death.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <new>
 
 using namespace vix;
+using mathtest::ExpectNear3;
 
 namespace {
 
@@ -17,12 +19,6 @@ using V2 = TVector2<float>;
 using V3 = TVector3<float>;
 using V4 = TVector4<float>;
 using V3d = TVector3<double>;
-
-void ExpectNear3(const V3& v, float x, float y, float z, float tol = 1e-5f) {
-  EXPECT_NEAR(v.x, x, tol);
-  EXPECT_NEAR(v.y, y, tol);
-  EXPECT_NEAR(v.z, z, tol);
-}
 
 TEST(MathVector, ConstructionDefaultsAndSizes) {
   EXPECT_EQ(V2(), V2(0, 0));
@@ -79,7 +75,7 @@ TEST(MathVector, NormalisationGuards) {
   EXPECT_EQ(tiny, V3(0.001f, 0, 0));
   V3 small(0.01f, 0, 0);
   small.Normalize();
-  ExpectNear3(small, 1, 0, 0);
+  ExpectNear3(small, V3(1, 0, 0));
   EXPECT_EQ(V2(0, 0).Normal(), V2(0, 0));
   EXPECT_EQ(V4(0, 0, 0, 5).Normal(), V4(0, 0, 0, 5));
   V4 n4 = V4(0, 3, 4, 9).Normal();
@@ -99,7 +95,7 @@ TEST(MathVector, LerpClampsItsParameter) {
   r.Lerp(a, b, -1.0f);
   EXPECT_EQ(r, a);
   r.Lerp(a, b, 0.25f);
-  ExpectNear3(r, 2.5f, 5, 7.5f);
+  ExpectNear3(r, V3(2.5f, 5, 7.5f));
   V4 c;
   c.Lerp(V4(0, 0, 0, 0), V4(2, 2, 2, 2), 0.5f);
   EXPECT_EQ(c, V4(1, 1, 1, 1));
@@ -117,13 +113,13 @@ TEST(MathVector, Rotations) {
   const float q = float(M_PI / 2);
   V3 x(1, 0, 0);
   x.RotateZ(q);
-  ExpectNear3(x, 0, 1, 0);
+  ExpectNear3(x, V3(0, 1, 0));
   V3 y(0, 1, 0);
   y.RotateX(q);
-  ExpectNear3(y, 0, 0, 1);
+  ExpectNear3(y, V3(0, 0, 1));
   V3 z(1, 0, 0);
   z.RotateY(q);
-  ExpectNear3(z, 0, 0, 1);
+  ExpectNear3(z, V3(0, 0, 1));
   V4 w(1, 0, 0, 7);
   w.RotateZ(q);
   EXPECT_EQ(w.w, 7.0f);
@@ -133,7 +129,7 @@ TEST(MathVector, TransformsByMatrix) {
   TMatrix4<float> m;
   m.SetRotateZ(float(M_PI / 2));
   m.SetTranslation(10, 20, 30);
-  ExpectNear3(V3(1, 0, 0).Transform3x3(m), 0, 1, 0);
+  ExpectNear3(V3(1, 0, 0).Transform3x3(m), V3(0, 1, 0));
   V4 p = V3(1, 0, 0).Transform(m);
   EXPECT_NEAR(p.x, 10, 1e-5);
   EXPECT_NEAR(p.y, 21, 1e-5);

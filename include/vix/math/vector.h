@@ -20,6 +20,15 @@ template <typename T> class TVector4;
 // Interpolation parameters are clamped to [0, 1].
 template <typename T> inline T ClampUnit(T t) { return t < T(0) ? T(0) : (t > T(1) ? T(1) : t); }
 
+// Turns the pair (a, b) in place: a' = a*c - b*s, b' = a*s + b*c.
+template <typename T> inline void RotatePair(T& a, T& b, T angle) {
+  T c = Cos(angle), s = Sin(angle);
+  T na = a * c - b * s;
+  T nb = a * s + b * c;
+  a = na;
+  b = nb;
+}
+
 ///////////////////////////////////////////////////////////////////////////////
 
 template <typename T> class TVector2 {
@@ -200,25 +209,10 @@ public:
     Lerp(ab, cd, t);
   }
 
-  void RotateX(T angle) {
-    T c = Cos(angle), s = Sin(angle);
-    T ny = y * c - z * s, nz = y * s + z * c;
-    y = ny;
-    z = nz;
-  }
+  void RotateX(T angle) { RotatePair(y, z, angle); }
   // Turns the other way from the Y rotation of the matrix.
-  void RotateY(T angle) {
-    T c = Cos(angle), s = Sin(angle);
-    T nx = x * c - z * s, nz = x * s + z * c;
-    x = nx;
-    z = nz;
-  }
-  void RotateZ(T angle) {
-    T c = Cos(angle), s = Sin(angle);
-    T nx = x * c - y * s, ny = x * s + y * c;
-    x = nx;
-    y = ny;
-  }
+  void RotateY(T angle) { RotatePair(x, z, angle); }
+  void RotateZ(T angle) { RotatePair(x, y, angle); }
 
   // Row vector times the upper-left 3x3 of the matrix.
   TVector3 Transform3x3(const TMatrix4<T>& m) const;
@@ -351,24 +345,10 @@ public:
     Lerp(ab, cd, t);
   }
 
-  void RotateX(T angle) {
-    T c = Cos(angle), s = Sin(angle);
-    T ny = y * c - z * s, nz = y * s + z * c;
-    y = ny;
-    z = nz;
-  }
-  void RotateY(T angle) {
-    T c = Cos(angle), s = Sin(angle);
-    T nx = x * c - z * s, nz = x * s + z * c;
-    x = nx;
-    z = nz;
-  }
-  void RotateZ(T angle) {
-    T c = Cos(angle), s = Sin(angle);
-    T nx = x * c - y * s, ny = x * s + y * c;
-    x = nx;
-    y = ny;
-  }
+  // w unchanged.
+  void RotateX(T angle) { RotatePair(y, z, angle); }
+  void RotateY(T angle) { RotatePair(x, z, angle); }
+  void RotateZ(T angle) { RotatePair(x, y, angle); }
 
   // (x, y, z, w) times the matrix.
   TVector4 Transform(const TMatrix4<T>& m) const;

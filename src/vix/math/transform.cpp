@@ -4,42 +4,39 @@
 
 namespace vix {
 
-void Transform3DMatrix::GetRotation(TQuaternion<float>& out) const {
-  TVector3<float> pos;
-  float scale;
-  mMatrix.DecomposeMatrix(pos, out, scale);
-}
+namespace {
 
-float Transform3DMatrix::GetScale() const {
-  TVector3<float> pos;
-  TQuaternion<float> rot;
-  float scale;
-  mMatrix.DecomposeMatrix(pos, rot, scale);
-  return scale;
-}
+struct Parts {
+  TVector3<float> mPosition;
+  TQuaternion<float> mRotation;
+  float mScale = 1.0f;
+
+  explicit Parts(const TMatrix4<float>& m) { m.DecomposeMatrix(mPosition, mRotation, mScale); }
+  void ComposeInto(TMatrix4<float>& m) const { m.ComposeMatrix(mPosition, mRotation, mScale); }
+};
+
+} // namespace
+
+void Transform3DMatrix::GetRotation(TQuaternion<float>& out) const { out = Parts(mMatrix).mRotation; }
+
+float Transform3DMatrix::GetScale() const { return Parts(mMatrix).mScale; }
 
 void Transform3DMatrix::SetRotation(const TQuaternion<float>& q) {
-  TVector3<float> pos;
-  TQuaternion<float> rot;
-  float scale;
-  mMatrix.DecomposeMatrix(pos, rot, scale);
-  mMatrix.ComposeMatrix(pos, q, scale);
+  Parts parts(mMatrix);
+  parts.mRotation = q;
+  parts.ComposeInto(mMatrix);
 }
 
 void Transform3DMatrix::SetScale(float s) {
-  TVector3<float> pos;
-  TQuaternion<float> rot;
-  float scale;
-  mMatrix.DecomposeMatrix(pos, rot, scale);
-  mMatrix.ComposeMatrix(pos, rot, s);
+  Parts parts(mMatrix);
+  parts.mScale = s;
+  parts.ComposeInto(mMatrix);
 }
 
 void Transform3DMatrix::SetPosition(const TVector3<float>& p) {
-  TVector3<float> pos;
-  TQuaternion<float> rot;
-  float scale;
-  mMatrix.DecomposeMatrix(pos, rot, scale);
-  mMatrix.ComposeMatrix(p, rot, scale);
+  Parts parts(mMatrix);
+  parts.mPosition = p;
+  parts.ComposeInto(mMatrix);
 }
 
 TransformNode::TransformNode() : mpTransform(new Transform3DMatrix) {}

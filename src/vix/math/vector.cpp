@@ -24,6 +24,14 @@ template <typename T> inline uint32_t Pack4(T b3, T b2, T b1, T b0) {
   return r;
 }
 
+// Unpacks the four bytes of a word, most significant first.
+template <typename T> inline void Unpack4(uint32_t word, T& b3, T& b2, T& b1, T& b0) {
+  b3 = FromByte<T>(word, 24);
+  b2 = FromByte<T>(word, 16);
+  b1 = FromByte<T>(word, 8);
+  b0 = FromByte<T>(word, 0);
+}
+
 template <typename T> inline uint16_t Pack555(T r, T g, T b) {
   uint32_t v = ToFive(b);
   v = (v << 5) | ToFive(g);
@@ -33,31 +41,27 @@ template <typename T> inline uint16_t Pack555(T r, T g, T b) {
 
 } // namespace
 
-// 3-vectors: the alpha byte is 0xFF and is ignored when unpacking.
+// 3-vectors pack the alpha byte 0xFF and ignore it when unpacking.
 template <typename T> uint32_t TVector3<T>::GetARGBU32() const { return Pack4(T(1), x, y, z); }
 template <typename T> uint32_t TVector3<T>::GetABGRU32() const { return Pack4(T(1), z, y, x); }
 template <typename T> uint32_t TVector3<T>::GetRGBAU32() const { return Pack4(x, y, z, T(1)); }
 template <typename T> uint32_t TVector3<T>::GetBGRAU32() const { return Pack4(z, y, x, T(1)); }
 template <typename T> uint16_t TVector3<T>::GetRGBU16() const { return Pack555(x, y, z); }
 template <typename T> void TVector3<T>::SetARGBU32(uint32_t c) {
-  x = FromByte<T>(c, 16);
-  y = FromByte<T>(c, 8);
-  z = FromByte<T>(c, 0);
+  T a;
+  Unpack4(c, a, x, y, z);
 }
 template <typename T> void TVector3<T>::SetABGRU32(uint32_t c) {
-  z = FromByte<T>(c, 16);
-  y = FromByte<T>(c, 8);
-  x = FromByte<T>(c, 0);
+  T a;
+  Unpack4(c, a, z, y, x);
 }
 template <typename T> void TVector3<T>::SetRGBAU32(uint32_t c) {
-  x = FromByte<T>(c, 24);
-  y = FromByte<T>(c, 16);
-  z = FromByte<T>(c, 8);
+  T a;
+  Unpack4(c, x, y, z, a);
 }
 template <typename T> void TVector3<T>::SetBGRAU32(uint32_t c) {
-  z = FromByte<T>(c, 24);
-  y = FromByte<T>(c, 16);
-  x = FromByte<T>(c, 8);
+  T a;
+  Unpack4(c, z, y, x, a);
 }
 
 template <typename T> uint32_t TVector4<T>::GetARGBU32() const { return Pack4(w, x, y, z); }
@@ -65,30 +69,10 @@ template <typename T> uint32_t TVector4<T>::GetABGRU32() const { return Pack4(w,
 template <typename T> uint32_t TVector4<T>::GetRGBAU32() const { return Pack4(x, y, z, w); }
 template <typename T> uint32_t TVector4<T>::GetBGRAU32() const { return Pack4(z, y, x, w); }
 template <typename T> uint16_t TVector4<T>::GetRGBU16() const { return Pack555(x, y, z); }
-template <typename T> void TVector4<T>::SetARGBU32(uint32_t c) {
-  w = FromByte<T>(c, 24);
-  x = FromByte<T>(c, 16);
-  y = FromByte<T>(c, 8);
-  z = FromByte<T>(c, 0);
-}
-template <typename T> void TVector4<T>::SetABGRU32(uint32_t c) {
-  w = FromByte<T>(c, 24);
-  z = FromByte<T>(c, 16);
-  y = FromByte<T>(c, 8);
-  x = FromByte<T>(c, 0);
-}
-template <typename T> void TVector4<T>::SetRGBAU32(uint32_t c) {
-  x = FromByte<T>(c, 24);
-  y = FromByte<T>(c, 16);
-  z = FromByte<T>(c, 8);
-  w = FromByte<T>(c, 0);
-}
-template <typename T> void TVector4<T>::SetBGRAU32(uint32_t c) {
-  z = FromByte<T>(c, 24);
-  y = FromByte<T>(c, 16);
-  x = FromByte<T>(c, 8);
-  w = FromByte<T>(c, 0);
-}
+template <typename T> void TVector4<T>::SetARGBU32(uint32_t c) { Unpack4(c, w, x, y, z); }
+template <typename T> void TVector4<T>::SetABGRU32(uint32_t c) { Unpack4(c, w, z, y, x); }
+template <typename T> void TVector4<T>::SetRGBAU32(uint32_t c) { Unpack4(c, x, y, z, w); }
+template <typename T> void TVector4<T>::SetBGRAU32(uint32_t c) { Unpack4(c, z, y, x, w); }
 
 // Named colours: built on first use, kept until exit.
 #define VIX_NAMED_COLOUR(NAME, R, G, B)                                                  \
