@@ -82,4 +82,12 @@ private:
   size_t mBlockSize;
 };
 
+// Interning in the current application context's pool chain.
+// The pooled text, or an empty PoolString when no pool of the chain holds it.
+PoolString FindPooledString(const PieceString& text);
+// Adds a copy to the current context's pool unless the chain holds the text.
+PoolString AddPooledString(const PieceString& text);
+// Adds the literal itself (it must outlive the context) unless the chain holds it.
+PoolString AddPooledLiteral(const ConstString& text);
+
 } // namespace vix
