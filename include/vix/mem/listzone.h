@@ -1,0 +1,114 @@
+// General-purpose two-ended heap. Permanent blocks are cut upwards from the
+// bottom of the untouched middle gap, temporary blocks downwards from its top;
+// every block can be freed on its own. Freed blocks merge with free
+// neighbours through boundary tags; each end keeps its free blocks in a
+// max-heap by length stored inside the blocks; a free block that touches the
+// gap is given back to it.
+//
+// Block layout (every word 32 bits, links are offsets from the zone base plus
+// one, 0 meaning none):
+//   +0  length in bytes (multiple of 4), bit 0 set while in use
+//   +4  heap parent        (free blocks; caller data in used blocks)
+//   +8  first heap child   (free blocks)
+//   +12 second heap child  (free blocks)
+//   length - 4: footer, the link of the block itself
+// A request of s bytes with header h takes round4(s) + h + 20 bytes; the zone
+// hands out block + 4.
+#pragma once
+
+#include "vix/mem/vixzone.h"
+
+namespace vix {
+
+class CListZone : public IZone {
+public:
+  static constexpr bool kStateless = false;
+  static constexpr bool kStacked = false;
+  static const char* Name() { return "CListZone"; }
+
+  struct BlockHeader {
+    uint32_t mBlocksize;
+    uint32_t mParent;
+    uint32_t mChild[2];
+  };
+  static constexpr uint32_t kMinBlock = 20;
+  static constexpr uint32_t kInUse = 1;
+
+  struct FreeHeap {
+    uint32_t mRoot = 0; // link of the root block
+    int32_t mBlockCount = 0;
+  };
+
+  CListZone() = default;
+  CListZone(void* base, uint32_t size) : CListZone(reinterpret_cast<uintptr_t>(base), size) {}
+  CListZone(uintptr_t base, uint32_t size) : IZone(base, size) { Init(); }
+
+  void Init();
+  void ClearTemp();
+
+  // Returns block + 4 (where the caller puts its header) or null.
+  void* Allocate(uint32_t size, uint32_t header, int32_t alignment);
+  bool Deallocate(const void* pointer);
+
+  void GetAllocationRange(uintptr_t& base, uint32_t& bytes) const {
+    base = mAllocationBase;
+    bytes = static_cast<uint32_t>(mAllocationEnd - mAllocationBase);
+  }
+  uintptr_t GetAllocationBase() const { return mAllocationBase; }
+  uintptr_t GetAllocationEnd() const { return mAllocationEnd; }
+  uint32_t GetBlockSize(const void* pointer) const;
+
+  bool Validate() const;
+  void ValidateHeap(const FreeHeap& heap) const;
+  void DumpFragmentation() const;
+
+  const FreeHeap& PermanentHeap() const { return mPermanentHeap; }
+  const FreeHeap& TemporaryHeap() const { return mTemporaryHeap; }
+  // The root block of a heap (its largest free block), or null.
+  const BlockHeader* HeapRoot(const FreeHeap& heap) const { return Block(heap.mRoot); }
+
+  // Inside the zone and outside the gap.
+  bool InsideZone(uintptr_t p) const {
+    return IZone::InsideZone(p) && (p < mAllocationBase || p >= mAllocationEnd);
+  }
+  bool InsideZone(const void* p) const { return InsideZone(reinterpret_cast<uintptr_t>(p)); }
+
+  void ClearAll() { Init(); }
+  void ClearTempEnd() { ClearTemp(); }
+  uintptr_t PermanentEnd() const { return mAllocationBase; }
+  uintptr_t TemporaryEnd() const { return mAllocationEnd; }
+
+private:
+  BlockHeader* Block(uint32_t link) const {
+    return link ? reinterpret_cast<BlockHeader*>(mBase + link - 1) : nullptr;
+  }
+  uint32_t Link(const BlockHeader* block) const {
+    return block ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block) - mBase + 1) : 0;
+  }
+  static uintptr_t Addr(const BlockHeader* b) { return reinterpret_cast<uintptr_t>(b); }
+  static uint32_t Length(const BlockHeader* b) { return b->mBlocksize & ~kInUse; }
+
+  void MakeFree(uintptr_t start, uint32_t length);
+  void MakeUsed(uintptr_t start, uint32_t length);
+  void WriteFooter(BlockHeader* b);
+  BlockHeader* PreviousBlock(BlockHeader* b, bool permanent) const;
+  void* AllocateFromBlock(FreeHeap& heap, BlockHeader* block, uint32_t total, uint32_t header,
+                          int32_t alignment, bool permanent);
+  void* AllocateFromGap(uint32_t total, uint32_t header, int32_t alignment, bool permanent);
+
+  // Heap operations.
+  void HeapInsert(FreeHeap& heap, BlockHeader* block);
+  void HeapRemove(FreeHeap& heap, BlockHeader* block);
+  BlockHeader* HeapNodeAt(const FreeHeap& heap, int32_t position) const;
+  void HeapSwap(FreeHeap& heap, BlockHeader* a, BlockHeader* b);
+  void HeapSift(FreeHeap& heap, BlockHeader* node);
+  int32_t CountHeap(const BlockHeader* block, int32_t limit) const;
+  void WalkFree(const FreeHeap& heap, double& sumSquares, double& sum) const;
+
+  FreeHeap mPermanentHeap;
+  FreeHeap mTemporaryHeap;
+  uintptr_t mAllocationBase = 0;
+  uintptr_t mAllocationEnd = 0;
+};
+
+} // namespace vix

@@ -1,0 +1,415 @@
+#include "vix/mem/listzone.h"
+
+#include "vix/kernel/debug.h"
+#include "vix/kernel/format.h"
+#include "vix/kernel/assert.h"
+
+#include <utility>
+
+namespace vix {
+
+void CListZone::Init() {
+  mPermanentHeap = FreeHeap{};
+  mTemporaryHeap = FreeHeap{};
+  mAllocationBase = mBase;
+  mAllocationEnd = mBase + mSize;
+}
+
+void CListZone::ClearTemp() {
+  mTemporaryHeap = FreeHeap{};
+  mAllocationEnd = mBase + mSize;
+}
+
+void CListZone::WriteFooter(BlockHeader* b) {
+  *reinterpret_cast<uint32_t*>(Addr(b) + Length(b) - 4) = Link(b);
+}
+
+void CListZone::MakeFree(uintptr_t start, uint32_t length) {
+  BlockHeader* b = reinterpret_cast<BlockHeader*>(start);
+  b->mBlocksize = length;
+  b->mParent = 0;
+  b->mChild[0] = 0;
+  b->mChild[1] = 0;
+  WriteFooter(b);
+}
+
+void CListZone::MakeUsed(uintptr_t start, uint32_t length) {
+  BlockHeader* b = reinterpret_cast<BlockHeader*>(start);
+  b->mBlocksize = length | kInUse;
+  WriteFooter(b);
+}
+
+// The block in front of b at its end of the zone, or null for the first block.
+CListZone::BlockHeader* CListZone::PreviousBlock(BlockHeader* b, bool permanent) const {
+  const CListZone& zone = *this;
+  const uintptr_t first = permanent ? mBase : mAllocationEnd;
+  if (Addr(b) <= first)
+    return nullptr;
+  const uint32_t word = *reinterpret_cast<const uint32_t*>(Addr(b) - 4);
+  BlockHeader* prev = word != 0 && InsideZone(mBase + word - 1) ? Block(word) : nullptr;
+  VIX_ASSERT(prev);
+  VIX_ASSERT(prev->mBlocksize < zone.GetSize());
+  return prev;
+}
+
+void* CListZone::Allocate(uint32_t size, uint32_t header, int32_t alignment) {
+  NoteFreeBytes(mAllocationEnd - mAllocationBase);
+  VIX_ASSERT(alignment != 0);
+  VIX_ASSERT((header & 3) == 0);
+  if (size > 0x7FFFFF00u || header > 0x10000u)
+    return nullptr;
+  size = (size + 3u) & ~3u;
+  const bool permanent = alignment > 0;
+  int32_t a = permanent ? alignment : -alignment;
+  if (a < 4)
+    a = 4;
+  const uint32_t total = size + header + kMinBlock;
+  FreeHeap& heap = permanent ? mPermanentHeap : mTemporaryHeap;
+  if (heap.mRoot != 0) {
+    if (void* result = AllocateFromBlock(heap, Block(heap.mRoot), total, header, a, permanent))
+      return result;
+  }
+  return AllocateFromGap(total, header, a, permanent);
+}
+
+void* CListZone::AllocateFromBlock(FreeHeap& heap, BlockHeader* block, uint32_t total,
+                                   uint32_t header, int32_t alignment, bool permanent) {
+  const uintptr_t b = Addr(block);
+  const uint32_t length = Length(block);
+  if (total >= length)
+    return nullptr; // cannot serve whatever the alignment
+  uintptr_t start = AlignZoneAddress(b, header + 4, alignment);
+  const uintptr_t moved = start - b;
+  BlockHeader* grow = nullptr;
+  if (moved > 0 && moved < kMinBlock) {
+    // Too few bytes in front for a free block of their own: the used block in
+    // front takes them, or the start moves on so that they make one.
+    BlockHeader* prev = PreviousBlock(block, permanent);
+    if (prev != nullptr && (prev->mBlocksize & kInUse) != 0)
+      grow = prev;
+    else
+      start = AlignZoneAddress(b + kMinBlock, header + 4, alignment);
+  }
+  const uintptr_t need = (start - b) + total;
+  if (need >= length)
+    return nullptr;
+  HeapRemove(heap, block);
+  const uintptr_t end = b + length;
+  uint32_t used = total;
+  if (need < uintptr_t(length) - kMinBlock) {
+    MakeFree(start + total, static_cast<uint32_t>(end - (start + total)));
+    HeapInsert(heap, reinterpret_cast<BlockHeader*>(start + total));
+  } else {
+    used = static_cast<uint32_t>(end - start);
+  }
+  MakeUsed(start, used);
+  if (start != b) {
+    if (grow != nullptr) {
+      grow->mBlocksize += static_cast<uint32_t>(start - b);
+      WriteFooter(grow);
+    } else {
+      MakeFree(b, static_cast<uint32_t>(start - b));
+      HeapInsert(heap, block);
+    }
+  }
+  return reinterpret_cast<void*>(start + 4);
+}
+
+void* CListZone::AllocateFromGap(uint32_t total, uint32_t header, int32_t alignment,
+                                 bool permanent) {
+  const CListZone& zone = *this;
+  if (permanent) {
+    const uintptr_t base = GetBase();
+    uintptr_t start = AlignZoneAddress(mAllocationBase, header + 4, alignment);
+    VIX_ASSERT(IZone::Difference(zone.mAllocationBase, base) >= 0);
+    const uintptr_t moved = start - mAllocationBase;
+    BlockHeader* grow = nullptr;
+    bool leading = false;
+    if (moved > 0) {
+      // Bytes skipped for alignment must belong to a block: the last used
+      // block takes them, or (at the zone's start) they become a free block.
+      if (mAllocationBase > base) {
+        grow = PreviousBlock(reinterpret_cast<BlockHeader*>(mAllocationBase), true);
+        VIX_ZONE_CHECK(grow->mBlocksize & kInUse, "prev->mBlocksize & 1");
+      } else {
+        if (moved < kMinBlock)
+          start = AlignZoneAddress(mAllocationBase + kMinBlock, header + 4, alignment);
+        leading = true;
+      }
+    }
+    if (start < mAllocationBase || start > mAllocationEnd || total > mAllocationEnd - start)
+      return nullptr;
+    const uintptr_t old = mAllocationBase;
+    MakeUsed(start, total);
+    mAllocationBase = start + total;
+    if (grow != nullptr) {
+      grow->mBlocksize += static_cast<uint32_t>(start - old);
+      WriteFooter(grow);
+    }
+    if (leading) {
+      MakeFree(old, static_cast<uint32_t>(start - old));
+      HeapInsert(mPermanentHeap, reinterpret_cast<BlockHeader*>(old));
+    }
+    return reinterpret_cast<void*>(start + 4);
+  }
+  const uintptr_t base = GetEnd();
+  if (total > mAllocationEnd - mAllocationBase)
+    return nullptr;
+  const uintptr_t start = AlignZoneAddress(mAllocationEnd - total, header + 4, -alignment);
+  VIX_ASSERT(IZone::Difference(zone.mAllocationEnd, base) <= 0);
+  if (start < mAllocationBase)
+    return nullptr;
+  // The block reaches up to the old top, so that no byte is left between.
+  MakeUsed(start, static_cast<uint32_t>(mAllocationEnd - start));
+  mAllocationEnd = start;
+  return reinterpret_cast<void*>(start + 4);
+}
+
+bool CListZone::Deallocate(const void* pointer) {
+  const CListZone& zone = *this;
+  const uintptr_t b = reinterpret_cast<uintptr_t>(pointer) - 4;
+  const void* block = reinterpret_cast<const void*>(b);
+  VIX_ASSERT(InsideZone(block));
+  BlockHeader* B = reinterpret_cast<BlockHeader*>(b);
+  // A block that is not in use or whose footer does not name it was released
+  // already or overwritten: going on would damage the heap.
+  VIX_ZONE_CHECK((B->mBlocksize & kInUse) != 0, "block->mBlocksize & 1 (block released twice?)");
+  VIX_ZONE_CHECK(Length(B) >= kMinBlock && Length(B) < zone.GetSize() &&
+                      *reinterpret_cast<const uint32_t*>(b + Length(B) - 4) == Link(B),
+                  "footer == block (block overwritten?)");
+  const bool permanent = b < mAllocationBase;
+  FreeHeap& heap = permanent ? mPermanentHeap : mTemporaryHeap;
+  const uint32_t length = Length(B);
+  B->mBlocksize = length; // no longer in use
+
+  // The released block joins its free neighbours; the joined block goes back
+  // to the gap when it touches it, else into the heap of its end. (Each
+  // neighbour leaves the heap once and the result enters it once.)
+  uintptr_t start = b;
+  if (BlockHeader* prev = PreviousBlock(B, permanent)) {
+    if ((prev->mBlocksize & kInUse) == 0) {
+      HeapRemove(heap, prev);
+      start = Addr(prev);
+    }
+  }
+  const uintptr_t n = b + length;
+  uintptr_t end = n;
+  if (IZone::InsideZone(n) && InsideZone(n)) {
+    BlockHeader* next = reinterpret_cast<BlockHeader*>(n);
+    VIX_ASSERT(next->mBlocksize < zone.GetSize());
+    if ((next->mBlocksize & kInUse) == 0) {
+      HeapRemove(heap, next);
+      end = n + Length(next);
+    }
+  }
+  if (end == mAllocationBase) {
+    mAllocationBase = start;
+  } else if (start == mAllocationEnd) {
+    mAllocationEnd = end;
+  } else {
+    MakeFree(start, static_cast<uint32_t>(end - start));
+    HeapInsert(heap, reinterpret_cast<BlockHeader*>(start));
+  }
+  return true;
+}
+
+uint32_t CListZone::GetBlockSize(const void* pointer) const {
+  const uintptr_t b = reinterpret_cast<uintptr_t>(pointer) - 4;
+  return InsideZone(b) ? Length(reinterpret_cast<const BlockHeader*>(b)) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Free-block heap
+
+CListZone::BlockHeader* CListZone::HeapNodeAt(const FreeHeap& heap, int32_t position) const {
+  const uint32_t path = static_cast<uint32_t>(position) + 1;
+  int bit = 31 - __builtin_clz(path);
+  BlockHeader* node = Block(heap.mRoot);
+  while (node != nullptr && --bit >= 0)
+    node = Block(node->mChild[(path >> bit) & 1]);
+  return node;
+}
+
+void CListZone::HeapInsert(FreeHeap& heap, BlockHeader* block) {
+  block->mParent = 0;
+  block->mChild[0] = 0;
+  block->mChild[1] = 0;
+  const uint32_t path = static_cast<uint32_t>(heap.mBlockCount) + 1;
+  int bit = 31 - __builtin_clz(path);
+  uint32_t* pSlot = &heap.mRoot;
+  BlockHeader* parent = nullptr;
+  while (--bit >= 0) {
+    uint32_t* pBlock = pSlot;
+    VIX_ZONE_CHECK(*pBlock != 0, "*pBlock != NULL");
+    parent = Block(*pBlock);
+    pSlot = &parent->mChild[(path >> bit) & 1];
+  }
+  if (*pSlot != 0) {
+    FormatToConsole("spot == %p\n", static_cast<uint32_t>(Addr(Block(*pSlot))));
+    VIX_ZONE_CHECK(*pSlot == 0, "spot == NULL");
+  }
+  *pSlot = Link(block);
+  block->mParent = Link(parent);
+  HeapSift(heap, block);
+  ++heap.mBlockCount;
+}
+
+void CListZone::HeapRemove(FreeHeap& heap, BlockHeader* block) {
+  VIX_ASSERT(block != NULL);
+  --heap.mBlockCount;
+  BlockHeader* last = HeapNodeAt(heap, heap.mBlockCount);
+  VIX_ZONE_CHECK(last != nullptr, "List Zone Data Structure Corrupted/Algorithm is Wrong");
+  const uint32_t saved = block->mBlocksize;
+  block->mBlocksize = 0;
+  if (last != block) {
+    HeapSwap(heap, last, block);
+    HeapSift(heap, last);
+  }
+  const uint32_t pfbh = Link(block);
+  BlockHeader* parent = Block(block->mParent);
+  if (parent != nullptr) {
+    VIX_ZONE_CHECK(parent->mChild[0] == pfbh || parent->mChild[1] == pfbh,
+                    "!parent || parent->mChild[0] == pfbh || parent->mChild[1] == pfbh");
+    parent->mChild[parent->mChild[0] == pfbh ? 0 : 1] = 0;
+  } else {
+    heap.mRoot = 0;
+  }
+  block->mParent = 0;
+  block->mChild[0] = 0;
+  block->mChild[1] = 0;
+  block->mBlocksize = saved;
+}
+
+// Exchanges the tree positions of two nodes; the blocks stay where they are.
+void CListZone::HeapSwap(FreeHeap& heap, BlockHeader* a, BlockHeader* b) {
+  if (a->mParent == Link(b))
+    std::swap(a, b); // a is now the parent when the two are adjacent
+  const uint32_t la = Link(a);
+  const uint32_t lb = Link(b);
+  BlockHeader* pa = Block(a->mParent);
+  BlockHeader* pb = Block(b->mParent);
+  auto slotOf = [&heap](BlockHeader* parent, uint32_t link) -> uint32_t* {
+    if (parent == nullptr)
+      return &heap.mRoot;
+    return parent->mChild[0] == link ? &parent->mChild[0] : &parent->mChild[1];
+  };
+  auto adopt = [this](uint32_t child, uint32_t parent) {
+    if (child != 0)
+      Block(child)->mParent = parent;
+  };
+  if (pb == a) {
+    uint32_t* sa = slotOf(pa, la);
+    const int s = a->mChild[0] == lb ? 0 : 1;
+    const uint32_t other = a->mChild[1 - s];
+    const uint32_t bc0 = b->mChild[0];
+    const uint32_t bc1 = b->mChild[1];
+    *sa = lb;
+    b->mParent = a->mParent;
+    b->mChild[s] = la;
+    b->mChild[1 - s] = other;
+    adopt(other, lb);
+    a->mParent = lb;
+    a->mChild[0] = bc0;
+    a->mChild[1] = bc1;
+    adopt(bc0, la);
+    adopt(bc1, la);
+    return;
+  }
+  uint32_t* sa = slotOf(pa, la);
+  uint32_t* sb = slotOf(pb, lb);
+  *sa = lb;
+  *sb = la;
+  std::swap(a->mParent, b->mParent);
+  std::swap(a->mChild[0], b->mChild[0]);
+  std::swap(a->mChild[1], b->mChild[1]);
+  adopt(a->mChild[0], la);
+  adopt(a->mChild[1], la);
+  adopt(b->mChild[0], lb);
+  adopt(b->mChild[1], lb);
+}
+
+void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node) {
+  for (int32_t i = 0;; ++i) {
+    VIX_ASSERT_MSG(i <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
+    BlockHeader* parent = Block(node->mParent);
+    if (parent != nullptr && parent->mBlocksize < node->mBlocksize) {
+      HeapSwap(heap, node, parent);
+      continue;
+    }
+    BlockHeader* c0 = Block(node->mChild[0]);
+    BlockHeader* c1 = Block(node->mChild[1]);
+    BlockHeader* child = c0;
+    if (c1 != nullptr && (c0 == nullptr || c1->mBlocksize > c0->mBlocksize))
+      child = c1;
+    if (child == nullptr || child->mBlocksize <= node->mBlocksize)
+      return;
+    HeapSwap(heap, node, child);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Validation and reports
+
+int32_t CListZone::CountHeap(const BlockHeader* block, int32_t limit) const {
+  if (block == nullptr)
+    return 0;
+  const CListZone& zone = *this;
+  VIX_ASSERT(zone.InsideZone(block));
+  VIX_ASSERT(block->mBlocksize <= zone.GetSize());
+  int32_t count = 1;
+  count += CountHeap(Block(block->mChild[0]), limit);
+  const int32_t mBlockCount = limit;
+  VIX_ASSERT(count <= mBlockCount);
+  count += CountHeap(Block(block->mChild[1]), limit);
+  VIX_ASSERT(count <= mBlockCount);
+  return count;
+}
+
+void CListZone::ValidateHeap(const FreeHeap& heap) const {
+  const int32_t blockcount = CountHeap(Block(heap.mRoot), heap.mBlockCount);
+  const int32_t mBlockCount = heap.mBlockCount;
+  VIX_ASSERT(blockcount == mBlockCount);
+}
+
+bool CListZone::Validate() const {
+  VIX_ASSERT(GetBase() <= GetEnd());
+  VIX_ASSERT(mAllocationBase >= GetBase());
+  VIX_ASSERT(mAllocationBase < GetEnd());
+  VIX_ASSERT(mAllocationEnd > GetBase());
+  VIX_ASSERT(mAllocationEnd <= GetEnd());
+  ValidateHeap(mPermanentHeap);
+  ValidateHeap(mTemporaryHeap);
+  return true;
+}
+
+void CListZone::WalkFree(const FreeHeap& heap, double& sumSquares, double& sum) const {
+  sumSquares = 0;
+  sum = 0;
+  if (heap.mRoot == 0)
+    return;
+  const bool permanent = &heap == &mPermanentHeap;
+  uintptr_t p = permanent ? mBase : mAllocationEnd;
+  while (IZone::InsideZone(p) && InsideZone(p)) {
+    const BlockHeader* b = reinterpret_cast<const BlockHeader*>(p);
+    const uint32_t length = Length(b);
+    if (length == 0)
+      break;
+    if ((b->mBlocksize & kInUse) == 0) {
+      sumSquares += double(length) * double(length);
+      sum += double(length);
+    }
+    p += length;
+  }
+}
+
+void CListZone::DumpFragmentation() const {
+  for (const FreeHeap* heap : {&mPermanentHeap, &mTemporaryHeap}) {
+    double sumSquares = 0;
+    double sum = 0;
+    WalkFree(*heap, sumSquares, sum);
+    vixprintf("%s: %g (of %d KB)\n", "CListZone: PermanentHeap Fragmentation",
+              sum > 0 ? sumSquares / sum : 0.0, static_cast<int>(sum / 1024));
+  }
+}
+
+} // namespace vix
