@@ -170,11 +170,6 @@ TEST_F(ZoneManagerTest, DebugHeaderRecordsTheBlock) {
   EXPECT_EQ(zone.GetAllocationBase(), Addr(mBuffer));
 }
 
-TEST(DebugChecksum, TwoRegistersOverEvenAndOddBytes) {
-  EXPECT_EQ(inline_zone_debug::BlockChecksum("abc", 3), 0x79D1AD14u);
-  EXPECT_EQ(inline_zone_debug::BlockChecksum("abc", 0), 0xFFFFFFFFu);
-}
-
 TEST_F(ZoneManagerTest, DebugHeaderTakesTheManagersTags) {
   CListZone zone(mBuffer, 4096);
   DebugList manager(&zone);

@@ -11,6 +11,7 @@
 //   +80  user data (filled with 0xCD), then one footer byte 0xF0
 #pragma once
 
+#include "vix/kernel/string_crc.h"
 #include "vix/mem/zonemanager.h"
 
 #include <cstring>
@@ -31,9 +32,8 @@ struct CInlineDebugLink {
   CInlineDebugLink* mPrev;
 };
 
-// Checksum of the user data of a sealed block (two CRC-16 registers over the
-// even and the odd bytes).
-uint32_t BlockChecksum(const void* data, int32_t length);
+// Checksum of the user data of a sealed block.
+inline uint32_t BlockChecksum(const void* data, int32_t length) { return CrcHashMemory(data, length); }
 
 struct CInlineDebugHeader {
   int32_t miTagCount;

@@ -5,34 +5,6 @@
 
 namespace vix::inline_zone_debug {
 
-namespace {
-
-uint16_t CrcStep(uint16_t reg, uint8_t byte) {
-  uint16_t x = static_cast<uint16_t>(((reg >> 8) ^ byte) << 8);
-  for (int i = 0; i < 8; ++i)
-    x = static_cast<uint16_t>((x & 0x8000) ? (x << 1) ^ 0x1021 : (x << 1));
-  return static_cast<uint16_t>((reg << 8) ^ x);
-}
-
-} // namespace
-
-uint32_t BlockChecksum(const void* data, int32_t length) {
-  if (data == nullptr)
-    return 0;
-  if (length <= 0)
-    return 0xFFFFFFFF;
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  uint16_t a = 0xFFFF;
-  uint16_t b = 0xFFFF;
-  for (int32_t i = 0; i < length; ++i) {
-    if ((i & 1) == 0)
-      a = CrcStep(a, p[i]);
-    else
-      b = CrcStep(b, p[i]);
-  }
-  return (uint32_t(a) << 16) | b;
-}
-
 namespace detail {
 
 using zone_detail::PrintablePointer;
