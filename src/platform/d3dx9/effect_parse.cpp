@@ -688,6 +688,7 @@ void Parser::Shader(ShaderKind kind, int line) {
       Error(line, "shader block '" + s.name + "' declared twice");
   if (!IsPunct('{'))
     Error(Peek().line, "expected '{' to open the shader block" + Found());
+  s.codeLine = Peek().line;
   mHasPeek = false; // the '{' was lexed as the peeked token; the raw text follows it
   s.code = RawBlock(line);
   mOut.shaders.push_back(std::move(s));

@@ -119,7 +119,8 @@ struct ShaderSource {
   ShaderKind kind = ShaderKind::Common;
   std::string name;
   std::string code;
-  int line = 0;
+  int line = 0;     // of the keyword
+  int codeLine = 0; // of the opening brace, where the code starts
 };
 
 struct RenderStateSource {

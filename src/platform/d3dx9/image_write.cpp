@@ -4,8 +4,6 @@
 
 #include "vix/kernel/debug.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace plat::dxx {
@@ -141,21 +139,6 @@ bool EncodeDds(const Image& image, std::vector<uint8_t>* file) {
                image.bytes.begin() + static_cast<ptrdiff_t>(s.offset + bytes));
   }
   *file = std::move(out);
-  return true;
-}
-
-bool WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (f == nullptr) {
-    vixprintf("ERROR: cannot create \"%s\": %s\n", path, std::strerror(errno));
-    return false;
-  }
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) {
-    vixprintf("ERROR: cannot write \"%s\"\n", path);
-    return false;
-  }
   return true;
 }
 

@@ -16,7 +16,4 @@ namespace plat::dxx {
 bool EncodeTga(const Image& image, std::vector<uint8_t>* file);
 bool EncodeDds(const Image& image, std::vector<uint8_t>* file);
 
-// Writes the bytes to a file; answers false with an "ERROR: " line on failure.
-bool WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes);
-
 } // namespace plat::dxx
