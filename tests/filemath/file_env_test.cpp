@@ -54,6 +54,24 @@ TEST_F(FileEnvResolve, AbsoluteBaseOutsideTheWorkingFolder) {
   ctx.SetFilesystemBase("c:/game/");
   EXPECT_EQ(ctx.mAbsBase, "c:/game/");
   EXPECT_EQ(ctx.mRelBase, "c:/game/");
+  ctx.SetFilesystemBase("/opt/game/");
+  EXPECT_EQ(ctx.mAbsBase, "/opt/game/");
+  EXPECT_EQ(ctx.mRelBase, "/opt/game/");
+  ctx.SetFilesystemBase(Cwd() + "sub/");
+  EXPECT_EQ(ctx.mAbsBase, Cwd() + "sub/");
+  EXPECT_EQ(ctx.mRelBase, Cwd() + "sub/");
+}
+
+TEST_F(FileEnvResolve, BaseInAnotherFolder) {
+  vixtest::TempFolder elsewhere;
+  elsewhere.Write("Levels/a.qsx", "level");
+  SFileDevContext ctx;
+  ctx.SetFilesystemBase(elsewhere.Path() + "/");
+  ctx.mbPrependFilesystemBase = true;
+  CFileEnv::RegisterUrlBase("data://", ctx);
+  EXPECT_EQ(std::string(CFileEnv::GetPathFromUrlExt("data://levels/a.qsx").c_str()),
+            elsewhere / "levels/a.qsx");
+  EXPECT_TRUE(CFileEnv::DoesFileExist(Path("data://levels/a.qsx")));
 }
 
 TEST_F(FileEnvResolve, ThirdBaseUnderTheRelativeBaseOfLev2) {
@@ -168,6 +186,15 @@ TEST(FileEnv, ThreeContextsCanBePushed) {
 TEST(FileEnv, ChoosersReportCancelled) {
   EXPECT_EQ(CFileEnv::BrowseForFolder("Pick a folder"), "");
   EXPECT_EQ(vix::getfilename("Scenes", "*.qsx", "", ""), "");
+}
+
+TEST(FileEnv, FileChooserFilterMustFitItsBuffer) {
+  const std::string name(120, 'n');
+  const std::string pattern(120, 'p');
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(vix::getfilename(name, pattern, "", ""), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "ERROR: getfilename: filter \"" + name + "\" \"" + pattern + "\" is too long\n");
 }
 
 } // namespace

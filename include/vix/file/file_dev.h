@@ -23,8 +23,8 @@ struct SFileDevContext {
   bool mbPrependFilesystemBase = false;
   CFileDev* mpFileDevice = nullptr;
 
-  // Fills both base strings from a base text; a text without URL base or
-  // drive is taken relative to the working folder.
+  // Fills both base strings from a base text; a text without URL base, drive
+  // or leading separator is taken relative to the working folder.
   void SetFilesystemBase(std::string base);
 };
 

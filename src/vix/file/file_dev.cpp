@@ -11,7 +11,10 @@ namespace vix {
 void SFileDevContext::SetFilesystemBase(std::string base) {
   const file::Path path(base.c_str());
   const std::string cwd = CFileEnv::CurrentDirectoryWithSlash();
-  mAbsBase = path.IsAbsolute() ? base : cwd + base;
+  // Besides URL bases and drives, a text from this platform's root ('/') is
+  // absolute as it stands.
+  const bool absolute = path.IsAbsolute() || (!base.empty() && (base[0] == '/' || base[0] == '\\'));
+  mAbsBase = absolute ? base : cwd + base;
   mRelBase = mAbsBase.compare(0, cwd.size(), cwd) == 0 ? base : mAbsBase;
 }
 
