@@ -172,6 +172,18 @@ TEST_F(PathResolve, ToAbsoluteStyles) {
   }
 }
 
+TEST_F(PathResolve, ResolvesIntoItself) {
+  Path p("data://levels/a.qsx");
+  p.ToAbsolute(p, Path::EPATHTYPE_POSIX);
+  EXPECT_EQ(std::string(p.c_str()), Cwd() + "levels/a.qsx");
+  Path q("data://levels/a.qsx");
+  q.ToAbsoluteFolder(q, Path::EPATHTYPE_POSIX);
+  EXPECT_EQ(std::string(q.c_str()), Cwd() + "levels/");
+  Path r("data://levels/menu/a.qsx");
+  r.ToRelative(r, "data://levels/");
+  EXPECT_STREQ(r.c_str(), "menu/a.qsx");
+}
+
 TEST_F(PathResolve, DosResultIsParsedWithBackslashes) {
   Path out;
   Path("data://levels/menu.qsx").ToAbsolute(out, Path::EPATHTYPE_DOS);

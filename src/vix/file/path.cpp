@@ -226,7 +226,6 @@ void Path::SetExtension(const char* extension) {
 }
 
 void Path::ToAbsoluteFolder(Path& out, EPathType type) const {
-  out = Path();
   NameString folder;
   char part[NameString::kmaxlen];
   if (HasUrlBase()) {
@@ -243,6 +242,7 @@ void Path::ToAbsoluteFolder(Path& out, EPathType type) const {
   const bool bareNameGetsCwd = type == EPATHTYPE_NATIVE || type == EPATHTYPE_DOS;
   if (bareNameGetsCwd && folder.empty())
     folder.set(CFileEnv::CurrentDirectoryWithSlash().c_str());
+  // out may be this path: it is written only now.
   if (type == EPATHTYPE_DOS) {
     NameString dos;
     dos.SetReplacingChar(folder.c_str(), '/', '\\');
