@@ -1,0 +1,133 @@
+// The replaced global allocation operators: every variant, zero filling,
+// alignment, unique blocks for 0 bytes, and use from several threads.
+#include "vix/mem/memmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool FromEngineHeap(const void* p) {
+#if defined(VIX_SYSTEM_ALLOCATOR)
+  (void)p;
+  return true;
+#else
+  return vix::GetRootMemoryManager().GetListZoneManager()->IsPermanentBlock(p);
+#endif
+}
+
+bool AllZero(const void* p, size_t n) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  return std::all_of(b, b + n, [](unsigned char c) { return c == 0; });
+}
+
+TEST(GlobalNew, EveryVariantGivesZeroedAlignedEngineBlocks) {
+  for (size_t size : {1u, 7u, 16u, 33u, 1000u, 70000u}) {
+    void* blocks[] = {
+        ::operator new(size),
+        ::operator new[](size),
+        ::operator new(size, std::nothrow),
+        ::operator new[](size, std::nothrow),
+        ::operator new(size, std::align_val_t(64)),
+        ::operator new[](size, std::align_val_t(256)),
+        ::operator new(size, std::align_val_t(32), std::nothrow),
+        ::operator new[](size, std::align_val_t(128), std::nothrow),
+    };
+    const size_t alignments[] = {16, 16, 16, 16, 64, 256, 32, 128};
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_NE(blocks[i], nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[i]) % alignments[i], 0u) << size << " " << i;
+      EXPECT_TRUE(AllZero(blocks[i], size)) << size << " " << i;
+      EXPECT_TRUE(FromEngineHeap(blocks[i])) << size << " " << i;
+      std::memset(blocks[i], 0xEE, size); // dirty it for the next round
+    }
+    ::operator delete(blocks[0]);
+    ::operator delete[](blocks[1], size);
+    ::operator delete(blocks[2], std::nothrow);
+    ::operator delete[](blocks[3], std::nothrow);
+    ::operator delete(blocks[4], size, std::align_val_t(64));
+    ::operator delete[](blocks[5], std::align_val_t(256));
+    ::operator delete(blocks[6], std::align_val_t(32), std::nothrow);
+    ::operator delete[](blocks[7], size, std::align_val_t(128));
+  }
+}
+
+TEST(GlobalNew, ReusedMemoryComesBackZeroed) {
+  for (int round = 0; round < 3; ++round) {
+    auto* p = static_cast<unsigned char*>(::operator new(200));
+    EXPECT_TRUE(AllZero(p, 200));
+    std::memset(p, 0x77, 200);
+    ::operator delete(p);
+  }
+}
+
+TEST(GlobalNew, ZeroByteRequestsGetUniqueBlocks) {
+  std::set<void*> seen;
+  std::vector<void*> blocks;
+  for (int i = 0; i < 16; ++i) {
+    void* p = ::operator new(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(seen.insert(p).second);
+    blocks.push_back(p);
+  }
+  void* a = ::operator new[](0, std::nothrow);
+  EXPECT_NE(a, nullptr);
+  EXPECT_EQ(seen.count(a), 0u);
+  ::operator delete[](a);
+  for (void* p : blocks)
+    ::operator delete(p);
+  ::operator delete(nullptr);
+  ::operator delete[](nullptr);
+}
+
+TEST(GlobalNew, LibraryContainersUseTheEngineHeap) {
+  std::string text(200, 'x');
+  std::vector<int> numbers(100, 3);
+  EXPECT_TRUE(FromEngineHeap(text.data()));
+  EXPECT_TRUE(FromEngineHeap(numbers.data()));
+}
+
+TEST(GlobalNew, ImpossibleSizesFail) {
+  EXPECT_THROW((void)::operator new(size_t(1) << 62, std::align_val_t(size_t(1) << 40)), std::bad_alloc);
+  EXPECT_EQ(::operator new(1, std::align_val_t(size_t(1) << 40), std::nothrow), nullptr);
+}
+
+// Threads allocate and release through the operators at the same time.
+TEST(GlobalNew, ThreadsAllocateSafely) {
+  std::atomic<int> corrupted{0};
+  auto work = [&](unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::unique_ptr<std::string>> live;
+    for (int i = 0; i < 5000; ++i) {
+      if (live.size() < 64 && rng() % 3 != 0) {
+        live.push_back(std::make_unique<std::string>(1 + rng() % 300, char('a' + seed % 26)));
+      } else if (!live.empty()) {
+        const size_t k = rng() % live.size();
+        if (live[k]->find_first_not_of(char('a' + seed % 26)) != std::string::npos)
+          ++corrupted;
+        live.erase(live.begin() + static_cast<long>(k));
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < 8; ++t)
+    threads.emplace_back(work, t);
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(corrupted, 0);
+#if !defined(VIX_SYSTEM_ALLOCATOR)
+  EXPECT_TRUE(vix::GetRootMemoryManager().GetListZone().Validate());
+#endif
+}
+
+} // namespace
