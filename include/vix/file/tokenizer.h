@@ -8,6 +8,10 @@
 
 namespace vix {
 
+namespace file {
+class Path;
+}
+
 constexpr int TOKEN_CONTEXT_LENGTH = 4;
 
 // The tokens of one line of the text (quoted texts are not listed here).
@@ -37,6 +41,8 @@ public:
   static constexpr int kiMaxTokenBuffer = 256;
 
   CScannerParser();
+  // Reads the whole file; a file whose length cannot be read stops the program.
+  explicit CScannerParser(const file::Path& path);
   // Scans the text in place; it must outlive the parser.
   CScannerParser(const char* text, int size);
   ~CScannerParser();

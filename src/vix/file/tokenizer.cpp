@@ -1,5 +1,6 @@
 #include "vix/file/tokenizer.h"
 
+#include "vix/file/file.h"
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
 
@@ -44,6 +45,20 @@ void SScannerCursor::Fill() {
 }
 
 CScannerParser::CScannerParser() : miInstance(TakeLevel()) {}
+
+CScannerParser::CScannerParser(const file::Path& path) : miInstance(TakeLevel()) {
+  CFile file(path, EFM_READ);
+  int length = 0;
+  const EFileErrCode eCode = file.GetLength(length);
+  VIX_ASSERT(eCode==EFEC_FILE_OK);
+  void* block = nullptr;
+  file.Load(&block, length);
+  mpOwnedInput = static_cast<char*>(block);
+  mpInput = mpOwnedInput;
+  miInputSize = length;
+  miTokenBufferSize = kiMaxTokenBuffer;
+  mpTokenBuffer = new char[size_t(miTokenBufferSize)];
+}
 
 CScannerParser::CScannerParser(const char* text, int size)
     : mpInput(text), miInputSize(std::max(size, 0)), miInstance(TakeLevel()) {
