@@ -1,5 +1,9 @@
 #include "d3d9_fixture.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace vixtest {
 
 using namespace plat::gfx;
@@ -21,6 +25,12 @@ void GfxDeviceTest::SetUp() {
 }
 
 void GfxDeviceTest::TearDown() {
+  if (mColorProgram) {
+    mColorProgram->Release();
+  }
+  if (mColorDecl) {
+    mColorDecl->Release();
+  }
   if (mDevice) {
     mDevice->Release();
   }
@@ -83,6 +93,49 @@ VertexDecl* GfxDeviceTest::PositionColorDecl() {
   VertexDecl* d = nullptr;
   EXPECT_EQ(Result::Ok, mDevice->CreateVertexDeclaration(elements, 2, &d));
   return d;
+}
+
+Program* GfxDeviceTest::MakeProgram(const char* vs, const char* fs) {
+  Program* p = nullptr;
+  std::string messages;
+  EXPECT_EQ(Result::Ok, mDevice->CreateProgram(vs, fs, &p, &messages)) << messages;
+  return p;
+}
+
+void GfxDeviceTest::UseColorProgram() {
+  if (!mColorProgram) {
+    mColorProgram = ColorProgram();
+    mColorDecl = PositionColorDecl();
+  }
+  mDevice->SetProgram(mColorProgram);
+  mDevice->SetVertexDeclaration(mColorDecl);
+}
+
+void GfxDeviceTest::DrawUP(Primitive p, const ColorVertex* v, uint32_t primCount) {
+  ASSERT_EQ(Result::Ok, mDevice->DrawPrimitiveUP(p, primCount, v, sizeof(ColorVertex)));
+}
+
+void GfxDeviceTest::FillScreen(uint32_t color, float z) {
+  UseColorProgram();
+  ColorVertex tri[3] = {{-1, 1, z, color}, {3, 1, z, color}, {-1, -3, z, color}};
+  DrawUP(Primitive::TriangleList, tri, 1);
+}
+
+bool ColorNear(uint32_t a, uint32_t b, int tol) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    int ca = static_cast<int>((a >> shift) & 0xFF);
+    int cb = static_cast<int>((b >> shift) & 0xFF);
+    if (std::abs(ca - cb) > tol) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Hex(uint32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", c);
+  return text;
 }
 
 } // namespace vixtest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/d3d9/driver.h"
@@ -11,11 +12,14 @@
 
 namespace vixtest {
 
+struct ColorVertex;
+
 class GfxDeviceTest : public ::testing::Test {
-protected:
+public:
   static constexpr uint32_t kWidth = 64;
   static constexpr uint32_t kHeight = 48;
 
+protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -28,6 +32,20 @@ protected:
   // vix_Color0 (or the uniform `tint` when `tinted`).
   plat::gfx::Program* ColorProgram();
   plat::gfx::VertexDecl* PositionColorDecl();
+  // Compiles a program; a failure fails the test and gives null.
+  plat::gfx::Program* MakeProgram(const char* vs, const char* fs);
+  // Sets the colour program and declaration (kept by the fixture).
+  void UseColorProgram();
+  // Draws colour vertices from memory.
+  void DrawUP(plat::gfx::Primitive p, const ColorVertex* v, uint32_t primCount);
+  // Draws a triangle covering the whole target in one colour at depth z.
+  void FillScreen(uint32_t color, float z = 0.5f);
+  // Clip-space coordinates of the centre of pixel (px, py) of the back buffer.
+  static float ClipX(float px) { return (px + 0.5f) / kWidth * 2.0f - 1.0f; }
+  static float ClipY(float py) { return 1.0f - (py + 0.5f) / kHeight * 2.0f; }
+
+  plat::gfx::Program* mColorProgram = nullptr;
+  plat::gfx::VertexDecl* mColorDecl = nullptr;
 
   plat::Window* mWindow = nullptr;
   plat::gfx::Driver* mDriver = nullptr;
@@ -40,5 +58,9 @@ struct ColorVertex {
   float x, y, z;
   uint32_t color;
 };
+
+// True when every channel of two packed colours differs by at most `tol`.
+bool ColorNear(uint32_t a, uint32_t b, int tol = 2);
+std::string Hex(uint32_t c);
 
 } // namespace vixtest

@@ -231,6 +231,8 @@ void Device::ResetStates() {
   mInScene = false;
 }
 
+uint64_t Device::GlStateCalls() const { return mGl ? mGl->Calls() : 0; }
+
 // --- Lost device -------------------------------------------------------------------
 
 Result Device::TestCooperativeLevel() {

@@ -137,6 +137,8 @@ public:
   void Track(Resource* r) { mResources.insert(r); }
   void Untrack(Resource* r) { mResources.erase(r); }
   GlState& Gl() { return *mGl; }
+  // OpenGL state calls issued so far (binding, enabling, functions, masks).
+  uint64_t GlStateCalls() const;
   void ForgetTexture(BaseTexture* t);
   void ForgetSurface(Surface* s);
   void ForgetBuffer(BufferBase* b);

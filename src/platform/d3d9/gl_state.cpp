@@ -24,8 +24,10 @@ void GlState::Enable(GLenum cap, bool on) {
   if (cur != on) {
     cur = on;
     if (on) {
+      ++mCalls;
       glEnable(cap);
     } else {
+      ++mCalls;
       glDisable(cap);
     }
   }
@@ -36,6 +38,7 @@ bool GlState::Enabled(GLenum cap) const { return mCaps[CapIndex(cap)]; }
 void GlState::CullFace(GLenum face) {
   if (mCullFace != face) {
     mCullFace = face;
+    ++mCalls;
     glCullFace(face);
   }
 }
@@ -43,6 +46,7 @@ void GlState::CullFace(GLenum face) {
 void GlState::DepthFunc(GLenum f) {
   if (mDepthFunc != f) {
     mDepthFunc = f;
+    ++mCalls;
     glDepthFunc(f);
   }
 }
@@ -50,6 +54,7 @@ void GlState::DepthFunc(GLenum f) {
 void GlState::DepthMask(bool on) {
   if (mDepthMask != on) {
     mDepthMask = on;
+    ++mCalls;
     glDepthMask(on ? GL_TRUE : GL_FALSE);
   }
 }
@@ -58,6 +63,7 @@ void GlState::DepthRange(float n, float f) {
   if (mDepthNear != n || mDepthFar != f) {
     mDepthNear = n;
     mDepthFar = f;
+    ++mCalls;
     glDepthRange(n, f);
   }
 }
@@ -67,6 +73,7 @@ void GlState::StencilFunc(GLenum f, GLint ref, GLuint mask) {
     mStencilFunc = f;
     mStencilRef = ref;
     mStencilReadMask = mask;
+    ++mCalls;
     glStencilFunc(f, ref, mask);
   }
 }
@@ -76,6 +83,7 @@ void GlState::StencilOp(GLenum fail, GLenum zfail, GLenum pass) {
     mStencilFail = fail;
     mStencilZFail = zfail;
     mStencilPass = pass;
+    ++mCalls;
     glStencilOp(fail, zfail, pass);
   }
 }
@@ -83,6 +91,7 @@ void GlState::StencilOp(GLenum fail, GLenum zfail, GLenum pass) {
 void GlState::StencilMask(GLuint mask) {
   if (mStencilWriteMask != mask) {
     mStencilWriteMask = mask;
+    ++mCalls;
     glStencilMask(mask);
   }
 }
@@ -91,6 +100,7 @@ void GlState::BlendFunc(GLenum src, GLenum dst) {
   if (mBlendSrc != src || mBlendDst != dst) {
     mBlendSrc = src;
     mBlendDst = dst;
+    ++mCalls;
     glBlendFunc(src, dst);
   }
 }
@@ -98,6 +108,7 @@ void GlState::BlendFunc(GLenum src, GLenum dst) {
 void GlState::BlendEquation(GLenum eq) {
   if (mBlendEq != eq) {
     mBlendEq = eq;
+    ++mCalls;
     glBlendEquation(eq);
   }
 }
@@ -106,6 +117,7 @@ void GlState::ColorMask(uint32_t rgba) {
   rgba &= 0xF;
   if (mColorMask != rgba) {
     mColorMask = rgba;
+    ++mCalls;
     glColorMask(rgba & 1 ? GL_TRUE : GL_FALSE, rgba & 2 ? GL_TRUE : GL_FALSE, rgba & 4 ? GL_TRUE : GL_FALSE,
                 rgba & 8 ? GL_TRUE : GL_FALSE);
   }
@@ -114,6 +126,7 @@ void GlState::ColorMask(uint32_t rgba) {
 void GlState::PolygonMode(GLenum mode) {
   if (mPolygonMode != mode) {
     mPolygonMode = mode;
+    ++mCalls;
     glPolygonMode(GL_FRONT_AND_BACK, mode);
   }
 }
@@ -122,6 +135,7 @@ void GlState::PolygonOffset(float factor, float units) {
   if (mOffsetFactor != factor || mOffsetUnits != units) {
     mOffsetFactor = factor;
     mOffsetUnits = units;
+    ++mCalls;
     glPolygonOffset(factor, units);
   }
 }
@@ -129,6 +143,7 @@ void GlState::PolygonOffset(float factor, float units) {
 void GlState::PointSize(float size) {
   if (mPointSize != size) {
     mPointSize = size;
+    ++mCalls;
     glPointSize(size);
   }
 }
@@ -136,6 +151,7 @@ void GlState::PointSize(float size) {
 void GlState::UseProgram(GLuint p) {
   if (mProgram != p) {
     mProgram = p;
+    ++mCalls;
     glUseProgram(p);
   }
 }
@@ -143,6 +159,7 @@ void GlState::UseProgram(GLuint p) {
 void GlState::BindVertexArray(GLuint vao) {
   if (mVao != vao) {
     mVao = vao;
+    ++mCalls;
     glBindVertexArray(vao);
   }
 }
@@ -150,6 +167,7 @@ void GlState::BindVertexArray(GLuint vao) {
 void GlState::BindArrayBuffer(GLuint b) {
   if (mArrayBuffer != b) {
     mArrayBuffer = b;
+    ++mCalls;
     glBindBuffer(GL_ARRAY_BUFFER, b);
   }
 }
@@ -157,6 +175,7 @@ void GlState::BindArrayBuffer(GLuint b) {
 void GlState::ActiveTexture(GLuint unit) {
   if (mActiveUnit != unit) {
     mActiveUnit = unit;
+    ++mCalls;
     glActiveTexture(GL_TEXTURE0 + unit);
   }
 }
@@ -166,6 +185,7 @@ void GlState::BindTexture(GLuint unit, GLenum target, GLuint name) {
   if (*slot != name) {
     *slot = name;
     ActiveTexture(unit);
+    ++mCalls;
     glBindTexture(target, name);
   }
 }
@@ -173,6 +193,7 @@ void GlState::BindTexture(GLuint unit, GLenum target, GLuint name) {
 void GlState::BindSampler(GLuint unit, GLuint sampler) {
   if (mSampler[unit] != sampler) {
     mSampler[unit] = sampler;
+    ++mCalls;
     glBindSampler(unit, sampler);
   }
 }
@@ -180,6 +201,7 @@ void GlState::BindSampler(GLuint unit, GLuint sampler) {
 void GlState::BindDrawFramebuffer(GLuint fb) {
   if (mDrawFb != fb) {
     mDrawFb = fb;
+    ++mCalls;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
   }
 }
@@ -187,6 +209,7 @@ void GlState::BindDrawFramebuffer(GLuint fb) {
 void GlState::BindReadFramebuffer(GLuint fb) {
   if (mReadFb != fb) {
     mReadFb = fb;
+    ++mCalls;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
   }
 }
@@ -197,6 +220,7 @@ void GlState::Viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
     mViewport[1] = y;
     mViewport[2] = w;
     mViewport[3] = h;
+    ++mCalls;
     glViewport(x, y, w, h);
   }
 }
@@ -207,6 +231,7 @@ void GlState::Scissor(GLint x, GLint y, GLsizei w, GLsizei h) {
     mScissor[1] = y;
     mScissor[2] = w;
     mScissor[3] = h;
+    ++mCalls;
     glScissor(x, y, w, h);
   }
 }
@@ -217,6 +242,7 @@ void GlState::ClearColor(float r, float g, float b, float a) {
     mClearColor[1] = g;
     mClearColor[2] = b;
     mClearColor[3] = a;
+    ++mCalls;
     glClearColor(r, g, b, a);
   }
 }
@@ -224,6 +250,7 @@ void GlState::ClearColor(float r, float g, float b, float a) {
 void GlState::ClearDepth(float d) {
   if (mClearDepth != d) {
     mClearDepth = d;
+    ++mCalls;
     glClearDepth(d);
   }
 }
@@ -231,6 +258,7 @@ void GlState::ClearDepth(float d) {
 void GlState::ClearStencil(GLint s) {
   if (mClearStencil != s) {
     mClearStencil = s;
+    ++mCalls;
     glClearStencil(s);
   }
 }

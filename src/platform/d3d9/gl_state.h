@@ -55,10 +55,13 @@ public:
   bool DepthMaskOn() const { return mDepthMask; }
   GLuint StencilWriteMask() const { return mStencilWriteMask; }
   bool Enabled(GLenum cap) const;
+  // OpenGL state calls issued so far.
+  uint64_t Calls() const { return mCalls; }
 
 private:
   static int CapIndex(GLenum cap);
 
+  uint64_t mCalls = 0;
   bool mCaps[8] = {};
   GLenum mCullFace = GL_BACK;
   GLenum mDepthFunc = GL_LESS;
