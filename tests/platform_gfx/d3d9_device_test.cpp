@@ -1,3 +1,8 @@
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
 #include "d3d9_fixture.h"
 
 namespace vixtest {
@@ -24,6 +29,229 @@ TEST_F(GfxDeviceTest, DrawsATriangle) {
   EXPECT_EQ(0xFFFF0000u, PixelAt(10, 10));
   prog->Release();
   decl->Release();
+}
+
+} // namespace
+} // namespace vixtest
+
+namespace vixtest {
+namespace {
+
+using namespace plat::gfx;
+
+// Run in a fresh process: nothing before main, and no driver, starts video.
+TEST(GfxDriver, NothingStartsVideoBeforeTheFirstWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int status = SDL_WasInit(SDL_INIT_VIDEO) ? 1 : 0;
+        Driver* d = Driver::Create(32);
+        Caps caps{};
+        if (d->GetDeviceCaps(0, &caps) != Result::Ok || SDL_WasInit(SDL_INIT_VIDEO)) {
+          status |= 2;
+        }
+        d->Release();
+        std::exit(status);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(GfxDriver, ReportsOneAdapterWithHardwareTransform) {
+  Driver* d = Driver::Create(32);
+  Caps caps{};
+  ASSERT_EQ(Result::Ok, d->GetDeviceCaps(0, &caps));
+  EXPECT_TRUE(caps.hardwareTransformAndLight);
+  EXPECT_GE(caps.vertexShaderVersion, ShaderVersion(1, 1));
+  EXPECT_EQ(1u, d->AdapterCount());
+  EXPECT_EQ(1u, d->AdapterGroupSize(0));
+  EXPECT_EQ(Result::InvalidCall, d->GetDeviceCaps(1, &caps));
+  d->Release();
+}
+
+TEST_F(GfxDeviceTest, DeviceReportsItsCapabilitiesAndPresentation) {
+  const Caps& caps = mDevice->GetCaps();
+  EXPECT_TRUE(caps.hardwareTransformAndLight);
+  EXPECT_EQ(ShaderVersion(3, 0), caps.vertexShaderVersion);
+  EXPECT_EQ(4u, caps.numSimultaneousRTs);
+  EXPECT_GE(caps.maxTextureWidth, 2048u);
+  EXPECT_EQ(kCreateHardwareVertexProcessing, mDevice->BehaviorFlags());
+  EXPECT_EQ(kWidth, mParams.backBufferWidth);
+  Surface* bb = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->GetBackBuffer(0, 0, &bb));
+  EXPECT_EQ(kWidth, bb->Width());
+  EXPECT_EQ(kHeight, bb->Height());
+  EXPECT_EQ(Format::A8R8G8B8, bb->GetFormat());
+  EXPECT_EQ(Result::InvalidCall, mDevice->GetBackBuffer(0, 1, &bb));
+  bb->Release();
+  Surface* depth = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->GetDepthStencilSurface(&depth));
+  EXPECT_EQ(Format::D24S8, depth->GetFormat());
+  depth->Release();
+}
+
+TEST_F(GfxDeviceTest, SceneBracketsAndPresent) {
+  EXPECT_EQ(Result::InvalidCall, mDevice->EndScene());
+  EXPECT_EQ(Result::Ok, mDevice->BeginScene());
+  EXPECT_EQ(Result::InvalidCall, mDevice->BeginScene());
+  mDevice->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF00FF00, 1.0f, 0);
+  EXPECT_EQ(Result::Ok, mDevice->EndScene());
+  EXPECT_EQ(Result::Ok, mDevice->Present(nullptr, nullptr, nullptr));
+  Rect half{0, 0, 32, 24};
+  EXPECT_EQ(Result::Ok, mDevice->Present(&half, &half, nullptr));
+  // Presenting leaves the back buffer and the states as they were.
+  EXPECT_EQ("ff00ff00", Hex(PixelAt(5, 5)));
+  FillScreen(0xFF0000FF);
+  EXPECT_EQ("ff0000ff", Hex(PixelAt(5, 5)));
+}
+
+TEST_F(GfxDeviceTest, LostDeviceSkipsWorkUntilReset) {
+  UseColorProgram();
+  VertexBuffer* vb = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateVertexBuffer(3 * sizeof(ColorVertex), kUsageWriteOnly, Pool::Managed, &vb));
+  void* mem = nullptr;
+  vb->Lock(0, 0, &mem, 0);
+  ColorVertex tri[3] = {{-1, 1, 0.5f, 0xFFFF0000}, {3, 1, 0.5f, 0xFFFF0000}, {-1, -3, 0.5f, 0xFFFF0000}};
+  std::memcpy(mem, tri, sizeof tri);
+  vb->Unlock();
+  mDevice->SetRenderState(RenderState::CullMode, Cull::CCW);
+  mDevice->SetRenderState(RenderState::AlphaBlendEnable, 1u);
+
+  mDevice->SimulateLost(true);
+  EXPECT_EQ(Result::DeviceLost, mDevice->TestCooperativeLevel());
+  EXPECT_EQ(Result::Ok, mDevice->Clear(0, nullptr, kClearTarget, 0xFFFFFFFF, 1.0f, 0));
+  EXPECT_EQ(Result::DeviceLost, mDevice->Present(nullptr, nullptr, nullptr));
+  PresentParams p = mParams;
+  EXPECT_EQ(Result::DeviceLost, mDevice->Reset(&p)) << "no reset while lost";
+  mDevice->SimulateLost(false);
+  EXPECT_EQ(Result::DeviceNotReset, mDevice->TestCooperativeLevel());
+
+  p.backBufferWidth = 32;
+  p.backBufferHeight = 16;
+  ASSERT_EQ(Result::Ok, mDevice->Reset(&p));
+  EXPECT_EQ(Result::Ok, mDevice->TestCooperativeLevel());
+  EXPECT_EQ(32u, p.backBufferWidth);
+  // States are back at their defaults; bindings are gone.
+  EXPECT_EQ(static_cast<uint32_t>(Cull::CCW), mDevice->GetRenderState(RenderState::CullMode));
+  EXPECT_EQ(0u, mDevice->GetRenderState(RenderState::AlphaBlendEnable));
+  EXPECT_EQ(nullptr, mDevice->GetProgram());
+  Surface* bb = nullptr;
+  mDevice->GetBackBuffer(0, 0, &bb);
+  EXPECT_EQ(32u, bb->Width());
+  EXPECT_EQ(16u, bb->Height());
+  Viewport vp{};
+  mDevice->GetViewport(&vp);
+  EXPECT_EQ(16u, vp.height);
+
+  // The buffer made before the loss still draws.
+  UseColorProgram();
+  mDevice->SetStreamSource(0, vb, 0, sizeof(ColorVertex));
+  mDevice->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(Result::Ok, mDevice->DrawPrimitive(Primitive::TriangleList, 0, 1));
+  EXPECT_EQ("ffff0000", Hex(PixelAt(31, 15, bb)));
+  EXPECT_EQ(Result::Ok, mDevice->Present(nullptr, nullptr, nullptr));
+  bb->Release();
+  vb->Release();
+}
+
+TEST_F(GfxDeviceTest, DriverErrorIsReportedAndNotReset) {
+  mDevice->SimulateDriverError();
+  EXPECT_EQ(Result::DriverInternalError, mDevice->TestCooperativeLevel());
+  PresentParams p = mParams;
+  EXPECT_EQ(Result::DriverInternalError, mDevice->Reset(&p));
+  mDevice->SimulateLost(false);
+  EXPECT_EQ(Result::DriverInternalError, mDevice->TestCooperativeLevel());
+}
+
+TEST_F(GfxDeviceTest, AdditionalSwapChainDrawsAndPresentsToItsWindow) {
+  plat::WindowDesc desc;
+  desc.caption = "second";
+  desc.width = 40;
+  desc.height = 30;
+  desc.visible = false;
+  plat::Window* second = plat::Window::Create(desc);
+  ASSERT_NE(nullptr, second);
+  PresentParams p;
+  p.deviceWindow = second;
+  SwapChain* chain = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateAdditionalSwapChain(p, &chain));
+  EXPECT_EQ(40u, chain->GetPresentParams().backBufferWidth) << "the window's size when none is given";
+  Surface* bb = nullptr;
+  ASSERT_EQ(Result::Ok, chain->GetBackBuffer(0, &bb));
+  Surface* depth = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateDepthStencilSurface(40, 30, Format::D24S8, &depth));
+  mDevice->SetRenderTarget(0, bb);
+  mDevice->SetDepthStencilSurface(depth);
+  mDevice->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  FillScreen(0xFF00FFFF);
+  EXPECT_EQ("ff00ffff", Hex(PixelAt(39, 29, bb)));
+  EXPECT_EQ(Result::Ok, chain->Present(nullptr, nullptr, nullptr));
+  // The device's own window is current again.
+  Surface* own = nullptr;
+  mDevice->GetBackBuffer(0, 0, &own);
+  mDevice->SetRenderTarget(0, own);
+  mDevice->Clear(0, nullptr, kClearTarget, 0xFF123456, 1.0f, 0);
+  EXPECT_EQ(Result::Ok, mDevice->Present(nullptr, nullptr, nullptr));
+  EXPECT_EQ("ff123456", Hex(PixelAt(1, 1)));
+  own->Release();
+  depth->Release();
+  bb->Release();
+  chain->Release();
+  delete second;
+}
+
+TEST_F(GfxDeviceTest, ResourcesOutlivingTheDeviceAreEmptyShells) {
+  VertexBuffer* vb = nullptr;
+  Texture* t = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateVertexBuffer(64, 0, Pool::Managed, &vb));
+  ASSERT_EQ(Result::Ok, mDevice->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &t));
+  mDevice->SetTexture(0, t);
+  mDevice->Release();
+  mDevice = nullptr;
+  EXPECT_EQ(nullptr, vb->GetDevice());
+  void* mem = nullptr;
+  EXPECT_EQ(Result::Ok, vb->Lock(0, 0, &mem, 0));
+  EXPECT_EQ(Result::Ok, vb->Unlock());
+  LockedRect lr{};
+  EXPECT_EQ(Result::Ok, t->LockRect(0, &lr, nullptr, 0));
+  EXPECT_EQ(Result::Ok, t->UnlockRect(0));
+  EXPECT_EQ(0u, vb->Release());
+  EXPECT_EQ(0u, t->Release());
+}
+
+TEST(GfxWindow, KeepsItsClassCaptionSizeAndStyle) {
+  plat::WindowDesc desc;
+  desc.className = "Direct3D";
+  desc.caption = "GrixPC";
+  desc.width = 320;
+  desc.height = 200;
+  desc.borderless = true;
+  desc.hideCursor = true;
+  desc.visible = false;
+  plat::Window* w = plat::Window::Create(desc);
+  ASSERT_NE(nullptr, w);
+  EXPECT_EQ("Direct3D", w->ClassName());
+  EXPECT_EQ("GrixPC", w->Caption());
+  EXPECT_STREQ("GrixPC", SDL_GetWindowTitle(w->Sdl()));
+  EXPECT_EQ(320, w->Width());
+  EXPECT_EQ(200, w->Height());
+  EXPECT_TRUE(w->IsBorderless());
+  EXPECT_NE(0u, SDL_GetWindowFlags(w->Sdl()) & SDL_WINDOW_BORDERLESS);
+  EXPECT_NE(0u, SDL_GetWindowFlags(w->Sdl()) & SDL_WINDOW_OPENGL);
+  EXPECT_TRUE(w->IsCursorHidden());
+  EXPECT_EQ(SDL_DISABLE, SDL_ShowCursor(SDL_QUERY));
+  w->SetBorderless(false);
+  EXPECT_FALSE(w->IsBorderless());
+  // Switching to full screen may be refused by a headless display; the window
+  // reports what took effect.
+  bool on = w->SetFullScreen(true);
+  EXPECT_EQ(on, w->IsFullScreen());
+  w->SetFullScreen(false);
+  EXPECT_FALSE(w->IsFullScreen());
+  w->HideCursor(false);
+  EXPECT_EQ(SDL_ENABLE, SDL_ShowCursor(SDL_QUERY));
+  w->SetCaption("other");
+  EXPECT_STREQ("other", SDL_GetWindowTitle(w->Sdl()));
+  delete w;
 }
 
 } // namespace
