@@ -302,3 +302,33 @@ TEST(MathIntersect, SweepSegmentFindsTheFirstContact) {
 }
 
 } // namespace
+
+namespace {
+
+using mathtest::OverGarbage;
+
+TEST(MathIntersect, FreshValuesStartZero) {
+  OverGarbage<P> plane;
+  EXPECT_EQ(plane.value->GetNormal(), V3(0, 0, 0));
+  EXPECT_EQ(plane.value->GetD(), 0);
+  OverGarbage<Frustum> frustum;
+  for (const P& p : frustum.value->mPlanes) {
+    EXPECT_EQ(p.GetNormal(), V3(0, 0, 0));
+    EXPECT_EQ(p.GetD(), 0);
+  }
+  for (int k = 0; k < 4; k++) {
+    EXPECT_EQ(frustum.value->mNearCorners[k], V3(0, 0, 0));
+    EXPECT_EQ(frustum.value->mFarCorners[k], V3(0, 0, 0));
+  }
+  EXPECT_EQ(frustum.value->mCenter, V3(0, 0, 0));
+  OverGarbage<AABox> box;
+  EXPECT_EQ(box.value->Min(), V3(0, 0, 0));
+  EXPECT_EQ(box.value->Max(), V3(0, 0, 0));
+  OverGarbage<Sphere> sphere;
+  EXPECT_EQ(sphere.value->mRadius, 0);
+  OverGarbage<SphereRay3> ray;
+  EXPECT_EQ(ray.value->mA, 0);
+  EXPECT_EQ(ray.value->mDirection, V3(0, 0, 0));
+}
+
+} // namespace

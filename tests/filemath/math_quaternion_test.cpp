@@ -26,9 +26,21 @@ void ExpectQuatNear(const Q& q, float x, float y, float z, float w, float tol = 
   EXPECT_NEAR(q.w, w, tol);
 }
 
+TEST(MathQuaternion, FreshValues) {
+  mathtest::OverGarbage<Q> q;
+  EXPECT_EQ(*q.value, Q(0, 0, 0, 1));
+  mathtest::OverGarbage<M4> m;
+  EXPECT_EQ(*m.value, M4());
+  EXPECT_EQ(m.value->mElements[0][0], 1);
+  EXPECT_EQ(m.value->mElements[2][1], 0);
+  mathtest::OverGarbage<PackedQuaternion> p;
+  EXPECT_EQ(p.value->miUser, 0u);
+  EXPECT_EQ(p.value->miElem0, 0);
+  EXPECT_EQ(p.value->miElem2, 0);
+}
+
 TEST(MathQuaternion, AxisAngleTurnsRowVectors) {
   Q q;
-  ExpectQuatNear(q, 0, 0, 0, 1, 0);
   q.FromAxisAngle(V4(0, 0, 1, float(M_PI / 2)));
   ExpectQuatNear(q, 0, 0, -0.70710677f, 0.70710677f);
   ExpectNear3(V3(1, 0, 0).Transform3x3(q.ToMatrix()), V3(0, 1, 0));

@@ -25,6 +25,9 @@ TSpline<V3> Square() {
 }
 
 TEST(MathSpline, CubicPolynomial) {
+  mathtest::OverGarbage<CubicPolynomial> fresh;
+  for (int i = 1; i <= 4; i++)
+    EXPECT_EQ(fresh.value->GetCoefficient(i), 0);
   CubicPolynomial p(1, -2, 3, 4);
   EXPECT_FLOAT_EQ(p.ValueAt(2), 8 - 8 + 6 + 4);
   EXPECT_FLOAT_EQ(p.ValueAt(0), 4);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 using namespace vix;
 
@@ -98,22 +102,49 @@ TEST(MathText, TransformNodes) {
   EXPECT_EQ(partial.GetTransform()->GetMatrix(), expected);
 }
 
+// Builds the locale "comma", whose decimal separator is a comma (only its
+// numeric part), under a new temporary folder and makes it reachable through
+// LOCPATH. Returns the folder, empty when the locale could not be made.
+std::string MakeCommaLocale() {
+  char dir[] = "/tmp/vixlocaleXXXXXX";
+  if (!mkdtemp(dir))
+    return "";
+  std::string source = std::string(dir) + "/comma.src";
+  std::FILE* f = std::fopen(source.c_str(), "w");
+  if (!f) {
+    std::filesystem::remove_all(dir);
+    return "";
+  }
+  std::fputs("comment_char %\nescape_char /\nLC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
+             "grouping 3;3\nEND LC_NUMERIC\n",
+             f);
+  std::fclose(f);
+  std::string command = "localedef -c -i " + source + " -f ANSI_X3.4-1968 " + dir + "/comma >/dev/null 2>&1";
+  std::system(command.c_str());
+  setenv("LOCPATH", dir, 1);
+  if (!std::setlocale(LC_NUMERIC, "comma")) {
+    std::filesystem::remove_all(dir);
+    return "";
+  }
+  return dir;
+}
+
 TEST(MathText, NumbersUseTheCLocaleWhateverTheProcessLocale) {
-  // Locales whose decimal separator is a comma.
-  const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
-  const char* chosen = nullptr;
-  for (const char* l : locales)
-    if (std::setlocale(LC_NUMERIC, l)) {
-      chosen = l;
-      break;
-    }
-  if (!chosen)
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  std::string dir = MakeCommaLocale();
+  if (dir.empty())
+    GTEST_SKIP() << "no locale with a decimal comma could be made";
+  char probe[16];
+  std::snprintf(probe, sizeof(probe), "%g", 1.5);
   std::string text = Text(V3(1, 0.5f, 2));
   V3 read = PropType<V3>::FromString("1.5 0.25 2");
+  M4 m = PropType<M4>::FromString("0.5 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1");
   std::setlocale(LC_NUMERIC, "C");
+  std::filesystem::remove_all(dir);
+  unsetenv("LOCPATH");
+  EXPECT_STREQ(probe, "1,5");  // the process locale is in force
   EXPECT_EQ(text, "1 0.5 2");
   EXPECT_EQ(read, V3(1.5f, 0.25f, 2));
+  EXPECT_EQ(m.mElements[0][0], 0.5f);
 }
 
 } // namespace

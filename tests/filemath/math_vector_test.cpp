@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <new>
 
 using namespace vix;
 using mathtest::ExpectNear3;
@@ -36,10 +34,14 @@ TEST(MathVector, ConstructionDefaultsAndSizes) {
   EXPECT_EQ(V3::One(), V3(1, 1, 1));
 
   // Fresh values are zero-initialised even where storage held garbage.
-  alignas(V3) unsigned char raw[sizeof(V3)];
-  std::memset(raw, 0xAB, sizeof(raw));
-  V3* v = new (raw) V3;
-  EXPECT_EQ(*v, V3(0, 0, 0));
+  mathtest::OverGarbage<V3> v3;
+  EXPECT_EQ(*v3.value, V3(0, 0, 0));
+  mathtest::OverGarbage<V2> v2;
+  EXPECT_EQ(*v2.value, V2(0, 0));
+  mathtest::OverGarbage<V4> v4;
+  EXPECT_EQ(*v4.value, V4(0, 0, 0, 1));
+  mathtest::OverGarbage<TVector3<double>> d3;
+  EXPECT_EQ(*d3.value, V3d(0, 0, 0));
 }
 
 TEST(MathVector, Vector4ArithmeticKeepsOrResetsW) {
