@@ -1,0 +1,94 @@
+// Image and effect services: half-float conversion, DXT block decoding, image
+// file reading and effect-file parsing.
+#include "platform/d3dx9/effect_source.h"
+#include "platform/d3dx9/half.h"
+#include "platform/d3dx9/image.h"
+#include "platform/d3dx9/pixelformat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void BM_FloatToHalfArray(benchmark::State& state) {
+  std::vector<float> in(4096);
+  for (size_t i = 0; i < in.size(); ++i)
+    in[i] = static_cast<float>(i) * 0.37f - 700.0f;
+  std::vector<uint16_t> out(in.size());
+  for (auto _ : state) {
+    plat::dxx::FloatToHalfArray(out.data(), in.data(), in.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+BENCHMARK(BM_FloatToHalfArray);
+
+void BM_HalfToFloatArray(benchmark::State& state) {
+  std::vector<uint16_t> in(4096);
+  for (size_t i = 0; i < in.size(); ++i)
+    in[i] = static_cast<uint16_t>(i * 13);
+  std::vector<float> out(in.size());
+  for (auto _ : state) {
+    plat::dxx::HalfToFloatArray(out.data(), in.data(), in.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+BENCHMARK(BM_HalfToFloatArray);
+
+void BM_DecodeDxt5Surface(benchmark::State& state) {
+  const uint32_t size = 256;
+  std::vector<uint8_t> blocks((size / 4) * (size / 4) * 16);
+  for (size_t i = 0; i < blocks.size(); ++i)
+    blocks[i] = static_cast<uint8_t>(i * 31);
+  std::vector<float> rgba(size * size * 4);
+  for (auto _ : state) {
+    plat::dxx::DecodeToFloat4(plat::gfx::Format::Dxt5, blocks.data(), (size / 4) * 16, size, size, rgba.data());
+    benchmark::DoNotOptimize(rgba.data());
+  }
+  state.SetItemsProcessed(state.iterations() * size * size);
+}
+BENCHMARK(BM_DecodeDxt5Surface);
+
+void BM_ReadTga(benchmark::State& state) {
+  const uint32_t w = 256, h = 256;
+  std::vector<uint8_t> file(18 + w * h * 4, 0x55);
+  std::memset(file.data(), 0, 18);
+  file[2] = 2;
+  file[12] = static_cast<uint8_t>(w), file[13] = static_cast<uint8_t>(w >> 8);
+  file[14] = static_cast<uint8_t>(h), file[15] = static_cast<uint8_t>(h >> 8);
+  file[16] = 32;
+  file[17] = 8;
+  for (auto _ : state) {
+    plat::dxx::Image image;
+    benchmark::DoNotOptimize(plat::dxx::ReadImage(file.data(), file.size(), &image));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
+}
+BENCHMARK(BM_ReadTga);
+
+void BM_ParseEffect(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += "float4x4 M" + std::to_string(i) + " : SEM" + std::to_string(i) + " < string Name = \"m\"; >;\n";
+  text += "texture T; sampler2D S = sampler_state { Texture = <T>; MinFilter = Linear; };\n";
+  text += "vertex_shader V { void main() { gl_Position = M0 * vix_Position; } }\n";
+  text += "fragment_shader F { void main() { vix_FragColor = texture(S, vec2(0.0)); } }\n";
+  for (int i = 0; i < 8; ++i)
+    text += "technique t" + std::to_string(i) +
+            " { pass p < string tessor_rq_sortpass = \"post\"; > { VertexShader = V; PixelShader = F; "
+            "CullMode = None; ZEnable = true; } }\n";
+  for (auto _ : state) {
+    plat::dxx::EffectSource fx;
+    benchmark::DoNotOptimize(plat::dxx::ParseEffect(text.data(), text.size(), "bench.fx", &fx, nullptr));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseEffect);
+
+} // namespace
+
+BENCHMARK_MAIN();
