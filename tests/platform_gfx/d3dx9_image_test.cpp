@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace plat::dxx;
 using namespace d3dx9test;
 using plat::gfx::Format;
@@ -195,6 +197,21 @@ TEST(D3dx9Image, TgaTrueColourRawAndRunLength) {
   ASSERT_TRUE(ReadImage(rgb.data(), rgb.size(), &image));
   EXPECT_EQ(image.info.format, Format::X8R8G8B8);
   EXPECT_EQ(image.bytes, (std::vector<uint8_t>{0x30, 0x20, 0x10, 0xFF, 0x60, 0x50, 0x40, 0xFF}));
+
+  // 16-bit texels keep their alpha bit; 15-bit ones (or no alpha bits) are opaque.
+  for (const auto& [bits, descriptor, high] : {std::tuple{16, 1, 0x00}, std::tuple{15, 0, 0x80}, std::tuple{16, 0, 0x80}}) {
+    std::vector<uint8_t> f(18, 0);
+    f[2] = 2;
+    Put16(f, 12, 1);
+    Put16(f, 14, 1);
+    f[16] = static_cast<uint8_t>(bits);
+    f[17] = static_cast<uint8_t>(descriptor);
+    f.push_back(0x1F);
+    f.push_back(0x00);
+    ASSERT_TRUE(ReadImage(f.data(), f.size(), &image)) << bits;
+    EXPECT_EQ(image.info.format, Format::A1R5G5B5);
+    EXPECT_EQ(image.bytes, (std::vector<uint8_t>{0x1F, static_cast<uint8_t>(high)})) << bits << " " << descriptor;
+  }
 
   // Run-length: 3×1 grey and alpha: one run of 2 texels, one raw texel.
   std::vector<uint8_t> rle(18, 0);
