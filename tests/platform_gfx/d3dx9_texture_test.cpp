@@ -179,6 +179,44 @@ TEST_F(D3dx9TextureTest, CubeAndVolumeTexturesFromDds) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: CreateCubeTextureFromFileInMemory: the file holds no cube map\n");
 }
 
+TEST_F(D3dx9TextureTest, CubeFacesAreSampledInTheirDirections) {
+  const char effect[] = R"FX(
+float3 Dir;
+textureCUBE Cube;
+samplerCUBE CubeSampler = sampler_state { Texture = <Cube>; MinFilter = Point; MagFilter = Point; };
+vertex_shader Vs { void main() { gl_Position = vix_Position; } }
+fragment_shader Ps { void main() { vix_FragColor = texture(CubeSampler, Dir); } }
+technique t { pass { VertexShader = Vs; PixelShader = Ps; CullMode = None; ZEnable = false; } }
+)FX";
+  plat::dxx::Effect* fx = nullptr;
+  std::string messages;
+  ASSERT_EQ(Result::Ok, plat::dxx::Effect::CreateFromMemory(mDevice, effect, std::strlen(effect), "cube.fx", &fx, &messages))
+      << messages;
+  // Faces in file order +X, -X, +Y, -Y, +Z, -Z, one texel each.
+  const uint32_t colours[6] = {0xFFFF0000, 0xFF00FFFF, 0xFF00FF00, 0xFFFF00FF, 0xFF0000FF, 0xFFFFFF00};
+  std::vector<uint8_t> texels(24);
+  std::memcpy(texels.data(), colours, 24);
+  const std::vector<uint8_t> file = MakeDds(kDdsArgb, 1, 1, 1, texels, DdsShape::kCube);
+  CubeTexture* cube = nullptr;
+  ASSERT_EQ(Result::Ok, plat::dxx::CreateCubeTextureFromFileInMemory(mDevice, file.data(), file.size(), &cube));
+  ASSERT_EQ(Result::Ok, fx->SetTexture(fx->GetParameterByName(nullptr, "Cube"), cube));
+  cube->Release();
+  const float dirs[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const TexVertex quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+  mDevice->SetVertexDeclaration(mDecl);
+  for (int face = 0; face < 6; ++face) {
+    ASSERT_EQ(Result::Ok, fx->SetFloatArray(fx->GetParameterByName(nullptr, "Dir"), dirs[face], 3));
+    uint32_t passes = 0;
+    ASSERT_EQ(Result::Ok, fx->Begin(&passes, 0));
+    ASSERT_EQ(Result::Ok, fx->BeginPass(0));
+    ASSERT_EQ(Result::Ok, mDevice->DrawPrimitiveUP(Primitive::TriangleStrip, 2, quad, sizeof(TexVertex)));
+    fx->EndPass();
+    fx->End();
+    EXPECT_EQ(PixelAt(32, 24), colours[face]) << "face " << face;
+  }
+  fx->Release();
+}
+
 TEST_F(D3dx9TextureTest, BrokenFilesFailWithoutATexture) {
   const std::vector<uint8_t> good = DxtQuarters(false);
   const std::vector<uint8_t> shortFile(good.begin(), good.end() - 1);
