@@ -1,0 +1,62 @@
+// The abstract object reader every object format implements.
+#pragma once
+
+#include "vix/kernel/string_views.h"
+
+#include <cstddef>
+
+namespace vix {
+class Object;
+class ResizableString;
+} // namespace vix
+namespace vix::rtti {
+class ICastable;
+}
+
+namespace vix::reflect {
+
+class Command;
+class IObjectProperty;
+class IProperty;
+
+// Every operation returns true on success. A failed read leaves its output in
+// an unspecified but valid state and is carried upwards without stopping.
+class IDeserializer {
+public:
+  // A text of any length.
+  virtual bool Deserialize(ResizableString& text) = 0;
+  // A text into a caller's buffer of fixed capacity; characters beyond it are dropped.
+  virtual bool Deserialize(WritableString& text) = 0;
+
+  // Reads a property of an object: the property does the work with this reader.
+  virtual bool Deserialize(const IObjectProperty* property, Object* object);
+  // Reads a property that has no owning object.
+  virtual bool Deserialize(IProperty* property);
+
+  // An object reference; null is a valid reference.
+  virtual bool Deserialize(rtti::ICastable*& reference) = 0;
+  virtual bool Deserialize(double& value) = 0;
+  virtual bool Deserialize(float& value) = 0;
+  virtual bool Deserialize(long& value) = 0;
+  virtual bool Deserialize(int& value) = 0;
+  virtual bool Deserialize(short& value) = 0;
+  virtual bool Deserialize(char& value) = 0;
+  virtual bool Deserialize(bool& value) = 0;
+
+  virtual bool DeserializeData(unsigned char* data, size_t size) = 0;
+
+  // Enters the object being read in the reader's object table.
+  virtual bool ReferenceObject(rtti::ICastable* object) = 0;
+
+  // Opens the next command and fills its type and name from the input; false
+  // (consuming nothing) when the input holds no further command at this level.
+  virtual bool BeginCommand(Command& command) = 0;
+  // Closes a command, skipping whatever of its body was not read.
+  virtual bool EndCommand(Command& command) = 0;
+
+  virtual void Hint(const PieceString& name);
+
+  virtual ~IDeserializer() = default;
+};
+
+} // namespace vix::reflect

@@ -1,0 +1,166 @@
+#include "vix/reflect/Description.h"
+
+#include "vix/kernel/debug.h"
+#include "vix/reflect/Command.h"
+#include "vix/reflect/IDeserializer.h"
+#include "vix/reflect/IObjectFunctor.h"
+#include "vix/reflect/IObjectProperty.h"
+#include "vix/reflect/ISerializer.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace vix::reflect {
+namespace {
+
+constexpr size_t kMaxPropertyNameLength = 64;
+
+// Deletes every value of the table once, even when one object was registered
+// under several names.
+template <typename Table> void DeleteValuesOnce(Table& table) {
+  for (size_t i = 0; i < table.size(); ++i) {
+    bool seen = false;
+    for (size_t j = 0; j < i && !seen; ++j)
+      seen = table[j].second == table[i].second;
+    if (!seen)
+      delete table[i].second;
+  }
+}
+
+} // namespace
+
+Description::Description()
+    : mpParentDescription(nullptr), mProperties(EKEYPOLICY_LUT), mFunctors(EKEYPOLICY_LUT),
+      mSignals(EKEYPOLICY_LUT), mClassAnnotations(EKEYPOLICY_LUT) {}
+
+Description::~Description() {
+  DeleteValuesOnce(mProperties);
+  DeleteValuesOnce(mFunctors);
+}
+
+void Description::AddProperty(const ConstString& name, IObjectProperty* property) {
+  mProperties.insert(name, property);
+}
+
+void Description::AddFunctor(const ConstString& name, IObjectFunctor* functor) {
+  mFunctors.insert(name, functor);
+}
+
+void Description::AddSignal(const ConstString& name, int position) {
+  mSignals.insert(name, position);
+}
+
+IObjectProperty* Description::FindOwnProperty(const ConstString& name) const {
+  auto it = mProperties.find(name);
+  return it == mProperties.end() ? nullptr : it->second;
+}
+
+IObjectProperty* Description::FindProperty(const ConstString& name) const {
+  for (const Description* description = this; description != nullptr;
+       description = description->mpParentDescription)
+    if (IObjectProperty* property = description->FindOwnProperty(name))
+      return property;
+  return nullptr;
+}
+
+IObjectFunctor* Description::FindFunctor(const ConstString& name) const {
+  for (const Description* description = this; description != nullptr;
+       description = description->mpParentDescription) {
+    auto it = description->mFunctors.find(name);
+    if (it != description->mFunctors.end())
+      return it->second;
+  }
+  return nullptr;
+}
+
+int Description::FindSignal(const ConstString& name) const {
+  for (const Description* description = this; description != nullptr;
+       description = description->mpParentDescription) {
+    auto it = description->mSignals.find(name);
+    if (it != description->mSignals.end())
+      return it->second;
+  }
+  return -1;
+}
+
+void Description::AnnotateProperty(const ConstString& property, const ConstString& key,
+                                   const ConstString& value) {
+  IObjectProperty* found = FindOwnProperty(property);
+  if (found == nullptr)
+    VIX_ASSERT(false);
+  found->Annotate(key, value);
+}
+
+ConstString Description::GetPropertyAnnotation(const ConstString& property,
+                                               const ConstString& key) const {
+  IObjectProperty* found = FindOwnProperty(property);
+  if (found == nullptr)
+    VIX_ASSERT(false);
+  return found->GetAnnotation(key);
+}
+
+void Description::AnnotateClass(const ConstString& key, const ConstString& value) {
+  if (mClassAnnotations.find(key) != mClassAnnotations.end())
+    VIX_ASSERT(false);
+  mClassAnnotations.insert(key, value);
+}
+
+ConstString Description::GetClassAnnotation(const ConstString& key) const {
+  auto it = mClassAnnotations.find(key);
+  return it == mClassAnnotations.end() ? ConstString() : it->second;
+}
+
+bool Description::SerializeProperties(ISerializer& serializer, const Object* object) const {
+  bool success = true;
+  if (mpParentDescription != nullptr && !mpParentDescription->SerializeProperties(serializer, object))
+    success = false;
+  for (const auto& item : mProperties) {
+    Command command(Command::EPROPERTY, item.first);
+    // A property command that cannot be opened or closed is a failed write.
+    if (!serializer.BeginCommand(command)) {
+      success = false;
+      continue;
+    }
+    if (!serializer.Serialize(item.second, object))
+      success = false;
+    if (!serializer.EndCommand(command))
+      success = false;
+  }
+  return success;
+}
+
+bool Description::DeserializeProperties(IDeserializer& deserializer, Object* object) const {
+  for (;;) {
+    Command command;
+    if (!deserializer.BeginCommand(command))
+      return true;
+    if (command.Type() != Command::EPROPERTY) {
+      vixprintf("Description::DeserializeProperties:: got command %s, wanted EPROPERTY\n",
+                Command::TypeName(command.Type()));
+      vixprintf("ERROR: Description::DeserializeProperties: expected a property!\n");
+      deserializer.EndCommand(command);
+      return false;
+    }
+    char name[kMaxPropertyNameLength + 1];
+    PieceString piece = command.Name();
+    size_t length = piece.length() < kMaxPropertyNameLength ? piece.length() : kMaxPropertyNameLength;
+    std::memcpy(name, piece.data(), length);
+    name[length] = 0;
+
+    IObjectProperty* property = FindProperty(ConstString(name));
+    if (property == nullptr) {
+      vixprintf("Could not find property <%08x>'%s'\n",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)), name);
+    } else if (!deserializer.Deserialize(property, object)) {
+      deserializer.EndCommand(command);
+      return false;
+    }
+    if (!deserializer.EndCommand(command)) {
+      if (property == nullptr)
+        vixprintf("ERROR: Description::DeserializeProperties: could not skip property!\n");
+      return false;
+    }
+  }
+}
+
+} // namespace vix::reflect
