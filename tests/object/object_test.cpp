@@ -113,6 +113,14 @@ TEST_F(ObjectTest, AFailedPostDeserializeOrPropertyFailsTheRead) {
   EXPECT_EQ(broken.post_calls, 0);
 }
 
+TEST_F(ObjectTest, AnObjectThatCannotEnterTheReadersTableFailsTheRead) {
+  Hooked hooked;
+  TokenDeserializer reader({Property("value"), Number("int", 7), End()});
+  reader.refuseReferences = true;
+  EXPECT_FALSE(hooked.Read(reader));
+  EXPECT_EQ(hooked.value, 7);
+}
+
 TEST_F(ObjectTest, ListenersHandleNothingByDefault) {
   vix::Object object;
   TestEvent event;

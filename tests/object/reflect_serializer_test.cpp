@@ -4,6 +4,7 @@
 #include "testing/death.h"
 
 #include "vix/kernel/PoolString.h"
+#include "vix/asset/AssetClass.h"
 #include "vix/reflect/Serialize.h"
 #include "vix/reflect/serialize/LayerSerializer.h"
 #include "vix/reflect/serialize/ShallowSerializer.h"
@@ -287,6 +288,36 @@ TEST_F(SerializerTest, TagsAcceptTextsThatFitAndRejectLongerOnes) {
   EXPECT_FALSE(in.Succeeded());
   EXPECT_EQ(read4, vix::Char4("wxyz"));
   EXPECT_EQ(read8, vix::Char8("ab"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SerializerTest, ClassObjectPointersAcceptOnlyClassObjectsOfTheirKind) {
+  vix::rtti::Class* point_class = Point::GetClassStatic();
+  vix::rtti::Class* asset_category = vix::asset::AssetClass::GetClassStatic();
+  TokenDeserializer reader({Ref(point_class), Ref(point_class), Ref(asset_category), Ref(point_class)});
+  BidirectionalSerializer in(reader);
+  vix::rtti::Class* any_class = nullptr;
+  vix::object::ObjectClass* object_class = nullptr;
+  const vix::rtti::Class* category = nullptr;
+  Serialize<vix::rtti::Class*>(nullptr, &any_class, in);
+  Serialize<vix::object::ObjectClass*>(nullptr, &object_class, in);
+  Serialize<const vix::rtti::Class*>(nullptr, &category, in);
+  EXPECT_TRUE(in.Succeeded());
+  EXPECT_EQ(any_class, point_class);
+  EXPECT_EQ(object_class, point_class);
+  EXPECT_EQ(category, asset_category);
+
+  // An object class is not an asset class.
+  vix::asset::AssetClass* asset_class = nullptr;
+  testing::internal::CaptureStdout();
+  Serialize<vix::asset::AssetClass*>(nullptr, &asset_class, in);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "ERROR: a reference to a ObjectClass can't be read into a AssetClass pointer\n");
+  EXPECT_FALSE(in.Succeeded());
+  EXPECT_EQ(asset_class, nullptr);
 }
 
 } // namespace

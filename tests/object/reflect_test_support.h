@@ -173,8 +173,9 @@ public:
   }
   bool ReferenceObject(vix::rtti::ICastable* object) override {
     referenced.push_back(object);
-    return true;
+    return !refuseReferences;
   }
+  bool refuseReferences = false;
   bool BeginCommand(vix::reflect::Command& command) override {
     if (position >= tokens.size() || tokens[position].kind != "begin")
       return false;

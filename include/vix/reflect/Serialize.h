@@ -22,6 +22,9 @@ class Event;
 namespace vix::object {
 class ObjectClass;
 }
+namespace vix::asset {
+class AssetClass;
+}
 
 namespace vix::reflect {
 
@@ -104,5 +107,6 @@ VIX_REFLECT_DECLARE_POINTER_SERIALIZE(Object);
 VIX_REFLECT_DECLARE_POINTER_SERIALIZE(event::Event);
 VIX_REFLECT_DECLARE_POINTER_SERIALIZE(rtti::Class);
 VIX_REFLECT_DECLARE_POINTER_SERIALIZE(object::ObjectClass);
+VIX_REFLECT_DECLARE_POINTER_SERIALIZE(asset::AssetClass);
 
 } // namespace vix::reflect

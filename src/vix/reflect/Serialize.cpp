@@ -1,5 +1,6 @@
 #include "vix/reflect/Serialize.h"
 
+#include "vix/asset/AssetClass.h"
 #include "vix/kernel/debug.h"
 #include "vix/object/Event.h"
 #include "vix/object/Object.h"
@@ -69,5 +70,6 @@ VIX_REFLECT_DEFINE_POINTER_SERIALIZE(Object)
 VIX_REFLECT_DEFINE_POINTER_SERIALIZE(event::Event)
 VIX_REFLECT_DEFINE_POINTER_SERIALIZE(rtti::Class)
 VIX_REFLECT_DEFINE_POINTER_SERIALIZE(object::ObjectClass)
+VIX_REFLECT_DEFINE_POINTER_SERIALIZE(asset::AssetClass)
 
 } // namespace vix::reflect
