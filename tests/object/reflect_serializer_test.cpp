@@ -5,6 +5,7 @@
 
 #include "vix/kernel/PoolString.h"
 #include "vix/asset/AssetClass.h"
+#include "vix/file/path.h"
 #include "vix/reflect/Serialize.h"
 #include "vix/reflect/serialize/LayerSerializer.h"
 #include "vix/reflect/serialize/ShallowSerializer.h"
@@ -318,6 +319,34 @@ TEST_F(SerializerTest, ClassObjectPointersAcceptOnlyClassObjectsOfTheirKind) {
             "ERROR: a reference to a ObjectClass can't be read into a AssetClass pointer\n");
   EXPECT_FALSE(in.Succeeded());
   EXPECT_EQ(asset_class, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SerializerTest, PathsTravelAsTheirText) {
+  vix::file::Path path("data://levels/menu/menu.qsx");
+  RecordingSerializer writer;
+  BidirectionalSerializer out(writer);
+  Serialize<vix::file::Path>(&path, nullptr, out);
+  EXPECT_EQ(writer.tokens, (std::vector<Token>{Text("data://levels/menu/menu.qsx")}));
+
+  TokenDeserializer reader({Text("lev2://textures\\ui\\frame.dds"), Text(std::string(300, 'p'))});
+  BidirectionalSerializer in(reader);
+  vix::file::Path read;
+  Serialize<vix::file::Path>(nullptr, &read, in);
+  EXPECT_TRUE(in.Succeeded());
+  EXPECT_STREQ(read.c_str(), "lev2://textures/ui/frame.dds");
+  EXPECT_TRUE(read.HasUrlBase());
+  EXPECT_TRUE(read.HasExtension());
+
+  testing::internal::CaptureStdout();
+  Serialize<vix::file::Path>(nullptr, &read, in);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "ERROR: a path of 300 characters does not fit a path\n");
+  EXPECT_FALSE(in.Succeeded());
+  EXPECT_STREQ(read.c_str(), "lev2://textures/ui/frame.dds");
 }
 
 } // namespace

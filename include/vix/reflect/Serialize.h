@@ -25,6 +25,9 @@ class ObjectClass;
 namespace vix::asset {
 class AssetClass;
 }
+namespace vix::file {
+class Path;
+}
 
 namespace vix::reflect {
 
@@ -49,6 +52,10 @@ template <> void Serialize<PoolString>(const PoolString* in, PoolString* out,
                                        BidirectionalSerializer& bidi);
 template <> void Serialize<ConstString>(const ConstString* in, ConstString* out,
                                         BidirectionalSerializer& bidi);
+// A path travels as its text; a text read from data that is longer than a
+// path holds fails the read.
+template <>
+void Serialize<file::Path>(const file::Path* in, file::Path* out, BidirectionalSerializer& bidi);
 template <> void Serialize<Char4>(const Char4* in, Char4* out, BidirectionalSerializer& bidi);
 template <> void Serialize<Char8>(const Char8* in, Char8* out, BidirectionalSerializer& bidi);
 

@@ -1,4 +1,5 @@
 // Bidirectional transfers of the text-like value types.
+#include "vix/file/path.h"
 #include "vix/kernel/PoolString.h"
 #include "vix/kernel/debug.h"
 #include "vix/kernel/fixed_string.h"
@@ -79,6 +80,23 @@ void Serialize<ConstString>(const ConstString* in, ConstString* out, Bidirection
   PoolString pooled;
   if (ReadPooled(&pooled, bidi))
     *out = ConstString(pooled);
+}
+
+template <>
+void Serialize<file::Path>(const file::Path* in, file::Path* out, BidirectionalSerializer& bidi) {
+  if (bidi.Serializing()) {
+    WriteText(PieceString(in->c_str(), in->length()), bidi);
+    return;
+  }
+  ResizableString result;
+  if (!ReadText(result, bidi))
+    return;
+  if (result.length() >= size_t(file::Path::NameString::kmaxlen)) {
+    vixprintf("ERROR: a path of %zu characters does not fit a path\n", result.length());
+    bidi.Fail();
+    return;
+  }
+  out->SetText(result.c_str());
 }
 
 template <> void Serialize<Char4>(const Char4* in, Char4* out, BidirectionalSerializer& bidi) {
