@@ -2,7 +2,6 @@
 #include "reflect_test_support.h"
 #include "testing/death.h"
 
-#include "vix/kernel/PoolString.h"
 #include "vix/asset/AssetCategory.h"
 #include "vix/asset/AssetClass.h"
 #include "vix/object/ObjectCategory.h"

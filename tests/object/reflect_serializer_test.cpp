@@ -3,7 +3,6 @@
 #include "reflect_test_support.h"
 #include "testing/death.h"
 
-#include "vix/kernel/PoolString.h"
 #include "vix/asset/AssetClass.h"
 #include "vix/file/path.h"
 #include "vix/reflect/Serialize.h"

@@ -13,7 +13,7 @@
 #include "vix/reflect/ISerializer.h"
 #include "vix/reflect/Serialize.h"
 #include "vix/rtti/Class.h"
-#include "vix/stream/ResizableString.h"
+#include "vix/stream/resizable_string.h"
 
 #include <map>
 #include <string>

@@ -8,7 +8,7 @@
 #include "vix/reflect/Command.h"
 #include "vix/reflect/Description.h"
 #include "vix/reflect/serialize/ShallowSerializer.h"
-#include "vix/stream/ResizableString.h"
+#include "vix/stream/resizable_string.h"
 
 #include <cstdio>
 #include <cstring>

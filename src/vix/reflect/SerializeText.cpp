@@ -1,10 +1,9 @@
 // Bidirectional transfers of the text-like value types.
 #include "vix/file/path.h"
-#include "vix/kernel/PoolString.h"
 #include "vix/kernel/debug.h"
 #include "vix/kernel/fixed_string.h"
 #include "vix/reflect/Serialize.h"
-#include "vix/stream/ResizableString.h"
+#include "vix/stream/resizable_string.h"
 
 #include <cstring>
 

@@ -2,7 +2,6 @@
 
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
-#include "vix/kernel/PoolString.h"
 #include "vix/kernel/vixlut.h"
 
 namespace vix::rtti {
