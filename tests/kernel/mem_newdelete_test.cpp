@@ -98,7 +98,7 @@ TEST(GlobalNew, LibraryContainersUseTheEngineHeap) {
 }
 
 TEST(GlobalNew, ImpossibleSizesFail) {
-  EXPECT_THROW((void)::operator new(size_t(1) << 62, std::align_val_t(size_t(1) << 40)), std::bad_alloc);
+  EXPECT_THROW((void)::operator new(64, std::align_val_t(size_t(1) << 40)), std::bad_alloc);
   EXPECT_EQ(::operator new(1, std::align_val_t(size_t(1) << 40), std::nothrow), nullptr);
 }
 

@@ -5,6 +5,7 @@
 // manager (exhaustion stops the program there).
 #include "vix/mem/memmanager.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,7 +14,12 @@ namespace {
 
 constexpr size_t kMinimumAlignment = 16;
 
+// Alignments beyond 1 GiB cannot be served by either allocator.
+constexpr size_t kMaximumAlignment = size_t(1) << 30;
+
 size_t EffectiveAlignment(size_t requested) {
+  if (requested > kMaximumAlignment)
+    throw std::bad_alloc();
   return requested > kMinimumAlignment ? requested : kMinimumAlignment;
 }
 
@@ -23,6 +29,8 @@ void* EngineNew(size_t size, size_t alignment) {
   if (size == 0)
     size = 1;
   alignment = EffectiveAlignment(alignment);
+  if (size > (SIZE_MAX >> 2))
+    throw std::bad_alloc();
   const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
   void* p = alignment == kMinimumAlignment ? std::malloc(rounded) : std::aligned_alloc(alignment, rounded);
   if (p == nullptr)
@@ -39,8 +47,6 @@ void* EngineNew(size_t size, size_t alignment) {
   if (size == 0)
     size = 1;
   alignment = EffectiveAlignment(alignment);
-  if (alignment > 0x40000000u)
-    throw std::bad_alloc();
   void* p = vix::GetCurrentMemoryManager()->AllocateList(size, static_cast<int32_t>(alignment),
                                                          nullptr, -1);
   std::memset(p, 0, size);
