@@ -1,0 +1,222 @@
+#include "chunk_fixture.h"
+
+#include "file_fixture.h"
+#include "testing/death.h"
+
+#include <gtest/gtest.h>
+
+using vixtest::TestChunkReader;
+using vixtools::ChunkWriter;
+
+namespace {
+
+class ChunkFile : public vixtest::InTempFolder {
+protected:
+  ChunkFile() {
+    vixtest::RecordingChunkAllocator::Allocated().clear();
+    vixtest::RecordingChunkAllocator::Released().clear();
+  }
+  vix::file::Path Write(const ChunkWriter& writer, int32_t tableLength = ChunkWriter::kNoOverride,
+                        int32_t count = ChunkWriter::kNoOverride) {
+    vixtest::WriteBytes("test.nav", writer.Build(tableLength, count));
+    return vix::file::Path((Cwd() + "test.nav").c_str());
+  }
+  static ChunkWriter TwoChunks() {
+    ChunkWriter w;
+    w.SetType("nav");
+    auto& header = w.AddChunk("header");
+    ChunkWriter::PutInt(header, 7);
+    ChunkWriter::PutInt(header, w.AddString("label"));
+    auto& data = w.AddChunk("data");
+    ChunkWriter::PutFloat(data, 1.5f);
+    return w;
+  }
+};
+
+TEST_F(ChunkFile, ReadsChunksByNameAndItems) {
+  vix::file::Path path = Write(TwoChunks());
+  {
+    TestChunkReader reader(path, "nav");
+    ASSERT_TRUE(reader.IsLoaded());
+    EXPECT_EQ(reader.GetChunkCount(), 2);
+    vix::ChunkInputStream* header = reader.GetChunk("header");
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->milength, 8);
+    int32_t value = 0, label = 0;
+    header->GetItem(value);
+    header->GetItem(label);
+    EXPECT_EQ(value, 7);
+    EXPECT_STREQ(reader.GetString(label), "label");
+    float f = 0;
+    reader.GetChunk("data")->GetItem(f);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(reader.GetChunk("missing"), nullptr);
+  }
+  EXPECT_EQ(vixtest::RecordingChunkAllocator::Allocated(), (std::vector<std::string>{"header", "data"}));
+  // Released in name order when the reader ends.
+  EXPECT_EQ(vixtest::RecordingChunkAllocator::Released(), (std::vector<std::string>{"data", "header"}));
+}
+
+TEST_F(ChunkFile, EmptyFileTableAndEmptyChunk) {
+  ChunkWriter none;
+  none.SetType("nav");
+  TestChunkReader empty(Write(none), "nav");
+  EXPECT_TRUE(empty.IsLoaded());
+  EXPECT_EQ(empty.GetChunk("header"), nullptr);
+
+  ChunkWriter w;
+  w.SetType("nav");
+  w.AddChunk("zero");
+  TestChunkReader reader(Write(w), "nav");
+  vix::ChunkInputStream* zero = reader.GetChunk("zero");
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(zero->mpbase, nullptr);
+  EXPECT_EQ(zero->milength, 0);
+  int32_t item;
+  EXPECT_DEATH(zero->GetItem(item), vixtest::AssertCondition("(midx+isize)<=milength"));
+}
+
+TEST_F(ChunkFile, MissingFileIsNotLoadedAndSilent) {
+  testing::internal::CaptureStdout();
+  TestChunkReader reader(vix::file::Path((Cwd() + "absent.nav").c_str()), "nav");
+  EXPECT_FALSE(reader.IsLoaded());
+  EXPECT_EQ(reader.GetChunk("header"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(ChunkFile, ReadingPastTheChunkStops) {
+  TestChunkReader reader(Write(TwoChunks()), "nav");
+  vix::ChunkInputStream* data = reader.GetChunk("data");
+  float f;
+  data->GetItem(f);
+  EXPECT_DEATH(data->GetItem(f), vixtest::AssertCondition("(midx+isize)<=milength"));
+  EXPECT_EQ(data->GetDataAt(0), data->mpbase);
+  EXPECT_DEATH(data->GetDataAt(4), vixtest::AssertCondition("idx<milength"));
+  EXPECT_DEATH(data->GetDataAt(-1), vixtest::AssertCondition("idx>=0"));
+  EXPECT_DEATH(reader.GetString(1000), vixtest::AssertCondition("index<mistrtablen"));
+  EXPECT_DEATH(reader.GetString(-3), vixtest::AssertCondition("index>=0"));
+}
+
+// Damaged files stop the program with the check that names the fault.
+struct Damage {
+  const char* what;
+  void (*apply)(ChunkWriter& w, int32_t& tableLength, int32_t& count, std::vector<unsigned char>* raw);
+  const char* condition;
+};
+
+void Load(const vix::file::Path& path, const char* type) { TestChunkReader reader(path, type); }
+
+TEST_F(ChunkFile, DamagedFilesStop) {
+  const Damage cases[] = {
+      {"wrong type", [](ChunkWriter& w, int32_t&, int32_t&, std::vector<unsigned char>*) { w.SetType("xga"); },
+       "0 == strcmp(pthistype,ptype)"},
+      {"type offset outside the table",
+       [](ChunkWriter& w, int32_t&, int32_t&, std::vector<unsigned char>*) { w.SetTypeOffset(500); },
+       "index<mistrtablen"},
+      {"negative type offset",
+       [](ChunkWriter& w, int32_t&, int32_t&, std::vector<unsigned char>*) { w.SetTypeOffset(-1); }, "index>=0"},
+      {"name offset outside the table",
+       [](ChunkWriter& w, int32_t&, int32_t&, std::vector<unsigned char>*) { w.AddChunkAt(9999); },
+       "index<mistrtablen"},
+      {"unterminated last text",
+       [](ChunkWriter& w, int32_t&, int32_t&, std::vector<unsigned char>*) {
+         w.Strings().pop_back();
+         w.AddChunkAt(static_cast<int32_t>(w.Strings().size()) - 1);
+       },
+       "std::memchr(text, 0, size_t(mistrtablen - index)) != nullptr"},
+      {"string table longer than the file",
+       [](ChunkWriter&, int32_t& len, int32_t&, std::vector<unsigned char>*) { len = 0x7fffffff; },
+       "mistrtablen<=(ifilelen-kheaderlen)"},
+      {"empty string table", [](ChunkWriter&, int32_t& len, int32_t&, std::vector<unsigned char>*) { len = 0; },
+       "mistrtablen>0"},
+      {"negative chunk count", [](ChunkWriter&, int32_t&, int32_t& n, std::vector<unsigned char>*) { n = -1; },
+       "ichunks>=0"},
+      {"seventeen chunks",
+       [](ChunkWriter& w, int32_t&, int32_t&, std::vector<unsigned char>*) {
+         for (int i = 0; i < 17; ++i)
+           w.AddChunk("c" + std::to_string(i));
+       },
+       "(misize+1)<=kmax"},
+      {"duplicate chunk name",
+       [](ChunkWriter& w, int32_t&, int32_t&, std::vector<unsigned char>*) { w.AddChunk("header"); },
+       "lut is a singlekey lut and can not have multiple items with the same key, use EKEYPOLICY_MULTILUT if "
+       "you want a multilut"},
+      {"refused chunk",
+       [](ChunkWriter& w, int32_t&, int32_t&, std::vector<unsigned char>*) { w.AddChunk("refused").push_back(1); },
+       "pdata != 0"},
+      {"payload beyond the file",
+       [](ChunkWriter& w, int32_t&, int32_t&, std::vector<unsigned char>*) {
+         w.AddChunk("big").push_back(1);
+         w.Chunks().back().payload.resize(1);
+       },
+       nullptr},
+      {"negative length", [](ChunkWriter&, int32_t&, int32_t&, std::vector<unsigned char>* raw) { raw->clear(); },
+       "idx<milength"},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChunkWriter w = TwoChunks();
+    int32_t len = ChunkWriter::kNoOverride, count = ChunkWriter::kNoOverride;
+    std::vector<unsigned char> marker = {1};
+    c.apply(w, len, count, &marker);
+    std::vector<unsigned char> bytes = w.Build(len, count);
+    const std::string name(c.what);
+    if (marker.empty()) {
+      // The length field of the last chunk record, made negative.
+      const size_t record = 8 + w.Strings().size() + 8 + 12 * (w.Chunks().size() - 1);
+      bytes[record + 8] = 0xf0;
+      bytes[record + 11] = 0xff;
+    }
+    if (name == "payload beyond the file")
+      bytes.pop_back();
+    const char* condition = c.condition;
+    std::string regex;
+    if (condition == nullptr)
+      regex = vixtest::AssertCondition("ipayloadend<=ifilelen");
+    else if (name == "duplicate chunk name")
+      regex = vixtest::AssertMessage(condition);
+    else
+      regex = vixtest::AssertCondition(condition);
+    vixtest::WriteBytes("test.nav", bytes);
+    const vix::file::Path path((Cwd() + "test.nav").c_str());
+    EXPECT_DEATH(Load(path, "nav"), regex);
+  }
+}
+
+TEST_F(ChunkFile, BadMagicAndShortFileStop) {
+  std::vector<unsigned char> bytes = TwoChunks().Build();
+  bytes[3] = 'F';
+  vixtest::WriteBytes("test.nav", bytes);
+  const vix::file::Path path((Cwd() + "test.nav").c_str());
+  EXPECT_DEATH(Load(path, "nav"), vixtest::AssertCondition("bad_chunk_magic==good_chunk_magic"));
+  // Cut inside the chunk table: the guarded read of the file stops it.
+  bytes = TwoChunks().Build();
+  bytes.resize(8 + TwoChunks().Strings().size() + 8 + 6);
+  vixtest::WriteBytes("test.nav", bytes);
+  EXPECT_DEATH(Load(path, "nav"), vixtest::AssertCondition("(rFile.GetUserPos() + iSize) <= rFile.miFileLen"));
+}
+
+TEST_F(ChunkFile, NavigationPolicyTakesOnlyData) {
+  ChunkWriter w;
+  w.SetType("nav");
+  ChunkWriter::PutInt(w.AddChunk("data"), 42);
+  w.AddChunk("empty");
+  vix::ChunkInputStream* data = nullptr;
+  {
+    vix::ChunkFileReader<vix::NavChunkAllocator> reader(Write(w), "nav");
+    data = reader.GetChunk("data");
+    ASSERT_NE(data, nullptr);
+    unsigned char* kept = data->mpbase;
+    int32_t v;
+    data->GetItem(v);
+    EXPECT_EQ(v, 42);
+    delete[] kept; // the payload belongs to the mesh that asked for it
+  }
+  ChunkWriter other;
+  other.SetType("nav");
+  other.AddChunk("header").push_back(1);
+  const vix::file::Path path = Write(other);
+  EXPECT_DEATH((vix::ChunkFileReader<vix::NavChunkAllocator>(path, "nav")), vixtest::AssertCondition("pdata != 0"));
+}
+
+} // namespace
