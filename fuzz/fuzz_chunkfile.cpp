@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to the chunk-file reader as a file of type "nav".
+// Damaged files end in the engine's orderly stop ("crashing...." and the
+// failed check); only sanitizer reports are faults.
+#include "vix/file/chunkfile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct KeepAll {
+  void* Allocate(const vix::PoolString&, int length) { return new unsigned char[size_t(length)]; }
+  void Release(const vix::PoolString&, void* buffer) { delete[] static_cast<unsigned char*>(buffer); }
+};
+
+const std::string& InputFile() {
+  static const std::string name = [] {
+    char pattern[] = "/tmp/vixfuzz-chunk-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd >= 0)
+      close(fd);
+    return std::string(pattern);
+  }();
+  return name;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* out = std::fopen(InputFile().c_str(), "wb");
+  if (out == nullptr)
+    return 0;
+  std::fwrite(data, 1, size, out);
+  std::fclose(out);
+  vix::ChunkFileReader<KeepAll> reader(vix::file::Path(InputFile().c_str()), "nav");
+  if (reader.IsLoaded()) {
+    for (const char* name : {"data", "header", "x"}) {
+      if (vix::ChunkInputStream* chunk = reader.GetChunk(name)) {
+        int32_t item;
+        while (chunk->midx + 4 <= chunk->milength)
+          chunk->GetItem(item);
+      }
+    }
+  }
+  return 0;
+}
