@@ -751,12 +751,14 @@ uint32_t Device::FramebufferFor(Surface* const* color, Surface* depth) {
   glGenFramebuffers(1, &f.name);
   mGl->BindDrawFramebuffer(f.name);
   GLenum draw[kMaxRenderTargets];
+  GLsizei drawCount = 0;
   for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
     Surface* s = color[i];
     draw[i] = s ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
     if (!s) {
       continue;
     }
+    drawCount = static_cast<GLsizei>(i + 1);
     if (s->GlRenderbuffer()) {
       glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_RENDERBUFFER, s->GlRenderbuffer());
     } else {
@@ -764,7 +766,8 @@ uint32_t Device::FramebufferFor(Surface* const* color, Surface* depth) {
                              static_cast<GLint>(s->Level()));
     }
   }
-  glDrawBuffers(kMaxRenderTargets, draw);
+  // Only up to the last target: fewer colour buffers make cheaper pipelines.
+  glDrawBuffers(drawCount, draw);
   if (depth) {
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               depth->GlRenderbuffer());

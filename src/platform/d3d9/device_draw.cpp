@@ -255,11 +255,18 @@ Result Device::PrepareDraw(Primitive p) {
   }
   mGl->Enable(GL_PROGRAM_POINT_SIZE, !mProgram);
   Program::Builtins* b = nullptr;
-  prog->Prepare(mRs[static_cast<uint32_t>(RenderState::ShadeMode)] == static_cast<uint32_t>(Shade::Flat), &b);
   uint32_t alphaFunc = mRs[static_cast<uint32_t>(RenderState::AlphaTestEnable)]
                            ? mRs[static_cast<uint32_t>(RenderState::AlphaFunc)]
                            : static_cast<uint32_t>(Cmp::Always);
-  if (b->lastAlphaFunc != alphaFunc) {
+  uint32_t variant = 0;
+  if (mRs[static_cast<uint32_t>(RenderState::ShadeMode)] == static_cast<uint32_t>(Shade::Flat)) {
+    variant |= Program::kFlat;
+  }
+  if (alphaFunc != static_cast<uint32_t>(Cmp::Always)) {
+    variant |= Program::kAlphaTest;
+  }
+  prog->Prepare(variant, &b);
+  if (b->alphaFunc >= 0 && b->lastAlphaFunc != alphaFunc) {
     b->lastAlphaFunc = alphaFunc;
     glUniform1i(b->alphaFunc, static_cast<GLint>(alphaFunc));
   }

@@ -10,22 +10,6 @@ namespace plat::gfx {
 namespace {
 
 const char kVertexPrelude[] = R"(
-layout(location = 0) in vec4 vix_Position;
-layout(location = 1) in vec4 vix_Normal;
-layout(location = 2) in vec4 vix_Binormal;
-layout(location = 3) in vec4 vix_Tangent;
-layout(location = 4) in vec4 vix_Color0;
-layout(location = 5) in vec4 vix_Color1;
-layout(location = 6) in vec4 vix_BlendIndices;
-layout(location = 7) in vec4 vix_BlendWeight;
-layout(location = 8) in vec4 vix_TexCoord0;
-layout(location = 9) in vec4 vix_TexCoord1;
-layout(location = 10) in vec4 vix_TexCoord2;
-layout(location = 11) in vec4 vix_TexCoord3;
-layout(location = 12) in vec4 vix_TexCoord4;
-layout(location = 13) in vec4 vix_TexCoord5;
-layout(location = 14) in vec4 vix_TexCoord6;
-layout(location = 15) in vec4 vix_TexCoord7;
 #define main vix_main
 #line 1
 )";
@@ -42,9 +26,6 @@ void main() {
 
 const char kFragmentPrelude[] = R"(
 layout(location = 0) out vec4 vix_FragColor0;
-layout(location = 1) out vec4 vix_FragColor1;
-layout(location = 2) out vec4 vix_FragColor2;
-layout(location = 3) out vec4 vix_FragColor3;
 #define vix_FragColor vix_FragColor0
 uniform int vix_AlphaFunc;
 uniform float vix_AlphaRef;
@@ -54,9 +35,14 @@ vec2 vix_SpriteCoord(vec2 tc) { return vix_PointSprite ? gl_PointCoord : tc; }
 #line 1
 )";
 
-// The alpha test: the alpha as a byte against the reference byte.
+// The alpha test: the alpha as a byte against the reference byte. Only the
+// variant that draws with the test enabled discards: a program that can
+// discard costs the rasteriser more on every state change.
 const char kFragmentEpilogue[] = R"(
 #undef main
+#ifndef VIX_ALPHA_TEST
+void main() { vix_main(); }
+#else
 void main() {
   vix_main();
   float a = floor(clamp(vix_FragColor0.a, 0.0, 1.0) * 255.0 + 0.5);
@@ -73,6 +59,7 @@ void main() {
   }
   if (!pass) discard;
 }
+#endif
 )";
 
 // A body may carry a version line of its own; the prelude supplies it.
@@ -85,9 +72,39 @@ std::string WithoutVersion(const std::string& body) {
   return out;
 }
 
-std::string Source(bool flat, const char* prelude, const std::string& body, const char* epilogue) {
+// Attributes, declared only when the body names them: inputs that exist cost
+// the vertex stage even when nothing reads them.
+std::string Attributes(const std::string& body) {
+  std::string s;
+  for (int loc = 0; loc < kAttributeCount; ++loc) {
+    const char* name = AttributeName(loc);
+    if (body.find(name) != std::string::npos) {
+      s += "layout(location = " + std::to_string(loc) + ") in vec4 " + name + ";\n";
+    }
+  }
+  return s;
+}
+
+// Outputs for render targets 1..3, declared only when the body writes them:
+// outputs that exist cost the rasteriser even when nothing reads them.
+std::string ExtraOutputs(const std::string& body) {
+  std::string s;
+  for (char i = '1'; i <= '3'; ++i) {
+    std::string name = std::string("vix_FragColor") + i;
+    if (body.find(name) != std::string::npos) {
+      s += std::string("layout(location = ") + i + ") out vec4 " + name + ";\n";
+    }
+  }
+  return s;
+}
+
+std::string Source(uint32_t variant, const char* prelude, const std::string& body, const char* epilogue) {
   std::string s = "#version 330 core\n";
-  s += flat ? "#define vix_shade flat\n" : "#define vix_shade smooth\n";
+  s += prelude == kFragmentPrelude ? ExtraOutputs(body) : Attributes(body);
+  s += variant & Program::kFlat ? "#define vix_shade flat\n" : "#define vix_shade smooth\n";
+  if (variant & Program::kAlphaTest) {
+    s += "#define VIX_ALPHA_TEST 1\n";
+  }
   s += prelude;
   s += WithoutVersion(body);
   s += "\n";
@@ -171,9 +188,8 @@ void Program::FreeGpu() {
 }
 
 bool Program::Build(uint32_t vi, std::string* messages) {
-  bool flat = vi == 1;
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, Source(flat, kVertexPrelude, mVertexBody, kVertexEpilogue), messages);
-  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, Source(flat, kFragmentPrelude, mFragmentBody, kFragmentEpilogue), messages);
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, Source(vi, kVertexPrelude, mVertexBody, kVertexEpilogue), messages);
+  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, Source(vi, kFragmentPrelude, mFragmentBody, kFragmentEpilogue), messages);
   if (!vs || !fs) {
     if (vs) {
       glDeleteShader(vs);
@@ -235,8 +251,10 @@ bool Program::Build(uint32_t vi, std::string* messages) {
       s.type = TypeOf(type, &s.components, &s.isInt);
       s.size = static_cast<uint32_t>(size);
       s.data.assign(static_cast<size_t>(s.components) * s.size, 0);
+      for (int& l : s.location) {
+        l = -1;
+      }
       s.location[0] = glGetUniformLocation(p, name);
-      s.location[1] = -1;
       mSlots.push_back(std::move(s));
       mUniforms.push_back(UniformInfo{n, mSlots.back().type, static_cast<uint32_t>(size)});
     }
@@ -246,7 +264,7 @@ bool Program::Build(uint32_t vi, std::string* messages) {
       if (mSlots[i].size > 1) {
         n += "[0]";
       }
-      mSlots[i].location[1] = glGetUniformLocation(p, n.c_str());
+      mSlots[i].location[vi] = glGetUniformLocation(p, n.c_str());
     }
   }
   // Every stored value goes to the new program at its first draw (the linker
@@ -288,7 +306,9 @@ void Program::SetFloats(int handle, const float* values, uint32_t count) {
   }
   std::memcpy(s.data.data(), values, count * 4u);
   ++s.version;
-  mVariants[0].dirty = mVariants[1].dirty = true;
+  for (Variant& v : mVariants) {
+    v.dirty = true;
+  }
 }
 
 void Program::SetInts(int handle, const int32_t* values, uint32_t count) {
@@ -307,7 +327,9 @@ void Program::SetInts(int handle, const int32_t* values, uint32_t count) {
   }
   std::memcpy(s.data.data(), values, count * 4u);
   ++s.version;
-  mVariants[0].dirty = mVariants[1].dirty = true;
+  for (Variant& v : mVariants) {
+    v.dirty = true;
+  }
 }
 
 void Program::Upload(Variant& v, uint32_t vi) {
@@ -341,10 +363,10 @@ void Program::Upload(Variant& v, uint32_t vi) {
   v.dirty = false;
 }
 
-uint32_t Program::Prepare(bool flat, Builtins** builtins) {
-  uint32_t vi = flat ? 1 : 0;
-  if (vi == 1 && !mVariants[1].name && !Build(1, nullptr)) {
-    vi = 0; // a body that does not build flat draws smooth
+uint32_t Program::Prepare(uint32_t variant, Builtins** builtins) {
+  uint32_t vi = variant & (kVariants - 1);
+  if (!mVariants[vi].name && !Build(vi, nullptr)) {
+    vi = 0; // a body that does not build in a variant draws as built first
   }
   Variant& v = mVariants[vi];
   mDevice->Gl().UseProgram(v.name);

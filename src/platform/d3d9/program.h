@@ -12,7 +12,7 @@
 //
 // Fragment body: writes `vix_FragColor` (render target 0; also named
 // `vix_FragColor0`) and `vix_FragColor1` .. `vix_FragColor3` for render-target
-// groups. The alpha test of the render states runs after the body on
+// groups (declared when the body names them). The alpha test of the render states runs after the body on
 // vix_FragColor0.a. `vix_SpriteCoord(tc)` gives the point-sprite coordinate
 // (0, 0 at the sprite's top-left corner) while point sprites are drawn, else tc.
 //
@@ -61,21 +61,23 @@ public:
   // Samplers read the texture set on a device stage.
   void SetSampler(int handle, uint32_t stage) { SetInt(handle, static_cast<int32_t>(stage)); }
 
-  // The OpenGL program of a shade-mode variant, built on first use; its
-  // uniforms are brought up to date. Used by the device at draw time.
+  // Variants of one program, built on first use: flat shading, alpha test.
+  enum : uint32_t { kFlat = 1, kAlphaTest = 2, kVariants = 4 };
+  // Makes the OpenGL program of a variant current, its uniforms up to date.
+  // Used by the device at draw time.
   struct Builtins {
     int alphaFunc, alphaRef, pointSprite;
     // Values last uploaded (to skip redundant ones).
     uint32_t lastAlphaFunc, lastAlphaRef, lastPointSprite;
   };
-  uint32_t Prepare(bool flat, Builtins** builtins);
+  uint32_t Prepare(uint32_t variant, Builtins** builtins);
 
 private:
   friend class Device;
   Program(Device* device, std::string vertexBody, std::string fragmentBody);
   ~Program() override;
   void FreeGpu() override;
-  // Builds variant v (0 smooth, 1 flat); false with the messages on failure.
+  // Builds a variant; false with the messages on failure.
   bool Build(uint32_t v, std::string* messages);
 
   struct Slot {
@@ -84,7 +86,7 @@ private:
     uint32_t size;       // elements
     bool isInt;
     std::vector<uint32_t> data; // raw 32-bit words
-    int location[2];
+    int location[kVariants];
     uint32_t version = 0;
   };
   struct Variant {
@@ -98,7 +100,7 @@ private:
   std::string mVertexBody, mFragmentBody;
   std::vector<UniformInfo> mUniforms;
   std::vector<Slot> mSlots;
-  Variant mVariants[2];
+  Variant mVariants[kVariants];
 };
 
 } // namespace plat::gfx
