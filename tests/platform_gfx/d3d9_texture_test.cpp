@@ -423,3 +423,69 @@ TEST_F(TextureTest, ASurfaceLevelKeepsItsTextureAlive) {
 
 } // namespace
 } // namespace vixtest
+
+namespace vixtest {
+namespace {
+
+using namespace plat::gfx;
+
+// One texel of each format reaches the program as the colour it encodes.
+struct TexelCase {
+  const char* name;
+  Format format;
+  std::vector<uint8_t> bytes; // the texel (or 4 x 4 block) as stored
+  uint32_t sampled;           // packed 0xAARRGGBB
+};
+
+class TexelFormatTest : public TextureTest, public ::testing::WithParamInterface<TexelCase> {};
+
+TEST_P(TexelFormatTest, SamplesAsEncoded) {
+  const TexelCase& c = GetParam();
+  Texture* t = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateTexture(1, 1, 1, 0, c.format, Pool::Managed, &t));
+  LockedRect lr{};
+  ASSERT_EQ(Result::Ok, t->LockRect(0, &lr, nullptr, 0));
+  ASSERT_EQ(static_cast<int32_t>(c.bytes.size()), lr.pitch);
+  std::memcpy(lr.bits, c.bytes.data(), c.bytes.size());
+  ASSERT_EQ(Result::Ok, t->UnlockRect(0));
+  mDevice->SetTexture(0, t);
+  DrawTextured("sampler2D", "texture(tex, vec2(0.5))");
+  EXPECT_TRUE(ColorNear(c.sampled, PixelAt(3, 3), 3)) << "want " << Hex(c.sampled) << " got " << Hex(PixelAt(3, 3));
+  t->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TexelFormatTest,
+    ::testing::Values(
+        TexelCase{"A8R8G8B8", Format::A8R8G8B8, {0x10, 0x20, 0x30, 0x40}, 0x40302010},
+        TexelCase{"X8R8G8B8", Format::X8R8G8B8, {0x10, 0x20, 0x30, 0x00}, 0xFF302010},
+        // 1 11111 00000 00000: opaque red.
+        TexelCase{"A1R5G5B5", Format::A1R5G5B5, {0x00, 0xFC}, 0xFFFF0000},
+        // 00000 111111 00000: green.
+        TexelCase{"R5G6B5", Format::R5G6B5, {0xE0, 0x07}, 0xFF00FF00},
+        TexelCase{"A8", Format::A8, {0x80}, 0x80000000},
+        TexelCase{"L8", Format::L8, {0x80}, 0xFF808080},
+        // 0.5 as a half; green, blue and alpha read 1.
+        TexelCase{"R16F", Format::R16F, {0x00, 0x38}, 0xFF80FFFF},
+        TexelCase{"R32F", Format::R32F, {0x00, 0x00, 0x00, 0x3F}, 0xFF80FFFF},
+        // Halves 0.25, 0.5, 0.75, 1.0 in memory order r, g, b, a.
+        TexelCase{"A16B16G16R16F", Format::A16B16G16R16F, {0x00, 0x34, 0x00, 0x38, 0x00, 0x3A, 0x00, 0x3C}, 0xFF4080BF},
+        TexelCase{"A32B32G32R32F", Format::A32B32G32R32F,
+                  {0, 0, 0x80, 0x3E, 0, 0, 0, 0x3F, 0, 0, 0x40, 0x3F, 0, 0, 0x80, 0x3F}, 0xFF4080BF},
+        // A block whose two colours are both pure blue.
+        TexelCase{"Dxt1", Format::Dxt1, {0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0}, 0xFF0000FF}),
+    [](const ::testing::TestParamInfo<TexelCase>& i) { return std::string(i.param.name); });
+
+TEST_F(TextureTest, FormatsThatCannotBeUsedSoAreRefused) {
+  Texture* t = nullptr;
+  EXPECT_EQ(Result::NotAvailable, mDevice->CreateTexture(4, 4, 1, kUsageRenderTarget, Format::L8, Pool::Default, &t));
+  EXPECT_EQ(Result::NotAvailable, mDevice->CreateTexture(4, 4, 1, 0, Format::D24S8, Pool::Managed, &t));
+  EXPECT_EQ(Result::InvalidCall, mDevice->CreateTexture(4, 4, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Managed, &t))
+      << "render targets live in the default pool";
+  EXPECT_EQ(Result::InvalidCall, mDevice->CreateTexture(0, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &t));
+  Surface* s = nullptr;
+  EXPECT_EQ(Result::NotAvailable, mDevice->CreateDepthStencilSurface(4, 4, Format::A8R8G8B8, &s));
+}
+
+} // namespace
+} // namespace vixtest

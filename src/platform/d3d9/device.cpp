@@ -103,6 +103,17 @@ Result Device::Init() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
+  GLint extensions = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+  for (GLint i = 0; i < extensions; ++i) {
+    const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    if (std::strcmp(e, "GL_EXT_texture_compression_s3tc") == 0) {
+      mS3tc = true;
+    } else if (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 ||
+               std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0) {
+      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &mMaxAnisotropy);
+    }
+  }
   GLint maxTex = 0, max3d = 0;
   GLfloat points[2] = {1, 1};
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
@@ -571,9 +582,12 @@ Result Device::CreateVertexDeclaration(const VertexElement* elements, uint32_t c
 
 namespace {
 
-bool TextureFormatOk(Format f, uint32_t usage) {
+bool TextureFormatOk(Format f, uint32_t usage, bool s3tc) {
   const GlFormat& gf = GlFormatOf(f);
   if (gf.internal == 0 || f == Format::D24S8 || f == Format::Index16 || f == Format::Index32) {
+    return false;
+  }
+  if (IsCompressed(f) && (!s3tc || (usage & kUsageAutoGenMipmap))) {
     return false;
   }
   if ((usage & kUsageRenderTarget) && !gf.renderable) {
@@ -592,7 +606,7 @@ Result Device::CreateTexture(uint32_t w, uint32_t h, uint32_t levels, uint32_t u
   if (((usage & kUsageRenderTarget) && pool != Pool::Default) || (usage & kUsageDepthStencil)) {
     return Result::InvalidCall;
   }
-  if (!TextureFormatOk(format, usage)) {
+  if (!TextureFormatOk(format, usage, mS3tc)) {
     return Result::NotAvailable;
   }
   MakeCurrent();
@@ -606,7 +620,7 @@ Result Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
       ((usage & kUsageRenderTarget) && pool != Pool::Default)) {
     return Result::InvalidCall;
   }
-  if (!TextureFormatOk(format, usage)) {
+  if (!TextureFormatOk(format, usage, mS3tc)) {
     return Result::NotAvailable;
   }
   MakeCurrent();
@@ -620,7 +634,7 @@ Result Device::CreateVolumeTexture(uint32_t w, uint32_t h, uint32_t d, uint32_t 
       d > mCaps.maxVolumeExtent || (usage & (kUsageRenderTarget | kUsageDepthStencil))) {
     return Result::InvalidCall;
   }
-  if (!TextureFormatOk(format, usage)) {
+  if (!TextureFormatOk(format, usage, mS3tc)) {
     return Result::NotAvailable;
   }
   MakeCurrent();

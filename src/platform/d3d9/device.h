@@ -171,6 +171,8 @@ private:
 
   uint32_t mRefs = 1;
   uint32_t mBehavior;
+  bool mS3tc = false;       // block-compressed textures
+  float mMaxAnisotropy = 0; // 0: no anisotropic filtering
   PresentParams mParams;
   Caps mCaps{};
   void* mContext = nullptr; // SDL_GLContext

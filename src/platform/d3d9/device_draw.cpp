@@ -217,6 +217,13 @@ void Device::ApplyStates(Primitive p) {
       glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
       glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, minf);
       glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, static_cast<float>(S(SamplerState::MaxMipLevel)));
+      if (mMaxAnisotropy > 0) {
+        bool aniso = S(SamplerState::MinFilter) == static_cast<uint32_t>(TextureFilter::Anisotropic) ||
+                     S(SamplerState::MagFilter) == static_cast<uint32_t>(TextureFilter::Anisotropic);
+        float level = aniso ? static_cast<float>(S(SamplerState::MaxAnisotropy)) : 1.0f;
+        level = level < 1 ? 1 : level > mMaxAnisotropy ? mMaxAnisotropy : level;
+        glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, level);
+      }
     }
   }
   mTexDirty = 0;
