@@ -119,7 +119,9 @@ void BM_DeviceFrame(benchmark::State& state) {
   state.counters["gl/draw"] = static_cast<double>(d->GlStateCalls() - calls0) /
                               (static_cast<double>(kDraws) * static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond);
+// The first frames compile the rasteriser's pipelines for every state
+// combination; the warm-up keeps that out of the measurement.
+BENCHMARK(BM_DeviceFrame)->MinWarmUpTime(3.0)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // The same frame written against OpenGL by hand, in the same context: its own
 // program, vertex array and buffer, only the calls each draw needs. It changes
@@ -204,7 +206,7 @@ void main() { outColor = vColor; }
   glDeleteVertexArrays(1, &vao);
   glDeleteProgram(prog);
 }
-BENCHMARK(BM_OpenGLFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGLFrame)->MinWarmUpTime(3.0)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
