@@ -1,0 +1,73 @@
+// Single-value properties: the typed interface and its two kinds, a data
+// member reached by its place in the object and a getter/setter pair.
+#pragma once
+
+#include "vix/reflect/IObjectProperty.h"
+#include "vix/reflect/PropertyClass.h"
+
+namespace vix::reflect {
+
+template <typename T>
+class IObjectPropertyType : public PropertyClassRTTI<IObjectPropertyType<T>, IObjectProperty> {
+public:
+  // Copies the object's current value into out.
+  virtual void Get(T& out, const Object* object) const = 0;
+  // Stores the value into the object.
+  virtual void Set(const T& value, Object* object) const = 0;
+
+  // Reads a fresh value and stores it only when the read succeeded.
+  bool Deserialize(IDeserializer& deserializer, Object* object) const override {
+    T value = FreshValue<T>();
+    BidirectionalSerializer bidi(deserializer);
+    TransferValue<T>(value, bidi);
+    if (bidi.Succeeded())
+      Set(value, object);
+    return bidi.Succeeded();
+  }
+
+  bool Serialize(ISerializer& serializer, const Object* object) const override {
+    T value = FreshValue<T>();
+    Get(value, object);
+    BidirectionalSerializer bidi(serializer);
+    TransferValue<T>(value, bidi);
+    return bidi.Succeeded();
+  }
+};
+
+template <typename T>
+class DirectObjectPropertyType
+    : public PropertyClassRTTI<DirectObjectPropertyType<T>, IObjectPropertyType<T>> {
+public:
+  // The byte position of the T member, counted from the object's Serializable part.
+  explicit DirectObjectPropertyType(int position) : mMember(position) {}
+  template <typename ClassType>
+  explicit DirectObjectPropertyType(T ClassType::*member) : mMember(member) {}
+
+  void Get(T& out, const Object* object) const override {
+    out = *static_cast<const T*>(mMember.Locate(object));
+  }
+  void Set(const T& value, Object* object) const override {
+    *static_cast<T*>(mMember.Locate(object)) = value;
+  }
+
+private:
+  MemberLocator mMember;
+};
+
+// Has no class object of its own: GetClass answers that of IObjectPropertyType<T>.
+template <typename T> class AccessorObjectPropertyType : public IObjectPropertyType<T> {
+public:
+  // getter: a member function of the reflected class taking (T& out);
+  // setter: one taking (const T& value). Their results are ignored.
+  template <typename Getter, typename Setter>
+  AccessorObjectPropertyType(Getter getter, Setter setter) : mGetter(getter), mSetter(setter) {}
+
+  void Get(T& out, const Object* object) const override { mGetter(object, out); }
+  void Set(const T& value, Object* object) const override { mSetter(object, value); }
+
+private:
+  BoundMember<void(T&)> mGetter;
+  BoundMember<void(const T&)> mSetter;
+};
+
+} // namespace vix::reflect

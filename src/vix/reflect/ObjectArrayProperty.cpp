@@ -1,0 +1,64 @@
+#include "vix/reflect/ObjectArrayProperty.h"
+
+#include "vix/kernel/debug.h"
+#include "vix/reflect/Command.h"
+#include "vix/reflect/IDeserializer.h"
+#include "vix/reflect/ISerializer.h"
+
+VIX_RTTI_IMPLEMENT_UNNAMED(vix::reflect::IObjectArrayProperty);
+VIX_RTTI_IMPLEMENT_UNNAMED(vix::reflect::IObjectArrayPropertyObject);
+
+namespace vix::reflect {
+
+bool IObjectArrayProperty::Serialize(ISerializer& serializer, const Object* object) const {
+  size_t count = Count(object);
+  bool result = true;
+  Command size(Command::EATTRIBUTE, "size");
+  result = serializer.BeginCommand(size) && result;
+  result = serializer.Serialize(static_cast<int>(count)) && result;
+  result = serializer.EndCommand(size) && result;
+  for (size_t index = 0; index < count; ++index) {
+    Command item(Command::EITEM);
+    result = serializer.BeginCommand(item) && result;
+    result = SerializeItem(serializer, object, index) && result;
+    result = serializer.EndCommand(item) && result;
+  }
+  return result;
+}
+
+bool IObjectArrayProperty::Deserialize(IDeserializer& deserializer, Object* object) const {
+  Command size(Command::EATTRIBUTE);
+  if (!deserializer.BeginCommand(size))
+    return false;
+  if (size.Type() != Command::EATTRIBUTE || size.Name() != PieceString("size")) {
+    deserializer.EndCommand(size);
+    return false;
+  }
+  // A size that cannot be read, or a negative one, never reaches Resize.
+  int stored = 0;
+  if (!deserializer.Deserialize(stored) || stored < 0) {
+    vixprintf("ERROR: array property without a readable size\n");
+    deserializer.EndCommand(size);
+    return false;
+  }
+  Resize(object, static_cast<size_t>(stored));
+  if (!deserializer.EndCommand(size))
+    return false;
+
+  size_t count = Count(object);
+  bool result = true;
+  for (size_t index = 0; index < count; ++index) {
+    Command item(Command::EITEM);
+    if (!deserializer.BeginCommand(item)) {
+      result = false;
+      continue;
+    }
+    if (item.Type() != Command::EITEM)
+      result = false;
+    result = DeserializeItem(deserializer, object, index) && result;
+    result = deserializer.EndCommand(item) && result;
+  }
+  return result;
+}
+
+} // namespace vix::reflect
