@@ -243,8 +243,11 @@ TEST_F(ObjectTest, ACloneThatCannotCopyEveryValueIsNotHandedOut) {
     Fragile::sFailRead = !fail_write;
     testing::internal::CaptureStdout();
     EXPECT_EQ(fragile.Clone(), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "slowclone class<Fragile>\nERROR: could not clone class<Fragile>\n");
+    // The binary form cannot skip an unread value, so a failed read may also
+    // report the property's unmatched end.
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("slowclone class<Fragile>\n", 0), 0u) << out;
+    EXPECT_TRUE(out.ends_with("ERROR: could not clone class<Fragile>\n")) << out;
   }
 }
 
