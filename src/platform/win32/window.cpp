@@ -29,6 +29,12 @@ bool StartVideo() {
     Report("ERROR: cannot start the video subsystem: %s\n", SDL_GetError());
     return false;
   }
+  // Keep the OpenGL library loaded for the rest of the process: otherwise it is
+  // unloaded with the last window and loaded again with the next one, and the
+  // driver's own allocations are dropped on the floor each time.
+  if (SDL_GL_LoadLibrary(nullptr) != 0) {
+    Report("WARNING: cannot load the OpenGL library: %s\n", SDL_GetError());
+  }
   return true;
 }
 
