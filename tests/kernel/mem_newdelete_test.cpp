@@ -52,13 +52,19 @@ TEST(GlobalNew, EveryVariantGivesZeroedAlignedEngineBlocks) {
       std::memset(blocks[i], 0xEE, size); // dirty it for the next round
     }
     ::operator delete(blocks[0]);
-    ::operator delete[](blocks[1], size);
     ::operator delete(blocks[2], std::nothrow);
     ::operator delete[](blocks[3], std::nothrow);
-    ::operator delete(blocks[4], size, std::align_val_t(64));
     ::operator delete[](blocks[5], std::align_val_t(256));
     ::operator delete(blocks[6], std::align_val_t(32), std::nothrow);
+#if defined(__cpp_sized_deallocation)
+    ::operator delete[](blocks[1], size);
+    ::operator delete(blocks[4], size, std::align_val_t(64));
     ::operator delete[](blocks[7], size, std::align_val_t(128));
+#else // compilers that leave sized deallocation off
+    ::operator delete[](blocks[1]);
+    ::operator delete(blocks[4], std::align_val_t(64));
+    ::operator delete[](blocks[7], std::align_val_t(128));
+#endif
   }
 }
 
