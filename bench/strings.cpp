@@ -2,6 +2,7 @@
 // two-register CRC hash against the memory bandwidth of memcpy.
 #include "vix/kernel/string_crc.h"
 #include "vix/kernel/string_pool.h"
+#include "vix/mem/memmanager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,13 +36,15 @@ void BM_Memcpy64MiB(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kHashBytes));
 }
 
-// n names, each distinct text twice (50% repeats), in random order.
+// n names, each distinct text twice (50% repeats), in random order. Names
+// stay below 16 characters, so that half a million pooled copies fit in the
+// root frame zone.
 std::vector<std::string> Names(int64_t n) {
   std::vector<std::string> names;
   names.reserve(size_t(n));
   for (int64_t i = 0; i < n; ++i) {
     char text[64];
-    std::snprintf(text, sizeof(text), "objects/actor_%lld/joint", static_cast<long long>(i / 2));
+    std::snprintf(text, sizeof(text), "actor/%lld", static_cast<long long>(i / 2));
     names.emplace_back(text);
   }
   std::shuffle(names.begin(), names.end(), std::mt19937(99));
@@ -50,10 +53,16 @@ std::vector<std::string> Names(int64_t n) {
 
 void BM_StringPoolIntern(benchmark::State& state) {
   auto names = Names(state.range(0));
+  vix::CMemoryManager* manager = vix::GetCurrentMemoryManager();
   for (auto _ : state) {
-    vix::StringPool pool;
-    for (const std::string& name : names)
-      benchmark::DoNotOptimize(pool.Add(vix::PieceString(name.data(), name.size())));
+    // The pooled copies go with this allocation context.
+    manager->PushContext(vix::EPUSHWHAT_MEMORY, __FILE__, __LINE__);
+    {
+      vix::StringPool pool;
+      for (const std::string& name : names)
+        benchmark::DoNotOptimize(pool.Add(vix::PieceString(name.data(), name.size())));
+    }
+    manager->PopContext();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }

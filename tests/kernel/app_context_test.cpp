@@ -1,5 +1,8 @@
 #include "vix/application/app_context.h"
 #include "vix/application/application.h"
+#include "vix/mem/memmanager.h"
+
+#include "testing/death.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,75 @@ TEST(AppContext, PoolingGoesThroughTheCurrentContext) {
   static const char kLiteral[] = "app-context-test/literal";
   EXPECT_EQ(vix::AddPooledLiteral(kLiteral).c_str(), kLiteral);
   EXPECT_EQ(vix::AddPooledString("app-context-test/literal").c_str(), kLiteral);
+}
+
+// The parts of a manager's state that a balanced push and pop restore.
+struct ManagerState {
+  explicit ManagerState(vix::CMemoryManager& m) : state(m.GetAllocationState()) {
+    m.GetFrameZone().GetFreeRange(frameBase, frameBytes);
+  }
+  bool operator==(const ManagerState&) const = default;
+  int32_t state;
+  uintptr_t frameBase = 0;
+  uint32_t frameBytes = 0;
+};
+
+TEST(AppContext, ChildContextChainsToItsParent) {
+  vix::AppContextStack& stack = vix::AppContextStack::GetRef();
+  vix::ApplicationContext* root = stack.GetCurrent();
+  vix::PoolString rootText = vix::AddPooledString("app-context-test/in-root");
+  const ManagerState before(root->MemoryManager());
+
+  stack.Push();
+  vix::ApplicationContext* child = stack.GetCurrent();
+  ASSERT_NE(child, root);
+  EXPECT_EQ(child->GetParent(), root);
+  EXPECT_EQ(child->GetStringPool().GetParent(), &root->GetStringPool());
+  EXPECT_EQ(vix::GetCurrentMemoryManager(), &child->MemoryManager());
+  EXPECT_EQ(child->MemoryManager().GetParent(), &root->MemoryManager());
+  EXPECT_EQ(child->MemoryManager().GetAllocationState(), vix::EPUSHWHAT_ASSETS);
+  EXPECT_EQ(root->MemoryManager().GetAllocationState(), vix::EPUSHWHAT_MEMORY);
+
+  // The parent's strings are found; new ones go to the child's pool.
+  EXPECT_EQ(vix::AddPooledString("app-context-test/in-root").c_str(), rootText.c_str());
+  EXPECT_EQ(child->GetStringPool().Size(), 0);
+  vix::PoolString childText = vix::AddPooledString("app-context-test/in-child");
+  EXPECT_EQ(child->GetStringPool().Size(), 1);
+  EXPECT_FALSE(root->GetStringPool().FindInChain("app-context-test/in-child").IsSet());
+  EXPECT_EQ(vix::FindPooledString("app-context-test/in-child").c_str(), childText.c_str());
+
+  // A grandchild sees both.
+  stack.Push();
+  EXPECT_EQ(vix::FindPooledString("app-context-test/in-child").c_str(), childText.c_str());
+  EXPECT_EQ(vix::FindPooledString("app-context-test/in-root").c_str(), rootText.c_str());
+  stack.Pop();
+  EXPECT_EQ(stack.GetCurrent(), child);
+
+  stack.Pop();
+  EXPECT_EQ(stack.GetCurrent(), root);
+  EXPECT_EQ(vix::GetCurrentMemoryManager(), &root->MemoryManager());
+  EXPECT_TRUE(ManagerState(root->MemoryManager()) == before);
+  EXPECT_FALSE(vix::FindPooledString("app-context-test/in-child").IsSet());
+  EXPECT_EQ(vix::FindPooledString("app-context-test/in-root").c_str(), rootText.c_str());
+}
+
+TEST(AppContextDeathTest, UnbalancedUseStops) {
+  vix::AppContextStack& stack = vix::AppContextStack::GetRef();
+  EXPECT_DEATH(
+      {
+        stack.GetCurrent()->MemoryManager().PushContext(vix::EPUSHWHAT_ASSETS_DYNAMIC, __FILE__, __LINE__);
+        stack.Push();
+      },
+      vixtest::AssertCondition("!mCurrentContext->MemoryManager().InDynamicFrame()"));
+  EXPECT_DEATH(stack.Pop(), vixtest::AssertCondition("mCurrentContext->GetParent() != nullptr"));
+  EXPECT_DEATH(
+      {
+        stack.Push();
+        stack.GetCurrent()->MemoryManager().PushContext(vix::EPUSHWHAT_MEMORY, __FILE__, __LINE__);
+        stack.Pop();
+      },
+      "CMemoryManager::CheckPopContext : Push stack log:\n.*" +
+          vixtest::AssertCondition("mCurrentContext->MemoryManager().CheckPopContext()"));
 }
 
 TEST(AppContext, UpdateWithoutApplicationDoesNothing) {

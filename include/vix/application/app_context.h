@@ -1,12 +1,14 @@
-// Application contexts: each bundles the string pool (and the memory manager)
-// that interning (and allocation) go through. Contexts form a stack whose top
-// is the current context; the process-wide AppContextStack also knows the
+// Application contexts: each bundles the memory manager and the string pool
+// that all allocation and interning go through. Contexts form a stack whose
+// top is the current context; the process-wide AppContextStack also knows the
 // current application.
 #pragma once
 
 #include "vix/kernel/string_pool.h"
+#include "vix/mem/memmanager.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vix {
 
@@ -14,15 +16,23 @@ class Application;
 
 class ApplicationContext {
 public:
-  // The root context (parent null) or a child of parent.
-  explicit ApplicationContext(ApplicationContext* parent);
+  // The root context: the process's root memory manager, a pool without parent.
+  ApplicationContext();
+  // A child of parent: a child memory manager over the parent's free zone
+  // gaps and a pool chained to the parent's pool.
+  explicit ApplicationContext(ApplicationContext& parent);
   ApplicationContext(const ApplicationContext&) = delete;
   ApplicationContext& operator=(const ApplicationContext&) = delete;
 
+  CMemoryManager& MemoryManager() { return *mpMemoryManager; }
   ApplicationContext* GetParent() const { return mpParent; }
   StringPool& GetStringPool() { return mStringPool; }
 
 private:
+  // A child's manager lives here (destroyed after the pool, which gives its
+  // storage back to it); the root's is the process-wide one.
+  std::optional<CMemoryManager> mChildManager;
+  CMemoryManager* mpMemoryManager;
   ApplicationContext* mpParent;
   int32_t miState;
   StringPool mStringPool;
@@ -30,10 +40,18 @@ private:
 
 class AppContextStack {
 public:
-  // The process-wide stack, created on first use.
+  // The process-wide stack, created on first use with the root context.
   static AppContextStack& GetRef();
 
   ApplicationContext* GetCurrent() const { return mCurrentContext; }
+
+  // Opens a child context and makes it current: a "Memory" context is
+  // pushed on the current manager, the child lives in its frame zone, and an
+  // "Assets" context is pushed on the child's manager.
+  void Push();
+  // Closes the current child context and makes its parent current again,
+  // releasing everything the child held.
+  void Pop();
 
   Application* GetCurrentApplication() const { return mpCurrentApplication; }
   void SetCurrentApplication(Application* application) { mpCurrentApplication = application; }

@@ -40,11 +40,13 @@ private:
 };
 
 // A sorted array of distinct texts, chained to a parent pool whose texts it
-// finds and never adds again. Copies of added texts live as long as the pool.
+// finds and never adds again. Copies of added texts are taken from the
+// permanent side of the current memory manager's frame zone: they are never
+// freed one by one and go with the allocation context they were made in.
 class StringPool {
 public:
   explicit StringPool(StringPool* parent = nullptr);
-  ~StringPool();
+  ~StringPool() = default;
   StringPool(const StringPool&) = delete;
   StringPool& operator=(const StringPool&) = delete;
 
@@ -71,15 +73,8 @@ public:
   int AddLiteralAndIndex(const ConstString& literal);
 
 private:
-  char* AllocateText(size_t bytes);
-
   vix::vector<const char*> mEntries;
   StringPool* mParent;
-  // Blocks holding the copied texts, released with the pool.
-  struct TextBlock;
-  TextBlock* mpBlocks;
-  size_t mBlockUsed;
-  size_t mBlockSize;
 };
 
 // Interning in the current application context's pool chain.

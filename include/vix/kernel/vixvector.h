@@ -36,7 +36,8 @@ public:
   allocator() = default;
   template <typename U> allocator(const allocator<U>&) {}
 
-  // n elements' worth of bytes, or null when the memory is exhausted.
+  // n elements' worth of zero-filled bytes, or null when the memory is
+  // exhausted.
   T* allocate(size_t n) {
     size_t bytes = n * sizeof(T);
     if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
@@ -276,9 +277,8 @@ public:
       }
       A().deallocate(mpData, size_t(oldcapacity));
     }
-    // Slots that hold no element read as zero bytes.
-    size_t filled = detail::kRelocatesAsBytes<T> ? size_t(oldcapacity) : size_t(m_size);
-    std::memset(static_cast<void*>(newdata + filled), 0, (size_t(capacity) - filled) * sizeof(T));
+    // The new block arrives zero-filled, so slots that hold no element read as
+    // zero bytes.
     mpData = newdata;
     mCapacity = uint32_t(capacity);
   }

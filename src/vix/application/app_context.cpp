@@ -1,27 +1,70 @@
 #include "vix/application/app_context.h"
 
 #include "vix/application/application.h"
+#include "vix/kernel/assert.h"
+#include "vix/mem/vixmem.h"
+
+#include <new>
 
 namespace vix {
 
 ///////////////////////////////////////////////////////////////////////////////
 // ApplicationContext
 
-ApplicationContext::ApplicationContext(ApplicationContext* parent)
-    : mpParent(parent), miState(2), mStringPool(parent ? &parent->mStringPool : nullptr) {}
+ApplicationContext::ApplicationContext()
+    : mpMemoryManager(&GetRootMemoryManager()), mpParent(nullptr), miState(2), mStringPool(nullptr) {}
+
+ApplicationContext::ApplicationContext(ApplicationContext& parent)
+    : mpMemoryManager(&mChildManager.emplace(parent.MemoryManager(), false)), mpParent(&parent),
+      miState(2), mStringPool(&parent.mStringPool) {}
 
 ///////////////////////////////////////////////////////////////////////////////
 // AppContextStack
+
+namespace {
+
+CMemoryManager* CurrentContextManager() {
+  return &AppContextStack::GetRef().GetCurrent()->MemoryManager();
+}
+
+} // namespace
 
 // The stack and the root context live until the process ends: they are
 // never destroyed, so that pooled texts stay readable for every other static
 // object's destructor.
 AppContextStack::AppContextStack()
-    : mCurrentContext(new ApplicationContext(nullptr)), mpCurrentApplication(nullptr), mbUpdating(false) {}
+    : mCurrentContext(new ApplicationContext()), mpCurrentApplication(nullptr), mbUpdating(false) {}
 
 AppContextStack& AppContextStack::GetRef() {
-  static AppContextStack* sStack = new AppContextStack();
+  static AppContextStack* sStack = [] {
+    AppContextStack* stack = new AppContextStack();
+    SetCurrentMemoryManagerResolver(&CurrentContextManager);
+    return stack;
+  }();
   return *sStack;
+}
+
+void AppContextStack::Push() {
+  VIX_ASSERT(!mCurrentContext->MemoryManager().InDynamicFrame());
+  CMemoryManager& parentManager = mCurrentContext->MemoryManager();
+  parentManager.PushContext(EPUSHWHAT_MEMORY, __FILE__, __LINE__);
+  ApplicationContext* child = new (MemNew) ApplicationContext(*mCurrentContext);
+  mCurrentContext = child;
+  child->MemoryManager().PushContext(EPUSHWHAT_ASSETS, __FILE__, __LINE__);
+}
+
+void AppContextStack::Pop() {
+  VIX_ASSERT(mCurrentContext->GetParent() != nullptr);
+  ApplicationContext* child = mCurrentContext;
+  child->MemoryManager().PopContext();
+  VIX_ASSERT(mCurrentContext->MemoryManager().CheckPopContext());
+  ApplicationContext* parent = child->GetParent();
+  // The child is destroyed while it is still current, so that its pool gives
+  // its storage back to the child's manager; the frame-zone memory that holds
+  // the child itself goes with the parent's "Memory" context below.
+  child->~ApplicationContext();
+  mCurrentContext = parent;
+  parent->MemoryManager().PopContext();
 }
 
 void AppContextStack::UpdateApplication() {

@@ -1,6 +1,7 @@
 #include "vix/kernel/string_pool.h"
 
 #include "vix/kernel/assert.h"
+#include "vix/mem/vixmem.h"
 
 #include <cstring>
 
@@ -23,14 +24,7 @@ int PoolString::compare(const PoolString& other) const {
 ///////////////////////////////////////////////////////////////////////////////
 // StringPool
 
-struct StringPool::TextBlock {
-  TextBlock* mpNext;
-  char mText[1];
-};
-
 namespace {
-
-constexpr size_t kTextBlockSize = 16 * 1024;
 
 // The order of key against PieceString(text), without measuring the text.
 int CompareWithText(const PieceString& key, const char* text) {
@@ -48,32 +42,7 @@ int CompareWithText(const PieceString& key, const char* text) {
 
 } // namespace
 
-StringPool::StringPool(StringPool* parent)
-    : mParent(parent), mpBlocks(nullptr), mBlockUsed(0), mBlockSize(0) {}
-
-StringPool::~StringPool() {
-  while (mpBlocks != nullptr) {
-    TextBlock* next = mpBlocks->mpNext;
-    ::operator delete[](mpBlocks);
-    mpBlocks = next;
-  }
-}
-
-char* StringPool::AllocateText(size_t bytes) {
-  if (mpBlocks == nullptr || mBlockUsed + bytes > mBlockSize) {
-    size_t size = bytes > kTextBlockSize ? bytes : kTextBlockSize;
-    void* pret = ::operator new[](offsetof(TextBlock, mText) + size, std::nothrow);
-    VIX_ASSERT(pret != 0);
-    TextBlock* block = static_cast<TextBlock*>(pret);
-    block->mpNext = mpBlocks;
-    mpBlocks = block;
-    mBlockUsed = 0;
-    mBlockSize = size;
-  }
-  char* text = mpBlocks->mText + mBlockUsed;
-  mBlockUsed += bytes;
-  return text;
-}
+StringPool::StringPool(StringPool* parent) : mParent(parent) {}
 
 int StringPool::BinarySearch(const PieceString& key, bool& found) const {
   int lo = 0;
@@ -132,7 +101,7 @@ PoolString StringPool::Add(const PieceString& key) {
   PoolString found = Find(key, insertion);
   if (found.IsSet())
     return found;
-  char* text = AllocateText(key.length() + 1);
+  char* text = new (MemNewArray) char[key.length() + 1];
   if (key.length() > 0)
     std::memcpy(text, key.data(), key.length());
   text[key.length()] = '\0';
@@ -141,6 +110,7 @@ PoolString StringPool::Add(const PieceString& key) {
 }
 
 PoolString StringPool::AddLiteral(const ConstString& literal) {
+  MemoryTag tag("StringPool.Literal");
   int insertion = 0;
   PoolString found = Find(literal, insertion);
   if (found.IsSet())
