@@ -2,7 +2,7 @@
 // (the standard device), keeps the registered URL bases ("data://",
 // "lev2://", "tessorshader://"), turns URL-style paths into file-system paths,
 // picks the device that serves a path, and offers text helpers on file
-// specifications (plain texts with '/' or '\' separators). All operations are
+// filespecs (plain texts with '/' or '\' separators). All operations are
 // static; the state is built on first use and lives to process exit.
 #pragma once
 
@@ -86,7 +86,7 @@ public:
   // The folder chooser: the chosen folder ending in '/', or "" when cancelled.
   static std::string BrowseForFolder(const std::string& title);
 
-  // Text helpers on file specifications.
+  // Text helpers on filespecs.
   static bool filespec_isdos(const std::string& s);
   static bool filespec_isunix(const std::string& s);
   static bool filespec_isabs(const std::string& s);

@@ -1,4 +1,4 @@
-// Text helpers on file specifications: plain texts with '/' or '\'
+// Text helpers on filespecs: plain texts with '/' or '\'
 // separators. The unix form of a text has every '\' turned into '/'.
 #include "vix/file/file_env.h"
 
