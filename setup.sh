@@ -48,7 +48,7 @@ case "${1:-}" in
   asan)
     install_packages
     build build-asan -DVIX_SANITIZE=ON -DVIX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-    ASAN_OPTIONS=detect_leaks=1 run_tests build-asan
+    run_tests build-asan
     ;;
   *)
     echo "usage: $0 game|test|asan" >&2

@@ -1,5 +1,5 @@
 # vix_subsystem(<name> DIRS <folders...> DEPS <libraries...> TESTS <test folder>
-#               [TEST_DEPS <libraries...>] [TEST_ENV <VAR=value...>])
+#               [TEST_DEPS <libraries...>])
 #
 # Builds the static library <name> from every .cpp/.c below DIRS (recursively)
 # and, when the test folder holds sources, the GoogleTest program <name>_tests.
@@ -26,7 +26,7 @@ function(vix_link_whole target scope)
 endfunction()
 
 function(vix_subsystem name)
-  cmake_parse_arguments(A "" "TESTS" "DIRS;DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
+  cmake_parse_arguments(A "" "TESTS" "DIRS;DEPS;TEST_DEPS" ${ARGN})
   set(srcs)
   foreach(dir ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -60,7 +60,8 @@ function(vix_subsystem name)
         VIX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${name}_tests
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;${A_TEST_ENV}")
+        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen"
+                   ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
     endif()
   endif()
 endfunction()
