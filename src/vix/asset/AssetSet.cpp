@@ -1,0 +1,184 @@
+#include "vix/asset/AssetSet.h"
+
+#include "vix/asset/Asset.h"
+#include "vix/asset/AssetClass.h"
+#include "vix/asset/AssetLoader.h"
+#include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
+#include "vix/mem/memmanager.h"
+#include "vix/mem/vixmem.h"
+
+#include <new>
+
+namespace vix::asset {
+
+///////////////////////////////////////////////////////////////////////////////
+// Entries
+
+AssetSetEntry::AssetSetEntry(Asset* asset, AssetLoader* loader, AssetSetLevel* declaringLevel)
+    : mAsset(asset), mLoader(loader), mLoadProvider(), mDeclaringLevel(declaringLevel),
+      mLoadLevel(nullptr) {}
+
+AssetSetEntry::~AssetSetEntry() { Clear(); }
+
+bool AssetSetEntry::Load(AssetSetLevel* level) {
+  if (mLoadLevel != nullptr)
+    return true;
+  if (mLoader == nullptr || !mLoader->ResolveAndLoad(mAsset))
+    return false;
+  mLoadLevel = level;
+  mLoadProvider.StartProviding();
+  return true;
+}
+
+bool AssetSetEntry::Unload() {
+  if (mLoadLevel == nullptr || mLoader == nullptr)
+    return false;
+  mLoader->DestroyAsset(mAsset);
+  mLoadProvider.StopProviding();
+  mLoadLevel = nullptr;
+  return true;
+}
+
+void AssetSetEntry::CheckOnPush() const { VIX_ASSERT(mAsset); }
+
+void AssetSetEntry::OnLevelRetired(AssetSetLevel* level) {
+  VIX_ASSERT(mAsset);
+  if (mLoadLevel == level) {
+    mLoadProvider.StopProviding();
+    if (mLoader != nullptr)
+      mLoader->DestroyAsset(mAsset);
+    mLoadLevel = nullptr;
+  }
+  if (mDeclaringLevel == level) {
+    VIX_ASSERT(false == mLoadProvider.Providing());
+    VIX_ASSERT(NULL == mLoadLevel);
+    mAsset = nullptr;
+    ReleaseProvider();
+  }
+}
+
+void AssetSetEntry::Clear() {
+  mAsset = nullptr;
+  ReleaseProvider();
+}
+
+void AssetSetEntry::ReleaseProvider() {
+  // A fresh provider: the old one stops (its dependants are told) and leaves
+  // its dependants' ring.
+  mLoadProvider.~Provider();
+  new (&mLoadProvider) util::dependency::Provider();
+}
+
+AssetSetEntry* AssetSetEntry::Find(const Asset* asset) {
+  if (asset == nullptr)
+    return nullptr;
+  AssetClass* clazz = static_cast<AssetClass*>(asset->GetClass());
+  return clazz->GetAssetSet().FindEntry(asset->GetName());
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// The set
+
+void AssetSet::Register(const PoolString& name, Asset* asset, AssetLoader* loader) {
+  if (mpTopLevel == nullptr)
+    PushLevel(asset != nullptr ? static_cast<const AssetClass*>(asset->GetClass()) : nullptr);
+  AssetSetEntry* entry = nullptr;
+  bool inTopLevel = false;
+  for (AssetSetLevel* level = mpTopLevel; level != nullptr && entry == nullptr;
+       level = level->Below()) {
+    for (AssetSetEntry* candidate : level->Entries()) {
+      if (candidate->GetAsset() != nullptr && candidate->GetAsset()->GetName() == name) {
+        entry = candidate;
+        inTopLevel = level == mpTopLevel;
+        break;
+      }
+    }
+  }
+  if (entry == nullptr) {
+    VIX_ASSERT(asset != NULL);
+    entry = new (MemNew) AssetSetEntry(asset, loader, mpTopLevel);
+  }
+  if (!inTopLevel)
+    mpTopLevel->Entries().push_back(entry);
+}
+
+AssetSetEntry* AssetSet::FindEntry(const PoolString& name) const {
+  for (AssetSetLevel* level = mpTopLevel; level != nullptr; level = level->Below())
+    for (AssetSetEntry* entry : level->Entries())
+      if (entry->GetAsset() != nullptr && entry->GetAsset()->GetName() == name)
+        return entry;
+  return nullptr;
+}
+
+Asset* AssetSet::FindAsset(const PoolString& name) const {
+  AssetSetEntry* entry = FindEntry(name);
+  return entry != nullptr ? entry->GetAsset() : nullptr;
+}
+
+bool AssetSet::Load(int levels) {
+  bool loaded = false;
+  int count = 0;
+  for (AssetSetLevel* level = mpTopLevel; level != nullptr && count != levels;
+       level = level->Below(), ++count) {
+    for (AssetSetEntry* entry : level->Entries()) {
+      if (!entry->IsLoaded() && entry->Load(mpTopLevel))
+        loaded = true;
+    }
+  }
+  return loaded;
+}
+
+bool AssetSet::Unload(int levels) {
+  bool unloaded = false;
+  int count = 0;
+  for (AssetSetLevel* level = mpTopLevel; level != nullptr && count != levels;
+       level = level->Below(), ++count) {
+    for (AssetSetEntry* entry : level->Entries()) {
+      if (entry->IsLoaded() && entry->Unload())
+        unloaded = true;
+    }
+  }
+  return unloaded;
+}
+
+void AssetSet::PushLevel(const AssetClass* clazz) {
+  MemoryTag tag(clazz != nullptr ? clazz->Name().c_str() : nullptr);
+  for (AssetSetLevel* level = mpTopLevel; level != nullptr; level = level->Below())
+    for (const AssetSetEntry* entry : level->Entries())
+      entry->CheckOnPush();
+  mpTopLevel = new (MemNew) AssetSetLevel(mpTopLevel);
+}
+
+void AssetSet::PopLevel() {
+  VIX_ASSERT(mpTopLevel != nullptr);
+  AssetSetLevel* popped = mpTopLevel;
+  for (AssetSetLevel* level = mpTopLevel; level != nullptr; level = level->Below())
+    for (AssetSetEntry* entry : level->Entries())
+      entry->OnLevelRetired(popped);
+  mpTopLevel = popped->Below();
+  // The record itself goes with its memory context; only its vector's storage
+  // is freed here.
+  popped->~AssetSetLevel();
+}
+
+int AssetSet::GetLevelCount() const {
+  int count = 0;
+  for (AssetSetLevel* level = mpTopLevel; level != nullptr; level = level->Below())
+    ++count;
+  return count;
+}
+
+void AssetSet::DumpLevels() const {
+  int number = 0;
+  for (AssetSetLevel* level = mpTopLevel; level != nullptr; level = level->Below(), ++number) {
+    vixprintf("Level %d\n", number);
+    for (const AssetSetEntry* entry : level->Entries()) {
+      const Asset* asset = entry->GetAsset();
+      const char* name = asset != nullptr ? asset->GetName().c_str() : nullptr;
+      vixprintf("+- %s\n", name != nullptr ? name : "");
+    }
+  }
+}
+
+} // namespace vix::asset

@@ -1,0 +1,109 @@
+#include "asset_test_classes.h"
+
+#include <string_view>
+
+VIX_RTTI_IMPLEMENT(vixtest::TestAsset, "TestAsset");
+VIX_RTTI_IMPLEMENT(vixtest::DerivedTestAsset, "DerivedTestAsset");
+VIX_RTTI_IMPLEMENT(vixtest::NamedAsset, "NamedAsset");
+VIX_RTTI_IMPLEMENT(vixtest::AbstractAsset, "AbstractAsset");
+
+namespace vixtest {
+
+RecordingLoader TestAsset::sLoader("test");
+RecordingLoader NamedAsset::sFirst("first");
+RecordingLoader NamedAsset::sSecond("second");
+AliasNamer NamedAsset::sNamer;
+
+namespace {
+std::string Text(const vix::PieceString& name) { return std::string(name.data(), name.length()); }
+} // namespace
+
+bool RecordingLoader::CheckAsset(const vix::PieceString& name) {
+  std::string text = Text(name);
+  mChecked.push_back(text);
+  return text.rfind(mRejectPrefix, 0) != 0;
+}
+
+bool RecordingLoader::ResolveAndLoad(vix::asset::Asset* asset) {
+  std::string name = asset->GetName().c_str();
+  if (name.rfind("broken", 0) == 0)
+    return false;
+  mLoaded.push_back(name);
+  return true;
+}
+
+void RecordingLoader::DestroyAsset(vix::asset::Asset* asset) {
+  mDestroyed.push_back(asset->GetName().c_str());
+}
+
+void RecordingLoader::Reset() {
+  mChecked.clear();
+  mLoaded.clear();
+  mDestroyed.clear();
+}
+
+bool AliasNamer::Translate(vix::WritableString& output, const vix::PieceString& name) {
+  std::string text = Text(name);
+  if (text.rfind("alias/", 0) != 0)
+    return false;
+  output = vix::PieceString(("real/" + text.substr(6)).c_str());
+  return true;
+}
+
+void TestAsset::Describe() {
+  GetClassStatic()->AddLoader(&sLoader);
+  GetClassStatic()->RegisterTypeName("testasset");
+}
+
+void NamedAsset::Describe() {
+  sFirst.mRejectPrefix = "real/second";
+  GetClassStatic()->AddLoader(&sFirst);
+  GetClassStatic()->AddLoader(&sSecond);
+  GetClassStatic()->SetAssetNamer(&sNamer);
+}
+
+void AssetFixture::SetUp() {
+  InitializeClassesOnce();
+  TestAsset::sLoader.Reset();
+  NamedAsset::sFirst.Reset();
+  NamedAsset::sSecond.Reset();
+  PushAssets();
+}
+
+void AssetFixture::TearDown() {
+  while (mPushed > 0)
+    PopAssets();
+  for (vix::asset::Asset* asset : mDeclared)
+    delete asset;
+}
+
+void AssetFixture::PushAssets() {
+  vix::GetCurrentMemoryManager()->PushContext(vix::EPUSHWHAT_ASSETS, __FILE__, __LINE__);
+  ++mPushed;
+}
+
+void AssetFixture::PopAssets() {
+  vix::GetCurrentMemoryManager()->PopContext();
+  --mPushed;
+}
+
+} // namespace vixtest
+
+VIX_RTTI_IMPLEMENT(vixtest::GenericAsset, "GenericAsset");
+VIX_RTTI_IMPLEMENT(vixtest::PlatformAsset, "PlatformAsset");
+
+namespace vixtest {
+
+RecordingLoader PlatformAsset::sLoader("platform");
+
+void PlatformAsset::Describe() { GetClassStatic()->AddLoader(&sLoader); }
+
+void LinkPlatformImplementation() {
+  static bool sLinked = [] {
+    GenericAsset::GetClassStatic()->SetPlatformImplementation(PlatformAsset::GetClassStatic());
+    return true;
+  }();
+  (void)sLinked;
+}
+
+} // namespace vixtest
