@@ -15,7 +15,7 @@ namespace {
 using V3 = TVector3<float>;
 
 TEST(MathGJK, SupportPoints) {
-  AABox box(V3(-1, -2, -3), V3(4, 5, 6));
+  AABoxShape box(V3(-1, -2, -3), V3(4, 5, 6));
   EXPECT_EQ(BoxSupport(box, V3(1, 1, 1)), V3(4, 5, 6));
   EXPECT_EQ(BoxSupport(box, V3(-1, 1, -1)), V3(-1, 5, -3));
   // Ties keep the first corner visited (corner 0 is Min).
@@ -87,10 +87,10 @@ TEST(MathGJK, FrustumAgainstBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.min.x << "," << c.min.y << "," << c.min.z);
-    EXPECT_EQ(FrustumIntersectsBox(f, AABox(c.min, c.max)), c.hit);
+    EXPECT_EQ(FrustumIntersectsBox(f, AABoxShape(c.min, c.max)), c.hit);
   }
   // A box whose Min is the frustum's first near corner starts from Max.
-  EXPECT_TRUE(FrustumIntersectsBox(f, AABox(f.mNearCorners[0], f.mNearCorners[0] + V3(1, 1, 1))));
+  EXPECT_TRUE(FrustumIntersectsBox(f, AABoxShape(f.mNearCorners[0], f.mNearCorners[0] + V3(1, 1, 1))));
 }
 
 TEST(MathGJK, FrustumAgainstFrustum) {
@@ -180,7 +180,7 @@ TEST(MathGJK, AgreesWithSeparatingAxesOnRandomBoxes) {
   for (int i = 0; i < 400; i++) {
     V3 c(rnd.Range(-60, 60), rnd.Range(-60, 60), rnd.Range(-20, 80));
     V3 h(rnd.Range(0.5f, 10), rnd.Range(0.5f, 10), rnd.Range(0.5f, 10));
-    AABox box(c - h, c + h);
+    AABoxShape box(c - h, c + h);
     V3 bc[8];
     for (int k = 0; k < 8; k++)
       bc[k] = box.Corner(k);

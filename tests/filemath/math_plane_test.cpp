@@ -239,7 +239,7 @@ TEST(MathIntersect, RaySphere) {
 }
 
 TEST(MathIntersect, SphereAgainstBox) {
-  AABox box(V3(-1, -2, -3), V3(1, 2, 3));
+  AABoxShape box(V3(-1, -2, -3), V3(1, 2, 3));
   struct Case {
     V3 center;
     float radius;
@@ -321,7 +321,7 @@ TEST(MathIntersect, FreshValuesStartZero) {
     EXPECT_EQ(frustum.value->mFarCorners[k], V3(0, 0, 0));
   }
   EXPECT_EQ(frustum.value->mCenter, V3(0, 0, 0));
-  OverGarbage<AABox> box;
+  OverGarbage<AABoxShape> box;
   EXPECT_EQ(box.value->Min(), V3(0, 0, 0));
   EXPECT_EQ(box.value->Max(), V3(0, 0, 0));
   OverGarbage<Sphere> sphere;

@@ -45,9 +45,9 @@ private:
 // the first visited wins ties.
 TVector3<float> FrustumSupport(const Frustum& frustum, const TVector3<float>& d);
 // The box corner farthest along d, corners 0 to 7; the first wins ties.
-TVector3<float> BoxSupport(const AABox& box, const TVector3<float>& d);
+TVector3<float> BoxSupport(const AABoxShape& box, const TVector3<float>& d);
 
-bool FrustumIntersectsBox(const Frustum& frustum, const AABox& box);
+bool FrustumIntersectsBox(const Frustum& frustum, const AABoxShape& box);
 bool FrustumIntersectsFrustum(const Frustum& a, const Frustum& b);
 
 } // namespace vix

@@ -43,7 +43,7 @@ struct SphereRay3 : Ray3 {
 bool RaySphere(const SphereRay3& ray, const Sphere& sphere, float& t);
 
 // True when the squared distance from the centre to the box is at most r^2.
-bool SphereIntersectsBox(const Sphere& sphere, const AABox& box);
+bool SphereIntersectsBox(const Sphere& sphere, const AABoxShape& box);
 
 // A convex shape that a segment is swept against.
 class ISegmentTester {

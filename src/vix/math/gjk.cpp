@@ -137,7 +137,7 @@ TVector3<float> FrustumSupport(const Frustum& frustum, const TVector3<float>& d)
   return best;
 }
 
-TVector3<float> BoxSupport(const AABox& box, const TVector3<float>& d) {
+TVector3<float> BoxSupport(const AABoxShape& box, const TVector3<float>& d) {
   TVector3<float> best = box.Corner(0);
   float bestDot = best.Dot(d);
   for (int i = 1; i < 8; i++) {
@@ -175,7 +175,7 @@ bool Overlap(GJKSimplex& simplex, TVector3<float> v, SupportA supportA, SupportB
 
 } // namespace
 
-bool FrustumIntersectsBox(const Frustum& frustum, const AABox& box) {
+bool FrustumIntersectsBox(const Frustum& frustum, const AABoxShape& box) {
   static GJKSimplex simplex;
   TVector3<float> v = frustum.mNearCorners[0] - box.mMin;
   if (v.MagSquared() < kStartTolerance)

@@ -73,7 +73,7 @@ bool RaySphere(const SphereRay3& ray, const Sphere& sphere, float& t) {
   return true;
 }
 
-bool SphereIntersectsBox(const Sphere& sphere, const AABox& box) {
+bool SphereIntersectsBox(const Sphere& sphere, const AABoxShape& box) {
   float dist2 = 0.0f;
   for (int i = 0; i < 3; i++) {
     float c = sphere.mCenter[i];
