@@ -240,6 +240,41 @@ TEST(PathDeathTest, LimitsThatStillFit) {
   EXPECT_TRUE(Path((base + "://x").c_str()).HasUrlBase());
 }
 
+TEST(Path, FitsAnswersWhatTheConstructorWouldAccept) {
+  const std::string name63(63, 'n'), name64(64, 'n'), base60(60, 'u'), base61(61, 'u');
+  const std::string text254(254, 'a'), text255(255, 'a');
+  std::string folders;
+  while (folders.size() < 250)
+    folders += "abc/";
+  struct Case {
+    std::string text;
+    bool fits;
+  } cases[] = {
+      {"data://levels/menu.qsx", true},
+      {name63 + ".12345678901234", true},
+      {name64, false},
+      {"a.123456789012345", false},
+      {base60 + "://x", true},
+      {base61 + "://x", false},
+      {"x?" + std::string(62, 'q'), true}, // the query counts its "?"
+      {"x?" + std::string(63, 'q'), false},
+      {folders + "x", true},
+      // Collapsing "//" brings the name below its limit.
+      {"a//" + name63, true},
+      {text254.substr(0, 200) + "/" + text254.substr(0, 53), true},
+      {text255, false},
+      {std::string(300, '/'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Path::Fits(c.text.c_str()), c.fits);
+    if (c.fits) {
+      EXPECT_NE(Path(c.text.c_str()).length(), 0u);
+    }
+  }
+  EXPECT_FALSE(Path::Fits(nullptr));
+}
+
 TEST(PathDeathTest, ComposeRefusesTwoPrefixes) {
   Path p;
   EXPECT_DEATH(p.Compose("data://", "c:/", "", "a", "", ""), AssertCondition("false == ((iul>0)&&(idl>0))"));

@@ -35,6 +35,10 @@ TEST_F(BinaryChecks, BadInputFailsTheRead) {
       {"int cut short", "O" + NewString("PropLeaf") + "P" + NewString("Value") + "\x01\x02"},
       {"abstract class", head + "R" + NewString("ObjectClass") + "O" +
                              NewString("PropAbstractThing") + "o" + "r" + "po"},
+      {"path whose file name does not fit",
+       "O" + NewString("PropScalars") + "P" + NewString("Path") + NewString(std::string(64, 'n')) + "po"},
+      {"path longer than a path", "O" + NewString("PropScalars") + "P" + NewString("Path") +
+                                      NewString(std::string(255, 'p')) + "po"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

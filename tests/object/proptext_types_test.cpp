@@ -111,6 +111,12 @@ TEST(PropTextTest, TextsAreCutAtTheCapacityOfTheirBuffers) {
     folders += "abc/";
   vix::file::Path path = PropType<vix::file::Path>::FromString(folders.c_str());
   EXPECT_EQ(std::string(path.c_str()), folders.substr(0, 254));
+  // A part too long for its field makes no path.
+  testing::internal::CaptureStdout();
+  path = PropType<vix::file::Path>::FromString(std::string(64, 'n').c_str());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(path.length(), 0u);
+  EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
 }
 
 TEST(PropTextTest, NamesAndCodes) {

@@ -40,8 +40,14 @@ public:
   size_t length() const { return mPathString.length(); }
   const NameString& GetText() const { return mPathString; }
 
-  // Normalises and parses a text.
+  // Normalises and parses a text. A text that does not fit (see Fits) stops
+  // the program.
   void SetText(const char* text);
+  // True when the text, once normalised, fits a path: at most
+  // NameString::kmaxlen - 2 characters, a URL base, file name and query of at
+  // most 63 characters each, a folder of at most 255 and an extension of at
+  // most 15. Texts from data are checked with it before SetText.
+  static bool Fits(const char* text);
 
   bool HasDrive() const { return mDriveLen != 0; }
   bool HasUrlBase() const { return mUrlBaseLen != 0; }

@@ -19,6 +19,14 @@ void AppendPart(Path::NameString& text, const char* part) {
     text.append(part, std::strlen(part));
 }
 
+// '\\' becomes '/', "/./" becomes "/" and "//" (but not "://") becomes "/".
+void Normalise(const char* text, Path::NameString& out) {
+  Path::NameString stored(text);
+  out.SetReplacingChar(stored.c_str(), '\\', '/');
+  out.replace(out.c_str(), "/./", "/");
+  out.replace(out.c_str(), "//", "/", &NotAfterColon);
+}
+
 void ReplaceChar(char* text, char from, char to) {
   for (; *text; ++text) {
     if (*text == from)
@@ -42,10 +50,7 @@ Path::Path(const PoolString& text) : Path() {
 }
 
 void Path::SetText(const char* text) {
-  NameString stored(text);
-  mPathString.SetReplacingChar(stored.c_str(), '\\', '/');
-  mPathString.replace(mPathString.c_str(), "/./", "/");
-  mPathString.replace(mPathString.c_str(), "//", "/", &NotAfterColon);
+  Normalise(text, mPathString);
   Parse('/');
 }
 
@@ -54,21 +59,25 @@ void Path::SetRaw(const char* text, char separator) {
   Parse(separator);
 }
 
-void Path::Parse(char sep) {
-  const char* text = mPathString.c_str();
-  const size_t ilen = std::strlen(text);
+namespace {
 
+// The lengths of a path text's six parts, found the way Parse finds them.
+struct PartLengths {
+  size_t urlBase = 0, drive = 0, folder = 0, name = 0, extension = 0, query = 0;
+};
+
+PartLengths FindParts(const char* text, char sep) {
+  PartLengths parts;
+  const size_t ilen = std::strlen(text);
   const char* question = std::strchr(text, '?');
   const size_t queryStart = question ? size_t(question - text) : ilen;
 
-  size_t urlBaseLen = 0;
-  size_t driveLen = 0;
   const char* scheme = std::strstr(text, "://");
   if (scheme != nullptr && size_t(scheme - text) < queryStart)
-    urlBaseLen = size_t(scheme - text) + 3;
+    parts.urlBase = size_t(scheme - text) + 3;
   else if (std::memchr(text, ':', queryStart) != nullptr)
-    driveLen = 3;
-  const size_t prefix = urlBaseLen + driveLen;
+    parts.drive = 3;
+  const size_t prefix = parts.urlBase + parts.drive;
 
   size_t folderEnd = prefix;
   size_t extensionStart = queryStart;
@@ -86,18 +95,46 @@ void Path::Parse(char sep) {
       }
     }
   }
-  const size_t folderLen = folderEnd - prefix;
-  const size_t nameLen = extensionStart >= folderEnd ? extensionStart - folderEnd : 0;
-  const size_t extensionLen = queryStart >= extensionStart ? queryStart - extensionStart : 0;
+  parts.folder = folderEnd - prefix;
+  parts.name = extensionStart >= folderEnd ? extensionStart - folderEnd : 0;
+  parts.extension = queryStart >= extensionStart ? queryStart - extensionStart : 0;
+  parts.query = ilen - queryStart;
+  return parts;
+}
+
+// Field widths of the stored part lengths.
+constexpr size_t kMaxUrlBase = 63, kMaxDrive = 3, kMaxFolder = 255, kMaxName = 63, kMaxExtension = 15,
+                 kMaxQuery = 63;
+
+} // namespace
+
+bool Path::Fits(const char* text) {
+  if (text == nullptr)
+    return false;
+  // Normalising keeps the last byte of the buffer unused.
+  const size_t length = std::strlen(text);
+  if (length + 2 > size_t(NameString::kmaxlen))
+    return false;
+  NameString normal;
+  Normalise(text, normal);
+  const PartLengths parts = FindParts(normal.c_str(), '/');
+  return parts.urlBase <= kMaxUrlBase && parts.drive <= kMaxDrive && parts.folder <= kMaxFolder &&
+         parts.name <= kMaxName && parts.extension <= kMaxExtension && parts.query <= kMaxQuery;
+}
+
+void Path::Parse(char sep) {
+  const char* text = mPathString.c_str();
+  const size_t ilen = std::strlen(text);
+  const PartLengths parts = FindParts(text, sep);
 
   // A part longer than its field loses its high bits, so the sum below no
   // longer matches and the program stops.
-  mUrlBaseLen = urlBaseLen & 63;
-  mDriveLen = driveLen & 3;
-  mFolderLen = folderLen & 255;
-  mFileNameLen = nameLen & 63;
-  mExtensionLen = extensionLen & 15;
-  mQueryStringLen = (ilen - queryStart) & 63;
+  mUrlBaseLen = parts.urlBase & kMaxUrlBase;
+  mDriveLen = parts.drive & kMaxDrive;
+  mFolderLen = parts.folder & kMaxFolder;
+  mFileNameLen = parts.name & kMaxName;
+  mExtensionLen = parts.extension & kMaxExtension;
+  mQueryStringLen = parts.query & kMaxQuery;
 
   const size_t itot = size_t(mUrlBaseLen) + mDriveLen + mFolderLen + mFileNameLen + mExtensionLen +
                       mQueryStringLen;

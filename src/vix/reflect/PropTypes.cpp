@@ -174,7 +174,12 @@ file::Path PropType<file::Path>::FromString(const char* text) {
   // A path's text keeps the last byte of its buffer unused when it is
   // normalised, so it holds two characters fewer than its buffer.
   char characters[file::Path::NameString::kmaxlen];
-  return file::Path(CutText(text, characters, sizeof(characters) - 2));
+  const char* cut = CutText(text, characters, sizeof(characters) - 2);
+  if (!file::Path::Fits(cut)) {
+    vixprintf("ERROR: \"%s\" does not fit a path\n", cut);
+    return file::Path();
+  }
+  return file::Path(cut);
 }
 
 #define VIX_OBJECT_POINTER_TEXT(Type)                                                              \

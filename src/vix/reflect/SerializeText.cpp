@@ -90,7 +90,7 @@ void Serialize<file::Path>(const file::Path* in, file::Path* out, BidirectionalS
   ResizableString result;
   if (!ReadText(result, bidi))
     return;
-  if (result.length() >= size_t(file::Path::NameString::kmaxlen)) {
+  if (!file::Path::Fits(result.c_str())) {
     vixprintf("ERROR: a path of %zu characters does not fit a path\n", result.length());
     bidi.Fail();
     return;
