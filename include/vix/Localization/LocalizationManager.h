@@ -1,0 +1,68 @@
+// The localisation manager: the current language, the block that holds the
+// language's texts, and the provider that tells every loaded translation map
+// to load its key table for that language.
+//
+// Files (under "data://"):
+//   loc/languages.txt   language codes separated by spaces (first 257 characters)
+//   loc/<code>.lang     the language's texts, zero-terminated, one after another
+//   <map name>.<code>.map  per translation map: 32-bit little-endian offsets into
+//                          the texts, one per key, in key order
+#pragma once
+
+#include "vix/kernel/ring_dependency.h"
+#include "vix/kernel/string_views.h"
+
+#include <cstdint>
+
+namespace vix {
+
+constexpr int kInvalidTranslationKey = -1;
+
+class LocalizationManager {
+public:
+  // Longest language list read from "data://loc/languages.txt".
+  static constexpr int kMaxLanguageListLength = 257;
+  static constexpr int kLanguageCodeLength = 2;
+
+  // The process-wide manager.
+  static LocalizationManager& Instance();
+
+  // Reads the language list, sizes the text block for the largest language
+  // file and loads `language`. Returns
+  // whether the language loaded.
+  bool Init(const char* language);
+
+  // Makes the first two characters of `language` the current language: its
+  // file is read into the text block and every linked map reloads. A language
+  // whose file does not open is refused with an "ERROR: " line and the
+  // previous language (code, texts and key tables) stays.
+  bool SetLanguage(const char* language);
+
+  // The current two-character code (empty before the first language).
+  PieceString GetLanguage() const { return PieceString(mLanguage, size_t(miLanguageLength)); }
+
+  util::dependency::Provider& GetProvider() { return mProvider; }
+
+  // The text starting at `offset` of the loaded texts, or null when the offset
+  // lies outside them or its text has no terminating zero inside them.
+  const char* TextAt(uint32_t offset) const;
+
+  int GetTextBlockSize() const { return miTextBlockSize; }
+  int GetLoadedSize() const { return miLoadedSize; }
+
+private:
+  LocalizationManager() = default;
+
+  // Size of the largest language file of the list (0 when none opens).
+  static int LargestLanguageFile();
+
+  util::dependency::Provider mProvider;
+  char mLanguage[kLanguageCodeLength] = {};
+  int miLanguageLength = 0;
+  char* mpTextBlock = nullptr;
+  int miTextBlockSize = 0;
+  // Bytes of the current language's file held by the text block.
+  int miLoadedSize = 0;
+};
+
+} // namespace vix
