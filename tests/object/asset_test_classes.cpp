@@ -1,5 +1,7 @@
 #include "asset_test_classes.h"
 
+#include "vix/reflect/ObjectPropertyType.h"
+
 #include <string_view>
 
 VIX_RTTI_IMPLEMENT(vixtest::TestAsset, "TestAsset");
@@ -77,13 +79,28 @@ void AssetFixture::TearDown() {
     delete asset;
 }
 
+namespace {
+
+// Asset contexts are pushed on a manager of their own: every asset class
+// hears the push, but levels, entries and pooled names are allocated from the
+// current manager, which the pops leave alone, so names pooled during a test
+// stay valid for the tests that follow.
+vix::CMemoryManager& AssetContextManager() {
+  constexpr size_t kBlock = 256 << 10;
+  alignas(16) static unsigned char sBlock[kBlock];
+  static vix::CMemoryManager sManager(sBlock, kBlock, 64 << 10, 128 << 10, false);
+  return sManager;
+}
+
+} // namespace
+
 void AssetFixture::PushAssets() {
-  vix::GetCurrentMemoryManager()->PushContext(vix::EPUSHWHAT_ASSETS, __FILE__, __LINE__);
+  AssetContextManager().PushContext(vix::EPUSHWHAT_ASSETS, __FILE__, __LINE__);
   ++mPushed;
 }
 
 void AssetFixture::PopAssets() {
-  vix::GetCurrentMemoryManager()->PopContext();
+  AssetContextManager().PopContext();
   --mPushed;
 }
 
@@ -104,6 +121,20 @@ void LinkPlatformImplementation() {
     return true;
   }();
   (void)sLinked;
+}
+
+} // namespace vixtest
+
+VIX_RTTI_IMPLEMENT(vixtest::AssetHolder, "AssetHolder");
+
+namespace vixtest {
+
+void AssetHolder::Describe() {
+  using vix::reflect::DirectObjectPropertyType;
+  auto& d = GetClassStatic()->Description();
+  d.AddProperty("First", new DirectObjectPropertyType<TestAsset*>(&AssetHolder::first));
+  d.AddProperty("Second", new DirectObjectPropertyType<TestAsset*>(&AssetHolder::second));
+  d.AddProperty("Any", new DirectObjectPropertyType<vix::asset::Asset*>(&AssetHolder::any));
 }
 
 } // namespace vixtest

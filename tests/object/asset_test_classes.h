@@ -65,8 +65,7 @@ public:
 class AbstractAsset
     : public vix::rtti::RTTI<AbstractAsset, vix::asset::Asset, vix::rtti::AbstractPolicy> {};
 
-// Runs the test inside an asset context pushed on the current memory manager
-// and deletes the assets the test declared once the context is popped.
+// Runs the test inside an asset context and deletes the assets the test declared once the context is popped.
 class AssetFixture : public ::testing::Test {
 protected:
   void SetUp() override;
@@ -107,5 +106,18 @@ public:
 };
 
 void LinkPlatformImplementation();
+
+} // namespace vixtest
+
+namespace vixtest {
+
+// An object that refers to assets.
+class AssetHolder : public vix::rtti::RTTI<AssetHolder, vix::Object> {
+public:
+  static void Describe();
+  TestAsset* first = nullptr;
+  TestAsset* second = nullptr;
+  vix::asset::Asset* any = nullptr;
+};
 
 } // namespace vixtest

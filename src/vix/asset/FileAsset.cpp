@@ -1,0 +1,79 @@
+#include "vix/asset/FileAsset.h"
+
+#include "vix/asset/Asset.h"
+#include "vix/file/file_env.h"
+#include "vix/kernel/debug.h"
+
+#include <string>
+
+namespace vix::asset {
+namespace {
+
+// The most characters a path holds.
+constexpr size_t kMaxPathLength = 255;
+
+std::string CutAtQuery(std::string text) {
+  size_t query = text.find('?');
+  if (query != std::string::npos)
+    text.resize(query);
+  return text;
+}
+
+} // namespace
+
+void FileAssetLoader::AddExtension(const PoolString& extension) { mExtensions.push_back(extension); }
+
+bool FileAssetLoader::TryExtensions(const std::string& stem, file::Path& result,
+                                    size_t firstExtension) const {
+  for (size_t i = firstExtension; i < mExtensions.size(); ++i) {
+    const char* extension = mExtensions[i].c_str();
+    std::string candidate = stem + (extension != nullptr ? extension : "");
+    // A name too long for a path names no file.
+    if (candidate.length() > kMaxPathLength)
+      continue;
+    file::Path path(candidate.c_str());
+    if (CFileEnv::DoesFileExist(path)) {
+      result = path;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FileAssetLoader::ResolvePath(const PieceString& name, file::Path& result,
+                                  size_t firstExtension) const {
+  const std::string text(name.data(), name.length());
+  if (text.find("data://") != std::string::npos) {
+    std::string localised = CutAtQuery("loc://" + text.substr(7));
+    if (TryExtensions(localised, result, firstExtension))
+      return true;
+  }
+  return TryExtensions(CutAtQuery(text), result, firstExtension);
+}
+
+bool FileAssetLoader::CheckAsset(const PieceString& name) {
+  file::Path found;
+  return ResolvePath(name, found);
+}
+
+bool FileAssetLoader::ResolveAndLoad(Asset* asset) {
+  const PoolString& name = asset->GetName();
+  file::Path path;
+  if (!ResolvePath(PieceString(name.c_str()), path)) {
+    vixprintf("Error Loading File Asset %s\n", name.IsSet() ? name.c_str() : "");
+    return false;
+  }
+  return LoadAsset(asset, path);
+}
+
+bool FileAssetNamer::Translate(WritableString& output, const PieceString& name) {
+  output = PieceString("");
+  if (name.find(PieceString("://")) == PieceString::npos) {
+    output += PieceString("data://");
+    output += PieceString(mPrefix.c_str());
+  }
+  output += name;
+  return true;
+}
+
+} // namespace vix::asset

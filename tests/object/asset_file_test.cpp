@@ -1,0 +1,183 @@
+// File asset loaders: finding an asset's file by its extensions, and the
+// namer that puts short names under "data://".
+#include "asset_test_classes.h"
+
+#include "vix/asset/FileAsset.h"
+#include "vix/file/file_dev_std.h"
+#include "vix/file/file_env.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace vixtest;
+using vix::asset::FileAssetLoader;
+using vix::asset::FileAssetNamer;
+
+namespace {
+
+// A device that answers from a list of existing names and records every path
+// it is asked about.
+class ListedFilesDevice : public vix::CFileDevStd {
+public:
+  bool DoesFileExist(const vix::file::Path& path) override {
+    mAsked.push_back(path.c_str());
+    return mExisting.count(path.c_str()) != 0;
+  }
+  std::set<std::string> mExisting;
+  std::vector<std::string> mAsked;
+};
+
+ListedFilesDevice& Device() {
+  static ListedFilesDevice device;
+  static bool sRegistered = [] {
+    for (const char* base : {"data://", "loc://"}) {
+      vix::SFileDevContext context;
+      context.mpFileDevice = &device;
+      vix::CFileEnv::RegisterUrlBase(base, context);
+    }
+    return true;
+  }();
+  (void)sRegistered;
+  return device;
+}
+
+class TestFileLoader : public FileAssetLoader {
+public:
+  bool LoadAsset(vix::asset::Asset* asset, const vix::file::Path& path) override {
+    mLoaded.push_back(std::string(asset->GetName().c_str()) + " <- " + path.c_str());
+    return mSucceed;
+  }
+  void DestroyAsset(vix::asset::Asset*) override {}
+
+  std::vector<std::string> mLoaded;
+  bool mSucceed = true;
+};
+
+class FileAssetTest : public AssetFixture {
+protected:
+  void SetUp() override {
+    AssetFixture::SetUp();
+    Device().mExisting.clear();
+    Device().mAsked.clear();
+    mLoader.AddExtension(vix::AddPooledString(".dds"));
+    mLoader.AddExtension(vix::AddPooledString(".tga"));
+  }
+
+  TestFileLoader mLoader;
+};
+
+TEST_F(FileAssetTest, NamesAreTriedLocalisedFirstThenAsTheyStand) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      // A data name with a query: the localised form first, the query never
+      // reaches the file system.
+      {"data://tex/wall?mip=2",
+       {"loc://tex/wall.dds", "loc://tex/wall.tga", "data://tex/wall.dds", "data://tex/wall.tga"}},
+      // A name that already ends with an extension still gets each one added.
+      {"data://tex/wall.dds",
+       {"loc://tex/wall.dds.dds", "loc://tex/wall.dds.tga", "data://tex/wall.dds.dds",
+        "data://tex/wall.dds.tga"}},
+      // Without "data://" there is no localised form.
+      {"loc://tex/wall?x", {"loc://tex/wall.dds", "loc://tex/wall.tga"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Device().mAsked.clear();
+    EXPECT_FALSE(mLoader.CheckAsset(c.name));
+    EXPECT_EQ(Device().mAsked, c.asked);
+  }
+}
+
+TEST_F(FileAssetTest, TheFirstExistingFileWins) {
+  Device().mExisting = {"data://tex/wall.tga", "loc://tex/wall.tga", "data://tex/floor.dds"};
+  vix::file::Path found;
+  EXPECT_TRUE(mLoader.ResolvePath("data://tex/wall?q", found));
+  EXPECT_STREQ(found.c_str(), "loc://tex/wall.tga");
+  EXPECT_TRUE(mLoader.ResolvePath("data://tex/floor", found));
+  EXPECT_STREQ(found.c_str(), "data://tex/floor.dds");
+  // From a later extension on.
+  EXPECT_FALSE(mLoader.ResolvePath("data://tex/floor", found, 1));
+  EXPECT_TRUE(mLoader.CheckAsset("data://tex/floor"));
+}
+
+TEST_F(FileAssetTest, ResolveAndLoadReadsTheFoundFile) {
+  Device().mExisting = {"data://tex/floor.tga"};
+  TestAsset asset;
+  asset.SetName(vix::AddPooledString("data://tex/floor"));
+  EXPECT_TRUE(mLoader.ResolveAndLoad(&asset));
+  EXPECT_EQ(mLoader.mLoaded, std::vector<std::string>{"data://tex/floor <- data://tex/floor.tga"});
+  mLoader.mSucceed = false;
+  EXPECT_FALSE(mLoader.ResolveAndLoad(&asset));
+
+  asset.SetName(vix::AddPooledString("data://tex/missing"));
+  std::string out = CaptureOutput([&] { EXPECT_FALSE(mLoader.ResolveAndLoad(&asset)); });
+  EXPECT_EQ(out, "Error Loading File Asset data://tex/missing\n");
+  EXPECT_EQ(mLoader.mLoaded.size(), 2u);
+}
+
+TEST_F(FileAssetTest, NoExtensionsFindNoFile) {
+  TestFileLoader empty;
+  Device().mExisting = {"data://tex/floor"};
+  EXPECT_FALSE(empty.CheckAsset("data://tex/floor"));
+  EXPECT_TRUE(Device().mAsked.empty()) << "the bare name is never tested";
+  TestAsset asset;
+  asset.SetName(vix::AddPooledString("data://tex/floor"));
+  EXPECT_EQ(CaptureOutput([&] { EXPECT_FALSE(empty.ResolveAndLoad(&asset)); }),
+            "Error Loading File Asset data://tex/floor\n");
+}
+
+TEST_F(FileAssetTest, ANameTooLongForAPathNamesNoFile) {
+  std::string name = "data://" + std::string(250, 'a');
+  EXPECT_FALSE(mLoader.CheckAsset(name.c_str()));
+  EXPECT_TRUE(Device().mAsked.empty());
+}
+
+TEST(FileAssetNamerTest, ShortNamesGoUnderDataAndThePrefix) {
+  struct Case {
+    const char* prefix;
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"archetypes/", "pickup/salvage01", "data://archetypes/pickup/salvage01"},
+      {"archetypes/", "data://archetypes/pickup/salvage01", "data://archetypes/pickup/salvage01"},
+      {"", "textures/rock", "data://textures/rock"},
+      {"tessorshader://", "ui", "data://tessorshader://ui"},
+      {"archetypes/", "lev2://x", "lev2://x"},
+  };
+  for (const Case& c : cases) {
+    FileAssetNamer namer(vix::AddPooledString(c.prefix));
+    char buffer[128];
+    uint32_t length = 0;
+    vix::WritableString output(buffer, sizeof(buffer), &length);
+    output = vix::PieceString("stale");
+    EXPECT_TRUE(namer.Translate(output, c.name));
+    EXPECT_STREQ(output.c_str(), c.expected) << c.prefix << " " << c.name;
+  }
+}
+
+TEST_F(FileAssetTest, DeclaringThroughAClassWithAFileLoaderAndNamer) {
+  Device().mExisting = {"data://archetypes/pickup/salvage01.dds"};
+  FileAssetNamer namer(vix::AddPooledString("archetypes/"));
+  vix::asset::AssetClass* clazz = DerivedTestAsset::GetClassStatic();
+  clazz->SetAssetNamer(&namer);
+  clazz->AddLoader(&mLoader);
+  DerivedTestAsset* asset = Declare<DerivedTestAsset>("pickup/salvage01");
+  clazz->SetAssetNamer(nullptr);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_STREQ(asset->GetName().c_str(), "data://archetypes/pickup/salvage01");
+  EXPECT_EQ(clazz->GetAssetSet().FindEntry(asset->GetName())->GetLoader(), &mLoader);
+  EXPECT_TRUE(asset->Load());
+  EXPECT_EQ(mLoader.mLoaded,
+            std::vector<std::string>{
+                "data://archetypes/pickup/salvage01 <- data://archetypes/pickup/salvage01.dds"});
+  mLoader.Unlink();
+}
+
+} // namespace
