@@ -11,9 +11,11 @@ void MutexLock::Lock() {
   mblocked = true;
 }
 
+// The flag is cleared while the lock is still held, so that another thread
+// that takes it next cannot have its own flag cleared afterwards.
 void MutexLock::UnLock() {
-  mpMutex->Handle().Release();
   mblocked = false;
+  mpMutex->Handle().Release();
 }
 
 CritSectLock::~CritSectLock() { VIX_ASSERT(mblocked == false); }
@@ -24,8 +26,8 @@ void CritSectLock::Lock() {
 }
 
 void CritSectLock::UnLock() {
-  mpCritSect->Handle().Leave();
   mblocked = false;
+  mpCritSect->Handle().Leave();
 }
 
 } // namespace vix
