@@ -1,0 +1,48 @@
+#include "xml_test_classes.h"
+
+#include "vix/reflect/ObjectArrayProperty.h"
+#include "vix/reflect/ObjectPropertyType.h"
+#include "vix/reflect/serialize/XMLSerializer.h"
+#include "vix/stream/output_stream.h"
+
+VIX_RTTI_IMPLEMENT(vixtest::XmlBox, "XmlBox");
+VIX_RTTI_IMPLEMENT(vixtest::XmlNode, "XmlNode");
+VIX_RTTI_IMPLEMENT(vixtest::XmlLabel, "XmlLabel");
+
+namespace vixtest {
+
+using namespace vix;
+using namespace vix::reflect;
+
+void XmlBox::Describe() {
+  auto& d = GetClassStatic()->Description();
+  d.AddProperty("Min", new DirectObjectPropertyType<TVector3<float>>(&XmlBox::min));
+  d.AddProperty("Max", new DirectObjectPropertyType<TVector3<float>>(&XmlBox::max));
+}
+
+void XmlNode::Describe() {
+  auto& d = GetClassStatic()->Description();
+  d.AddProperty("count", new DirectObjectPropertyType<int>(&XmlNode::count));
+  d.AddProperty("list", new DirectObjectVectorPropertyType<vector<float>>(&XmlNode::list));
+  d.AddProperty("other", new DirectObjectPropertyType<Object*>(&XmlNode::other));
+}
+
+void XmlLabel::Describe() {
+  GetClassStatic()->Description().AddProperty(
+      "label", new DirectObjectPropertyType<std::string>(&XmlLabel::label));
+}
+
+std::string WriteXml(std::initializer_list<const Object*> objects) {
+  ResizableString text;
+  {
+    stream::ResizableStringOutputStream output(text);
+    serialize::XMLSerializer writer(output);
+    for (const Object* object : objects)
+      object->Write(writer);
+  }
+  return std::string(text.c_str(), text.length());
+}
+
+std::string WriteXml(const Object& object) { return WriteXml({&object}); }
+
+} // namespace vixtest
