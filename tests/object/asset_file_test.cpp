@@ -18,25 +18,29 @@ using vix::asset::FileAssetNamer;
 
 namespace {
 
-// A device that answers from a list of existing names and records every path
-// it is asked about.
+// A device that, while armed, answers from a list of existing names and
+// records every path it is asked about; disarmed, it is the standard device.
 class ListedFilesDevice : public vix::CFileDevStd {
 public:
   bool DoesFileExist(const vix::file::Path& path) override {
+    if (!mArmed)
+      return vix::CFileDevStd::DoesFileExist(path);
     mAsked.push_back(path.c_str());
     return mExisting.count(path.c_str()) != 0;
   }
+  bool mArmed = false;
   std::set<std::string> mExisting;
   std::vector<std::string> mAsked;
 };
 
+// Serves "data://" and "loc://" (each with the context it had before).
 ListedFilesDevice& Device() {
   static ListedFilesDevice device;
   static bool sRegistered = [] {
-    for (const char* base : {"data://", "loc://"}) {
-      vix::SFileDevContext context;
+    for (const char* base : {"data", "loc"}) {
+      vix::SFileDevContext context = vix::CFileEnv::GetUrlBaseContext(base);
       context.mpFileDevice = &device;
-      vix::CFileEnv::RegisterUrlBase(base, context);
+      vix::CFileEnv::RegisterUrlBase(std::string(base) + "://", context);
     }
     return true;
   }();
@@ -60,10 +64,16 @@ class FileAssetTest : public AssetFixture {
 protected:
   void SetUp() override {
     AssetFixture::SetUp();
+    Device().mArmed = true;
     Device().mExisting.clear();
     Device().mAsked.clear();
     mLoader.AddExtension(vix::AddPooledString(".dds"));
     mLoader.AddExtension(vix::AddPooledString(".tga"));
+  }
+
+  void TearDown() override {
+    Device().mArmed = false;
+    AssetFixture::TearDown();
   }
 
   TestFileLoader mLoader;
