@@ -1,9 +1,14 @@
 #include "xml_test_classes.h"
 
+#include "vix/object/ObjectCategory.h"
 #include "vix/reflect/ObjectArrayProperty.h"
 #include "vix/reflect/ObjectPropertyType.h"
+#include "vix/reflect/serialize/XMLDeserializer.h"
 #include "vix/reflect/serialize/XMLSerializer.h"
+#include "vix/stream/input_stream.h"
 #include "vix/stream/output_stream.h"
+
+#include <gtest/gtest.h>
 
 VIX_RTTI_IMPLEMENT(vixtest::XmlBox, "XmlBox");
 VIX_RTTI_IMPLEMENT(vixtest::XmlNode, "XmlNode");
@@ -44,5 +49,24 @@ std::string WriteXml(std::initializer_list<const Object*> objects) {
 }
 
 std::string WriteXml(const Object& object) { return WriteXml({&object}); }
+
+Object* ReadXml(const std::string& text, bool* result, std::string* out) {
+  stream::StringInputStream input(PieceString(text.data(), text.size()));
+  serialize::XMLDeserializer reader(input);
+  rtti::ICastable* instance = nullptr;
+  if (out != nullptr)
+    testing::internal::CaptureStdout();
+  bool ok = object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+  if (out != nullptr)
+    *out = testing::internal::GetCapturedStdout();
+  if (result != nullptr)
+    *result = ok;
+  Object* object = static_cast<Object*>(instance);
+  if (!ok) {
+    delete object;
+    return nullptr;
+  }
+  return object;
+}
 
 } // namespace vixtest

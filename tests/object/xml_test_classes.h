@@ -38,5 +38,9 @@ public:
 // Writes each object in full through one XML writer; the text of all of them.
 std::string WriteXml(const vix::Object& object);
 std::string WriteXml(std::initializer_list<const vix::Object*> objects);
+// Reads one object written in full through the object category; null on
+// failure (the partly read object is destroyed). out, when given, receives
+// what the reader printed.
+vix::Object* ReadXml(const std::string& text, bool* result = nullptr, std::string* out = nullptr);
 
 } // namespace vixtest

@@ -49,6 +49,8 @@ private:
   // Writes the bytes as they are, after what is pending.
   bool EmitRaw(const char* data, size_t length);
   bool FlushPending();
+  // "%g" of the value in the "C" locale.
+  bool EmitReal(double value);
   // Writes the text with the characters the context needs replaced.
   bool EmitEscaped(const PieceString& text, bool attribute);
   void CloseStartTag();

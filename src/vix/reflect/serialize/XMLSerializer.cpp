@@ -8,12 +8,19 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 
 namespace vix::reflect::serialize {
 
 namespace {
 
 constexpr size_t kPieceSize = 4096;
+
+// Numbers are written in the "C" locale, whatever the process's locale.
+locale_t CLocale() {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
 
 const char* ClassNameOf(const rtti::Class* clazz) {
   return clazz != nullptr && clazz->Name().IsSet() ? clazz->Name().c_str() : "?";
@@ -120,14 +127,22 @@ bool XMLSerializer::ValueWritten(bool written) {
   return written;
 }
 
+bool XMLSerializer::EmitReal(double value) {
+  char text[64];
+  locale_t previous = uselocale(CLocale());
+  std::snprintf(text, sizeof(text), "%g", value);
+  uselocale(previous);
+  return EmitRaw(text, std::strlen(text));
+}
+
 bool XMLSerializer::Serialize(double value) {
   CloseStartTag();
-  return ValueWritten(Emit("%g", value));
+  return ValueWritten(EmitReal(value));
 }
 
 bool XMLSerializer::Serialize(float value) {
   CloseStartTag();
-  return ValueWritten(Emit("%g", double(value)));
+  return ValueWritten(EmitReal(double(value)));
 }
 
 bool XMLSerializer::Serialize(long value) {

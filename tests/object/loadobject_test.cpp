@@ -1,0 +1,103 @@
+// Loading object files by name in the XML and the binary form.
+#include "xml_test_classes.h"
+
+#include "vix/object/LoadObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+class LoadObjectTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    vixtest::InitializeClassesOnce();
+    char pattern[] = "/tmp/vixloadXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mFolder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(mFolder); }
+
+  std::string Path(const std::string& name) const { return mFolder + "/" + name; }
+
+  void WriteFile(const std::string& name, const std::string& bytes) const {
+    std::FILE* file = std::fopen(Path(name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+
+  static std::string LeafXml(int value) {
+    vixtest::Leaf leaf;
+    leaf.value = value;
+    return vixtest::WriteXml(leaf);
+  }
+  static std::string LeafBinary(int value) {
+    vixtest::Leaf leaf;
+    leaf.value = value;
+    return vixtest::WriteBinary(leaf);
+  }
+
+  // The value of the leaf loaded by the name, or -1 when nothing loaded.
+  int LoadedValue(const std::string& name, std::string* out = nullptr) const {
+    testing::internal::CaptureStdout();
+    std::unique_ptr<vix::Object> object(vix::LoadObject(Path(name).c_str()));
+    std::string printed = testing::internal::GetCapturedStdout();
+    if (out != nullptr)
+      *out = printed;
+    if (object == nullptr)
+      return -1;
+    auto* leaf = static_cast<vixtest::Leaf*>(vixtest::Leaf::GetClassStatic()->Cast(object.get()));
+    EXPECT_NE(leaf, nullptr);
+    return leaf != nullptr ? leaf->value : -1;
+  }
+
+  std::string mFolder;
+};
+
+TEST_F(LoadObjectTest, ANameWithoutExtensionPrefersTheXmlForm) {
+  WriteFile("both.qsx", LeafXml(1));
+  WriteFile("both.qsb", LeafBinary(2));
+  WriteFile("binary.qsb", LeafBinary(3));
+  EXPECT_EQ(LoadedValue("both"), 1);
+  EXPECT_EQ(LoadedValue("binary"), 3);
+  EXPECT_EQ(LoadedValue("neither"), -1);
+}
+
+TEST_F(LoadObjectTest, AnExtensionChoosesTheForm) {
+  WriteFile("both.qsx", LeafXml(1));
+  WriteFile("both.qsb", LeafBinary(2));
+  EXPECT_EQ(LoadedValue("both.qsx"), 1);
+  EXPECT_EQ(LoadedValue("both.qsb"), 2);
+}
+
+TEST_F(LoadObjectTest, AFileThatDoesNotOpenOrReadGivesNull) {
+  WriteFile("damaged.qsx", "<object type='PropLeaf' id='0'><property name='Value'>x");
+  WriteFile("damaged.qsb", LeafBinary(2).substr(0, 10));
+  WriteFile("form.qsb", LeafXml(1));
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"missing.qsx", "ERROR: LoadObject:: could not open <"},
+      {"missing.qsb", "ERROR: LoadObject:: could not open <"},
+      {"damaged.qsx", "ERROR: LoadObject:: could not read <"},
+      {"damaged.qsb", "ERROR: LoadObject:: could not read <"},
+      {"form.qsb", "ERROR: LoadObject:: could not read <"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    EXPECT_EQ(LoadedValue(c.name, &out), -1);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  }
+  std::string out;
+  EXPECT_EQ(LoadedValue(std::string(300, 'n'), &out), -1);
+  EXPECT_NE(out.find("ERROR: LoadObject:: the name"), std::string::npos) << out;
+}
+
+} // namespace

@@ -1,0 +1,481 @@
+// The XML object form, reader side: round trips through the writer, the
+// lenient inputs the reader accepts, skipping, the object table and input
+// that must fail the read.
+#include "object_test_classes.h"
+#include "xml_test_classes.h"
+
+#include "vix/object/AABox.h"
+#include "vix/reflect/Command.h"
+#include "vix/reflect/serialize/XMLDeserializer.h"
+#include "vix/stream/input_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using vix::reflect::Command;
+using vix::reflect::serialize::XMLDeserializer;
+using vixtest::ReadXml;
+using vixtest::WriteXml;
+
+class XmlReader : public ::testing::Test {
+protected:
+  void SetUp() override { vixtest::InitializeClassesOnce(); }
+};
+
+// The object as a T, or null when it is none.
+template <typename T> T* As(vix::rtti::ICastable* object) {
+  return static_cast<T*>(T::GetClassStatic()->Cast(object));
+}
+
+template <typename T> std::unique_ptr<T> ReadAs(const std::string& text, bool* result = nullptr,
+                                                std::string* out = nullptr) {
+  vix::Object* object = ReadXml(text, result, out);
+  T* typed = As<T>(object);
+  EXPECT_TRUE(object == nullptr || typed != nullptr);
+  return std::unique_ptr<T>(typed);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(XmlReader, ObjectsReadBackAsTheyWereWritten) {
+  vixtest::Scalars scalars;
+  scalars.c = char(200);
+  scalars.s = -5;
+  scalars.i = -70000;
+  scalars.l = 123456;
+  scalars.f = 0.1f;
+  scalars.d = 2.5e-300;
+  scalars.b = true;
+  scalars.pooled = vix::AddPooledString("it's \"quoted\" & <tagged>");
+  scalars.tag4 = vix::Char4("abcd");
+  scalars.path = vix::file::Path("data://levels/menu/menu.qsx");
+  scalars.v2 = vix::TVector2<float>(1, 2);
+  scalars.v4 = vix::TVector4<float>(1, 2, 3, 4);
+  vixtest::Leaf leaf;
+  leaf.value = 3;
+  scalars.ref = &leaf;
+  scalars.leaf = &leaf;
+
+  vixtest::Sequences sequences;
+  sequences.fixed[6] = 6;
+  sequences.numbers.push_back(-1);
+  sequences.numbers.push_back(2);
+  sequences.names.push_back(vix::AddPooledString("one two"));
+  sequences.points.push_back(vix::TVector2<float>(0.5f, -0.25f));
+  sequences.objects.push_back(&leaf);
+  sequences.objects.push_back(nullptr);
+  sequences.objects.push_back(&sequences);
+  sequences.floats = {1.5f, 2.5f};
+
+  vixtest::Maps maps;
+  maps.ordered = {{1, 10}, {2, 20}};
+  maps.multi.emplace(vix::AddPooledString("k'ey"), vix::AddPooledString("a"));
+  maps.multi.emplace(vix::AddPooledString("k'ey"), vix::AddPooledString("b"));
+  maps.colours.insert(3, vixtest::Colour::kBlue);
+
+  vix::AABox box;
+  box.mMin = vix::TVector3<float>(-1, -2, -3);
+  box.mMax = vix::TVector3<float>(1, 2, 3);
+
+  const vix::Object* objects[] = {&scalars, &sequences, &maps, &box};
+  for (const vix::Object* object : objects) {
+    std::string text = WriteXml(*object);
+    SCOPED_TRACE(text);
+    bool result = false;
+    vix::Object* read = ReadXml(text, &result);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(read->GetClass(), object->GetClass());
+    // Writing what was read gives the same text: every value came back.
+    EXPECT_EQ(WriteXml(*read), text);
+    // Referenced objects belong to the test, not to what was read.
+    if (auto* s = As<vixtest::Scalars>(read)) {
+      EXPECT_EQ(s->ref, s->leaf);
+      delete s->leaf;
+    }
+    if (auto* s = As<vixtest::Sequences>(read)) {
+      EXPECT_EQ(s->objects[2], s);
+      delete s->objects[0];
+    }
+    delete read;
+  }
+}
+
+TEST_F(XmlReader, AnAxisAlignedBoxIsWrittenAndReadWithItsCorners) {
+  vix::AABox box;
+  box.mMin = vix::TVector3<float>(-1, -2, -3);
+  box.mMax = vix::TVector3<float>(1, 2, 3);
+  const std::string text = "\n<object type='AABox' id='0'>\n"
+                           "    <property name='Max'>1 2 3</property>\n"
+                           "    <property name='Min'>-1 -2 -3</property>\n"
+                           "</object>";
+  EXPECT_EQ(WriteXml(box), text);
+  auto read = ReadAs<vix::AABox>(text);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->mMin, box.mMin);
+  EXPECT_EQ(read->mMax, box.mMax);
+}
+
+TEST_F(XmlReader, LenientFormsReadAlike) {
+  const char* texts[] = {
+      "<object type='XmlBox' id='0'><property name='Min'>1 2 3</property></object>",
+      "<object type=\"XmlBox\" id=\"0\"><property name=\"Min\">1 2 3</property></object>",
+      "<object type=XmlBox id=0><property name=Min>1 2 3</property></object>",
+      "\n <\n object\ttype = 'XmlBox'\r\n id =\n'0' >\n< property\nname\n=\n'Min'\n>\n1\n2\n3\n"
+      "</\nproperty\n>\n</ object\n>",
+      "<object type='XmlBox'>\n<property name='Min'>1 2 3</property></object>",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    bool result = false;
+    auto box = ReadAs<vixtest::XmlBox>(text, &result);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(box->min, vix::TVector3<float>(1, 2, 3));
+  }
+}
+
+TEST_F(XmlReader, AnObjectClosedAtOnceTakesTheNextPosition) {
+  // The leaf has no id: it still takes position 1, which the back-reference finds.
+  const std::string text = "<object type='PropScalars' id='0'>"
+                           "<property name='Leaf'><reference category='ObjectClass'>"
+                           "<object type='PropLeaf'/></reference></property>"
+                           "<property name='Ref'><backreference id='1'/></property></object>";
+  bool result = false;
+  auto scalars = ReadAs<vixtest::Scalars>(text, &result);
+  ASSERT_NE(scalars, nullptr);
+  EXPECT_TRUE(result);
+  ASSERT_NE(scalars->leaf, nullptr);
+  EXPECT_EQ(scalars->ref, scalars->leaf);
+  delete scalars->leaf;
+}
+
+std::string ScalarsWith(const std::string& property, const std::string& value) {
+  return "<object type='PropScalars' id='0'><property name='" + property + "'>" + value +
+         "</property></object>";
+}
+
+TEST_F(XmlReader, BooleanWordsInAnyCase) {
+  struct Case {
+    const char* word;
+    bool read;
+    bool value;
+  } cases[] = {{"true", true, true},   {"TRUE", true, true},   {"tRuE", true, true},
+               {"1", true, true},      {"false", true, false}, {"False", true, false},
+               {"0", true, false},     {"yes", false, false},  {"2", false, false},
+               {"truest", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    bool result = false;
+    std::string out;
+    auto scalars = ReadAs<vixtest::Scalars>(ScalarsWith("Bool", std::string(c.word)), &result, &out);
+    EXPECT_EQ(result, c.read);
+    if (c.read) {
+      ASSERT_NE(scalars, nullptr);
+      EXPECT_EQ(scalars->b, c.value);
+    }
+  }
+}
+
+TEST_F(XmlReader, NumbersUseTheWholeWord) {
+  struct Case {
+    const char* property;
+    const char* word;
+    bool read;
+    double value;
+  } cases[] = {
+      {"Float", "1.5e+06", true, 1.5e6}, {"Float", "1.5e+006", true, 1.5e6},
+      {"Double", "-2.5E-3", true, -2.5e-3}, {"Float", "1.5x", false, 0},
+      {"Int", "-12", true, -12},         {"Int", "12abc", false, 0},
+      {"Int", "2147483648", false, 0},   {"Long", "-2147483648", true, -2147483648.0},
+      {"Short", "65535", true, -1},      {"Char", "200", true, -56},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.property) + " " + c.word);
+    bool result = false;
+    auto scalars = ReadAs<vixtest::Scalars>(ScalarsWith(c.property, c.word), &result);
+    EXPECT_EQ(result, c.read);
+    if (!c.read || scalars == nullptr)
+      continue;
+    double value = std::string(c.property) == "Float"    ? scalars->f
+                   : std::string(c.property) == "Double" ? scalars->d
+                   : std::string(c.property) == "Int"    ? scalars->i
+                   : std::string(c.property) == "Long"   ? double(scalars->l)
+                   : std::string(c.property) == "Short"  ? scalars->s
+                                                         : scalars->c;
+    EXPECT_DOUBLE_EQ(value, c.value);
+  }
+}
+
+TEST_F(XmlReader, EntityReferencesInTexts) {
+  struct Case {
+    const char* written;
+    const char* read;
+  } cases[] = {
+      {"\"&lt;&#60;\"", "<?"},
+      {"\"&amp;&gt;&apos;&quot;&nbsp;\"", "&>'\"?"},
+      {"\"a&b\"", "a?"}, // an entity without ';' ends at the text's end
+      {"\"two\nlines\"", "two\nlines"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    bool result = false;
+    auto label = ReadAs<vixtest::XmlLabel>(
+        std::string("<object type='XmlLabel'><property name='label'>") + c.written +
+            "</property></object>",
+        &result);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(label->label, c.read);
+  }
+}
+
+TEST_F(XmlReader, UnknownElementsAreReportedWithTheirLineAndSkipped) {
+  const std::string text = "<object type='XmlBox' id='0'>\n"
+                           "\n"
+                           "<prop name='x'><inner/>text</prop>\n"
+                           "<note/>\n"
+                           "<property name='Min'>1 2 3</property></object>";
+  bool result = false;
+  std::string out;
+  auto box = ReadAs<vixtest::XmlBox>(text, &result, &out);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(result) << out;
+  EXPECT_TRUE(Contains(out, "XMLDeserializer::BeginCommand::[3] unknown tag prop\n")) << out;
+  EXPECT_TRUE(Contains(out, "XMLDeserializer::BeginCommand::[4] unknown tag note/\n")) << out;
+  EXPECT_EQ(box->min, vix::TVector3<float>(1, 2, 3));
+}
+
+TEST_F(XmlReader, AFileWithADeclarationIsNotRead) {
+  bool result = true;
+  std::string out;
+  auto box = ReadAs<vixtest::XmlBox>("<?xml version='1.0'?>\n<object type='XmlBox' id='0'/>",
+                                     &result, &out);
+  EXPECT_EQ(box, nullptr);
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(Contains(out, "unknown tag ?xml\n")) << out;
+}
+
+TEST_F(XmlReader, SkippedObjectsKeepNullTableEntries) {
+  const std::string text =
+      "<object type='PropScalars' id='0'>\n"
+      "  <property name='Int'>7</property>\n"
+      "  <property name='Gone'><object type='PropLeaf' id='1'>"
+      "<property name='Value'>5</property></object></property>\n"
+      "  <property name='AlsoGone'><reference category='ObjectClass'>"
+      "<object type='PropLeaf' id='2'/></reference></property>\n"
+      "  <property name='Leaf'><reference category='ObjectClass'>"
+      "<object type='PropLeaf' id='3'><property name='Value'>8</property></object>"
+      "</reference></property>\n"
+      "  <property name='Ref'><backreference id='1'/></property>\n"
+      "  <property name='Short'>4</property>\n"
+      "</object>";
+  bool result = false;
+  std::string out;
+  auto scalars = ReadAs<vixtest::Scalars>(text, &result, &out);
+  ASSERT_NE(scalars, nullptr);
+  EXPECT_TRUE(result) << out;
+  EXPECT_TRUE(Contains(out, "'Gone'\n")) << out;
+  EXPECT_TRUE(Contains(out, "'AlsoGone'\n")) << out;
+  EXPECT_EQ(scalars->i, 7);
+  EXPECT_EQ(scalars->s, 4);
+  EXPECT_EQ(scalars->ref, nullptr);
+  ASSERT_NE(scalars->leaf, nullptr);
+  EXPECT_EQ(scalars->leaf->value, 8);
+  delete scalars->leaf;
+}
+
+TEST_F(XmlReader, AnUnknownClassGivesANullReferenceAndItsPosition) {
+  const std::string text = "<object type='PropScalars' id='0'>"
+                           "<property name='Ref'><reference category='ObjectClass'>"
+                           "<object type='NoSuchXmlClass' id='1'><property name='x'>1</property>"
+                           "</object></reference></property>"
+                           "<property name='Leaf'><reference category='ObjectClass'>"
+                           "<object type='PropLeaf' id='2'/></reference></property></object>";
+  bool result = false;
+  std::string out;
+  auto scalars = ReadAs<vixtest::Scalars>(text, &result, &out);
+  ASSERT_NE(scalars, nullptr);
+  EXPECT_TRUE(result) << out;
+  EXPECT_TRUE(Contains(out, "ERROR: could not find class<NoSuchXmlClass>\n")) << out;
+  EXPECT_EQ(scalars->ref, nullptr);
+  ASSERT_NE(scalars->leaf, nullptr);
+  delete scalars->leaf;
+}
+
+TEST_F(XmlReader, BackReferenceIds) {
+  const std::string head = "<object type='PropScalars' id='0'><property name='Ref'>";
+  const std::string tail = "</property></object>";
+  struct Case {
+    const char* element;
+    bool read;
+    const char* message;
+  } cases[] = {
+      {"<backreference id='0'/>", true, ""},
+      {"<backreference id='-1'/>", true, ""},
+      {"<backreference name='x' id=\"-1\"/>", true,
+       "XMLDeserializer:: <backreference ... expected id attribute\n"},
+      {"<backreference id='1'/>", false, "ERROR: backreference 1 not available!\n"},
+      {"<backreference id='-2'/>", false, "ERROR: backreference -2 not available!\n"},
+      {"<backreference id='4294967296'/>", false,
+       "ERROR: backreference 4294967296 not available!\n"},
+      {"<backreference id='0x'/>", false, "is not a number\n"},
+      {"<backreference id=''/>", false, "is not a number\n"},
+      {"<backreference/>", false, "without its 'id' attribute"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    bool result = !c.read;
+    std::string out;
+    auto scalars = ReadAs<vixtest::Scalars>(head + c.element + tail, &result, &out);
+    EXPECT_EQ(result, c.read) << out;
+    EXPECT_TRUE(Contains(out, c.message)) << out;
+    if (c.read) {
+      ASSERT_NE(scalars, nullptr);
+      EXPECT_EQ(scalars->ref, std::string(c.element).find("'0'") != std::string::npos
+                                  ? scalars.get()
+                                  : nullptr);
+    }
+  }
+}
+
+TEST_F(XmlReader, ObjectIdsMustBeTheirPositions) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"<object type='PropLeaf' id='1'/>", "(assigned_id == object_id)"},
+      {"<object type='PropLeaf' id='zero'/>", "(result)"},
+      {"<object type='PropLeaf' value='1'/>", "referenceAttributeCommand.Name() == \"id\""},
+      {"<object type='PropScalars' id='0'><property name='Gone'>"
+       "<object type='PropLeaf' id='2'/></property></object>",
+       "(assigned_id == object_id)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    bool result = true;
+    std::string out;
+    EXPECT_EQ(ReadXml(c.text, &result, &out), nullptr);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(Contains(out, c.message)) << out;
+  }
+}
+
+TEST_F(XmlReader, OverlongWordsNamesAndValuesFailTheRead) {
+  const std::string big(300, 'x');
+  const std::string name65(65, 'n');
+  const char* box = "<object type='XmlBox' id='0'>";
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {box + std::string("<property name='Min'>") + big + " 2 3</property></object>",
+       "a word of 300 bytes"},
+      {box + std::string("<property name='") + big + "'>1 2 3</property></object>",
+       "an attribute value longer than"},
+      {box + std::string("<property name='") + name65 + "'>1</property></object>",
+       "a property name longer than 64"},
+      {box + std::string("<property ") + big + "='Min'>1 2 3</property></object>",
+       "a word of 300 bytes"},
+      {box + std::string("<") + big + "/></object>", "longer than 127"},
+      {"<object type='" + name65 + "'/>", "a class name longer than 64"},
+      {"<object type='PropScalars'><property name='Ref'><reference category='" + big +
+           "'/></property></object>",
+       "an attribute value longer than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    bool result = true;
+    std::string out;
+    EXPECT_EQ(ReadXml(c.text, &result, &out), nullptr);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(Contains(out, std::string("ERROR: XMLDeserializer::"))) << out;
+    EXPECT_TRUE(Contains(out, c.message)) << out;
+  }
+}
+
+TEST_F(XmlReader, NestingBeyondTheLimitFailsTheRead) {
+  std::string text = "<object type='XmlBox' id='0'>";
+  for (int i = 0; i < 2000; ++i)
+    text += "<a>";
+  bool result = true;
+  std::string out;
+  EXPECT_EQ(ReadXml(text, &result, &out), nullptr);
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(Contains(out, "ERROR: XMLDeserializer::[1] elements nested deeper than 256\n"));
+}
+
+// Reads the object body of the text into an existing object.
+bool ReadInto(vix::Object& object, const std::string& text) {
+  vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
+  XMLDeserializer reader(input);
+  Command command;
+  if (!reader.BeginCommand(command))
+    return false;
+  bool read = object.Read(reader);
+  return reader.EndCommand(command) && read;
+}
+
+TEST_F(XmlReader, ArraysTakeTheStoredSizeAndMapsAddToWhatIsThere) {
+  vixtest::Sequences sequences;
+  for (int i = 1; i <= 4; ++i)
+    sequences.numbers.push_back(i);
+  vixtest::Maps maps;
+  maps.ordered = {{1, 10}};
+  EXPECT_TRUE(ReadInto(sequences, "<object type='PropSequences' id='0'>"
+                                  "<property name='Numbers' size='2'><item>7</item><item>8</item>"
+                                  "</property></object>"));
+  EXPECT_EQ(sequences.numbers.size(), 2u);
+  EXPECT_EQ(sequences.numbers[0], 7);
+  EXPECT_EQ(sequences.numbers[1], 8);
+  EXPECT_TRUE(ReadInto(maps, "<object type='PropMaps' id='0'>"
+                             "<property name='Ordered'><item key='2'>20</item>"
+                             "<item key=\"3\">30</item></property></object>"));
+  EXPECT_EQ(maps.ordered, (std::map<int, int>{{1, 10}, {2, 20}, {3, 30}}));
+}
+
+TEST_F(XmlReader, ObjectsInARowShareOneTable) {
+  vixtest::Leaf a;
+  vixtest::Holder holder;
+  holder.target = &a;
+  const std::string text = WriteXml({&a, &holder});
+  vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
+  XMLDeserializer reader(input);
+  vix::rtti::ICastable* first = nullptr;
+  vix::rtti::ICastable* second = nullptr;
+  auto* category = vix::object::ObjectClass::GetClassStatic();
+  ASSERT_TRUE(category->DeserializeReference(reader, first));
+  ASSERT_TRUE(category->DeserializeReference(reader, second));
+  auto* read_holder = As<vixtest::Holder>(second);
+  ASSERT_NE(read_holder, nullptr);
+  EXPECT_EQ(read_holder->target, first);
+  EXPECT_EQ(reader.FindObject(second), 1);
+  EXPECT_FALSE(category->DeserializeReference(reader, second));
+  delete first;
+  delete read_holder;
+}
+
+TEST_F(XmlReader, LinesFollowTheNewlines) {
+  const std::string text = "\n\n<object type='XmlBox' id='0'>\n<property name='Min'>\n1 2 3";
+  vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
+  XMLDeserializer reader(input);
+  Command object;
+  Command property;
+  ASSERT_TRUE(reader.BeginCommand(object));
+  EXPECT_EQ(reader.Line(), 3);
+  ASSERT_TRUE(reader.ReferenceObject(nullptr));
+  ASSERT_TRUE(reader.BeginCommand(property));
+  EXPECT_EQ(reader.Line(), 5);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(reader.EndCommand(property));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Contains(out, "XMLDeserializer::EndCommand::[5] failed to match end for tag 'Min'\n"))
+      << out;
+}
+
+} // namespace
