@@ -320,6 +320,20 @@ TEST_F(DataflowGraphTest, SchedulerBindingAndDestruction) {
   sched.RemoveGraph(&g2);
 }
 
+TEST_F(DataflowGraphTest, MovingAGraphToAnotherSchedulerLeavesTheFirst) {
+  scheduler first, second;
+  {
+    graph g;
+    g.SetScheduler(&first);
+    g.SetScheduler(&second);
+    EXPECT_EQ(g.GetScheduler(), &second);
+    EXPECT_DEATH(first.RemoveGraph(&g), vixtest::AssertCondition("it != gset.end()"));
+  }
+  // Neither scheduler holds the destroyed graph.
+  first.Step();
+  second.Step();
+}
+
 TEST_F(DataflowGraphTest, DestroyingAGraphWithItsTopologyLockedStops) {
   EXPECT_DEATH(
       {

@@ -63,9 +63,9 @@ public:
   const SortedModules& LockTopologyUnchecked();
   void UnlockTopology();
 
-  // With a scheduler, registers the graph with it; with null, leaves the
-  // remembered one. Registering with a second scheduler does not leave the
-  // first: unbind first to move a graph.
+  // With a scheduler, registers the graph with it, leaving the one it was
+  // registered with before; with null, leaves the remembered one. Registering
+  // twice with the same scheduler stops the program.
   void SetScheduler(scheduler* sched);
   scheduler* GetScheduler() const { return mpScheduler; }
 

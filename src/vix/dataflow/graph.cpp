@@ -107,8 +107,12 @@ const graph::SortedModules& graph::LockTopologyUnchecked() { return mSortedModul
 
 void graph::UnlockTopology() { mSortedModules.UnLock(); }
 
+// Moving to another scheduler leaves the old one first, so that no scheduler
+// keeps a graph that no longer names it (and would outlive it).
 void graph::SetScheduler(scheduler* sched) {
   if (sched != nullptr) {
+    if (mpScheduler != nullptr && mpScheduler != sched)
+      mpScheduler->RemoveGraph(this);
     sched->AddGraph(this);
     mpScheduler = sched;
   } else if (mpScheduler != nullptr) {
