@@ -23,12 +23,7 @@ protected:
   void OnProviderStarted() override { ++starts; }
 };
 
-class LocalizationManagerTest : public LocalizationTest {
-protected:
-  // Each test starts with no language provided.
-  LocalizationManagerTest() { manager.GetProvider().StopProviding(); }
-  LocalizationManager& manager = LocalizationManager::Instance();
-};
+using LocalizationManagerTest = LocalizationTest;
 
 TEST_F(LocalizationManagerTest, TheLargestLanguageFileSizesTheTextBlock) {
   WriteLanguageList("en fr de");
@@ -36,7 +31,7 @@ TEST_F(LocalizationManagerTest, TheLargestLanguageFileSizesTheTextBlock) {
   WriteLanguage("fr", LanguageTexts(1400));
   WriteLanguage("de", LanguageTexts(1200));
 
-  EXPECT_TRUE(manager.Init("en"));
+  EXPECT_TRUE(Init("en"));
   EXPECT_EQ(manager.GetTextBlockSize(), 1400);
   EXPECT_EQ(manager.GetLoadedSize(), 1000);
   EXPECT_EQ(manager.GetLanguage(), vix::PieceString("en"));
@@ -66,7 +61,7 @@ TEST_F(LocalizationManagerTest, OnlyTheFirstTwoCharactersOfACodeAndOfTheListCoun
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     WriteLanguageList(c.list);
-    EXPECT_TRUE(manager.Init("english"));
+    EXPECT_TRUE(Init("english"));
     EXPECT_EQ(manager.GetTextBlockSize(), c.block);
     EXPECT_EQ(manager.GetLanguage(), vix::PieceString("en"));
   }
@@ -76,14 +71,14 @@ TEST_F(LocalizationManagerTest, WithoutLanguageFilesNothingIsLoadedOrProvided) {
   StartCounter counter;
   // No file opens: no block, the language is refused.
   WriteLanguageList("en fr");
-  EXPECT_FALSE(manager.Init("en"));
+  EXPECT_FALSE(Init("en"));
   EXPECT_EQ(manager.GetTextBlockSize(), 0);
   EXPECT_EQ(manager.GetLanguage(), vix::PieceString(""));
   EXPECT_FALSE(manager.GetProvider().Providing());
 
   // An empty file opens: the code is taken but there is nothing to load.
   WriteLanguage("en", "");
-  EXPECT_TRUE(manager.Init("en"));
+  EXPECT_TRUE(Init("en"));
   EXPECT_EQ(manager.GetTextBlockSize(), 0);
   EXPECT_EQ(manager.GetLanguage(), vix::PieceString("en"));
   EXPECT_FALSE(manager.GetProvider().Providing());
@@ -94,7 +89,7 @@ TEST_F(LocalizationManagerTest, WithoutLanguageFilesNothingIsLoadedOrProvided) {
 TEST_F(LocalizationManagerTest, AMissingLanguageListIsReported) {
   WriteLanguage("en", LanguageTexts(100));
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(manager.Init("en"));
+  EXPECT_TRUE(Init("en"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "ERROR: could not open the language list <data://loc/languages.txt>\n");
   EXPECT_EQ(manager.GetTextBlockSize(), 0);
@@ -105,7 +100,7 @@ TEST_F(LocalizationManagerTest, ALanguageWhoseFileDoesNotOpenKeepsThePreviousOne
   WriteLanguageList("en de");
   WriteLanguage("en", LanguageTexts(100));
   StartCounter counter;
-  ASSERT_TRUE(manager.Init("en"));
+  ASSERT_TRUE(Init("en"));
   ASSERT_EQ(counter.starts, 1);
 
   testing::internal::CaptureStdout();
@@ -124,7 +119,7 @@ TEST_F(LocalizationManagerTest, EveryLanguageSwitchRestartsTheDependants) {
   WriteLanguage("en", LanguageTexts(100));
   WriteLanguage("fr", LanguageTexts(100));
   StartCounter counter;
-  ASSERT_TRUE(manager.Init("en"));
+  ASSERT_TRUE(Init("en"));
   EXPECT_TRUE(manager.SetLanguage("fr"));
   EXPECT_TRUE(manager.SetLanguage("en"));
   EXPECT_EQ(counter.starts, 3);
@@ -133,7 +128,7 @@ TEST_F(LocalizationManagerTest, EveryLanguageSwitchRestartsTheDependants) {
 TEST_F(LocalizationManagerTest, TextsAreFoundOnlyWhenTerminatedInsideTheLoadedLanguage) {
   WriteLanguageList("en");
   WriteLanguage("en", std::string("Hello\0World\0tail", 16));
-  ASSERT_TRUE(manager.Init("en"));
+  ASSERT_TRUE(Init("en"));
   EXPECT_STREQ(manager.TextAt(0), "Hello");
   EXPECT_STREQ(manager.TextAt(6), "World");
   EXPECT_STREQ(manager.TextAt(8), "rld");
@@ -147,7 +142,7 @@ TEST_F(LocalizationManagerTest, AShorterLanguageLimitsTheTextsToItsOwnFile) {
   WriteLanguageList("en fr");
   WriteLanguage("en", std::string("Hello\0", 6));
   WriteLanguage("fr", std::string("Bonjour\0Monde\0", 14));
-  ASSERT_TRUE(manager.Init("fr"));
+  ASSERT_TRUE(Init("fr"));
   EXPECT_STREQ(manager.TextAt(8), "Monde");
   ASSERT_TRUE(manager.SetLanguage("en"));
   // The French texts still lie in the block but are not the current language's.
@@ -157,7 +152,7 @@ TEST_F(LocalizationManagerTest, AShorterLanguageLimitsTheTextsToItsOwnFile) {
 TEST_F(LocalizationManagerTest, ALanguageFileLargerThanTheBlockIsCutToIt) {
   WriteLanguageList("en");
   WriteLanguage("en", LanguageTexts(64));
-  ASSERT_TRUE(manager.Init("en"));
+  ASSERT_TRUE(Init("en"));
   // The next frame block follows the text block; it must stay untouched.
   char* after = new (vix::MemNewArray) char[64];
   std::memset(after, 0x5a, 64);

@@ -16,6 +16,8 @@
 
 namespace vix {
 
+class TranslationMap;
+
 constexpr int kInvalidTranslationKey = -1;
 
 class LocalizationManager {
@@ -28,7 +30,7 @@ public:
   static LocalizationManager& Instance();
 
   // Reads the language list, sizes the text block for the largest language
-  // file and loads `language`. Returns
+  // file, loads `language` and the source map "data://loc/source". Returns
   // whether the language loaded.
   bool Init(const char* language);
 
@@ -42,6 +44,9 @@ public:
   PieceString GetLanguage() const { return PieceString(mLanguage, size_t(miLanguageLength)); }
 
   util::dependency::Provider& GetProvider() { return mProvider; }
+
+  // The source map, or null when it did not load.
+  TranslationMap* GetSourceMap() const { return mpSourceMap; }
 
   // The text starting at `offset` of the loaded texts, or null when the offset
   // lies outside them or its text has no terminating zero inside them.
@@ -63,6 +68,10 @@ private:
   int miTextBlockSize = 0;
   // Bytes of the current language's file held by the text block.
   int miLoadedSize = 0;
+  TranslationMap* mpSourceMap = nullptr;
 };
+
+// The source map's text for `key`.
+const char* GetTranslatedString(int key);
 
 } // namespace vix

@@ -1,5 +1,6 @@
 #include "vix/Localization/LocalizationManager.h"
 
+#include "vix/Localization/TranslationMap.h"
 #include "vix/file/file.h"
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
@@ -17,6 +18,7 @@ namespace vix {
 namespace {
 
 constexpr const char* kLanguageListFile = "data://loc/languages.txt";
+constexpr const char* kSourceMapName = "data://loc/source";
 
 // "data://loc/<code>.lang"; only the first two characters of the code count.
 void FormatLanguageFile(ResizableString& path, const PieceString& code) {
@@ -68,6 +70,8 @@ bool LocalizationManager::Init(const char* language) {
   // A zero-size request gets no block.
   mpTextBlock = miTextBlockSize > 0 ? new (MemNewArray) char[size_t(miTextBlockSize)] : nullptr;
   const bool loaded = SetLanguage(language);
+  // Null when the map does not load.
+  mpSourceMap = asset::LoadAsset<TranslationMap>(kSourceMapName);
   return loaded;
 }
 
@@ -113,6 +117,12 @@ const char* LocalizationManager::TextAt(uint32_t offset) const {
   if (std::memchr(text, 0, size_t(miLoadedSize) - offset) == nullptr)
     return nullptr;
   return text;
+}
+
+const char* GetTranslatedString(int key) {
+  TranslationMap* map = LocalizationManager::Instance().GetSourceMap();
+  VIX_ASSERT_MSG(map != nullptr, TranslationMap::kStaleDataMessage);
+  return map->Lookup(key);
 }
 
 } // namespace vix
