@@ -8,6 +8,7 @@
 #include "vix/reflect/IDeserializer.h"
 #include "vix/reflect/ISerializer.h"
 #include "vix/reflect/serialize/InputStreamBuffer.h"
+#include "vix/reflect/serialize/ObjectTable.h"
 #include "vix/stream/output_stream.h"
 
 namespace vix::reflect::serialize {
@@ -65,7 +66,7 @@ private:
   template <typename T> bool WriteValue(T value) { return Write(&value, sizeof(value)); }
 
   stream::IOutputStream& mStream;
-  vector<const rtti::ICastable*> mObjects;
+  ObjectTable<const rtti::ICastable*> mObjects;
   StringPool mStrings;
   Command* mpCurrentCommand = nullptr;
 };
@@ -105,7 +106,7 @@ private:
   bool ReadString(PieceString& text);
 
   stream::InputStreamBuffer<1> mInput;
-  vector<rtti::ICastable*> mObjects;
+  ObjectTable<rtti::ICastable*> mObjects;
   StringPool mStrings;
   Command* mpCurrentCommand = nullptr;
 };

@@ -14,10 +14,10 @@
 
 #include "vix/kernel/vixvector.h"
 #include "vix/reflect/IDeserializer.h"
+#include "vix/reflect/serialize/ObjectTable.h"
 #include "vix/stream/input_stream.h"
 
 #include <cstddef>
-#include <unordered_map>
 
 namespace vix::reflect::serialize {
 
@@ -129,8 +129,7 @@ private:
   bool mbStreamEnded = false;
 
   int miLine = 1;
-  vector<rtti::ICastable*> mObjects;
-  std::unordered_map<const rtti::ICastable*, int> mObjectIds;
+  ObjectTable<rtti::ICastable*> mObjects;
   bool mbReadingAttributes = false;
   char mcAttributeQuote = 0;
   Command* mpCurrentCommand = nullptr;

@@ -6,9 +6,9 @@
 
 #include "vix/kernel/vixvector.h"
 #include "vix/reflect/ISerializer.h"
+#include "vix/reflect/serialize/ObjectTable.h"
 #include "vix/stream/output_stream.h"
 
-#include <unordered_map>
 
 namespace vix::reflect::serialize {
 
@@ -63,8 +63,7 @@ private:
   }
 
   stream::IOutputStream& mStream;
-  vector<const rtti::ICastable*> mObjects;
-  std::unordered_map<const rtti::ICastable*, int> mObjectIds;
+  ObjectTable<const rtti::ICastable*> mObjects;
   int miLevel = 0;
   bool mbStartTagOpen = false;
   bool mbSpacePending = false;

@@ -103,15 +103,12 @@ bool BinarySerializer::SerializeData(const unsigned char* data, size_t size) {
 }
 
 int BinarySerializer::FindObject(const rtti::ICastable* object) const {
-  for (size_t i = 0; i < mObjects.size(); ++i)
-    if (mObjects[i] == object)
-      return static_cast<int>(i);
-  return -1;
+  return mObjects.Find(object);
 }
 
 bool BinarySerializer::ReferenceObject(const rtti::ICastable* object) {
   VIX_ASSERT(FindObject(object) == -1);
-  mObjects.push_back(object);
+  mObjects.Add(object);
   return true;
 }
 
@@ -280,15 +277,12 @@ bool BinaryDeserializer::DeserializeData(unsigned char* data, size_t size) {
 }
 
 int BinaryDeserializer::FindObject(const rtti::ICastable* object) const {
-  for (size_t i = 0; i < mObjects.size(); ++i)
-    if (mObjects[i] == object)
-      return static_cast<int>(i);
-  return -1;
+  return mObjects.Find(object);
 }
 
 bool BinaryDeserializer::ReferenceObject(rtti::ICastable* object) {
   VIX_ASSERT(FindObject(object) == -1);
-  mObjects.push_back(object);
+  mObjects.Add(object);
   return true;
 }
 

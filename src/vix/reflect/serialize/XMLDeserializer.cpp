@@ -813,8 +813,7 @@ bool XMLDeserializer::ReadReference(rtti::ICastable*& reference) {
 // The object table ---------------------------------------------------------
 
 int XMLDeserializer::FindObject(const rtti::ICastable* object) const {
-  auto it = mObjectIds.find(object);
-  return it == mObjectIds.end() ? -1 : it->second;
+  return mObjects.Find(object);
 }
 
 bool XMLDeserializer::EnterObject(rtti::ICastable* object) {
@@ -845,10 +844,7 @@ bool XMLDeserializer::EnterObject(rtti::ICastable* object) {
   }
   if (object != nullptr && FindObject(object) != -1)
     return Fail("ERROR: XMLDeserializer:: an object read twice (FindObject(object) == -1)\n");
-  int position = int(mObjects.size());
-  mObjects.push_back(object);
-  if (object != nullptr)
-    mObjectIds.emplace(object, position);
+  int position = mObjects.Add(object);
   if (!mObjectEntered.empty())
     mObjectEntered.back() = 1;
   if (has_id && id != position)

@@ -189,15 +189,12 @@ bool XMLSerializer::SerializeData(const unsigned char*, size_t) {
 }
 
 int XMLSerializer::FindObject(const rtti::ICastable* object) const {
-  auto it = mObjectIds.find(object);
-  return it == mObjectIds.end() ? -1 : it->second;
+  return mObjects.Find(object);
 }
 
 bool XMLSerializer::ReferenceObject(const rtti::ICastable* object) {
   VIX_ASSERT(FindObject(object) == -1);
-  int id = int(mObjects.size());
-  mObjects.push_back(object);
-  mObjectIds.emplace(object, id);
+  int id = mObjects.Add(object);
   Command attribute(Command::EATTRIBUTE, "id");
   BeginCommand(attribute);
   Serialize(id);

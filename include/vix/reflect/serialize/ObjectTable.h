@@ -1,0 +1,77 @@
+// The object table of the object writers and readers: objects in the order
+// they entered it (an object's position is its id), with each object's
+// position found by its address without walking the table. Null entries
+// (objects a reader skipped) take a position but are never found.
+#pragma once
+
+#include "vix/kernel/vixvector.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace vix::rtti {
+class ICastable;
+}
+
+namespace vix::reflect::serialize {
+
+template <typename Pointer> class ObjectTable {
+public:
+  size_t size() const { return mObjects.size(); }
+  Pointer operator[](size_t position) const { return mObjects[position]; }
+
+  // The object's position, or -1.
+  int Find(const rtti::ICastable* object) const {
+    if (object == nullptr || mSlots.empty())
+      return -1;
+    for (size_t slot = Hash(object);; slot = (slot + 1) & (mSlots.size() - 1)) {
+      int position = mSlots[slot];
+      if (position < 0)
+        return -1;
+      if (mObjects[size_t(position)] == object)
+        return position;
+    }
+  }
+
+  // Appends the object (once only; the caller checks) and returns its position.
+  int Add(Pointer object) {
+    int position = int(mObjects.size());
+    mObjects.push_back(object);
+    if (object != nullptr) {
+      if ((miIndexed + 1) * 2 > mSlots.size())
+        Grow();
+      Index(position);
+      ++miIndexed;
+    }
+    return position;
+  }
+
+private:
+  size_t Hash(const rtti::ICastable* object) const {
+    uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
+    return size_t(bits >> 32) & (mSlots.size() - 1);
+  }
+
+  void Index(int position) {
+    size_t slot = Hash(mObjects[size_t(position)]);
+    while (mSlots[slot] >= 0)
+      slot = (slot + 1) & (mSlots.size() - 1);
+    mSlots[slot] = position;
+  }
+
+  void Grow() {
+    size_t slots = mSlots.empty() ? 64 : mSlots.size() * 2;
+    mSlots.resize(slots);
+    std::fill(mSlots.begin(), mSlots.end(), -1);
+    for (size_t position = 0; position < mObjects.size(); ++position)
+      if (mObjects[position] != nullptr)
+        Index(int(position));
+  }
+
+  vector<Pointer> mObjects;
+  vector<int> mSlots; // open addressing: a position, or -1 for an empty slot
+  size_t miIndexed = 0;
+};
+
+} // namespace vix::reflect::serialize
