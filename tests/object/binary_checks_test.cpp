@@ -1,6 +1,11 @@
 // The binary object form: exact bytes, and input from outside that must fail.
 #include "prop_test_classes.h"
 
+#include "vix/object/ObjectCategory.h"
+#include "vix/reflect/serialize/BinarySerializer.h"
+#include "vix/stream/input_stream.h"
+#include "vix/stream/output_stream.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +44,9 @@ TEST_F(BinaryChecks, BadInputFailsTheRead) {
        "O" + NewString("PropScalars") + "P" + NewString("Path") + NewString(std::string(64, 'n')) + "po"},
       {"path longer than a path", "O" + NewString("PropScalars") + "P" + NewString("Path") +
                                       NewString(std::string(255, 'p')) + "po"},
+      {"referenced object cut short", "O" + NewString("PropScalars") + "P" + NewString("Leaf") +
+                                          "R" + NewString("ObjectClass") + "O" +
+                                          NewString("PropLeaf") + "P" + NewString("Value") + "\x01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -59,6 +67,90 @@ TEST_F(BinaryChecks, AnAbstractClassIsReportedAndLeftNull) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(result);
   EXPECT_NE(out.find("not an object class<PropAbstractThing>\n"), std::string::npos) << out;
+}
+
+TEST_F(BinaryChecks, AnObjectWhoseBodyFailsIsDestroyedAndTheReferenceIsNull) {
+  std::string bytes = "O" + NewString("PropLeaf") + "P" + NewString("Value") + "\x01\x02";
+  vix::stream::StringInputStream input(vix::PieceString(bytes.data(), bytes.size()));
+  vix::reflect::serialize::BinaryDeserializer reader(input);
+  vix::rtti::ICastable* instance = nullptr;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(
+      vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(instance, nullptr);
+}
+
+TEST_F(BinaryChecks, ABackReferenceToARejectedObjectFails) {
+  // "Leaves" holds Leaf pointers. The first item names an object of another
+  // class, which is rejected and destroyed; the second refers back to it, or
+  // to the Leaf embedded in it.
+  vixtest::Scalars scalars;
+  vixtest::Composite composite;
+  struct Case {
+    const char* what;
+    vixtest::Leaf* first;
+    vixtest::Leaf* second;
+    int index;
+  } cases[] = {
+      {"the rejected object", reinterpret_cast<vixtest::Leaf*>(&scalars),
+       reinterpret_cast<vixtest::Leaf*>(&scalars), 0},
+      {"an object read inside it", reinterpret_cast<vixtest::Leaf*>(&composite),
+       &composite.embedded, 1},
+  };
+  const auto* leaves = vixtest::FindProperty(vixtest::Sequences::GetClassStatic(), "Leaves");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vixtest::Sequences source;
+    source.leaves.push_back(c.first);
+    source.leaves.push_back(c.second);
+    std::string bytes = vixtest::WriteProperty(leaves, source);
+    ASSERT_NE(bytes.find("B" + Int32(c.index)), std::string::npos);
+
+    vixtest::Sequences target;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(vixtest::ReadProperty(leaves, target, bytes));
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(target.leaves.size(), 2u);
+    EXPECT_EQ(target.leaves[0], nullptr);
+    EXPECT_EQ(target.leaves[1], nullptr);
+    EXPECT_NE(out.find("back reference " + std::to_string(c.index) +
+                       " to an object that was rejected"),
+              std::string::npos)
+        << out;
+  }
+}
+
+TEST_F(BinaryChecks, ARejectedBackReferenceLeavesTheSharedObjectAlive) {
+  // "Ref" takes any object; "Leaf" then refers back to it and rejects it.
+  vixtest::Scalars source;
+  vixtest::Scalars other;
+  other.i = 31;
+  source.ref = &other;
+  source.leaf = reinterpret_cast<vixtest::Leaf*>(&other);
+  const auto* ref = vixtest::FindProperty(vixtest::Scalars::GetClassStatic(), "Ref");
+  const auto* leaf = vixtest::FindProperty(vixtest::Scalars::GetClassStatic(), "Leaf");
+  vix::ResizableString bytes;
+  {
+    vix::stream::ResizableStringOutputStream output(bytes);
+    vix::reflect::serialize::BinarySerializer writer(output);
+    ASSERT_TRUE(ref->Serialize(writer, &source));
+    ASSERT_TRUE(leaf->Serialize(writer, &source));
+  }
+  ASSERT_EQ(bytes.c_str()[bytes.length() - 5], 'B');
+
+  vix::stream::StringInputStream input(bytes.Piece());
+  vix::reflect::serialize::BinaryDeserializer reader(input);
+  vixtest::Scalars target;
+  EXPECT_TRUE(ref->Deserialize(reader, &target));
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(leaf->Deserialize(reader, &target));
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(target.ref, nullptr);
+  EXPECT_EQ(target.ref->GetClass(), vixtest::Scalars::GetClassStatic());
+  EXPECT_EQ(static_cast<vixtest::Scalars*>(target.ref)->i, 31);
+  EXPECT_EQ(target.leaf, nullptr);
+  delete target.ref;
 }
 
 } // namespace

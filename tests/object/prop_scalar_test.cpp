@@ -20,9 +20,7 @@ protected:
   void SetUp() override { vixtest::InitializeClassesOnce(); }
 };
 
-const IObjectProperty* FindProp(const rtti::Class* clazz, const char* name) {
-  return static_cast<const object::ObjectClass*>(clazz)->Description().FindProperty(name);
-}
+constexpr auto FindProp = &vixtest::FindProperty;
 
 TEST_F(PropScalarTest, EveryBasicTypeRoundTripsThroughTheBinaryForm) {
   Scalars source;
@@ -143,12 +141,6 @@ TEST_F(PropScalarTest, ObjectReferencesAreWrittenOnceAndSharedWhenRead) {
 }
 
 TEST_F(PropScalarTest, AReferenceOfTheWrongClassFailsTheRead) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The object made for the rejected reference has no owner yet and is not
-  // freed, which the leak checker reports; the read itself is checked in the
-  // ordinary build.
-  GTEST_SKIP() << "the object made for a rejected reference is not freed yet";
-#endif
   // "Leaf" holds a pointer to a Leaf; the data names a Scalars object.
   Scalars object;
   Scalars other;

@@ -9,6 +9,8 @@
 #include "vix/stream/input_stream.h"
 #include "vix/stream/output_stream.h"
 
+#include <iterator>
+
 VIX_RTTI_IMPLEMENT(vixtest::Leaf, "PropLeaf");
 VIX_RTTI_IMPLEMENT(vixtest::BigLeaf, "PropBigLeaf");
 VIX_RTTI_IMPLEMENT(vixtest::AbstractThing, "PropAbstractThing");
@@ -67,6 +69,7 @@ void Sequences::Describe() {
                 new DirectObjectVectorPropertyType<vector<TVector2<float>>>(&Sequences::points));
   d.AddProperty("Objects",
                 new DirectObjectVectorPropertyType<vector<Object*>>(&Sequences::objects));
+  d.AddProperty("Leaves", new DirectObjectVectorPropertyType<vector<Leaf*>>(&Sequences::leaves));
   d.AddProperty("Floats", new AccessorObjectArrayPropertyType<float>(
                               &Sequences::GetFloat, &Sequences::SetFloat, &Sequences::CountFloats,
                               &Sequences::ResizeFloats));
@@ -76,6 +79,46 @@ void Sequences::Describe() {
 }
 
 Maps::Maps() : single_lut(EKEYPOLICY_LUT), multi_lut(EKEYPOLICY_MULTILUT) {}
+
+bool Maps::ReadLetter(const int& key, int multi_index, char& out) const {
+  auto it = letters.find(key);
+  if (it == letters.end() || multi_index > 0)
+    return false;
+  out = it->second;
+  return true;
+}
+
+void Maps::WriteLetter(const int& key, int, const char& value) { letters[key] = value; }
+
+void Maps::EraseLetter(const int& key, int) { letters.erase(key); }
+
+void Maps::SerializeLetters(bool (*function)(BidirectionalSerializer&, const int&, const char&),
+                            BidirectionalSerializer& bidi) const {
+  for (const auto& item : letters)
+    function(bidi, item.first, item.second);
+}
+
+// The accessor kind leaves the count, the kind of map, the keys by position
+// and the first-element lookup to the class that uses it.
+class LetterMapProperty : public AccessorObjectMapPropertyType<int, char> {
+public:
+  using AccessorObjectMapPropertyType<int, char>::AccessorObjectMapPropertyType;
+  using AccessorObjectMapPropertyType<int, char>::ReadElement;
+  int ItemCount(const Object* object) const override {
+    return int(static_cast<const Maps*>(object)->letters.size());
+  }
+  bool IsMultiMap(const Object*) const override { return false; }
+  bool GetKey(const Object* object, int index, int& out) const override {
+    const auto& letters = static_cast<const Maps*>(object)->letters;
+    if (index < 0 || index >= int(letters.size()))
+      return false;
+    out = std::next(letters.begin(), index)->first;
+    return true;
+  }
+  bool ReadElement(const Object* object, const int& key, char& out) const override {
+    return ReadElement(object, key, 0, out);
+  }
+};
 
 void Maps::Describe() {
   auto& d = GetClassStatic()->Description();
@@ -88,6 +131,8 @@ void Maps::Describe() {
   d.AddProperty("Objects", new DirectObjectMapPropertyType<std::map<PoolString, Object*>>(
                                &Maps::objects));
   d.AddProperty("Colours", new DirectObjectMapPropertyType<vixlut<int, Colour>>(&Maps::colours));
+  d.AddProperty("Letters", new LetterMapProperty(&Maps::ReadLetter, &Maps::WriteLetter,
+                                                 &Maps::EraseLetter, &Maps::SerializeLetters));
 }
 
 class LeafMapProperty : public AccessorObjectMapPropertyObject<int> {
@@ -141,6 +186,28 @@ void Composite::SerializeLeaves(bool (*function)(BidirectionalSerializer&, const
                                 BidirectionalSerializer& bidi) const {
   for (const auto& item : leaves)
     function(bidi, item.first, item.second);
+}
+
+const IObjectProperty* FindProperty(const rtti::Class* clazz, const char* name) {
+  return static_cast<const object::ObjectClass*>(clazz)->Description().FindProperty(name);
+}
+
+std::string WriteProperty(const IObjectProperty* property, const Object& object, bool* result) {
+  ResizableString bytes;
+  {
+    stream::ResizableStringOutputStream output(bytes);
+    serialize::BinarySerializer writer(output);
+    bool written = property->Serialize(writer, &object);
+    if (result != nullptr)
+      *result = written;
+  }
+  return std::string(bytes.c_str(), bytes.length());
+}
+
+bool ReadProperty(const IObjectProperty* property, Object& object, const std::string& bytes) {
+  stream::StringInputStream input(PieceString(bytes.data(), bytes.size()));
+  serialize::BinaryDeserializer reader(input);
+  return property->Deserialize(reader, &object);
 }
 
 std::string WriteBinary(const Object& object) {

@@ -85,6 +85,7 @@ public:
   vix::vector<vix::PoolString> names;
   vix::vector<vix::TVector2<float>> points;
   vix::vector<vix::Object*> objects;
+  vix::vector<Leaf*> leaves;
   std::vector<float> floats; // reached through accessors with a resizer
   std::vector<short> shorts; // reached through accessors without a resizer
 
@@ -108,6 +109,14 @@ public:
   vix::vixlut<float, vix::PoolString> multi_lut;
   std::map<vix::PoolString, vix::Object*> objects;
   vix::vixlut<int, Colour> colours;
+  std::map<int, char> letters; // reached through accessors only
+
+  bool ReadLetter(const int& key, int multi_index, char& out) const;
+  void WriteLetter(const int& key, int multi_index, const char& value);
+  void EraseLetter(const int& key, int multi_index);
+  void SerializeLetters(bool (*function)(vix::reflect::BidirectionalSerializer&, const int&,
+                                         const char&),
+                        vix::reflect::BidirectionalSerializer& bidi) const;
 };
 
 // A map of objects and an enumeration, and an embedded sub-object.
@@ -129,8 +138,18 @@ public:
                        vix::reflect::BidirectionalSerializer& bidi) const;
 };
 
+// The property of the class (or of its parents) with that name.
+const vix::reflect::IObjectProperty* FindProperty(const vix::rtti::Class* clazz, const char* name);
+
 // Writes the object in full in the binary form.
 std::string WriteBinary(const vix::Object& object);
+// Writes one property's value in the binary form, without its property
+// command; *result (when given) receives the property's result.
+std::string WriteProperty(const vix::reflect::IObjectProperty* property,
+                          const vix::Object& object, bool* result = nullptr);
+// Reads one property's value from bytes in the binary form.
+bool ReadProperty(const vix::reflect::IObjectProperty* property, vix::Object& object,
+                  const std::string& bytes);
 // Reads an object written in full through the object category; null on failure
 // (the partly read object is destroyed).
 vix::Object* ReadBinary(const std::string& bytes, bool* result = nullptr);

@@ -16,7 +16,8 @@ public:
   // Reads an object command: creates an instance of the named object class and
   // reads its body into it. An unknown class, a class that is not an object
   // class and a class without factory give a null instance; the last one also
-  // fails the read.
+  // fails the read. A body that cannot be read fails the read, and the new
+  // object is destroyed when the reader gives it up (ReleaseObject).
   bool DeserializeReference(reflect::IDeserializer& deserializer,
                             rtti::ICastable*& instance) const override;
 };

@@ -47,6 +47,14 @@ public:
 
   // Enters the object being read in the reader's object table.
   virtual bool ReferenceObject(rtti::ICastable* object) = 0;
+  // Gives up an object that this reader created for a reference and that the
+  // caller rejects. True when the object is the reader's to give up (it made
+  // it and no back reference has handed it out): its table entry, and those of
+  // the objects read inside it, are cleared, so that later back references to
+  // them fail, and the caller destroys it. False when it must stay alive
+  // (unknown to this reader, or shared); readers without an object table
+  // answer false.
+  virtual bool ReleaseObject(rtti::ICastable* object);
 
   // Opens the next command and fills its type and name from the input; false
   // (consuming nothing) when the input holds no further command at this level.

@@ -14,6 +14,13 @@ namespace vix::reflect {
 class IObjectArrayProperty
     : public rtti::RTTI<IObjectArrayProperty, IObjectProperty, rtti::AbstractPolicy> {
 public:
+  // Reading never makes a sequence larger than this before its items have
+  // come: a larger stored size is reached step by step (doubling) as the items
+  // arrive, and when they stop first the sequence keeps the size it reached.
+  static constexpr size_t kFirstResizeStep = 1024;
+
+  // Reads the "size" attribute, resizes and reads the items (as many as the
+  // sequence then holds).
   bool Deserialize(IDeserializer& deserializer, Object* object) const override;
   bool Serialize(ISerializer& serializer, const Object* object) const override;
 

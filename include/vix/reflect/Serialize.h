@@ -64,12 +64,15 @@ void SerializeObjectValue(BidirectionalSerializer& bidi, Object& object);
 void SerializeObjectValue(BidirectionalSerializer& bidi, const Object& object);
 template <> void Serialize<Object>(const Object* in, Object* out, BidirectionalSerializer& bidi);
 
-// Reports a reference read from data whose object is not of the pointer's class.
-void ReportReferenceClassMismatch(const rtti::ICastable* reference, const rtti::Class* target);
+// Reports a reference read from data whose object is not of the pointer's
+// class, and destroys the object when the reader made it for this reference
+// and gives it up (IDeserializer::ReleaseObject).
+void RejectReference(IDeserializer& deserializer, rtti::ICastable* reference,
+                     const rtti::Class* target);
 
 // An object reference, read back as a typed pointer. A reference to an object
-// of another class is a data error: the read fails and the pointer is left as
-// it was.
+// of another class is a data error: the read fails, the pointer is left as it
+// was and an object made for the reference is destroyed.
 template <typename T>
 void SerializeObjectPointer(T* const* in, T** out, BidirectionalSerializer& bidi) {
   if (bidi.Serializing()) {
@@ -86,7 +89,7 @@ void SerializeObjectPointer(T* const* in, T** out, BidirectionalSerializer& bidi
     *out = reference;
   } else {
     if (reference != nullptr && Target::GetClassStatic()->Cast(reference) == nullptr) {
-      ReportReferenceClassMismatch(reference, Target::GetClassStatic());
+      RejectReference(*bidi.Deserializer(), reference, Target::GetClassStatic());
       bidi.Fail();
       return;
     }

@@ -41,7 +41,11 @@ bool IObjectArrayProperty::Deserialize(IDeserializer& deserializer, Object* obje
     deserializer.EndCommand(size);
     return false;
   }
-  Resize(object, static_cast<size_t>(stored));
+  // The stored size comes from outside: the sequence is not made larger than
+  // a first step before the items are there, and then grows (doubling) while
+  // the items keep coming. Sizes up to the first step are taken at once.
+  const size_t wanted = static_cast<size_t>(stored);
+  Resize(object, wanted < kFirstResizeStep ? wanted : kFirstResizeStep);
   if (!deserializer.EndCommand(size))
     return false;
 
@@ -57,6 +61,12 @@ bool IObjectArrayProperty::Deserialize(IDeserializer& deserializer, Object* obje
       result = false;
     result = DeserializeItem(deserializer, object, index) && result;
     result = deserializer.EndCommand(item) && result;
+    // The last item of what was made so far came: make room for more. A kind
+    // that cannot grow keeps its count, and the loop ends with it.
+    if (index + 1 == count && count < wanted) {
+      Resize(object, count < wanted - count ? 2 * count : wanted);
+      count = Count(object);
+    }
   }
   return result;
 }

@@ -45,6 +45,12 @@ bool ObjectCategory::DeserializeReference(reflect::IDeserializer& deserializer,
     Object* object = static_cast<Object*>(Object::GetClassStatic()->Cast(clazz->CreateObject()));
     instance = object;
     if (object == nullptr || !object->Read(deserializer)) {
+      // A partly read object is destroyed when the reader gives it up; one
+      // that a back reference has handed out stays the reference.
+      if (object != nullptr && deserializer.ReleaseObject(object)) {
+        delete object;
+        instance = nullptr;
+      }
       deserializer.EndCommand(command);
       return false;
     }

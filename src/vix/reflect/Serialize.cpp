@@ -23,12 +23,15 @@ template <typename T> void SerializeScalar(const T* in, T* out, BidirectionalSer
 
 } // namespace
 
-void ReportReferenceClassMismatch(const rtti::ICastable* reference, const rtti::Class* target) {
+void RejectReference(IDeserializer& deserializer, rtti::ICastable* reference,
+                     const rtti::Class* target) {
   const char* target_name = target->Name().IsSet() ? target->Name().c_str() : "?";
   const char* read_name = reference->GetClass() && reference->GetClass()->Name().IsSet()
                               ? reference->GetClass()->Name().c_str()
                               : "?";
   vixprintf("ERROR: a reference to a %s can't be read into a %s pointer\n", read_name, target_name);
+  if (deserializer.ReleaseObject(reference))
+    delete reference;
 }
 
 BidirectionalSerializer& BidirectionalSerializer::operator|(int& value) {

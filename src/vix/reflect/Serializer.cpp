@@ -19,4 +19,6 @@ bool IDeserializer::Deserialize(IProperty* property) { return property->Deserial
 
 void IDeserializer::Hint(const PieceString&) {}
 
+bool IDeserializer::ReleaseObject(rtti::ICastable*) { return false; }
+
 } // namespace vix::reflect

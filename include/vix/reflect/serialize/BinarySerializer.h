@@ -91,6 +91,9 @@ public:
   bool Deserialize(bool& value) override;
   bool DeserializeData(unsigned char* data, size_t size) override;
   bool ReferenceObject(rtti::ICastable* object) override;
+  // Clears the entries of the object and of everything read after it, unless
+  // a back reference has already handed the object out.
+  bool ReleaseObject(rtti::ICastable* object) override;
   // False, consuming nothing, when the next byte begins no command.
   bool BeginCommand(Command& command) override;
   bool EndCommand(Command& command) override;
@@ -106,7 +109,8 @@ private:
   bool ReadString(PieceString& text);
 
   stream::InputStreamBuffer<1> mInput;
-  ObjectTable<rtti::ICastable*> mObjects;
+  ObjectTable<rtti::ICastable*> mObjects; // a released object's entry is null
+  vector<bool> mShared; // per entry: handed out by a back reference
   StringPool mStrings;
   Command* mpCurrentCommand = nullptr;
 };

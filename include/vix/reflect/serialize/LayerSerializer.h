@@ -67,6 +67,7 @@ public:
     return mWrapped.DeserializeData(data, size);
   }
   bool ReferenceObject(rtti::ICastable* object) override { return mWrapped.ReferenceObject(object); }
+  bool ReleaseObject(rtti::ICastable* object) override { return mWrapped.ReleaseObject(object); }
   bool BeginCommand(Command& command) override;
   bool EndCommand(Command& command) override;
   void Hint(const PieceString& name) override { mWrapped.Hint(name); }

@@ -47,6 +47,18 @@ public:
     return position;
   }
 
+  // Clears the entries from the position on: they keep their positions (so
+  // later positions stay those of the writer) but are never found again.
+  void ClearFrom(size_t position) {
+    for (size_t p = position; p < mObjects.size(); ++p) {
+      if (mObjects[p] != nullptr) {
+        mObjects[p] = nullptr;
+        --miIndexed;
+      }
+    }
+    Reindex(mSlots.size());
+  }
+
 private:
   size_t Hash(const rtti::ICastable* object) const {
     uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
@@ -60,8 +72,9 @@ private:
     mSlots[slot] = position;
   }
 
-  void Grow() {
-    size_t slots = mSlots.empty() ? 64 : mSlots.size() * 2;
+  void Grow() { Reindex(mSlots.empty() ? 64 : mSlots.size() * 2); }
+
+  void Reindex(size_t slots) {
     mSlots.resize(slots);
     std::fill(mSlots.begin(), mSlots.end(), -1);
     for (size_t position = 0; position < mObjects.size(); ++position)

@@ -49,6 +49,8 @@ public:
   // Reads a long and resolves it in the shared table; an index that is not
   // in the table fails the read.
   bool Deserialize(rtti::ICastable*& reference) override;
+  // The references it reads are existing objects, never its to give up.
+  bool ReleaseObject(rtti::ICastable*) override { return false; }
 
 private:
   const ShallowObjectTable& mTable;

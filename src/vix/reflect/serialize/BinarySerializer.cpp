@@ -213,6 +213,12 @@ bool BinaryDeserializer::Deserialize(rtti::ICastable*& reference) {
                 index, mObjects.size());
       return false;
     }
+    if (mObjects[static_cast<size_t>(index)] == nullptr) {
+      vixprintf("ERROR: BinaryDeserializer:: back reference %d to an object that was rejected\n",
+                index);
+      return false;
+    }
+    mShared[static_cast<size_t>(index)] = true;
     reference = mObjects[static_cast<size_t>(index)];
     return true;
   }
@@ -283,6 +289,16 @@ int BinaryDeserializer::FindObject(const rtti::ICastable* object) const {
 bool BinaryDeserializer::ReferenceObject(rtti::ICastable* object) {
   VIX_ASSERT(FindObject(object) == -1);
   mObjects.Add(object);
+  mShared.push_back(false);
+  return true;
+}
+
+bool BinaryDeserializer::ReleaseObject(rtti::ICastable* object) {
+  int index = FindObject(object);
+  if (index < 0 || mShared[static_cast<size_t>(index)])
+    return false;
+  // The objects read after it were read inside it: it may own them.
+  mObjects.ClearFrom(static_cast<size_t>(index));
   return true;
 }
 
