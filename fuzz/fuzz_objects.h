@@ -97,11 +97,15 @@ inline void InitializeOnce() {
   (void)done;
 }
 
-// Reads one top-level object through the reader, then frees everything the
-// read created.
+// Reads one top-level object through the reader, then frees what the read
+// created: every object of the classes above, and a top-level object of any
+// other class. Objects of the library's other classes that a file nests
+// inside them have no owner; fuzz with -detect_leaks=0 to let them be.
 template <typename Reader> void ReadAndFree(Reader& reader) {
   vix::rtti::ICastable* instance = nullptr;
   vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+  if (instance != nullptr && FuzzNode::GetClassStatic()->Cast(instance) == nullptr)
+    delete instance;
   std::vector<vix::Object*> left(LiveObjects().begin(), LiveObjects().end());
   for (vix::Object* object : left)
     delete object;

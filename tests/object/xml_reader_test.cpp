@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -476,6 +477,43 @@ TEST_F(XmlReader, LinesFollowTheNewlines) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(Contains(out, "XMLDeserializer::EndCommand::[5] failed to match end for tag 'Min'\n"))
       << out;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(XmlReader, RawBytesAreHexadecimalPairs) {
+  struct Case {
+    const char* content;
+    bool read;
+    std::vector<unsigned char> bytes;
+  } cases[] = {
+      {"0a 0B\nff", true, {0x0a, 0x0b, 0xff}},
+      {"0a0bff", true, {0x0a, 0x0b, 0xff}},
+      {"0a 0g ff", false, {}},
+      {"0a", true, {0x0a, 0, 0}}, // the end of the input ends the bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    std::string text = std::string("<property name='p'>") + c.content + "</property>";
+    if (std::string(c.content) == "0a")
+      text = "<property name='p'>0a";
+    vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
+    XMLDeserializer reader(input);
+    Command property;
+    ASSERT_TRUE(reader.BeginCommand(property));
+    unsigned char bytes[3] = {};
+    EXPECT_EQ(reader.DeserializeData(bytes, sizeof(bytes)), c.read);
+    if (c.read) {
+      EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 3), c.bytes);
+    }
+    testing::internal::CaptureStdout();
+    bool ended = reader.EndCommand(property);
+    testing::internal::GetCapturedStdout();
+    // What the read left of the content is skipped.
+    EXPECT_EQ(ended, text.back() == '>');
+  }
 }
 
 } // namespace
