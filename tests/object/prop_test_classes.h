@@ -16,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vixtest {
@@ -136,6 +137,25 @@ public:
   void SerializeLeaves(bool (*function)(vix::reflect::BidirectionalSerializer&, const int&,
                                         const vix::Object*),
                        vix::reflect::BidirectionalSerializer& bidi) const;
+};
+
+// Records the hints given to the writer as well.
+class HintRecorder : public vixtest::RecordingSerializer {
+public:
+  std::vector<std::pair<std::string, intptr_t>> hints;
+  void Hint(const vix::PieceString& name, intptr_t value) override {
+    hints.emplace_back(std::string(name.data(), name.length()), value);
+  }
+  void Hint(const vix::PieceString& name) override {
+    hints.emplace_back(std::string(name.data(), name.length()), -1);
+  }
+  std::vector<intptr_t> MultiIndices() const {
+    std::vector<intptr_t> out;
+    for (const auto& hint : hints)
+      if (hint.first == "MultiIndex")
+        out.push_back(hint.second);
+    return out;
+  }
 };
 
 // The property of the class (or of its parents) with that name.

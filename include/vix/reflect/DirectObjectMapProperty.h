@@ -202,8 +202,10 @@ private:
   BoundMember<void(typename Base::ItemFunction, BidirectionalSerializer&)> mSerializer;
 };
 
-// A map of whole objects exposed through member functions. ItemCount and
-// IsMultiMap are supplied by a class deriving from it.
+// A map of whole objects exposed through member functions: each element is
+// written as its key and the object command of Object::Write, and read back
+// into the object that access gives (a new element for multi index -1).
+// ItemCount and IsMultiMap are supplied by a class deriving from it.
 template <typename K> class AccessorObjectMapPropertyObject : public IObjectMapPropertyObject {
 public:
   using ObjectItemFunction = bool (*)(BidirectionalSerializer& bidi, const K& key,
@@ -235,7 +237,7 @@ public:
       if (!bidi.Succeeded() || !deserializer.EndCommand(attribute))
         return false;
       Object* element = mAccess(object, key, -1);
-      if (element == nullptr || !element->Read(deserializer))
+      if (element == nullptr || !ReadObject(deserializer, *element))
         return false;
       if (!deserializer.EndCommand(item))
         return false;
@@ -252,7 +254,7 @@ public:
       return true;
     }
     Object* element = mAccess(object, key, multi_index);
-    return element != nullptr && element->Read(*value_source);
+    return element != nullptr && ReadObject(*value_source, *element);
   }
 
   bool SerializeItem(ISerializer& value_sink, IDeserializer& key_source, int multi_index,
@@ -292,6 +294,14 @@ public:
   }
 
 private:
+  // Reads the object command that Object::Write made into the element (its
+  // class or a parent class of it).
+  static bool ReadObject(IDeserializer& source, Object& element) {
+    BidirectionalSerializer bidi(source);
+    SerializeObjectValue(bidi, element);
+    return bidi.Succeeded();
+  }
+
   static bool ReadKey(IDeserializer& source, K& key) {
     BidirectionalSerializer bidi(source);
     TransferValue<K>(key, bidi);
