@@ -69,6 +69,36 @@ TEST_F(BinaryChecks, AnAbstractClassIsReportedAndLeftNull) {
   EXPECT_NE(out.find("not an object class<PropAbstractThing>\n"), std::string::npos) << out;
 }
 
+TEST_F(BinaryChecks, AReferenceToAClassThatIsNoObjectClassReadsAsNull) {
+  struct Case {
+    const char* name;
+    const char* messages;
+  } cases[] = {
+      {"NoSuchClass", "ERROR: could not find class<NoSuchClass>\nnot an object class<NoSuchClass>\n"},
+      {"ClassCategory", "not an object class<ClassCategory>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vixtest::Scalars object;
+    object.ref = &object;
+    std::string reference = "R" + NewString("ObjectClass") + "O" + NewString(c.name) + "o" + "r";
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(vixtest::ReadProperty(
+        vixtest::FindProperty(vixtest::Scalars::GetClassStatic(), "Ref"), object, reference));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(object.ref, nullptr);
+    EXPECT_EQ(out, c.messages);
+
+    // A body the reader cannot skip makes the end of the object fail.
+    reference = "R" + NewString("ObjectClass") + "O" + NewString(c.name) + "P" +
+                NewString("Value") + Int32(1) + "po" + "r";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(vixtest::ReadProperty(
+        vixtest::FindProperty(vixtest::Scalars::GetClassStatic(), "Ref"), object, reference));
+    testing::internal::GetCapturedStdout();
+  }
+}
+
 TEST_F(BinaryChecks, AnObjectWhoseBodyFailsIsDestroyedAndTheReferenceIsNull) {
   std::string bytes = "O" + NewString("PropLeaf") + "P" + NewString("Value") + "\x01\x02";
   vix::stream::StringInputStream input(vix::PieceString(bytes.data(), bytes.size()));
