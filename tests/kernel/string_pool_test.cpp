@@ -1,4 +1,6 @@
 #include "vix/kernel/string_pool.h"
+#include "vix/mem/memmanager.h"
+#include "vix/mem/vixmem.h"
 
 #include "testing/death.h"
 
@@ -21,6 +23,22 @@ TEST(StringPool, EqualTextsShareOnePointer) {
   EXPECT_STREQ(a.c_str(), "abc");
   EXPECT_NE(a.c_str(), first.c_str()); // a copy
   EXPECT_EQ(pool.Size(), 1);
+}
+
+TEST(StringPool, TextsOutliveTheAllocationContextTheyWereAddedIn) {
+  vix::StringPool pool;
+  vix::CMemoryManager* manager = vix::GetCurrentMemoryManager();
+  manager->PushContext(vix::EPUSHWHAT_MEMORY, __FILE__, __LINE__);
+  vix::PoolString inside = pool.Add("added-inside-a-context");
+  manager->PopContext();
+  // Frame memory handed out after the pop reuses what the context had.
+  manager->PushContext(vix::EPUSHWHAT_MEMORY, __FILE__, __LINE__);
+  for (int i = 0; i < 16; ++i)
+    std::memset(new (vix::MemNewArray) char[64], 'x', 64);
+  manager->PopContext();
+  EXPECT_STREQ(inside.c_str(), "added-inside-a-context");
+  EXPECT_EQ(pool.FindInChain("added-inside-a-context").c_str(), inside.c_str());
+  EXPECT_EQ(pool.Add("added-inside-a-context").c_str(), inside.c_str());
 }
 
 TEST(StringPool, ChildFindsItsParentsTexts) {

@@ -40,13 +40,14 @@ private:
 };
 
 // A sorted array of distinct texts, chained to a parent pool whose texts it
-// finds and never adds again. Copies of added texts are taken from the
-// permanent side of the current memory manager's frame zone: they are never
-// freed one by one and go with the allocation context they were made in.
+// finds and never adds again. Copies of added texts belong to the pool: they
+// live in the root memory manager's list zone, outside every allocation
+// context (a text made inside a pushed context would otherwise be freed by its
+// pop while the pool still points at it), and are freed with the pool.
 class StringPool {
 public:
   explicit StringPool(StringPool* parent = nullptr);
-  ~StringPool() = default;
+  ~StringPool();
   StringPool(const StringPool&) = delete;
   StringPool& operator=(const StringPool&) = delete;
 
@@ -74,6 +75,7 @@ public:
 
 private:
   vix::vector<const char*> mEntries;
+  vix::vector<char*> mOwnedTexts; // the copies made by Add
   StringPool* mParent;
 };
 

@@ -1,6 +1,7 @@
 #include "vix/kernel/string_pool.h"
 
 #include "vix/kernel/assert.h"
+#include "vix/mem/memmanager.h"
 #include "vix/mem/vixmem.h"
 
 #include <cstring>
@@ -43,6 +44,11 @@ int CompareWithText(const PieceString& key, const char* text) {
 } // namespace
 
 StringPool::StringPool(StringPool* parent) : mParent(parent) {}
+
+StringPool::~StringPool() {
+  for (char* text : mOwnedTexts)
+    GetRootMemoryManager().Free(text);
+}
 
 int StringPool::BinarySearch(const PieceString& key, bool& found) const {
   int lo = 0;
@@ -101,7 +107,9 @@ PoolString StringPool::Add(const PieceString& key) {
   PoolString found = Find(key, insertion);
   if (found.IsSet())
     return found;
-  char* text = new (MemNewArray) char[key.length() + 1];
+  char* text = static_cast<char*>(GetRootMemoryManager().AllocateList(key.length() + 1, 1, __FILE__, __LINE__));
+  VIX_ASSERT(text != nullptr);
+  mOwnedTexts.push_back(text);
   if (key.length() > 0)
     std::memcpy(text, key.data(), key.length());
   text[key.length()] = '\0';
