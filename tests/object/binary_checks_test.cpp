@@ -40,6 +40,9 @@ TEST_F(BinaryChecks, BadInputFailsTheRead) {
       {"int cut short", "O" + NewString("PropLeaf") + "P" + NewString("Value") + "\x01\x02"},
       {"abstract class", head + "R" + NewString("ObjectClass") + "O" +
                              NewString("PropAbstractThing") + "o" + "r" + "po"},
+      {"embedded object read twice",
+       "O" + NewString("PropComposite") + "P" + NewString("Embedded") + "O" + NewString("PropLeaf") + "o" +
+           "p" + "P" + NewString("Embedded") + "O" + NewString("PropLeaf") + "o" + "p" + "o"},
       {"path whose file name does not fit",
        "O" + NewString("PropScalars") + "P" + NewString("Path") + NewString(std::string(64, 'n')) + "po"},
       {"path longer than a path", "O" + NewString("PropScalars") + "P" + NewString("Path") +

@@ -422,6 +422,23 @@ bool ReadInto(vix::Object& object, const std::string& text) {
   return reader.EndCommand(command) && read;
 }
 
+TEST_F(XmlReader, ARejectedReferenceIsDestroyedAndItsPositionEmptied) {
+  // "Leaf" takes only leaves: the object of another class is rejected and
+  // destroyed (the leak checker sees it), and a back reference to it finds
+  // nothing instead of the freed object.
+  const std::string text = "<object type='PropScalars' id='0'>"
+                           "<property name='Leaf'><reference category='ObjectClass'>"
+                           "<object type='PropScalars' id='1'><property name='Int'>3</property>"
+                           "</object></reference></property>"
+                           "<property name='Ref'><backreference id='1'/></property></object>";
+  vixtest::Scalars scalars;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(ReadInto(scalars, text));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(scalars.leaf, nullptr) << out;
+  EXPECT_EQ(scalars.ref, nullptr) << out;
+}
+
 TEST_F(XmlReader, ArraysTakeTheStoredSizeAndMapsAddToWhatIsThere) {
   vixtest::Sequences sequences;
   for (int i = 1; i <= 4; ++i)

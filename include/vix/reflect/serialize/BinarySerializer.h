@@ -110,7 +110,6 @@ private:
 
   stream::InputStreamBuffer<1> mInput;
   ObjectTable<rtti::ICastable*> mObjects; // a released object's entry is null
-  vector<bool> mShared; // per entry: handed out by a back reference
   StringPool mStrings;
   Command* mpCurrentCommand = nullptr;
 };

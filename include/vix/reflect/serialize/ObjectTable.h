@@ -38,6 +38,7 @@ public:
   int Add(Pointer object) {
     int position = int(mObjects.size());
     mObjects.push_back(object);
+    mShared.push_back(0);
     if (object != nullptr) {
       if ((miIndexed + 1) * 2 > mSlots.size())
         Grow();
@@ -57,6 +58,24 @@ public:
       }
     }
     Reindex(mSlots.size());
+  }
+
+  // Readers: the entry at the position was handed out by a back reference,
+  // so someone else holds it.
+  void MarkShared(size_t position) {
+    if (position < mShared.size())
+      mShared[position] = 1;
+  }
+
+  // Readers: gives up an object read from data that is being rejected. False
+  // when it is not in the table or shared; otherwise it and the entries after
+  // it (read inside it, so it may own them) are cleared.
+  bool Release(const rtti::ICastable* object) {
+    int position = Find(object);
+    if (position < 0 || mShared[size_t(position)])
+      return false;
+    ClearFrom(size_t(position));
+    return true;
   }
 
 private:
@@ -83,6 +102,7 @@ private:
   }
 
   vector<Pointer> mObjects;
+  vector<char> mShared; // per entry: handed out by a back reference
   vector<int> mSlots; // open addressing: a position, or -1 for an empty slot
   size_t miIndexed = 0;
 };

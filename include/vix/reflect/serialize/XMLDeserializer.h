@@ -48,6 +48,7 @@ public:
   // Enters the object at the next table position, reading its "id"
   // attribute when the start tag holds one; the id must be that position.
   bool ReferenceObject(rtti::ICastable* object) override;
+  bool ReleaseObject(rtti::ICastable* object) override;
   // False, consuming nothing, at a closing tag, a reference, text or the end.
   bool BeginCommand(Command& command) override;
   // Closes the command, skipping whatever of its body was not read.

@@ -218,7 +218,7 @@ bool BinaryDeserializer::Deserialize(rtti::ICastable*& reference) {
                 index);
       return false;
     }
-    mShared[static_cast<size_t>(index)] = true;
+    mObjects.MarkShared(static_cast<size_t>(index));
     reference = mObjects[static_cast<size_t>(index)];
     return true;
   }
@@ -287,19 +287,18 @@ int BinaryDeserializer::FindObject(const rtti::ICastable* object) const {
 }
 
 bool BinaryDeserializer::ReferenceObject(rtti::ICastable* object) {
-  VIX_ASSERT(FindObject(object) == -1);
+  // Data can name an embedded object's property twice: the second read of
+  // the same object fails instead of entering it again.
+  if (FindObject(object) != -1) {
+    vixprintf("ERROR: BinaryDeserializer: an object read twice (FindObject(object) == -1)\n");
+    return false;
+  }
   mObjects.Add(object);
-  mShared.push_back(false);
   return true;
 }
 
 bool BinaryDeserializer::ReleaseObject(rtti::ICastable* object) {
-  int index = FindObject(object);
-  if (index < 0 || mShared[static_cast<size_t>(index)])
-    return false;
-  // The objects read after it were read inside it: it may own them.
-  mObjects.ClearFrom(static_cast<size_t>(index));
-  return true;
+  return mObjects.Release(object);
 }
 
 bool BinaryDeserializer::BeginCommand(Command& command) {

@@ -776,6 +776,7 @@ bool XMLDeserializer::ReadBackReference(rtti::ICastable*& reference) {
     reference = nullptr;
   } else if (id >= 0 && size_t(id) < mObjects.size()) {
     reference = mObjects[size_t(id)];
+    mObjects.MarkShared(size_t(id));
   } else {
     return Fail("ERROR: backreference %ld not available!\n", id);
   }
@@ -855,5 +856,7 @@ bool XMLDeserializer::EnterObject(rtti::ICastable* object) {
 }
 
 bool XMLDeserializer::ReferenceObject(rtti::ICastable* object) { return EnterObject(object); }
+
+bool XMLDeserializer::ReleaseObject(rtti::ICastable* object) { return mObjects.Release(object); }
 
 } // namespace vix::reflect::serialize
