@@ -146,6 +146,10 @@ TEST_F(FileAssetTest, ANameTooLongForAPathNamesNoFile) {
   std::string name = "data://" + std::string(250, 'a');
   EXPECT_FALSE(mLoader.CheckAsset(name.c_str()));
   EXPECT_TRUE(Device().mAsked.empty());
+  // Short enough, but a file name longer than a path's name part.
+  std::string longName = "data://textures/" + std::string(64, 'n');
+  EXPECT_FALSE(mLoader.CheckAsset(longName.c_str()));
+  EXPECT_TRUE(Device().mAsked.empty());
 }
 
 TEST(FileAssetNamerTest, ShortNamesGoUnderDataAndThePrefix) {

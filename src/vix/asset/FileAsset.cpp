@@ -9,9 +9,6 @@
 namespace vix::asset {
 namespace {
 
-// The most characters a path holds.
-constexpr size_t kMaxPathLength = 255;
-
 std::string CutAtQuery(std::string text) {
   size_t query = text.find('?');
   if (query != std::string::npos)
@@ -28,8 +25,8 @@ bool FileAssetLoader::TryExtensions(const std::string& stem, file::Path& result,
   for (size_t i = firstExtension; i < mExtensions.size(); ++i) {
     const char* extension = mExtensions[i].c_str();
     std::string candidate = stem + (extension != nullptr ? extension : "");
-    // A name too long for a path names no file.
-    if (candidate.length() > kMaxPathLength)
+    // A name that does not fit a path names no file.
+    if (!file::Path::Fits(candidate.c_str()))
       continue;
     file::Path path(candidate.c_str());
     if (CFileEnv::DoesFileExist(path)) {

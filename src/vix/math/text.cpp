@@ -8,6 +8,12 @@
 #include <locale.h>
 
 namespace vix::mathtext {
+
+locale_t CLocale() {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
+
 namespace {
 
 // Switches this thread to the "C" locale for the lifetime of the scope.
@@ -19,10 +25,6 @@ public:
   CLocaleScope& operator=(const CLocaleScope&) = delete;
 
 private:
-  static locale_t CLocale() {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
-  }
   locale_t mPrevious;
 };
 

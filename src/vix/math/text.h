@@ -3,7 +3,13 @@
 
 #include "vix/kernel/fixed_string.h"
 
+#include <locale.h>
+
 namespace vix::mathtext {
+
+// The "C" locale, made once: numbers in text forms never follow the process's
+// locale.
+locale_t CLocale();
 
 // Formats in the "C" locale and sets the text to the result.
 void Format(FixedString<1024>& text, const char* format, ...) __attribute__((format(printf, 2, 3)));

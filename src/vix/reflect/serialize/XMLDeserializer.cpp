@@ -2,6 +2,7 @@
 
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
+#include "vix/math/text.h"
 #include "vix/reflect/Command.h"
 #include "vix/rtti/Category.h"
 #include "vix/stream/resizable_string.h"
@@ -52,12 +53,6 @@ bool ParseInteger(const char* word, long& value) {
 bool FitsInt32(long value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
 constexpr size_t kMaxCommandName = 64;
-
-// Numbers are read in the "C" locale, whatever the process's locale.
-locale_t CLocale() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c;
-}
 
 } // namespace
 
@@ -672,7 +667,7 @@ bool XMLDeserializer::Deserialize(double& value) {
   if (!ReadScalarWord(word))
     return false;
   char* end = nullptr;
-  double parsed = strtod_l(word, &end, CLocale());
+  double parsed = strtod_l(word, &end, mathtext::CLocale());
   if (end == word || *end != '\0')
     return false;
   value = parsed;

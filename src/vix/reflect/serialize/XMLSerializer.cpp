@@ -2,6 +2,7 @@
 
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
+#include "vix/math/text.h"
 #include "vix/reflect/Command.h"
 #include "vix/rtti/Category.h"
 
@@ -15,12 +16,6 @@ namespace vix::reflect::serialize {
 namespace {
 
 constexpr size_t kPieceSize = 4096;
-
-// Numbers are written in the "C" locale, whatever the process's locale.
-locale_t CLocale() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c;
-}
 
 const char* ClassNameOf(const rtti::Class* clazz) {
   return clazz != nullptr && clazz->Name().IsSet() ? clazz->Name().c_str() : "?";
@@ -129,7 +124,7 @@ bool XMLSerializer::ValueWritten(bool written) {
 
 bool XMLSerializer::EmitReal(double value) {
   char text[64];
-  locale_t previous = uselocale(CLocale());
+  locale_t previous = uselocale(mathtext::CLocale());
   std::snprintf(text, sizeof(text), "%g", value);
   uselocale(previous);
   return EmitRaw(text, std::strlen(text));
