@@ -8,6 +8,7 @@
 #include "vix/mem/memmanager.h"
 #include "vix/mem/vixmem.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vix::asset {
@@ -80,27 +81,33 @@ AssetSetEntry* AssetSetEntry::Find(const Asset* asset) {
 ///////////////////////////////////////////////////////////////////////////////
 // The set
 
+namespace {
+
+// Runs the action on every entry of the top levels (a count of -1: all);
+// true when it answered true for at least one.
+template <typename Action> bool AnyOfTopLevels(AssetSetLevel* top, int levels, Action action) {
+  bool any = false;
+  int count = 0;
+  for (AssetSetLevel* level = top; level != nullptr && count != levels; level = level->Below(), ++count)
+    for (AssetSetEntry* entry : level->Entries())
+      if (action(entry))
+        any = true;
+  return any;
+}
+
+} // namespace
+
 void AssetSet::Register(const PoolString& name, Asset* asset, AssetLoader* loader) {
   if (mpTopLevel == nullptr)
     PushLevel(asset != nullptr ? static_cast<const AssetClass*>(asset->GetClass()) : nullptr);
-  AssetSetEntry* entry = nullptr;
-  bool inTopLevel = false;
-  for (AssetSetLevel* level = mpTopLevel; level != nullptr && entry == nullptr;
-       level = level->Below()) {
-    for (AssetSetEntry* candidate : level->Entries()) {
-      if (candidate->GetAsset() != nullptr && candidate->GetAsset()->GetName() == name) {
-        entry = candidate;
-        inTopLevel = level == mpTopLevel;
-        break;
-      }
-    }
-  }
+  AssetSetEntry* entry = FindEntry(name);
   if (entry == nullptr) {
     VIX_ASSERT(asset != NULL);
     entry = new (MemNew) AssetSetEntry(asset, loader, mpTopLevel);
   }
-  if (!inTopLevel)
-    mpTopLevel->Entries().push_back(entry);
+  auto& top = mpTopLevel->Entries();
+  if (std::find(top.begin(), top.end(), entry) == top.end())
+    top.push_back(entry);
 }
 
 AssetSetEntry* AssetSet::FindEntry(const PoolString& name) const {
@@ -117,29 +124,14 @@ Asset* AssetSet::FindAsset(const PoolString& name) const {
 }
 
 bool AssetSet::Load(int levels) {
-  bool loaded = false;
-  int count = 0;
-  for (AssetSetLevel* level = mpTopLevel; level != nullptr && count != levels;
-       level = level->Below(), ++count) {
-    for (AssetSetEntry* entry : level->Entries()) {
-      if (!entry->IsLoaded() && entry->Load(mpTopLevel))
-        loaded = true;
-    }
-  }
-  return loaded;
+  return AnyOfTopLevels(mpTopLevel, levels, [this](AssetSetEntry* entry) {
+    return !entry->IsLoaded() && entry->Load(mpTopLevel);
+  });
 }
 
 bool AssetSet::Unload(int levels) {
-  bool unloaded = false;
-  int count = 0;
-  for (AssetSetLevel* level = mpTopLevel; level != nullptr && count != levels;
-       level = level->Below(), ++count) {
-    for (AssetSetEntry* entry : level->Entries()) {
-      if (entry->IsLoaded() && entry->Unload())
-        unloaded = true;
-    }
-  }
-  return unloaded;
+  return AnyOfTopLevels(mpTopLevel, levels,
+                        [](AssetSetEntry* entry) { return entry->IsLoaded() && entry->Unload(); });
 }
 
 void AssetSet::PushLevel(const AssetClass* clazz) {
