@@ -70,9 +70,6 @@ public:
   CDirectInputSet(const CDirectInputSet&) = delete;
   CDirectInputSet& operator=(const CDirectInputSet&) = delete;
 
-  size_t GetNumControllers() const { return mRecords.size(); }
-  size_t GetNumDevices() const { return mDevices.size(); }
-
 private:
   struct ControllerRecord {
     plat::DiDevice* mpDevice = nullptr;
