@@ -63,7 +63,11 @@ public:
   AccessorObjectPropertyType(Getter getter, Setter setter) : mGetter(getter), mSetter(setter) {}
 
   void Get(T& out, const Object* object) const override { mGetter(object, out); }
-  void Set(const T& value, Object* object) const override { mSetter(object, value); }
+  // Without a setter the property is read-only: a value read for it is dropped.
+  void Set(const T& value, Object* object) const override {
+    if (mSetter)
+      mSetter(object, value);
+  }
 
 private:
   BoundMember<void(T&)> mGetter;

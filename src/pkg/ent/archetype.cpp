@@ -1,0 +1,110 @@
+#include "pkg/ent/archetype.h"
+
+#include "pkg/ent/entity.h"
+#include "vix/reflect/DirectObjectMapProperty.h"
+#include "vix/reflect/ObjectFunctor.h"
+#include "vix/reflect/ObjectPropertyType.h"
+
+namespace vix::ent {
+
+using reflect::DirectObjectPropertyType;
+
+///////////////////////////////////////////////////////////////////////////////
+
+void Archetype::Describe() {
+  auto& description = GetClassStatic()->Description();
+  description.AddProperty("Components",
+                          new reflect::DirectObjectMapPropertyType<ComponentDataTable::LutType>(
+                              &Archetype::mComponents));
+  description.AnnotateProperty("Components", "editor.map.policy.const", "true");
+  description.AddProperty("EntityPoolSize",
+                          new DirectObjectPropertyType<int>(&Archetype::miEntityPoolSize));
+  description.AnnotateProperty("EntityPoolSize", "editor.range.min", "0");
+  description.AnnotateProperty("EntityPoolSize", "editor.range.max", "100");
+}
+
+Archetype::Archetype()
+    : mComponents(EKEYPOLICY_MULTILUT), mComponentDataTable(mComponents), miEntityPoolSize(0) {}
+
+Archetype::~Archetype() {
+  // A data object listed twice is deleted once.
+  for (size_t i = 0; i < mComponents.size(); ++i) {
+    Object* data = mComponents[i].second;
+    bool earlier = false;
+    for (size_t j = 0; j < i && !earlier; ++j)
+      earlier = mComponents[j].second == data;
+    if (!earlier)
+      delete data;
+  }
+}
+
+bool Archetype::PostDeserialize(reflect::IDeserializer&) {
+  DoCompose();
+  return true;
+}
+
+void Archetype::VisitComponentData() {
+  for (auto& item : mComponents)
+    if (item.second != nullptr)
+      rtti::downcast<ComponentData*>(item.second)->ArchetypeHook();
+}
+
+void Archetype::ComposeEntity(Entity* entity) const {
+  for (const auto& item : mComponents) {
+    if (item.second == nullptr)
+      continue;
+    const auto* data = rtti::downcast<const ComponentData*>(item.second);
+    if (ComponentInst* component = data->CreateComponent(entity))
+      entity->GetComponents().AddComponent(component);
+  }
+}
+
+void Archetype::DoLinkEntity(SceneInst*, Entity*) const {}
+void Archetype::DoStopEntity(SceneInst*, Entity*) const {}
+
+void Archetype::StartEntity(SceneInst* scene, const TMatrix4<float>& start, Entity* entity) const {
+  StopEntity(scene, entity);
+  for (auto& item : entity->GetComponents().GetComponents())
+    item.second->Start(scene, start);
+  DoStartEntity(scene, start, entity);
+}
+
+void Archetype::StopEntity(SceneInst* scene, Entity* entity) const {
+  for (auto& item : entity->GetComponents().GetComponents())
+    item.second->Stop(scene);
+  DoStopEntity(scene, entity);
+}
+
+///////////////////////////////////////////////////////////////////////////////
+
+void EntData::Describe() {
+  auto* clazz = GetClassStatic();
+  auto& description = clazz->Description();
+  description.AddProperty("VariableMap",
+                          new reflect::DirectObjectMapPropertyType<vixlut<PoolString, PoolString>>(
+                              &EntData::mVariableMap));
+  description.AddProperty("Archetype", new reflect::AccessorObjectPropertyType<Object*>(
+                                           &EntData::GetArchetypeAccessor,
+                                           &EntData::SetArchetypeAccessor));
+  description.AnnotateProperty("Archetype", "editor.choicelist", "archetype");
+  description.AnnotateProperty("Archetype", "editor.factorylistbase", "Ent3dArchetype");
+  AnnotatePlaceable(clazz);
+  description.AddFunctor("SlotArchetypeDeleted",
+                         reflect::MakeObjectFunctor(&EntData::SlotArchetypeDeleted));
+}
+
+EntData::EntData() : mVariableMap(EKEYPOLICY_LUT), mpArchetype(nullptr) {}
+
+void EntData::SetArchetypeAccessor(Object* const& object) {
+  mpArchetype = rtti::downcast<Archetype*>(object);
+}
+
+void EntData::SlotArchetypeDeleted(const Archetype* archetype) {
+  if (archetype == mpArchetype)
+    mpArchetype = nullptr;
+}
+
+} // namespace vix::ent
+
+VIX_RTTI_IMPLEMENT(vix::ent::Archetype, "Ent3dArchetype");
+VIX_RTTI_IMPLEMENT(vix::ent::EntData, "Ent3dEntData");

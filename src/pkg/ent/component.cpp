@@ -1,0 +1,81 @@
+#include "pkg/ent/component.h"
+
+#include "pkg/ent/entity.h"
+#include "vix/kernel/debug.h"
+#include "vix/object/ObjectCategory.h"
+
+namespace vix::ent {
+namespace {
+
+// "ComponentDataClass": the class object of ComponentDataClass, an object
+// category under "ObjectClass".
+object::ObjectCategory gComponentDataClassClass(object::ObjectClass::GetClassStatic(), [] {
+  ComponentDataClass::GetClassStatic()->SetName("ComponentDataClass");
+});
+
+} // namespace
+
+ComponentDataClass::ComponentDataClass(rtti::Class* parent, ClassInitializer initializer)
+    : object::ObjectClass(parent, initializer), mFamily() {}
+
+object::ObjectCategory* ComponentDataClass::GetClassStatic() { return &gComponentDataClassClass; }
+
+rtti::Class* ComponentDataClass::GetClass() const { return GetClassStatic(); }
+
+void ComponentDataClass::SetFamily(rtti::Class* data_class, const PieceString& family) {
+  auto* clazz = static_cast<ComponentDataClass*>(GetClassStatic()->Cast(data_class));
+  VIX_ASSERT(clazz);
+  clazz->mFamily = AddPooledString(family);
+}
+
+PoolString ComponentData::GetFamily() const {
+  auto* clazz = static_cast<const ComponentDataClass*>(ComponentDataClass::GetClassStatic()->Cast(
+      static_cast<const rtti::ICastable*>(GetClass())));
+  VIX_ASSERT(clazz);
+  return clazz->GetFamily();
+}
+
+ComponentInst::ComponentInst(const ComponentData* data, Entity* entity)
+    : mpData(data), mpEntity(entity), mbStarted(false) {}
+
+bool ComponentInst::DoNotify(SceneInst*) { return false; }
+void ComponentInst::DoUpdate(SceneInst*) {}
+void ComponentInst::DoStart(SceneInst*, const TMatrix4<float>&) {}
+void ComponentInst::DoStop(SceneInst*) {}
+
+PoolString ComponentInst::GetFamily() const {
+  return mpData != nullptr ? mpData->GetFamily() : PoolString();
+}
+
+void ComponentInst::Update(SceneInst* scene) {
+  CheckpointScope scope("ComponentInst::Update");
+  DoUpdate(scene);
+}
+
+void ComponentInst::Start(SceneInst* scene, const TMatrix4<float>& start) {
+  if (mbStarted)
+    return;
+  DoStart(scene, start);
+  mbStarted = true;
+}
+
+void ComponentInst::Stop(SceneInst* scene) {
+  if (!mbStarted)
+    return;
+  DoStop(scene);
+  mbStarted = false;
+}
+
+PoolString ComponentInst::GetEntityName() const {
+  return mpEntity != nullptr ? mpEntity->GetName() : PoolString();
+}
+
+void EditorPropMapData::Describe() { ComponentDataClass::SetFamily(GetClassStatic(), ""); }
+
+ComponentInst* EditorPropMapData::CreateComponent(Entity*) const { return nullptr; }
+
+} // namespace vix::ent
+
+VIX_RTTI_IMPLEMENT(vix::ent::ComponentData, "ComponentData");
+VIX_RTTI_IMPLEMENT(vix::ent::ComponentInst, "ComponentInst");
+VIX_RTTI_IMPLEMENT(vix::ent::EditorPropMapData, "EditorPropMapData");
