@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "input_test_support.h"
+#include "vix/kernel/system.h"
+#include "vix/lev2/ui/ui.h"
 
 using inputtest::PushKey;
 using inputtest::PushKeys;
@@ -189,6 +191,41 @@ TEST_F(KeyboardTest, KeyboardIsDeviceZeroOfTheManager) {
   PushKey(SDL_SCANCODE_RETURN, true);
   manager.Poll();
   EXPECT_TRUE(manager.GetInputDevice(0)->RefInputState().Pressed(172));
+}
+
+} // namespace
+
+namespace {
+
+// vix::CSystem::IsKeyDepressed: the key state, for a widget only while it holds
+// the keyboard focus.
+class KeyDepressedTest : public inputtest::KeyEventTest {};
+
+TEST_F(KeyDepressedTest, WithoutAWidgetAnswersTheKeyState) {
+  EXPECT_FALSE(vix::CSystem::IsKeyDepressed(plat::VK_SHIFT, nullptr));
+  PushKey(SDL_SCANCODE_RSHIFT, true);
+  EXPECT_TRUE(vix::CSystem::IsKeyDepressed(plat::VK_SHIFT, nullptr));
+  EXPECT_TRUE(vix::CSystem::IsKeyDepressed(plat::VK_RSHIFT, nullptr));
+  EXPECT_FALSE(vix::CSystem::IsKeyDepressed(plat::VK_LSHIFT, nullptr));
+  PushKey(SDL_SCANCODE_RSHIFT, false);
+  EXPECT_FALSE(vix::CSystem::IsKeyDepressed(plat::VK_SHIFT, nullptr));
+}
+
+TEST_F(KeyDepressedTest, AWidgetMustHoldTheKeyboardFocus) {
+  vix::lev2::CUIWidget widget("keys", 0, 0, 64, 32);
+  PushKey(SDL_SCANCODE_LCTRL, true);
+  EXPECT_FALSE(widget.HasKeyboardFocus());
+  EXPECT_FALSE(vix::CSystem::IsKeyDepressed(plat::VK_CONTROL, &widget));
+  widget.GotKeyboardFocus();
+  EXPECT_TRUE(vix::CSystem::IsKeyDepressed(plat::VK_CONTROL, &widget));
+  EXPECT_FALSE(vix::CSystem::IsKeyDepressed('X', &widget));
+  PushKey(SDL_SCANCODE_LCTRL, false);
+  EXPECT_FALSE(vix::CSystem::IsKeyDepressed(plat::VK_CONTROL, &widget));
+  PushKey(SDL_SCANCODE_X, true);
+  EXPECT_TRUE(vix::CSystem::IsKeyDepressed('X', &widget));
+  widget.LostKeyboardFocus();
+  EXPECT_FALSE(vix::CSystem::IsKeyDepressed('X', &widget));
+  EXPECT_TRUE(vix::CSystem::IsKeyDepressed('X', nullptr));
 }
 
 } // namespace

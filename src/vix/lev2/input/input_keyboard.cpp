@@ -1,6 +1,8 @@
 #include "vix/lev2/input/input_keyboard.h"
 
 #include "platform/win32/keystate.h"
+#include "vix/kernel/system.h"
+#include "vix/lev2/ui/ui.h"
 
 namespace vix::lev2 {
 
@@ -84,3 +86,13 @@ void CInputDeviceKeyboard::Input_Poll(int) {
 }
 
 } // namespace vix::lev2
+
+namespace vix {
+
+bool CSystem::IsKeyDepressed(int virtualKey, lev2::CUIWidget* widget) {
+  if (widget != nullptr && !widget->HasKeyboardFocus())
+    return false;
+  return (plat::GetAsyncKeyState(virtualKey) & 0x8000) != 0;
+}
+
+} // namespace vix
