@@ -1,3 +1,4 @@
+#include "description_lines.h"
 #include "description.h"
 
 #include <cerrno>
@@ -19,20 +20,13 @@ bool ParseLong(const std::string& word, long long& out, int base) {
 } // namespace
 
 bool ParseDescription(std::istream& in, ChunkWriter& writer, std::string& error) {
-  std::string line;
-  int number = 0;
   bool haveType = false;
   ChunkWriter::Bytes* chunk = nullptr;
-  while (std::getline(in, line)) {
-    ++number;
-    std::istringstream words(line);
-    std::string keyword;
-    if (!(words >> keyword) || keyword[0] == '#')
-      continue;
-    auto fail = [&](const std::string& what) {
-      error = "line " + std::to_string(number) + ": " + what;
-      return false;
-    };
+  DescriptionLines lines(in);
+  std::string keyword;
+  std::istringstream words;
+  while (lines.Next(keyword, words)) {
+    auto fail = [&](const std::string& what) { return lines.Fail(error, what); };
     std::string word;
     if (keyword == "type") {
       if (writer.IsRaw())

@@ -1,3 +1,4 @@
+#include "description_lines.h"
 #include "bank_description.h"
 
 #include <cmath>
@@ -142,19 +143,12 @@ ChunkWriter::Bytes BuildBank(const XabBank& bank) {
 }
 
 bool ParseBankDescription(std::istream& in, XabBank& bank, std::string& error) {
-  std::string line;
-  int number = 0;
   enum { kNone, kInstrument, kProgram } owner = kNone;
-  while (std::getline(in, line)) {
-    ++number;
-    std::istringstream words(line);
-    std::string keyword;
-    if (!(words >> keyword) || keyword[0] == '#')
-      continue;
-    auto fail = [&](const std::string& what) {
-      error = "line " + std::to_string(number) + ": " + what;
-      return false;
-    };
+  DescriptionLines lines(in);
+  std::string keyword;
+  std::istringstream words;
+  while (lines.Next(keyword, words)) {
+    auto fail = [&](const std::string& what) { return lines.Fail(error, what); };
     std::string key, value;
     if (keyword == "sample") {
       XabSample sample;

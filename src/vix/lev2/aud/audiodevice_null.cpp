@@ -176,11 +176,4 @@ void AudioDeviceNULL::DoStopStream(AudioStreamHandle handle) {
   }
 }
 
-// The mixer back end arrives with the software mixer; until then the device
-// is silent.
-AudioDevice* CreateAudioDeviceFMOD() {
-  vixprintf("WARNING: no mixer back end in this build; the audio device is silent\n");
-  return new AudioDeviceNULL();
-}
-
 } // namespace vix::lev2
