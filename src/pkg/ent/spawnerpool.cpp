@@ -14,9 +14,15 @@ void SpawnerPool::Compose(SceneInst*) {
             static_cast<unsigned>(reinterpret_cast<uintptr_t>(mArchetype)),
             mArchetype->GetName().IsSet() ? mArchetype->GetName().c_str() : "",
             int(mEntities.size()));
-  for (Entity* entity : mEntities)
-    mArchetype->ComposeEntity(entity);
+  // Composing may create further pools, which moves the pool table (and
+  // this pool with it): everything needed is taken before the first entity.
   mbComposed = true;
+  Archetype* archetype = mArchetype;
+  vector<Entity*> entities;
+  for (Entity* entity : mEntities)
+    entities.push_back(entity);
+  for (Entity* entity : entities)
+    archetype->ComposeEntity(entity);
 }
 
 void SpawnerPool::Link(SceneInst* scene) {
