@@ -99,6 +99,7 @@ private:
   // Heap operations.
   void HeapInsert(FreeHeap& heap, BlockHeader* block);
   void HeapRemove(FreeHeap& heap, BlockHeader* block);
+  void HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block);
   BlockHeader* HeapNodeAt(const FreeHeap& heap, int32_t position) const;
   void HeapSwap(FreeHeap& heap, BlockHeader* a, BlockHeader* b);
   void HeapSift(FreeHeap& heap, BlockHeader* node);

@@ -65,7 +65,8 @@ void* CListZone::Allocate(uint32_t size, uint32_t header, int32_t alignment) {
     a = 4;
   const uint32_t total = size + header + kMinBlock;
   FreeHeap& heap = permanent ? mPermanentHeap : mTemporaryHeap;
-  if (heap.mRoot != 0) {
+  // A root no longer than the request cannot serve it whatever the alignment.
+  if (heap.mRoot != 0 && total < Length(Block(heap.mRoot))) {
     if (void* result = AllocateFromBlock(heap, Block(heap.mRoot), total, header, a, permanent))
       return result;
   }
@@ -76,30 +77,35 @@ void* CListZone::AllocateFromBlock(FreeHeap& heap, BlockHeader* block, uint32_t 
                                    uint32_t header, int32_t alignment, bool permanent) {
   const uintptr_t b = Addr(block);
   const uint32_t length = Length(block);
-  if (total >= length)
-    return nullptr; // cannot serve whatever the alignment
-  uintptr_t start = AlignZoneAddress(b, header + 4, alignment);
-  const uintptr_t moved = start - b;
+  uintptr_t start = b;
   BlockHeader* grow = nullptr;
-  if (moved > 0 && moved < kMinBlock) {
-    // Too few bytes in front for a free block of their own: the used block in
-    // front takes them, or the start moves on so that they make one.
-    BlockHeader* prev = PreviousBlock(block, permanent);
-    if (prev != nullptr && (prev->mBlocksize & kInUse) != 0)
-      grow = prev;
-    else
-      start = AlignZoneAddress(b + kMinBlock, header + 4, alignment);
+  if (((b + header + 4) & uintptr_t(alignment - 1)) != 0 || (alignment & (alignment - 1)) != 0) {
+    start = AlignZoneAddress(b, header + 4, alignment);
+    const uintptr_t moved = start - b;
+    if (moved > 0 && moved < kMinBlock) {
+      // Too few bytes in front for a free block of their own: the used block
+      // in front takes them, or the start moves on so that they make one.
+      BlockHeader* prev = PreviousBlock(block, permanent);
+      if (prev != nullptr && (prev->mBlocksize & kInUse) != 0)
+        grow = prev;
+      else
+        start = AlignZoneAddress(b + kMinBlock, header + 4, alignment);
+    }
   }
   const uintptr_t need = (start - b) + total;
   if (need >= length)
     return nullptr;
-  HeapRemove(heap, block);
   const uintptr_t end = b + length;
   uint32_t used = total;
   if (need < uintptr_t(length) - kMinBlock) {
-    MakeFree(start + total, static_cast<uint32_t>(end - (start + total)));
-    HeapInsert(heap, reinterpret_cast<BlockHeader*>(start + total));
+    // The remainder takes over the block's place in the heap and sinks.
+    BlockHeader* tail = reinterpret_cast<BlockHeader*>(start + total);
+    HeapReplace(heap, block, tail);
+    tail->mBlocksize = static_cast<uint32_t>(end - (start + total));
+    WriteFooter(tail);
+    HeapSift(heap, tail);
   } else {
+    HeapRemove(heap, block);
     used = static_cast<uint32_t>(end - start);
   }
   MakeUsed(start, used);
@@ -183,33 +189,50 @@ bool CListZone::Deallocate(const void* pointer) {
   B->mBlocksize = length; // no longer in use
 
   // The released block joins its free neighbours; the joined block goes back
-  // to the gap when it touches it, else into the heap of its end. (Each
-  // neighbour leaves the heap once and the result enters it once.)
-  uintptr_t start = b;
-  if (BlockHeader* prev = PreviousBlock(B, permanent)) {
-    if ((prev->mBlocksize & kInUse) == 0) {
-      HeapRemove(heap, prev);
-      start = Addr(prev);
-    }
-  }
+  // to the gap when it touches it, else it stays in (or enters) the heap of
+  // its end: a free predecessor grows in place, or the block takes over its
+  // free successor's place; either only grows, so one sift restores order.
+  BlockHeader* prev = PreviousBlock(B, permanent);
+  if (prev != nullptr && (prev->mBlocksize & kInUse) != 0)
+    prev = nullptr;
   const uintptr_t n = b + length;
-  uintptr_t end = n;
+  BlockHeader* next = nullptr;
   if (IZone::InsideZone(n) && InsideZone(n)) {
-    BlockHeader* next = reinterpret_cast<BlockHeader*>(n);
+    next = reinterpret_cast<BlockHeader*>(n);
     VIX_ASSERT(next->mBlocksize < zone.GetSize());
-    if ((next->mBlocksize & kInUse) == 0) {
+    if ((next->mBlocksize & kInUse) != 0)
+      next = nullptr;
+  }
+  const uintptr_t start = prev != nullptr ? Addr(prev) : b;
+  const uintptr_t end = next != nullptr ? n + Length(next) : n;
+  if (end == mAllocationBase || start == mAllocationEnd) {
+    if (prev != nullptr)
+      HeapRemove(heap, prev);
+    if (next != nullptr)
       HeapRemove(heap, next);
-      end = n + Length(next);
-    }
+    if (end == mAllocationBase)
+      mAllocationBase = start;
+    else
+      mAllocationEnd = end;
+    return true;
   }
-  if (end == mAllocationBase) {
-    mAllocationBase = start;
-  } else if (start == mAllocationEnd) {
-    mAllocationEnd = end;
+  BlockHeader* joined = B;
+  if (prev != nullptr) {
+    if (next != nullptr)
+      HeapRemove(heap, next);
+    joined = prev;
+  } else if (next != nullptr) {
+    HeapReplace(heap, next, B);
   } else {
-    MakeFree(start, static_cast<uint32_t>(end - start));
-    HeapInsert(heap, reinterpret_cast<BlockHeader*>(start));
+    B->mParent = 0;
+    B->mChild[0] = 0;
+    B->mChild[1] = 0; // the footer was checked above
+    HeapInsert(heap, B);
+    return true;
   }
+  joined->mBlocksize = static_cast<uint32_t>(end - start);
+  WriteFooter(joined);
+  HeapSift(heap, joined);
   return true;
 }
 
@@ -278,6 +301,31 @@ void CListZone::HeapRemove(FreeHeap& heap, BlockHeader* block) {
   block->mChild[0] = 0;
   block->mChild[1] = 0;
   block->mBlocksize = saved;
+}
+
+// Puts block in old's place in the tree (old leaves the heap, the count stays);
+// the caller restores the order when the two lengths differ.
+void CListZone::HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block) {
+  const uint32_t lo = Link(old);
+  const uint32_t lb = Link(block);
+  const uint32_t parent = old->mParent;
+  const uint32_t c0 = old->mChild[0];
+  const uint32_t c1 = old->mChild[1];
+  block->mParent = parent;
+  block->mChild[0] = c0;
+  block->mChild[1] = c1;
+  if (parent != 0) {
+    BlockHeader* p = Block(parent);
+    VIX_ZONE_CHECK(p->mChild[0] == lo || p->mChild[1] == lo,
+                   "!parent || parent->mChild[0] == pfbh || parent->mChild[1] == pfbh");
+    p->mChild[p->mChild[0] == lo ? 0 : 1] = lb;
+  } else {
+    heap.mRoot = lb;
+  }
+  if (c0 != 0)
+    Block(c0)->mParent = lb;
+  if (c1 != 0)
+    Block(c1)->mParent = lb;
 }
 
 // Exchanges the tree positions of two nodes; the blocks stay where they are.
