@@ -8,7 +8,7 @@ namespace plat::dxx {
 namespace {
 
 // Half to float: the float's bits are
-//   kMantissa[kOffset[h >> 10] + (h & 0x3FF)] + kExponent[h >> 10]
+//   mantissa[(h & 0x3FF) + 1024 when the exponent is not 0] + exponent[h >> 10]
 // where h >> 10 is the sign and the exponent. The mantissa table holds the
 // exact float of every subnormal half (entries 1 to 1023) and the mantissa
 // bits with the exponent bias change of the normal ones (1024 to 2047); the
@@ -17,7 +17,6 @@ namespace {
 struct HalfToFloatTables {
   std::array<uint32_t, 2048> mantissa{};
   std::array<uint32_t, 64> exponent{};
-  std::array<uint16_t, 64> offset{};
 };
 
 constexpr uint32_t SubnormalHalfBits(uint32_t m) {
@@ -42,7 +41,6 @@ constexpr HalfToFloatTables MakeHalfToFloatTables() {
     const uint32_t sign = e >= 32 ? 0x80000000u : 0;
     const uint32_t field = e & 31;
     t.exponent[e] = sign + (field == 31 ? 0x47800000u : field << 23);
-    t.offset[e] = field == 0 ? 0 : 1024;
   }
   return t;
 }
@@ -56,9 +54,14 @@ constexpr HalfToFloatTables kToFloat = MakeHalfToFloatTables();
 // bit: ties go to even, and a carry out of the kept mantissa correctly moves
 // the result to the next exponent (up to infinity). A shift of 31 drops
 // everything: zero (below half the smallest subnormal) or infinity.
+struct FloatToHalfEntry {
+  uint32_t bias; // half the dropped range minus one
+  uint16_t base;
+  uint8_t shift;
+};
+
 struct FloatToHalfTables {
-  std::array<uint16_t, 512> base{};
-  std::array<uint8_t, 512> shift{};
+  std::array<FloatToHalfEntry, 512> entry{};
 };
 
 constexpr FloatToHalfTables MakeFloatToHalfTables() {
@@ -80,10 +83,9 @@ constexpr FloatToHalfTables MakeFloatToHalfTables() {
       base = 0x7C00;
       shift = 31;
     }
-    t.base[i] = base;
-    t.base[i | 256] = uint16_t(base | 0x8000u);
-    t.shift[i] = shift;
-    t.shift[i | 256] = shift;
+    const uint32_t bias = (1u << (shift - 1)) - 1u;
+    t.entry[i] = FloatToHalfEntry{bias, base, shift};
+    t.entry[i | 256] = FloatToHalfEntry{bias, uint16_t(base | 0x8000u), shift};
   }
   return t;
 }
@@ -97,16 +99,16 @@ inline uint16_t ToHalf(float value) {
     // NaN: keep the sign and the top mantissa bits, and stay a (quiet) NaN.
     return static_cast<uint16_t>(((bits >> 16) & 0x8000u) | 0x7E00u | ((bits & 0x7FFFFFu) >> 13));
   }
-  const uint32_t index = bits >> 23;
-  const uint32_t shift = kToHalf.shift[index];
+  const FloatToHalfEntry& e = kToHalf.entry[bits >> 23];
   const uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
-  const uint32_t rounding = (1u << (shift - 1)) - 1u + ((m >> shift) & 1u);
-  return static_cast<uint16_t>(kToHalf.base[index] + ((m + rounding) >> shift));
+  const uint32_t rounding = e.bias + ((m >> e.shift) & 1u);
+  return static_cast<uint16_t>(e.base + ((m + rounding) >> e.shift));
 }
 
 inline float ToFloat(uint16_t half) {
   const uint32_t top = half >> 10u;
-  const uint32_t bits = kToFloat.mantissa[kToFloat.offset[top] + (half & 0x3FFu)] + kToFloat.exponent[top];
+  const uint32_t normal = (half & 0x7C00u) != 0 ? 1024u : 0u;
+  const uint32_t bits = kToFloat.mantissa[normal + (half & 0x3FFu)] + kToFloat.exponent[top];
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
