@@ -4,7 +4,8 @@
 #include "vix/kernel/format.h"
 #include "vix/kernel/assert.h"
 
-#include <utility>
+#include <initializer_list>
+
 
 namespace vix {
 
@@ -20,10 +21,6 @@ void CListZone::ClearTemp() {
   mAllocationEnd = mBase + mSize;
 }
 
-void CListZone::WriteFooter(BlockHeader* b) {
-  *reinterpret_cast<uint32_t*>(Addr(b) + Length(b) - 4) = Link(b);
-}
-
 void CListZone::MakeFree(uintptr_t start, uint32_t length) {
   BlockHeader* b = reinterpret_cast<BlockHeader*>(start);
   b->mBlocksize = length;
@@ -33,14 +30,8 @@ void CListZone::MakeFree(uintptr_t start, uint32_t length) {
   WriteFooter(b);
 }
 
-void CListZone::MakeUsed(uintptr_t start, uint32_t length) {
-  BlockHeader* b = reinterpret_cast<BlockHeader*>(start);
-  b->mBlocksize = length | kInUse;
-  WriteFooter(b);
-}
-
 // The block in front of b at its end of the zone, or null for the first block.
-CListZone::BlockHeader* CListZone::PreviousBlock(BlockHeader* b, bool permanent) const {
+inline CListZone::BlockHeader* CListZone::PreviousBlock(BlockHeader* b, bool permanent) const {
   const CListZone& zone = *this;
   const uintptr_t first = permanent ? mBase : mAllocationEnd;
   if (Addr(b) <= first)
@@ -52,7 +43,7 @@ CListZone::BlockHeader* CListZone::PreviousBlock(BlockHeader* b, bool permanent)
   return prev;
 }
 
-void* CListZone::Allocate(uint32_t size, uint32_t header, int32_t alignment) {
+void* CListZone::AllocateSlow(uint32_t size, uint32_t header, int32_t alignment) {
   NoteFreeBytes(mAllocationEnd - mAllocationBase);
   VIX_ASSERT(alignment != 0);
   VIX_ASSERT((header & 3) == 0);
@@ -282,25 +273,24 @@ void CListZone::HeapRemove(FreeHeap& heap, BlockHeader* block) {
   --heap.mBlockCount;
   BlockHeader* last = HeapNodeAt(heap, heap.mBlockCount);
   VIX_ZONE_CHECK(last != nullptr, "List Zone Data Structure Corrupted/Algorithm is Wrong");
-  const uint32_t saved = block->mBlocksize;
-  block->mBlocksize = 0;
-  if (last != block) {
-    HeapSwap(heap, last, block);
-    HeapSift(heap, last);
-  }
-  const uint32_t pfbh = Link(block);
-  BlockHeader* parent = Block(block->mParent);
-  if (parent != nullptr) {
-    VIX_ZONE_CHECK(parent->mChild[0] == pfbh || parent->mChild[1] == pfbh,
-                    "!parent || parent->mChild[0] == pfbh || parent->mChild[1] == pfbh");
-    parent->mChild[parent->mChild[0] == pfbh ? 0 : 1] = 0;
+  // The last node leaves its leaf position and, unless it is the block
+  // itself, takes the block's position and sifts from there.
+  const uint32_t ll = Link(last);
+  BlockHeader* lastParent = Block(last->mParent);
+  if (lastParent != nullptr) {
+    VIX_ZONE_CHECK(lastParent->mChild[0] == ll || lastParent->mChild[1] == ll,
+                   "!parent || parent->mChild[0] == pfbh || parent->mChild[1] == pfbh");
+    lastParent->mChild[lastParent->mChild[0] == ll ? 0 : 1] = 0;
   } else {
     heap.mRoot = 0;
+  }
+  if (last != block) {
+    HeapReplace(heap, block, last);
+    HeapSift(heap, last);
   }
   block->mParent = 0;
   block->mChild[0] = 0;
   block->mChild[1] = 0;
-  block->mBlocksize = saved;
 }
 
 // Puts block in old's place in the tree (old leaves the heap, the count stays);
@@ -328,70 +318,58 @@ void CListZone::HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block
     Block(c1)->mParent = lb;
 }
 
-// Exchanges the tree positions of two nodes; the blocks stay where they are.
-void CListZone::HeapSwap(FreeHeap& heap, BlockHeader* a, BlockHeader* b) {
-  if (a->mParent == Link(b))
-    std::swap(a, b); // a is now the parent when the two are adjacent
-  const uint32_t la = Link(a);
-  const uint32_t lb = Link(b);
-  BlockHeader* pa = Block(a->mParent);
-  BlockHeader* pb = Block(b->mParent);
-  auto slotOf = [&heap](BlockHeader* parent, uint32_t link) -> uint32_t* {
-    if (parent == nullptr)
-      return &heap.mRoot;
-    return parent->mChild[0] == link ? &parent->mChild[0] : &parent->mChild[1];
-  };
-  auto adopt = [this](uint32_t child, uint32_t parent) {
-    if (child != 0)
-      Block(child)->mParent = parent;
-  };
-  if (pb == a) {
-    uint32_t* sa = slotOf(pa, la);
-    const int s = a->mChild[0] == lb ? 0 : 1;
-    const uint32_t other = a->mChild[1 - s];
-    const uint32_t bc0 = b->mChild[0];
-    const uint32_t bc1 = b->mChild[1];
-    *sa = lb;
-    b->mParent = a->mParent;
-    b->mChild[s] = la;
-    b->mChild[1 - s] = other;
-    adopt(other, lb);
-    a->mParent = lb;
-    a->mChild[0] = bc0;
-    a->mChild[1] = bc1;
-    adopt(bc0, la);
-    adopt(bc1, la);
-    return;
+// Exchanges a node with its parent (blocks never move in memory; only the
+// links change).
+inline void CListZone::SwapWithParent(FreeHeap& heap, BlockHeader* node) {
+  const uint32_t ln = Link(node);
+  const uint32_t lp = node->mParent;
+  BlockHeader* parent = Block(lp);
+  const uint32_t grand = parent->mParent;
+  const int side = parent->mChild[1] == ln ? 1 : 0;
+  const uint32_t sibling = parent->mChild[1 - side];
+  const uint32_t c0 = node->mChild[0];
+  const uint32_t c1 = node->mChild[1];
+  if (grand != 0) {
+    BlockHeader* g = Block(grand);
+    g->mChild[g->mChild[1] == lp ? 1 : 0] = ln;
+  } else {
+    heap.mRoot = ln;
   }
-  uint32_t* sa = slotOf(pa, la);
-  uint32_t* sb = slotOf(pb, lb);
-  *sa = lb;
-  *sb = la;
-  std::swap(a->mParent, b->mParent);
-  std::swap(a->mChild[0], b->mChild[0]);
-  std::swap(a->mChild[1], b->mChild[1]);
-  adopt(a->mChild[0], la);
-  adopt(a->mChild[1], la);
-  adopt(b->mChild[0], lb);
-  adopt(b->mChild[1], lb);
+  node->mParent = grand;
+  node->mChild[side] = lp;
+  node->mChild[1 - side] = sibling;
+  if (sibling != 0)
+    Block(sibling)->mParent = ln;
+  parent->mParent = ln;
+  parent->mChild[0] = c0;
+  parent->mChild[1] = c1;
+  if (c0 != 0)
+    Block(c0)->mParent = lp;
+  if (c1 != 0)
+    Block(c1)->mParent = lp;
 }
 
 void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node) {
-  for (int32_t i = 0;; ++i) {
-    VIX_ASSERT_MSG(i <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
-    BlockHeader* parent = Block(node->mParent);
-    if (parent != nullptr && parent->mBlocksize < node->mBlocksize) {
-      HeapSwap(heap, node, parent);
-      continue;
-    }
-    BlockHeader* c0 = Block(node->mChild[0]);
-    BlockHeader* c1 = Block(node->mChild[1]);
-    BlockHeader* child = c0;
-    if (c1 != nullptr && (c0 == nullptr || c1->mBlocksize > c0->mBlocksize))
-      child = c1;
-    if (child == nullptr || child->mBlocksize <= node->mBlocksize)
+  const uint32_t length = node->mBlocksize;
+  int32_t i = 0;
+  // Up while the parent is smaller (ties keep the parent above).
+  for (BlockHeader* parent = Block(node->mParent); parent != nullptr && parent->mBlocksize < length;
+       parent = Block(node->mParent)) {
+    VIX_ASSERT_MSG(i++ <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
+    SwapWithParent(heap, node);
+  }
+  // Down while the larger child (the first on equal lengths) is larger.
+  for (;;) {
+    VIX_ASSERT_MSG(i++ <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
+    BlockHeader* child = Block(node->mChild[0]);
+    if (child == nullptr)
       return;
-    HeapSwap(heap, node, child);
+    BlockHeader* c1 = Block(node->mChild[1]);
+    if (c1 != nullptr && c1->mBlocksize > child->mBlocksize)
+      child = c1;
+    if (child->mBlocksize <= length)
+      return;
+    SwapWithParent(heap, child);
   }
 }
 
