@@ -149,7 +149,6 @@ private:
   void HeapRemove(FreeHeap& heap, BlockHeader* block);
   void HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block);
   BlockHeader* HeapNodeAt(const FreeHeap& heap, int32_t position) const;
-  void SwapWithParent(FreeHeap& heap, BlockHeader* node);
   void HeapSift(FreeHeap& heap, BlockHeader* node);
   int32_t CountHeap(const BlockHeader* block, int32_t limit) const;
   void WalkFree(const FreeHeap& heap, double& sumSquares, double& sum) const;

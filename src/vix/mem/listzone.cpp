@@ -209,8 +209,17 @@ bool CListZone::Deallocate(const void* pointer) {
   }
   BlockHeader* joined = B;
   if (prev != nullptr) {
-    if (next != nullptr)
-      HeapRemove(heap, next);
+    // With both neighbours free, the smaller one leaves the heap (it sits
+    // lower, so the removal sifts less) and the joined block keeps the
+    // larger one's place.
+    if (next != nullptr) {
+      if (next->mBlocksize > prev->mBlocksize) {
+        HeapRemove(heap, prev);
+        HeapReplace(heap, next, prev);
+      } else {
+        HeapRemove(heap, next);
+      }
+    }
     joined = prev;
   } else if (next != nullptr) {
     HeapReplace(heap, next, B);
@@ -318,59 +327,99 @@ void CListZone::HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block
     Block(c1)->mParent = lb;
 }
 
-// Exchanges a node with its parent (blocks never move in memory; only the
-// links change).
-inline void CListZone::SwapWithParent(FreeHeap& heap, BlockHeader* node) {
-  const uint32_t ln = Link(node);
-  const uint32_t lp = node->mParent;
-  BlockHeader* parent = Block(lp);
-  const uint32_t grand = parent->mParent;
-  const int side = parent->mChild[1] == ln ? 1 : 0;
-  const uint32_t sibling = parent->mChild[1 - side];
-  const uint32_t c0 = node->mChild[0];
-  const uint32_t c1 = node->mChild[1];
-  if (grand != 0) {
-    BlockHeader* g = Block(grand);
-    g->mChild[g->mChild[1] == lp ? 1 : 0] = ln;
-  } else {
-    heap.mRoot = ln;
-  }
-  node->mParent = grand;
-  node->mChild[side] = lp;
-  node->mChild[1 - side] = sibling;
-  if (sibling != 0)
-    Block(sibling)->mParent = ln;
-  parent->mParent = ln;
-  parent->mChild[0] = c0;
-  parent->mChild[1] = c1;
-  if (c0 != 0)
-    Block(c0)->mParent = lp;
-  if (c1 != 0)
-    Block(c1)->mParent = lp;
-}
-
+// Restores heap order around a node whose length changed. Instead of
+// exchanging the node with one neighbour after another, the node's position
+// becomes a hole that travels along its path: each node passed moves one
+// level towards the hole's start, and the node fills the hole where it stops.
+// The result is that of the exchanges: up while the parent is smaller (ties
+// keep the parent above), else down while the larger child (the first on
+// equal lengths) is larger.
 void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node) {
   const uint32_t length = node->mBlocksize;
-  int32_t i = 0;
-  // Up while the parent is smaller (ties keep the parent above).
-  for (BlockHeader* parent = Block(node->mParent); parent != nullptr && parent->mBlocksize < length;
-       parent = Block(node->mParent)) {
-    VIX_ASSERT_MSG(i++ <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
-    SwapWithParent(heap, node);
+  const uint32_t ln = Link(node);
+  auto adopt = [this](uint32_t child, uint32_t parent) {
+    if (child != 0)
+      Block(child)->mParent = parent;
+  };
+  int32_t steps = 0;
+
+  // Up: the children the hole's position will have, and the node whose
+  // link still stands for the hole in its parent.
+  uint32_t up = node->mParent;
+  if (up != 0 && Block(up)->mBlocksize < length) {
+    uint32_t c0 = node->mChild[0];
+    uint32_t c1 = node->mChild[1];
+    uint32_t owner = ln;
+    do {
+      VIX_ASSERT_MSG(steps++ <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
+      BlockHeader* a = Block(up);
+      const int side = a->mChild[1] == owner ? 1 : 0;
+      const uint32_t sibling = a->mChild[1 - side];
+      const uint32_t next = a->mParent;
+      a->mChild[0] = c0; // a moves down into the hole
+      a->mChild[1] = c1;
+      adopt(c0, up);
+      adopt(c1, up);
+      c0 = side == 0 ? up : sibling;
+      c1 = side == 0 ? sibling : up;
+      owner = up;
+      up = next;
+    } while (up != 0 && Block(up)->mBlocksize < length);
+    if (up != 0) {
+      BlockHeader* g = Block(up);
+      g->mChild[g->mChild[1] == owner ? 1 : 0] = ln;
+    } else {
+      heap.mRoot = ln;
+    }
+    node->mParent = up;
+    node->mChild[0] = c0;
+    node->mChild[1] = c1;
+    adopt(c0, ln);
+    adopt(c1, ln);
+    return;
   }
-  // Down while the larger child (the first on equal lengths) is larger.
+
+  // Down: slot is the link that names the hole's occupant.
+  uint32_t* slot = &heap.mRoot;
+  if (up != 0) {
+    BlockHeader* p = Block(up);
+    slot = &p->mChild[p->mChild[1] == ln ? 1 : 0];
+  }
+  uint32_t c0 = node->mChild[0];
+  uint32_t c1 = node->mChild[1];
+  bool moved = false;
   for (;;) {
-    VIX_ASSERT_MSG(i++ <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
-    BlockHeader* child = Block(node->mChild[0]);
-    if (child == nullptr)
-      return;
-    BlockHeader* c1 = Block(node->mChild[1]);
-    if (c1 != nullptr && c1->mBlocksize > child->mBlocksize)
-      child = c1;
-    if (child->mBlocksize <= length)
-      return;
-    SwapWithParent(heap, child);
+    VIX_ASSERT_MSG(steps++ <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
+    if (c0 == 0 && c1 == 0)
+      break;
+    int side = c0 == 0 ? 1 : 0;
+    if (c0 != 0 && c1 != 0 && Block(c1)->mBlocksize > Block(c0)->mBlocksize)
+      side = 1;
+    const uint32_t ld = side == 0 ? c0 : c1;
+    const uint32_t other = side == 0 ? c1 : c0;
+    BlockHeader* d = Block(ld);
+    if (d->mBlocksize <= length)
+      break;
+    const uint32_t d0 = d->mChild[0];
+    const uint32_t d1 = d->mChild[1];
+    *slot = ld; // d moves up into the hole
+    d->mParent = up;
+    d->mChild[1 - side] = other;
+    adopt(other, ld);
+    slot = &d->mChild[side];
+    up = ld;
+    c0 = d0;
+    c1 = d1;
+    moved = true;
   }
+  if (!moved)
+    return;
+  *slot = ln;
+  node->mParent = up;
+  node->mChild[0] = c0;
+  node->mChild[1] = c1;
+  adopt(c0, ln);
+  adopt(c1, ln);
 }
 
 // ---------------------------------------------------------------------------
