@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,6 +166,49 @@ TEST(ListZoneHeap, RandomTrafficKeepsHeapOrderAfterEveryOperation) {
   EXPECT_EQ(zone.GetAllocationEnd(), zone.GetEnd());
   EXPECT_EQ(zone.PermanentHeap().mBlockCount, 0);
   EXPECT_EQ(zone.TemporaryHeap().mBlockCount, 0);
+}
+
+// The inline path of Allocate gives what the general path gives: two zones
+// fed the same requests, one through Allocate and one through AllocateSlow,
+// hand out the same offsets and keep the same ends and heap roots.
+TEST(ListZoneHeap, InlinePathMatchesTheGeneralPath) {
+  constexpr uint32_t kSize = 1 << 16;
+  std::vector<unsigned char> storage(2 * kSize + 128);
+  unsigned char* base = storage.data() + (64 - Addr(storage.data()) % 64);
+  CListZone fast(base, kSize);
+  CListZone slow(base + kSize + 64, kSize);
+  std::vector<std::pair<void*, void*>> live;
+  std::mt19937 rng(77);
+  for (int step = 0; step < 6000; ++step) {
+    if (live.empty() || rng() % 100 < 60) {
+      const uint32_t size = 1 + rng() % 200;
+      const int32_t alignments[] = {1, 2, 4, 4, 8, 16, 16, 32};
+      const int32_t alignment = alignments[rng() % 8];
+      const uint32_t header = (rng() % 3 == 0) ? 8 : 0;
+      void* a = fast.Allocate(size, header, alignment);
+      void* b = slow.AllocateSlow(size, header, alignment);
+      ASSERT_EQ(a == nullptr, b == nullptr) << "step " << step;
+      if (a == nullptr)
+        continue;
+      ASSERT_EQ(Addr(a) - fast.GetBase(), Addr(b) - slow.GetBase()) << "step " << step;
+      live.emplace_back(a, b);
+    } else {
+      const size_t i = rng() % live.size();
+      fast.Deallocate(live[i].first);
+      slow.Deallocate(live[i].second);
+      live[i] = live.back();
+      live.pop_back();
+    }
+    ASSERT_EQ(fast.GetAllocationBase() - fast.GetBase(), slow.GetAllocationBase() - slow.GetBase());
+    ASSERT_EQ(fast.PermanentHeap().mBlockCount, slow.PermanentHeap().mBlockCount);
+    const CListZone::BlockHeader* rootFast = fast.HeapRoot(fast.PermanentHeap());
+    const CListZone::BlockHeader* rootSlow = slow.HeapRoot(slow.PermanentHeap());
+    ASSERT_EQ(rootFast == nullptr, rootSlow == nullptr);
+    if (rootFast != nullptr) {
+      ASSERT_EQ(Addr(rootFast) - fast.GetBase(), Addr(rootSlow) - slow.GetBase());
+      ASSERT_EQ(rootFast->mBlocksize, rootSlow->mBlocksize);
+    }
+  }
 }
 
 } // namespace
