@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutFile(input, "loc/source.fr.map", 1024);
   PutFile(input, "loc/source.de.map", 1024);
 
-  // Everything of this run (text block, key table, the source map's entry)
+  // Everything of this run but the text block (key table, the source map's entry)
   // lives in a context of its own.
   vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
   memory->PushContext(vix::EPUSHWHAT_ASSETS, __FILE__, __LINE__);
