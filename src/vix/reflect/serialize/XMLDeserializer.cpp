@@ -50,21 +50,150 @@ bool ParseInteger(const char* word, long& value) {
   return true;
 }
 
-bool FitsInt32(long value) { return value >= INT32_MIN && value <= INT32_MAX; }
-
 constexpr size_t kMaxCommandName = 64;
+
+// The UTF-8 bytes of a character; 0 for a value that names no character
+// (zero, a surrogate or beyond U+10FFFF).
+size_t EncodeUtf8(unsigned long code, char* out) {
+  if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+    return 0;
+  if (code < 0x80) {
+    out[0] = char(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = char(0xC0 | (code >> 6));
+    out[1] = char(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = char(0xE0 | (code >> 12));
+    out[1] = char(0x80 | ((code >> 6) & 0x3F));
+    out[2] = char(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = char(0xF0 | (code >> 18));
+  out[1] = char(0x80 | ((code >> 12) & 0x3F));
+  out[2] = char(0x80 | ((code >> 6) & 0x3F));
+  out[3] = char(0x80 | (code & 0x3F));
+  return 4;
+}
+
+// "#65" or "#x41": the character's code, or false when the digits are not a
+// number of that base.
+bool ParseCharacterReference(const char* name, unsigned long& code) {
+  bool hex = name[1] == 'x' || name[1] == 'X';
+  const char* digits = name + (hex ? 2 : 1);
+  if (*digits == '\0')
+    return false;
+  unsigned long value = 0;
+  for (const char* p = digits; *p != '\0'; ++p) {
+    int digit = hex ? HexDigit(*p) : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+    if (digit < 0)
+      return false;
+    value = value * (hex ? 16 : 10) + unsigned(digit);
+    if (value > 0x10FFFF)
+      value = 0x110000; // stays out of range without overflowing
+  }
+  code = value;
+  return true;
+}
+
+// The attribute a command of each type may have (by type: object, attribute,
+// property, item).
+const char* const kOnlyAttribute[] = {"id", "", "size", "key"};
 
 } // namespace
 
 XMLDeserializer::XMLDeserializer(stream::IInputStream& stream) : mStream(stream) {}
 
-bool XMLDeserializer::Fail(const char* format, ...) {
-  char message[512];
+void XMLDeserializer::DescribePlace(char* out, size_t size) const {
+  const Command* command = mpCurrentCommand;
+  size_t n = 0;
+  auto add = [&](const char* format, const char* name) {
+    if (n < size)
+      n += size_t(std::snprintf(out + n, size - n, format, name));
+  };
+  if (command == nullptr)
+    add("%sthe top level", "");
+  while (command != nullptr) {
+    const char* name = command->Name().c_str();
+    switch (command->Type()) {
+    case Command::EATTRIBUTE:
+      add("attribute '%s' of ", name);
+      break;
+    case Command::EITEM:
+      add("an item of%s ", "");
+      break;
+    case Command::EPROPERTY:
+      add("property '%s'", name);
+      return;
+    case Command::EOBJECT:
+      add("object '%s'", name);
+      return;
+    }
+    command = command->PreviousCommand();
+    if (command == nullptr)
+      add("%sthe top level", "");
+  }
+}
+
+void XMLDeserializer::Preview(char* out, size_t size) {
+  size_t avail = Have(kLookahead);
+  const char* d = Ahead();
+  size_t n = 0;
+  while (n < avail && n + 1 < size && n < 40) {
+    char c = d[n];
+    if (c == '\n' || c == '\r' || (c == '<' && n > 0))
+      break;
+    out[n] = (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    ++n;
+  }
+  out[n] = '\0';
+  if (n == 0 && avail == 0)
+    std::snprintf(out, size, "%s", "the end of the input");
+}
+
+void XMLDeserializer::PeekAttributeName(char* out, size_t size) {
+  size_t avail = Have(kLookahead);
+  const char* d = Ahead();
+  size_t i = 0;
+  while (i < avail && IsSpace(d[i]))
+    ++i;
+  size_t n = 0;
+  while (i < avail && IsWordByte(d[i]) && n + 1 < size)
+    out[n++] = d[i++];
+  out[n] = '\0';
+}
+
+void XMLDeserializer::ReportError(const char* message) {
+  char place[200];
+  DescribePlace(place, sizeof(place));
+  vixprintf("ERROR: XMLDeserializer::[%d] %s: %s\n", miLine, place, message);
+  ++miRefusals;
+}
+
+void XMLDeserializer::Warn(const char* format, ...) {
+  char message[400];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof(message), format, args);
   va_end(args);
-  vixprintf("%s", message);
+  char place[200];
+  DescribePlace(place, sizeof(place));
+  vixprintf("WARNING: XMLDeserializer::[%d] %s: %s\n", miLine, place, message);
+}
+
+void XMLDeserializer::MarkRead() {
+  if (!Skipping() && !mOpen.empty())
+    mOpen.back().read = true;
+}
+
+bool XMLDeserializer::Fail(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  ErrorV(format, args);
+  va_end(args);
   mbFailed = true;
   return false;
 }
@@ -72,6 +201,12 @@ bool XMLDeserializer::Fail(const char* format, ...) {
 // Input --------------------------------------------------------------------
 
 size_t XMLDeserializer::Have(size_t n) {
+  if (!mbMarkChecked) {
+    // A UTF-8 byte-order mark marks the encoding; it is not content.
+    mbMarkChecked = true;
+    if (Have(3) >= 3 && std::memcmp(Ahead(), "\xEF\xBB\xBF", 3) == 0)
+      miBegin += 3;
+  }
   size_t held = miEnd - miBegin;
   if (held >= n || mbStreamEnded)
     return held;
@@ -173,14 +308,51 @@ bool XMLDeserializer::ReadWord(char* out, size_t* length) {
   if (length != nullptr)
     *length = n;
   if (n > kMaxWord)
-    return Fail("ERROR: XMLDeserializer::[%d] a word of %zu bytes, longer than %zu\n", miLine, n,
+    return Fail("a word of %zu bytes, longer than %zu", n,
                 kMaxWord);
   return n > 0;
 }
 
-bool XMLDeserializer::ReadInteger(long& value) {
+bool XMLDeserializer::ReadValueWord(const char* type, char* word) {
+  if (mbFailed)
+    return false;
+  if (mbReadingAttributes && !InAttribute()) {
+    char name[kMaxWord + 1];
+    PeekAttributeName(name, sizeof(name));
+    Error("unexpected attribute '%s' where the %s value belongs", name, type);
+    return false;
+  }
+  if (!ScalarAllowed()) {
+    Error("a %s value where the start tag has already ended", type);
+    return false;
+  }
+  if (!ReadWord(word)) {
+    if (!mbFailed) {
+      char found[48];
+      Preview(found, sizeof(found));
+      Error("expected a %s value, found '%s'", type, found);
+    }
+    return false;
+  }
+  return true;
+}
+
+bool XMLDeserializer::ReadRangedInteger(const char* type, long low, long high, long& value) {
   char word[kMaxWord + 1];
-  return ReadScalarWord(word) && ParseInteger(word, value);
+  if (!ReadValueWord(type, word))
+    return false;
+  long parsed = 0;
+  if (!ParseInteger(word, parsed)) {
+    Error("'%s' is not a whole decimal number (read as %s)", word, type);
+    return false;
+  }
+  if (parsed < low || parsed > high) {
+    Error("%s does not fit a %s (%ld to %ld)", word, type, low, high);
+    return false;
+  }
+  value = parsed;
+  MarkRead();
+  return true;
 }
 
 bool XMLDeserializer::InAttribute() const {
@@ -191,11 +363,10 @@ bool XMLDeserializer::ScalarAllowed() const {
   return !mbFailed && mbReadingAttributes == InAttribute();
 }
 
-bool XMLDeserializer::ReadScalarWord(char* out) { return ScalarAllowed() && ReadWord(out); }
 
 bool XMLDeserializer::EnterLevel() {
   if (miDepth >= kMaxDepth)
-    return Fail("ERROR: XMLDeserializer::[%d] elements nested deeper than %d\n", miLine, kMaxDepth);
+    return Fail("elements nested deeper than %d", kMaxDepth);
   ++miDepth;
   return true;
 }
@@ -229,7 +400,10 @@ bool XMLDeserializer::BeginAttribute(char* name) {
   if (!ReadWord(name))
     return false;
   if (!MatchAndConsume(" = ")) {
-    vixprintf("XMLDeserializer::BeginAttribute::[%d] expected '=' after '%s'\n", miLine, name);
+    vixprintf("%sXMLDeserializer::BeginAttribute::[%d] expected '=' after '%s'\n",
+              Skipping() ? "" : "ERROR: ", miLine, name);
+    if (!Skipping())
+      ++miRefusals;
     return false;
   }
   int next = PeekByte();
@@ -260,8 +434,7 @@ bool XMLDeserializer::AttributeValue(char* value) {
     bool closed = i < avail;
     Consume(closed ? i + 1 : i);
     if (n > kMaxWord)
-      return Fail("ERROR: XMLDeserializer::[%d] an attribute value longer than %zu bytes\n", miLine,
-                  kMaxWord);
+      return Fail("an attribute value longer than %zu bytes", kMaxWord);
     if (closed)
       break;
   }
@@ -299,15 +472,19 @@ bool XMLDeserializer::FindAttribute(const char* wanted, char* value, const char*
   bool read = mbReadingAttributes && ReadAttribute(name, value);
   while (read && std::strcmp(name, wanted) != 0) {
     if (std::strcmp(element, "property") == 0 || std::strcmp(element, "object") == 0)
-      vixprintf("XMLDeserializer::unrecognized first %s attribute '%s'\n", element, name);
+      vixprintf("WARNING: XMLDeserializer::unrecognized first %s attribute '%s' (line %d)\n",
+                element, name, miLine);
     else if (std::strcmp(element, "backreference") == 0)
-      vixprintf("XMLDeserializer:: <backreference ... expected id attribute\n");
+      vixprintf("WARNING: XMLDeserializer:: <backreference ... expected id attribute, not '%s' "
+                "(line %d)\n",
+                name, miLine);
     else
-      vixprintf("XMLDeserializer:: <reference ... unknown attribute '%s'\n", name);
+      vixprintf("WARNING: XMLDeserializer:: <reference ... unknown attribute '%s' (line %d)\n",
+                name, miLine);
     read = mbReadingAttributes && ReadAttribute(name, value);
   }
   if (!read && !mbFailed)
-    vixprintf("XMLDeserializer::[%d] <%s> without its '%s' attribute\n", miLine, element, wanted);
+    Error("<%s> without its '%s' attribute", element, wanted);
   return read;
 }
 
@@ -321,6 +498,16 @@ bool XMLDeserializer::BeginCommand(Command& command) {
     if (mbReadingAttributes) {
       if (!BeginAttribute(value))
         return false;
+      if (RefuseAttribute(PieceString(value))) {
+        // Its value goes with it, so that the start tag can still be closed.
+        char ignored[kMaxWord + 1];
+        if (AttributeValue(ignored)) {
+          SkipWhitespace();
+          if (MatchAndConsume(" > "))
+            mbReadingAttributes = false;
+        }
+        return false;
+      }
       command.SetType(Command::EATTRIBUTE);
       command.SetName(value);
       break;
@@ -329,8 +516,7 @@ bool XMLDeserializer::BeginCommand(Command& command) {
       if (!FindAttribute("name", value, "property"))
         return false;
       if (std::strlen(value) > kMaxCommandName)
-        return Fail("ERROR: XMLDeserializer::[%d] a property name longer than %zu bytes\n", miLine,
-                    kMaxCommandName);
+        return Fail("a property name longer than %zu bytes", kMaxCommandName);
       command.SetType(Command::EPROPERTY);
       command.SetName(value);
       break;
@@ -344,8 +530,7 @@ bool XMLDeserializer::BeginCommand(Command& command) {
       if (!FindAttribute("type", value, "object"))
         return false;
       if (std::strlen(value) > kMaxCommandName)
-        return Fail("ERROR: XMLDeserializer::[%d] a class name longer than %zu bytes\n", miLine,
-                    kMaxCommandName);
+        return Fail("a class name longer than %zu bytes", kMaxCommandName);
       command.SetType(Command::EOBJECT);
       command.SetName(value);
       mObjectEntered.push_back(0);
@@ -354,17 +539,30 @@ bool XMLDeserializer::BeginCommand(Command& command) {
     // References are read by the reference operation; a closing tag belongs
     // to the caller.
     if (Match(" < % ", "reference") != 0 || Match(" < % ", "backreference") != 0 ||
-        Match(" </ ") != 0)
+        Match(" </ ") != 0) {
+      if (mpCurrentCommand == nullptr && !Skipping()) {
+        char found[48];
+        Preview(found, sizeof(found));
+        Error("expected an <object> element, found '%s'", found);
+      }
       return false;
-    if (!MatchAndConsume(" < "))
+    }
+    if (!MatchAndConsume(" < ")) {
+      if (mpCurrentCommand == nullptr && !Skipping()) {
+        char found[48];
+        Preview(found, sizeof(found));
+        Error("expected an <object> element, found '%s'", found);
+      }
       return false;
+    }
     char tag[kMaxWord + 1];
     if (!ReadWord(tag)) {
       if (!mbFailed)
         vixprintf("XMLDeserializer::BeginCommand::[%d] unknown tag %s\n", miLine, tag);
       return false;
     }
-    vixprintf("XMLDeserializer::BeginCommand::[%d] unknown tag %s\n", miLine, tag);
+    vixprintf("%sXMLDeserializer::BeginCommand::[%d] unknown tag %s\n",
+              Skipping() ? "" : "WARNING: ", miLine, tag);
     // An element of any other name is skipped whole; the next command follows.
     if (!SkipUnknownElement(tag))
       return false;
@@ -374,8 +572,28 @@ bool XMLDeserializer::BeginCommand(Command& command) {
       mObjectEntered.pop_back();
     return false;
   }
+  MarkRead();
+  mOpen.push_back(OpenCommand{miRefusals, false});
   command.SetPreviousCommand(mpCurrentCommand);
   mpCurrentCommand = &command;
+  return true;
+}
+
+bool XMLDeserializer::RefuseAttribute(const PieceString& name) {
+  // The form gives an object its "id", an array property its "size" and a
+  // map item its "key"; while skipping anything goes.
+  if (Skipping() || mpCurrentCommand == nullptr)
+    return false;
+  Command::EType type = mpCurrentCommand->Type();
+  if (type == Command::EOBJECT) {
+    // Its id is checked where the object enters the table; after that it has
+    // no attribute left.
+    if (!mObjectEntered.empty() && !mObjectEntered.back())
+      return false;
+  } else if (type != Command::EATTRIBUTE && name == PieceString(kOnlyAttribute[type])) {
+    return false;
+  }
+  Error("unexpected attribute '%.*s'", int(name.length()), name.data());
   return true;
 }
 
@@ -402,24 +620,45 @@ bool XMLDeserializer::EndCommand(Command& command) {
   }
   // An object nobody read (an unknown class, a skipped property) still
   // takes its table position, so that later ids line up.
-  if (command.Type() == Command::EOBJECT && !mObjectEntered.empty() && !mObjectEntered.back())
+  if (command.Type() == Command::EOBJECT && !mObjectEntered.empty() && !mObjectEntered.back()) {
+    ++miSkipping;
     EnterObject(nullptr);
+    --miSkipping;
+  }
+  OpenCommand state;
+  if (!mOpen.empty()) {
+    state = mOpen.back();
+    mOpen.pop_back();
+  }
   bool closed = false;
+  bool dropped = false;
   if (command.Type() == Command::EATTRIBUTE && !mbReadingAttributes) {
-    vixprintf("XMLDeserializer::EndCommand::[%d] failed to match end for tag '%s'\n", miLine,
-              command.Name().c_str());
+    vixprintf("%sXMLDeserializer::EndCommand::[%d] failed to match end for tag '%s'\n",
+              Skipping() ? "" : "ERROR: ", miLine, command.Name().c_str());
   } else {
     while (!mbFailed) {
       if (TryClose(command)) {
         closed = true;
         break;
       }
+      // What was read of it is not all it holds: the rest would be lost.
+      // (An element nobody read, or whose reading was refused already, is
+      // skipped without another word.)
+      if (!dropped && state.read && state.refusals == miRefusals && !Skipping()) {
+        char found[48];
+        Preview(found, sizeof(found));
+        Error("'%s' follows what was read and would be lost%s", found,
+              mbQuoteInText ? " (a double quote inside a text is written &quot;)" : "");
+        dropped = true;
+      }
+      ++miSkipping;
       Skip skipped = SkipOne();
+      --miSkipping;
       if (skipped == Skip::kSkipped)
         continue;
       if (skipped == Skip::kNothing)
-        vixprintf("XMLDeserializer::EndCommand::[%d] failed to match end for tag '%s'\n", miLine,
-                  command.Name().c_str());
+        vixprintf("%sXMLDeserializer::EndCommand::[%d] failed to match end for tag '%s'\n",
+                  Skipping() ? "" : "ERROR: ", miLine, command.Name().c_str());
       break;
     }
   }
@@ -427,7 +666,9 @@ bool XMLDeserializer::EndCommand(Command& command) {
   --miDepth;
   if (command.Type() == Command::EOBJECT && !mObjectEntered.empty())
     mObjectEntered.pop_back();
-  return closed;
+  // Whatever was refused inside the command fails it, even where the caller
+  // took the refusal for the end of what it reads.
+  return closed && !dropped && state.refusals == miRefusals;
 }
 
 // Skipping -----------------------------------------------------------------
@@ -461,7 +702,7 @@ XMLDeserializer::Skip XMLDeserializer::SkipText() {
     if (InAttribute() && mcAttributeQuote != 0 &&
         PeekByte() == static_cast<unsigned char>(mcAttributeQuote))
       break;
-    if (ReadText(discard)) {
+    if (ReadText(discard, false)) {
       any = true;
       continue;
     }
@@ -503,7 +744,7 @@ XMLDeserializer::Skip XMLDeserializer::SkipReference() {
   while (mbReadingAttributes && Match(" /> ") == 0) {
     if (!ReadAttribute(name, value)) {
       --miDepth;
-      Fail("ERROR: XMLDeserializer::[%d] a broken start tag of <%s>\n", miLine, element);
+      Fail("a broken start tag of <%s>", element);
       return Skip::kError;
     }
   }
@@ -512,7 +753,7 @@ XMLDeserializer::Skip XMLDeserializer::SkipReference() {
   Skip result = Skip::kSkipped;
   while (!CloseTag(element)) {
     if (SkipOne() != Skip::kSkipped) {
-      Fail("ERROR: XMLDeserializer:: expected </%s>\n", element);
+      Fail("expected </%s>", element);
       result = Skip::kError;
       break;
     }
@@ -550,7 +791,7 @@ bool XMLDeserializer::SkipUnknownElement(const char* tag) {
     mbReadingAttributes = false;
     if (!read) {
       --miDepth;
-      return Fail("ERROR: XMLDeserializer::[%d] could not skip <%s>\n", miLine, name);
+      return Fail("could not skip <%s>", name);
     }
     if (tag_ended)
       break;
@@ -560,7 +801,7 @@ bool XMLDeserializer::SkipUnknownElement(const char* tag) {
       break;
     if (SkipOne() != Skip::kSkipped) {
       --miDepth;
-      return Fail("ERROR: XMLDeserializer::[%d] could not skip <%s>: no end tag\n", miLine, name);
+      return Fail("could not skip <%s>: no end tag", name);
     }
   }
   --miDepth;
@@ -569,10 +810,11 @@ bool XMLDeserializer::SkipUnknownElement(const char* tag) {
 
 // Values -------------------------------------------------------------------
 
-bool XMLDeserializer::ReadEntity(char terminator, bool unquoted, char* out) {
+size_t XMLDeserializer::ReadEntity(char terminator, bool unquoted, bool report, char* out) {
   Consume(1); // '&'
   char name[65];
   size_t n = 0;
+  bool ended = false;
   for (;;) {
     int next = PeekByte();
     if (next < 0)
@@ -582,24 +824,44 @@ bool XMLDeserializer::ReadEntity(char terminator, bool unquoted, char* out) {
     if (unquoted ? (IsSpace(c) || c == '>') : c == terminator)
       break;
     Consume(1);
-    if (c == ';')
+    if (c == ';') {
+      ended = true;
       break;
+    }
     if (n < sizeof(name) - 1)
       name[n++] = c;
   }
   name[n] = '\0';
+  if (name[0] == '#' && ended) {
+    unsigned long code = 0;
+    size_t length = ParseCharacterReference(name, code) ? EncodeUtf8(code, out) : 0;
+    if (length == 0 && report)
+      Error("the character reference '&%s;' names no character", name);
+    if (length == 0 && !report) {
+      *out = '?';
+      return 1;
+    }
+    return length;
+  }
   static const struct {
     const char* name;
     char value;
   } kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'}};
+  if (ended) {
+    for (const auto& entity : kEntities) {
+      if (std::strcmp(name, entity.name) == 0) {
+        *out = entity.value;
+        return 1;
+      }
+    }
+  }
   *out = '?';
-  for (const auto& entity : kEntities)
-    if (std::strcmp(name, entity.name) == 0)
-      *out = entity.value;
-  return true;
+  if (report)
+    Warn("'&%s%s' is not an entity this reader knows: it reads as '?'", name, ended ? ";" : "");
+  return 1;
 }
 
-template <typename Append> bool XMLDeserializer::ReadText(Append&& append) {
+template <typename Append> bool XMLDeserializer::ReadText(Append&& append, bool report) {
   if (mbFailed)
     return false;
   char terminator = '"';
@@ -637,54 +899,135 @@ template <typename Append> bool XMLDeserializer::ReadText(Append&& append) {
       continue;
     }
     if (d[0] == '&') {
-      char decoded = 0;
-      ReadEntity(terminator, unquoted, &decoded);
-      append(PieceString(&decoded, 1));
-      ++total;
+      char decoded[4];
+      size_t length = ReadEntity(terminator, unquoted, report, decoded);
+      if (length == 0)
+        return false;
+      append(PieceString(decoded, length));
+      total += length;
       continue;
     }
     // The terminator: a closing double quote is consumed, an attribute's
     // quote is left for the end of the attribute.
-    if (!in_attribute)
+    if (!in_attribute) {
       Consume(1);
+      // Values are separated by white space and the element ends with a
+      // tag: anything else right after the quote suggests a raw '"' inside
+      // the text.
+      int next = PeekByte();
+      mbQuoteInText = next >= 0 && !IsSpace(char(next)) && next != '<';
+    }
     break;
   }
   return !unquoted || total > 0;
 }
 
+bool XMLDeserializer::ReadTextValue(const PieceString& type, bool (*append)(void*, const PieceString&),
+                                    void* target) {
+  if (mbFailed)
+    return false;
+  int refusals = miRefusals;
+  mbQuoteInText = false;
+  if (mbReadingAttributes && !InAttribute()) {
+    char name[kMaxWord + 1];
+    PeekAttributeName(name, sizeof(name));
+    Error("unexpected attribute '%s' where the %.*s belongs", name, int(type.length()), type.data());
+    return false;
+  }
+  bool overflow = false;
+  bool read = ReadText(
+      [&](const PieceString& piece) {
+        if (!append(target, piece))
+          overflow = true;
+      },
+      true);
+  if (!read) {
+    if (miRefusals == refusals && !mbFailed) {
+      char found[48];
+      Preview(found, sizeof(found));
+      if (InAttribute())
+        Error("an empty %.*s", int(type.length()), type.data());
+      else
+        Error("expected a %.*s in double quotes, found '%s'", int(type.length()), type.data(),
+              found);
+    }
+    return false;
+  }
+  if (overflow)
+    return false;
+  MarkRead();
+  return true;
+}
+
 bool XMLDeserializer::Deserialize(ResizableString& text) {
   text.Assign("");
-  return ReadText([&text](const PieceString& piece) { text.Append(piece); });
+  return ReadTextValue(
+      "text",
+      [](void* target, const PieceString& piece) {
+        static_cast<ResizableString*>(target)->Append(piece);
+        return true;
+      },
+      &text);
 }
 
 bool XMLDeserializer::Deserialize(WritableString& text) {
   text = PieceString();
-  return ReadText([&text](const PieceString& piece) { text += piece; });
+  struct Target {
+    XMLDeserializer* reader;
+    WritableString* text;
+    bool refused;
+  } target{this, &text, false};
+  return ReadTextValue(
+      "text",
+      [](void* opaque, const PieceString& piece) {
+        Target& t = *static_cast<Target*>(opaque);
+        if (t.text->length() + piece.length() > t.text->capacity()) {
+          if (!t.refused)
+            t.reader->Error("a text longer than the %zu bytes this value holds",
+                            size_t(t.text->capacity()));
+          t.refused = true;
+          return false;
+        }
+        *t.text += piece;
+        return true;
+      },
+      &target);
 }
 
 bool XMLDeserializer::Deserialize(double& value) {
   char word[kMaxWord + 1];
-  if (!ReadScalarWord(word))
+  if (!ReadValueWord("double", word))
     return false;
   char* end = nullptr;
   double parsed = strtod_l(word, &end, mathtext::CLocale());
-  if (end == word || *end != '\0')
+  if (end == word || *end != '\0') {
+    Error("'%s' is not a number (read as double)", word);
     return false;
+  }
   value = parsed;
+  MarkRead();
   return true;
 }
 
 bool XMLDeserializer::Deserialize(float& value) {
-  double parsed = 0;
-  if (!Deserialize(parsed))
+  char word[kMaxWord + 1];
+  if (!ReadValueWord("float", word))
     return false;
+  char* end = nullptr;
+  double parsed = strtod_l(word, &end, mathtext::CLocale());
+  if (end == word || *end != '\0') {
+    Error("'%s' is not a number (read as float)", word);
+    return false;
+  }
   value = float(parsed);
+  MarkRead();
   return true;
 }
 
 bool XMLDeserializer::Deserialize(long& value) {
+  // Stored as 32 bits in the binary form: the same range here.
   long parsed = 0;
-  if (!ReadInteger(parsed) || !FitsInt32(parsed))
+  if (!ReadRangedInteger("long", INT32_MIN, INT32_MAX, parsed))
     return false;
   value = parsed;
   return true;
@@ -692,23 +1035,25 @@ bool XMLDeserializer::Deserialize(long& value) {
 
 bool XMLDeserializer::Deserialize(int& value) {
   long parsed = 0;
-  if (!ReadInteger(parsed) || !FitsInt32(parsed))
+  if (!ReadRangedInteger("int", INT32_MIN, INT32_MAX, parsed))
     return false;
   value = int(parsed);
   return true;
 }
 
 bool XMLDeserializer::Deserialize(short& value) {
-  int parsed = 0;
-  if (!Deserialize(parsed))
+  // 65535 and the like are the unsigned spelling of the same 16 bits.
+  long parsed = 0;
+  if (!ReadRangedInteger("short", SHRT_MIN, USHRT_MAX, parsed))
     return false;
   value = static_cast<short>(parsed);
   return true;
 }
 
 bool XMLDeserializer::Deserialize(char& value) {
-  int parsed = 0;
-  if (!Deserialize(parsed))
+  // The writer spells a char as its byte taken unsigned (0 to 255).
+  long parsed = 0;
+  if (!ReadRangedInteger("char", SCHAR_MIN, UCHAR_MAX, parsed))
     return false;
   value = static_cast<char>(parsed);
   return true;
@@ -716,17 +1061,18 @@ bool XMLDeserializer::Deserialize(char& value) {
 
 bool XMLDeserializer::Deserialize(bool& value) {
   char word[kMaxWord + 1];
-  if (!ReadScalarWord(word))
+  if (!ReadValueWord("bool", word))
     return false;
   if (strcasecmp(word, "false") == 0 || std::strcmp(word, "0") == 0) {
     value = false;
-    return true;
-  }
-  if (strcasecmp(word, "true") == 0 || std::strcmp(word, "1") == 0) {
+  } else if (strcasecmp(word, "true") == 0 || std::strcmp(word, "1") == 0) {
     value = true;
-    return true;
+  } else {
+    Error("'%s' is not a bool (true, false, 1 or 0)", word);
+    return false;
   }
-  return false;
+  MarkRead();
+  return true;
 }
 
 bool XMLDeserializer::DeserializeData(unsigned char* data, size_t size) {
@@ -738,11 +1084,16 @@ bool XMLDeserializer::DeserializeData(unsigned char* data, size_t size) {
       return Have(1) == 0;
     int high = HexDigit(Ahead()[0]);
     int low = HexDigit(Ahead()[1]);
-    if (high < 0 || low < 0)
+    if (high < 0 || low < 0) {
+      char found[48];
+      Preview(found, sizeof(found));
+      Error("'%s' is not a pair of hexadecimal digits (byte %zu of %zu)", found, stored, size);
       return false;
+    }
     data[stored] = static_cast<unsigned char>(high * 16 + low);
     Consume(2);
     SkipWhitespace();
+    MarkRead();
   }
   return true;
 }
@@ -750,13 +1101,31 @@ bool XMLDeserializer::DeserializeData(unsigned char* data, size_t size) {
 // References ---------------------------------------------------------------
 
 bool XMLDeserializer::Deserialize(rtti::ICastable*& reference) {
-  if (mbFailed || mbReadingAttributes)
+  if (mbFailed)
     return false;
-  if (OpenTag("backreference"))
-    return ReadBackReference(reference);
-  if (OpenTag("reference"))
-    return ReadReference(reference);
-  return false;
+  if (mbReadingAttributes) {
+    char name[kMaxWord + 1];
+    PeekAttributeName(name, sizeof(name));
+    Error("unexpected attribute '%s' where a reference belongs", name);
+    return false;
+  }
+  bool read = false;
+  if (OpenTag("backreference")) {
+    read = ReadBackReference(reference);
+  } else if (OpenTag("reference")) {
+    int refusals = miRefusals;
+    read = ReadReference(reference);
+    if (!read && refusals == miRefusals && !mbFailed)
+      Error("the <reference> could not be read");
+  } else {
+    char found[48];
+    Preview(found, sizeof(found));
+    Error("expected a <reference> or <backreference>, found '%s'", found);
+    return false;
+  }
+  if (read)
+    MarkRead();
+  return read;
 }
 
 bool XMLDeserializer::ReadBackReference(rtti::ICastable*& reference) {
@@ -765,18 +1134,17 @@ bool XMLDeserializer::ReadBackReference(rtti::ICastable*& reference) {
     return false;
   long id = 0;
   if (!ParseInteger(value, id))
-    return Fail("ERROR: XMLDeserializer::[%d] backreference id '%s' is not a number\n", miLine,
-                value);
+    return Fail("backreference id '%s' is not a number", value);
   if (id == -1) {
     reference = nullptr;
   } else if (id >= 0 && size_t(id) < mObjects.size()) {
     reference = mObjects[size_t(id)];
     mObjects.MarkShared(size_t(id));
   } else {
-    return Fail("ERROR: backreference %ld not available!\n", id);
+    return Fail("backreference %ld not available!", id);
   }
   if (!CloseTag("backreference")) {
-    vixprintf("XMLDeserializer:: expected </backreference>\n");
+    Error("expected </backreference>");
     return false;
   }
   return true;
@@ -785,7 +1153,7 @@ bool XMLDeserializer::ReadBackReference(rtti::ICastable*& reference) {
 bool XMLDeserializer::ReadReference(rtti::ICastable*& reference) {
   char value[kMaxWord + 1];
   if (!mbReadingAttributes) {
-    vixprintf("XMLDeserializer:: <reference ... expected 'category' attribute\n");
+    Error("<reference ... expected 'category' attribute");
     return false;
   }
   if (!FindAttribute("category", value, "reference"))
@@ -793,14 +1161,16 @@ bool XMLDeserializer::ReadReference(rtti::ICastable*& reference) {
   const rtti::Class* clazz = rtti::Class::FindClass(value);
   if (clazz == nullptr || clazz->GetClass() == nullptr ||
       !clazz->GetClass()->IsSubclassOf(rtti::Category::GetClassStatic())) {
-    vixprintf("XMLDeserializer:: <reference ... unknown category='%s'\n", value);
+    Error("<reference ... unknown category='%s'", value);
     return false;
   }
   const rtti::Category* category = static_cast<const rtti::Category*>(clazz);
   if (!category->DeserializeReference(*this, reference))
     return false;
   if (!CloseTag("reference")) {
-    vixprintf("XMLDeserializer:: expected </reference>\n");
+    char found[48];
+    Preview(found, sizeof(found));
+    Error("expected </reference>, found '%s'", found);
     return false;
   }
   return true;
@@ -822,16 +1192,14 @@ bool XMLDeserializer::EnterObject(rtti::ICastable* object) {
     if (BeginCommand(attribute)) {
       if (attribute.Name() != PieceString("id")) {
         EndCommand(attribute);
-        return Fail("ERROR: XMLDeserializer::[%d] object attribute '%s' where its id belongs "
-                    "(referenceAttributeCommand.Name() == \"id\")\n",
-                    miLine, attribute.Name().c_str());
+        return Fail("object attribute '%s' where its id belongs "
+                    "(referenceAttributeCommand.Name() == \"id\")", attribute.Name().c_str());
       }
       int read_id = 0;
       bool read = Deserialize(read_id);
       bool ended = EndCommand(attribute);
       if (!read || !ended)
-        return Fail("ERROR: XMLDeserializer::[%d] an object id that is not a number (result)\n",
-                    miLine);
+        return Fail("an object id that is not a number (result)");
       id = read_id;
       has_id = true;
     } else if (mbFailed) {
@@ -839,14 +1207,15 @@ bool XMLDeserializer::EnterObject(rtti::ICastable* object) {
     }
   }
   if (object != nullptr && FindObject(object) != -1)
-    return Fail("ERROR: XMLDeserializer:: an object read twice (FindObject(object) == -1)\n");
+    return Fail("an object read twice (FindObject(object) == -1)");
   int position = mObjects.Add(object);
   if (!mObjectEntered.empty())
     mObjectEntered.back() = 1;
+  if (object != nullptr)
+    MarkRead();
   if (has_id && id != position)
-    return Fail("ERROR: XMLDeserializer::[%d] object id %ld at table position %d "
-                "(assigned_id == object_id)\n",
-                miLine, id, position);
+    return Fail("object id %ld at table position %d "
+                "(assigned_id == object_id)", id, position);
   return true;
 }
 
