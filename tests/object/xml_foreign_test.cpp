@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -129,6 +130,20 @@ TEST_F(XmlForeignFiles, ReadOrRefusedWithThePlace) {
       {"an attribute after an object's id",
        "<object type='PropScalars' id='0' version='2'>\n<property name='Int'>5</property></object>",
        nullptr, "ERROR: XMLDeserializer::[1] object 'PropScalars': unexpected attribute 'version'\n"},
+      {"a float beyond its range", Scalar("Float", "1e39"), nullptr,
+       "ERROR: XMLDeserializer::[2] property 'Float': 1e39 does not fit a float\n"},
+      {"a double beyond its range", Scalar("Double", "1e999"), nullptr,
+       "property 'Double': 1e999 does not fit a double\n"},
+      {"infinity as the writer prints it", Scalar("Float", "-inf"),
+       [](vix::Object* o) { EXPECT_EQ(As<vixtest::Scalars>(o)->f, -HUGE_VALF); }, ""},
+      {"attributes in sorted order: the id before the type",
+       "<object id=\"0\" type=\"XmlBox\"><property name=\"Min\">1 2 3</property></object>",
+       [](vix::Object* o) {
+         EXPECT_EQ(As<vixtest::XmlBox>(o)->min, vix::TVector3<float>(1, 2, 3));
+       },
+       ""},
+      {"an id before the type is still checked", "<object id='4' type='XmlBox'/>", nullptr,
+       "object id 4 at table position 0 (assigned_id == object_id)\n"},
       {"a value where a reference belongs", Scalar("Ref", "5"), nullptr,
        "property 'Ref': expected a <reference> or <backreference>, found '5'\n"},
       {"an object without its end tag",

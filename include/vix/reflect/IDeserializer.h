@@ -26,7 +26,8 @@ class IDeserializer {
 public:
   // A text of any length.
   virtual bool Deserialize(ResizableString& text) = 0;
-  // A text into a caller's buffer of fixed capacity; characters beyond it are dropped.
+  // A text into a caller's buffer of fixed capacity; a text that does not fit
+  // is refused with an error (never cut).
   virtual bool Deserialize(WritableString& text) = 0;
 
   // Reads a property of an object: the property does the work with this reader.

@@ -144,6 +144,8 @@ private:
                      void* target);
   // Checks that a value of the type can start here and reads its word.
   bool ReadValueWord(const char* type, char* word);
+  // Reads a floating-point number whose finite values stay within largest.
+  bool ReadFloating(const char* type, double largest, double& value);
   // Reads a whole decimal integer in [low, high].
   bool ReadRangedInteger(const char* type, long low, long high, long& value);
   // The place being read, as "property 'Min'", "an item of property 'List'".
@@ -186,8 +188,16 @@ private:
   bool mbReadingAttributes = false;
   char mcAttributeQuote = 0;
   Command* mpCurrentCommand = nullptr;
-  // One flag per open object command: whether it has its table entry.
-  vector<char> mObjectEntered;
+  // Per open object command: whether it has its table entry, and an id that
+  // came before its type.
+  struct OpenObject {
+    bool entered = false;
+    bool early = false;
+    long id = 0;
+  };
+  vector<OpenObject> mObjectEntered;
+  bool mbEarlyId = false;
+  long mlEarlyId = 0;
   int miDepth = 0;
   bool mbFailed = false;
   vector<OpenCommand> mOpen;

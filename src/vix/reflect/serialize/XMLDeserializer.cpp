@@ -8,6 +8,8 @@
 #include "vix/stream/resizable_string.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -471,7 +473,16 @@ bool XMLDeserializer::FindAttribute(const char* wanted, char* value, const char*
   char name[kMaxWord + 1];
   bool read = mbReadingAttributes && ReadAttribute(name, value);
   while (read && std::strcmp(name, wanted) != 0) {
-    if (std::strcmp(element, "property") == 0 || std::strcmp(element, "object") == 0)
+    bool object = std::strcmp(element, "object") == 0;
+    if (object && std::strcmp(name, "id") == 0 && !mbEarlyId) {
+      // Writers that sort attributes put the id before the type: it is
+      // checked when the object enters the table, as if it came second.
+      long id = 0;
+      if (!ParseInteger(value, id))
+        return Fail("an object id '%s' that is not a number (result)", value);
+      mbEarlyId = true;
+      mlEarlyId = id;
+    } else if (std::strcmp(element, "property") == 0 || object)
       vixprintf("WARNING: XMLDeserializer::unrecognized first %s attribute '%s' (line %d)\n",
                 element, name, miLine);
     else if (std::strcmp(element, "backreference") == 0)
@@ -527,13 +538,15 @@ bool XMLDeserializer::BeginCommand(Command& command) {
       break;
     }
     if (OpenTag("object")) {
+      mbEarlyId = false;
       if (!FindAttribute("type", value, "object"))
         return false;
       if (std::strlen(value) > kMaxCommandName)
         return Fail("a class name longer than %zu bytes", kMaxCommandName);
       command.SetType(Command::EOBJECT);
       command.SetName(value);
-      mObjectEntered.push_back(0);
+      mObjectEntered.push_back(OpenObject{false, mbEarlyId, mlEarlyId});
+      mbEarlyId = false;
       break;
     }
     // References are read by the reference operation; a closing tag belongs
@@ -588,7 +601,7 @@ bool XMLDeserializer::RefuseAttribute(const PieceString& name) {
   if (type == Command::EOBJECT) {
     // Its id is checked where the object enters the table; after that it has
     // no attribute left.
-    if (!mObjectEntered.empty() && !mObjectEntered.back())
+    if (!mObjectEntered.empty() && !mObjectEntered.back().entered)
       return false;
   } else if (type != Command::EATTRIBUTE && name == PieceString(kOnlyAttribute[type])) {
     return false;
@@ -620,7 +633,7 @@ bool XMLDeserializer::EndCommand(Command& command) {
   }
   // An object nobody read (an unknown class, a skipped property) still
   // takes its table position, so that later ids line up.
-  if (command.Type() == Command::EOBJECT && !mObjectEntered.empty() && !mObjectEntered.back()) {
+  if (command.Type() == Command::EOBJECT && !mObjectEntered.empty() && !mObjectEntered.back().entered) {
     ++miSkipping;
     EnterObject(nullptr);
     --miSkipping;
@@ -994,14 +1007,22 @@ bool XMLDeserializer::Deserialize(WritableString& text) {
       &target);
 }
 
-bool XMLDeserializer::Deserialize(double& value) {
+bool XMLDeserializer::ReadFloating(const char* type, double largest, double& value) {
   char word[kMaxWord + 1];
-  if (!ReadValueWord("double", word))
+  if (!ReadValueWord(type, word))
     return false;
   char* end = nullptr;
+  errno = 0;
   double parsed = strtod_l(word, &end, mathtext::CLocale());
   if (end == word || *end != '\0') {
-    Error("'%s' is not a number (read as double)", word);
+    Error("'%s' is not a number (read as %s)", word, type);
+    return false;
+  }
+  // "inf" and "nan" are what the writer prints for those values; a finite
+  // spelling beyond the type's range is not.
+  bool spelled_infinite = std::isinf(parsed) && errno != ERANGE;
+  if (!std::isnan(parsed) && !spelled_infinite && std::fabs(parsed) > largest) {
+    Error("%s does not fit a %s", word, type);
     return false;
   }
   value = parsed;
@@ -1009,18 +1030,15 @@ bool XMLDeserializer::Deserialize(double& value) {
   return true;
 }
 
+bool XMLDeserializer::Deserialize(double& value) {
+  return ReadFloating("double", DBL_MAX, value);
+}
+
 bool XMLDeserializer::Deserialize(float& value) {
-  char word[kMaxWord + 1];
-  if (!ReadValueWord("float", word))
+  double parsed = 0;
+  if (!ReadFloating("float", FLT_MAX, parsed))
     return false;
-  char* end = nullptr;
-  double parsed = strtod_l(word, &end, mathtext::CLocale());
-  if (end == word || *end != '\0') {
-    Error("'%s' is not a number (read as float)", word);
-    return false;
-  }
   value = float(parsed);
-  MarkRead();
   return true;
 }
 
@@ -1209,8 +1227,13 @@ bool XMLDeserializer::EnterObject(rtti::ICastable* object) {
   if (object != nullptr && FindObject(object) != -1)
     return Fail("an object read twice (FindObject(object) == -1)");
   int position = mObjects.Add(object);
-  if (!mObjectEntered.empty())
-    mObjectEntered.back() = 1;
+  if (!mObjectEntered.empty()) {
+    mObjectEntered.back().entered = true;
+    if (!has_id && mObjectEntered.back().early) {
+      has_id = true;
+      id = mObjectEntered.back().id;
+    }
+  }
   if (object != nullptr)
     MarkRead();
   if (has_id && id != position)
