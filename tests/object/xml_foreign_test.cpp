@@ -70,6 +70,8 @@ TEST_F(XmlForeignFiles, ReadOrRefusedWithThePlace) {
        "the character reference '&#x110000;' names no character\n"},
       {"a reference that is no number", Label("\"&#12a;\""), nullptr,
        "the character reference '&#12a;' names no character\n"},
+      {"a reference without its ';'", Label("\"&#65\""), nullptr,
+       "property 'label': the character reference '&#65' lacks its ';'\n"},
       {"an unknown entity reads as '?' with a warning", Label("\"a&nbsp;b\""), LabelIs("a?b"),
        "WARNING: XMLDeserializer::[2] property 'label': '&nbsp;' is not an entity this reader "
        "knows: it reads as '?'\n"},

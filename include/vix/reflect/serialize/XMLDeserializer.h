@@ -130,9 +130,9 @@ private:
   bool FindAttribute(const char* wanted, char* value, const char* element);
 
   // Text up to its terminator, with entity references decoded; append is
-  // called with each decoded run. report: problems are reported (false while
+  // called with target and each decoded run. report: problems are reported (false while
   // skipping).
-  template <typename Append> bool ReadText(Append&& append, bool report);
+  bool ReadText(void (*append)(void*, const PieceString&), void* target, bool report);
   // An entity reference, decoded into out (up to 4 bytes); it ends at its ';'
   // or at the text's own end. The length of the decoding, or 0 when it was
   // refused.
