@@ -101,6 +101,15 @@ TEST_F(XmlForeignFiles, ReadOrRefusedWithThePlace) {
                                     "<item>1</item></property></object>",
        nullptr, "ERROR: XMLDeserializer::[2] property 'list': an array without its \"size\" "
                 "attribute\n"},
+      {"a map item without its key",
+       "<object type='PropMaps' id='0'>\n<property name='Ordered'><item>20</item></property>"
+       "</object>",
+       nullptr,
+       "ERROR: XMLDeserializer::[2] an item of property 'Ordered': map property: an item without "
+       "its \"key\" attribute\n"},
+      {"a tag text too long for its tag", Scalar("Tag4", "\"abcde\""), nullptr,
+       "ERROR: XMLDeserializer::[2] property 'Tag4': result.length()<=4 failed for the tag text "
+       "<abcde>\n"},
       {"a short of 70000", Scalar("Short", "70000"), nullptr,
        "ERROR: XMLDeserializer::[2] property 'Short': 70000 does not fit a short (-32768 to "
        "65535)\n"},
