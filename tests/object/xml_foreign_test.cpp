@@ -167,9 +167,16 @@ TEST_F(XmlForeignFiles, ReadOrRefusedWithThePlace) {
        "ERROR: XMLDeserializer::[3] the top level: expected an <object> element, found 'hello'\n"},
       {"a property where the object belongs", "<property name='Int'>5</property>", nullptr,
        "ERROR: XMLDeserializer::[1] the top level: expected an object, found EPROPERTY 'Int'\n"},
+      {"a comment is not part of the form",
+       "<object type='XmlBox' id='0'>\n<!-- the lower corner -->\n"
+       "<property name='Min'>1 2 3</property></object>",
+       nullptr,
+       "ERROR: XMLDeserializer::[2] object 'XmlBox': <!-- ...> is a comment or declaration, which "
+       "the object form does not have\n"},
       {"an XML declaration is not part of the form",
        "<?xml version='1.0' encoding='us-ascii'?>\n<object type='XmlBox' id='0'/>", nullptr,
-       "ERROR: XMLDeserializer::[1] the top level: could not skip <?xml>\n"},
+       "ERROR: XMLDeserializer::[1] the top level: <?xml ...> is a declaration or processing "
+       "instruction, which the object form does not have\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

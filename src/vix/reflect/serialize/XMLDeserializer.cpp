@@ -456,6 +456,11 @@ bool XMLDeserializer::BeginCommand(Command& command) {
     }
     vixprintf("%sXMLDeserializer::BeginCommand::[%d] unknown tag %s\n",
               Skipping() ? "" : "WARNING: ", miLine, tag);
+    // Comments, declarations and processing instructions are not part of
+    // the form: they have no end tag to skip to.
+    if (tag[0] == '!' || tag[0] == '?')
+      return Fail("<%s ...> is a %s, which the object form does not have", tag,
+                  tag[0] == '!' ? "comment or declaration" : "declaration or processing instruction");
     // An element of any other name is skipped whole; the next command follows.
     if (!SkipUnknownElement(tag))
       return false;
