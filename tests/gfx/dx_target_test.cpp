@@ -388,7 +388,75 @@ TEST_F(DxTargetDeathTest, BadDrawsStop) {
       vixtest::AssertCondition("false == VBuf.IsLocked()"));
 }
 
+TEST_F(DxTargetTest, DrawListsReplayTheirItemsInOrder) {
+  DynamicVertexBuffer<SVtxV12C4T8> vb(6, 0, EPRIM_TRIANGLES);
+  target->BeginFrame();
+  FillQuad(target, vb, 0xFF00FFFFu, 1); // four vertices drawn as 1 triangle
+  DisplayList* list = nullptr;
+  target->DisplayListAddPrimitive(list, vb); // no list yet: ignored
+  target->DisplayListCreate(list);
+  ASSERT_NE(list, nullptr);
+  target->DisplayListAddPrimitive(list, vb);
+  target->DisplayListAddPrimitive(list, vb);
+  target->DisplayListEnd(list);
+  EXPECT_EQ(list->items.size(), 2u);
+  target->BindMaterial(&material);
+  int before = target->GetPrimitiveCount();
+  target->DisplayListDraw(list);
+  EXPECT_EQ(target->GetPrimitiveCount() - before, 2);
+  EXPECT_EQ(material.blocks_begun, 1);
+  before = target->GetPrimitiveCount();
+  target->DisplayListDrawEML(list);
+  target->DisplayListDraw(nullptr);
+  EXPECT_EQ(target->GetPrimitiveCount() - before, 2);
+  EXPECT_EQ(material.blocks_begun, 1);
+  target->EndFrame();
+  target->VtxBuf_Release(vb);
+}
+
+TEST_F(DxTargetTest, ImmediateThreeDimensionalDraws) {
+  target->BeginFrame();
+  target->BindMaterial(&material);
+  const float triangles[6][4] = {{-1, 1, 0, 1}, {1, 1, 0, 1},  {1, -1, 0, 1},
+                                 {-1, 1, 0, 1}, {1, -1, 0, 1}, {-1, -1, 0, 1}};
+  target->ImmDrawPrimUP(triangles, 6, EPRIM_TRIANGLES);
+  EXPECT_EQ(material.blocks_begun, 1);
+  target->ImmDrawLine3D(vix::TVector3<float>(0, 0, 0), vix::TVector3<float>(1, 1, 0));
+  target->ImmDrawPoint3D(0, 0, 0);
+  EXPECT_EQ(RS(device, pg::RenderState::PointSize), pg::FloatBits(4.0f));
+  EXPECT_EQ(RS(device, pg::RenderState::PointSpriteEnable), 0u);
+  target->ImmDrawPrimUP(triangles, 6, EPRIM_QUADS); // other types draw nothing
+  EXPECT_EQ(material.blocks_begun, 3);
+
+  // A refused pass is not ended by the user-pointer draw.
+  material.refused_pass = 0;
+  target->ImmDrawPrimUP(triangles, 3, EPRIM_TRIANGLES);
+  EXPECT_EQ(material.passes_ended, 3);
+  target->EndFrame();
+}
+
+TEST_F(DxTargetDeathTest, UserPointerCountsMustFitTheType) {
+  const float v[8][4] = {};
+  EXPECT_DEATH(
+      {
+        Env().target->BindMaterial(&material);
+        Env().target->ImmDrawPrimUP(v, 7, EPRIM_TRIANGLES);
+      },
+      vixtest::AssertCondition("(inumpoints%3)==0"));
+  EXPECT_DEATH(
+      {
+        Env().target->BindMaterial(&material);
+        Env().target->ImmDrawPrimUP(v, 3, EPRIM_LINES);
+      },
+      vixtest::AssertCondition("(inumpoints%2)==0"));
+}
+
+int gResets = 0;
+void CountReset(pg::Device*) { ++gResets; }
+
 TEST_F(DxTargetTest, ALostDeviceSkipsFramesUntilItIsReset) {
+  GfxTargetDX::SetResetHook(&CountReset);
+  gResets = 0;
   const int frames = target->GetFrameCounter();
   device->SimulateLost(true);
   target->Draw();
@@ -401,6 +469,8 @@ TEST_F(DxTargetTest, ALostDeviceSkipsFramesUntilItIsReset) {
   EXPECT_TRUE(target->IsValid());
   EXPECT_EQ(device->TestCooperativeLevel(), pg::Result::Ok);
   EXPECT_EQ(target->GetFrameCounter(), frames + 2);
+  EXPECT_EQ(gResets, 1); // the effects reload once per reset
+  GfxTargetDX::SetResetHook(nullptr);
 }
 
 TEST_F(DxTargetDeathTest, ADriverErrorEndsTheProcess) {

@@ -7,7 +7,20 @@
 
 #include "platform/d3d9/driver.h"
 
+#include <memory>
+#include <vector>
+
 namespace vix::lev2 {
+
+// A draw list: plain and indexed draws replayed in order.
+struct DisplayList {
+  struct Item {
+    VertexBufferBase* vb;
+    IndexBufferBase* ib; // null for a plain draw
+    EPrimitiveType type;
+  };
+  std::vector<Item> items;
+};
 
 class GfxTargetDX : public rtti::RTTI<GfxTargetDX, GfxTarget> {
 public:
@@ -17,6 +30,10 @@ public:
   static void SetAsTargetClass();
   // The process's device, null until the first context is made.
   static plat::gfx::Device* GetDevice() { return s_pd3dDevice; }
+  // Called with the device after every successful reset (the effects reload
+  // through it).
+  using ResetHook = void (*)(plat::gfx::Device*);
+  static void SetResetHook(ResetHook hook) { s_ResetHook = hook; }
 
   void InitializeContext(GfxBuffer* buffer) override;
   void InitializeContext(GfxWindow* window, CTXBASE* ctx) override;
@@ -37,6 +54,15 @@ public:
   void* IdxBuf_Lock(IndexBufferBase& ib, int ibase, int icount) override;
   void IdxBuf_UnLock(IndexBufferBase& ib) override;
   void IdxBuf_Release(IndexBufferBase& ib) override;
+
+  // Draw lists: made by the target, freed with it.
+  void DisplayListCreate(DisplayList*& list) override;
+  void DisplayListAddPrimitive(DisplayList* list, VertexBufferBase& vb) override;
+  void DisplayListAddIndexedPrimitive(DisplayList* list, VertexBufferBase& vb,
+                                      IndexBufferBase& ib, EPrimitiveType etype) override;
+  void DisplayListEnd(DisplayList*) override {}
+  void DisplayListDraw(DisplayList* list) override;
+  void DisplayListDrawEML(DisplayList* list) override;
 
   // Effects and textures come with the effect and texture assets; until then
   // these answer as the null target's.
@@ -85,9 +111,12 @@ public:
   void ReservedSlot64() override {}
   void ReservedSlot65() override {}
   void ReservedSlot66() override {}
-  void ImmDrawLine3D(const TVector3<float>&, const TVector3<float>&) override {}
-  void ImmDrawPoint3D(float, float, float) override {}
-  void ImmDrawPrimUP(const void*, int, EPrimitiveType) override {}
+  // Position-only draws through the current material's passes.
+  void ImmDrawLine3D(const TVector3<float>& a, const TVector3<float>& b) override;
+  void ImmDrawPoint3D(float x, float y, float z) override;
+  // Four floats per vertex; points, lines (even count) or triangles (count a
+  // multiple of 3); other types draw nothing.
+  void ImmDrawPrimUP(const void* vertices, int count, EPrimitiveType etype) override;
   void Ortho(TMatrix4<float>& out, float left, float right, float top, float bottom, float fnear,
              float ffar) override;
   void Frustum(TMatrix4<float>& out, float left, float right, float top, float bottom,
@@ -112,16 +141,23 @@ private:
   void CreateDevice();
   void BindVertexBuffer(VertexBufferBase& vb);
   void DrawQuads(VertexBufferBase& vb, int ibase, int inum);
+  void ReplayDisplayList(DisplayList* list);
+  void BindPositionDeclaration();
+  // Runs fn in every pass of the current material that begins; with
+  // endrefused false, a pass that does not begin is not ended either.
+  template <typename Fn> void InPasses(Fn&& fn, bool endrefused = true);
 
   plat::Window* mhWnd = nullptr;
   plat::gfx::PresentParams mPresentParams;
   CPerformanceItem mDrawIdxPerfItem;
   DynamicIndexBuffer<unsigned short> mQuadIndexBuffer;
+  std::vector<std::unique_ptr<DisplayList>> mDisplayLists;
 
   static plat::gfx::Driver* s_pD3D;
   static plat::gfx::Device* s_pd3dDevice;
   static plat::gfx::Caps s_caps;
   static plat::gfx::PresentParams s_ResetParams;
+  static ResetHook s_ResetHook;
 };
 
 } // namespace vix::lev2

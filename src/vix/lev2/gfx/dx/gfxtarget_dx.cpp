@@ -1,6 +1,7 @@
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
 
 #include "vix/kernel/string_utils.h"
+#include "vix/lev2/gfx/font/fontman.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/ui/ui.h"
@@ -17,6 +18,7 @@ Driver* GfxTargetDX::s_pD3D = nullptr;
 Device* GfxTargetDX::s_pd3dDevice = nullptr;
 Caps GfxTargetDX::s_caps = {};
 PresentParams GfxTargetDX::s_ResetParams;
+GfxTargetDX::ResetHook GfxTargetDX::s_ResetHook = nullptr;
 
 GfxTargetDX::GfxTargetDX()
     : mDrawIdxPerfItem(CreateFormattedString("<dxtarget:%08x:drawidxprimeml>",
@@ -139,8 +141,11 @@ void GfxTargetDX::BeginFrame() {
   case Result::DeviceNotReset:
     if (!mbValid && !mbOffscreen) {
       PresentParams params = s_ResetParams;
-      if (Succeeded(device->Reset(&params)))
+      if (Succeeded(device->Reset(&params))) {
+        if (s_ResetHook != nullptr)
+          s_ResetHook(device);
         mbValid = true;
+      }
     }
     if (!mbValid)
       return;
@@ -157,6 +162,7 @@ void GfxTargetDX::BeginFrame() {
     break;
   }
   device->BeginScene();
+  CFontMan::BeginFrameQueues(this);
   Surface* backbuffer = nullptr;
   if (Succeeded(device->GetBackBuffer(0, 0, &backbuffer))) {
     device->SetRenderTarget(0, backbuffer);
@@ -177,6 +183,7 @@ void GfxTargetDX::EndFrame() {
   if (!mbValid)
     return;
   GfxTarget::EndFrame();
+  CFontMan::EndFrameQueues(this);
   Device* device = DeviceRef();
   device->EndScene();
   device->Present(nullptr, nullptr, mhWnd);
