@@ -70,17 +70,55 @@ int XgmAnimMask::GetBits(const XgmSkeleton& skeleton, const PoolString& name) co
   return index >= 0 ? GetBits(index) : 0;
 }
 
+namespace {
+
+// Looks names up in a table sorted by name, for names asked in ascending
+// order: when many names are asked, the cursor walks the table once instead
+// of searching it for each name.
+template <typename Lut> class AscendingLookup {
+public:
+  AscendingLookup(const Lut& lut, size_t numQueries) : mLut(lut), mbWalk(numQueries * 4 >= lut.size()) {}
+
+  // The entry of that name, or null.
+  const typename Lut::value_type* Find(const PoolString& name) {
+    if (!mbWalk) {
+      auto it = mLut.find(name);
+      return it == mLut.end() ? nullptr : &(*it);
+    }
+    while (miPos < mLut.size()) {
+      const int order = mLut[miPos].first.compare(name);
+      if (order == 0)
+        return &mLut[miPos];
+      if (order > 0)
+        return nullptr;
+      ++miPos;
+    }
+    return nullptr;
+  }
+
+private:
+  const Lut& mLut;
+  bool mbWalk;
+  size_t miPos = 0;
+};
+
+} // namespace
+
 void XgmSkelPose::ApplyAnimState(XgmAnimState* state) {
   const XgmAnim* anim = state->GetAnim();
   if (anim == nullptr)
     return;
   const float weight = state->mWeight;
   const XgmAnimMask& mask = state->mMask;
+  const auto& pose = anim->GetStaticPose();
+  const auto& channels = anim->GetJointChannels();
 
   // The joint's index and mask value for a name; false when the skeleton
   // lacks the joint or the mask leaves it alone.
-  const auto target = [&](const PoolString& name, int& iboneindex, int& value) {
-    iboneindex = mSkeleton.GetJointIndex(name);
+  using JointLookup = AscendingLookup<vixlut<PoolString, int>>;
+  const auto target = [&](JointLookup& joints, const PoolString& name, int& iboneindex, int& value) {
+    const auto* joint = joints.Find(name);
+    iboneindex = joint == nullptr ? -1 : joint->second;
     if (iboneindex == -1)
       return false;
     VIX_ASSERT(CHECK_BONE(iboneindex));
@@ -91,13 +129,16 @@ void XgmSkelPose::ApplyAnimState(XgmAnimState* state) {
   int value = 0;
 
   // The static pose supplies the joints no channel of the animation moves.
-  for (const auto& entry : anim->GetStaticPose())
-    if (target(entry.first, iboneindex, value) && anim->FindJointChannel(entry.first) == nullptr)
+  JointLookup poseJoints(mSkeleton.GetJointNameMap(), pose.size());
+  AscendingLookup<XgmAnim::JointChannelsType> poseChannels(channels, pose.size());
+  for (const auto& entry : pose)
+    if (target(poseJoints, entry.first, iboneindex, value) && poseChannels.Find(entry.first) == nullptr)
       mBlends[size_t(iboneindex)].AddBlend(entry.second, weight, value);
 
   const int frame = int(state->mFrame);
-  for (const auto& entry : anim->GetJointChannels())
-    if (target(entry.first, iboneindex, value))
+  JointLookup channelJoints(mSkeleton.GetJointNameMap(), channels.size());
+  for (const auto& entry : channels)
+    if (target(channelJoints, entry.first, iboneindex, value))
       mBlends[size_t(iboneindex)].AddBlend(entry.second->GetFrame(frame), weight, value);
 }
 

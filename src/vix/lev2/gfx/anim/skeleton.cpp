@@ -97,25 +97,28 @@ void XgmSkelPose::BindPose() {
 
 namespace {
 
-TMatrix4<float> ScaleMatrix(float s) {
-  TMatrix4<float> m;
-  m.SetScale(s);
-  return m;
-}
-
-TMatrix4<float> TranslationMatrix(const TVector3<float>& p) {
-  TMatrix4<float> m;
-  m.SetTranslation(p);
-  return m;
+// S(s) * R(q) * T(p), written out: the rotation's rows scaled by s and the
+// position as the fourth row (the same values as the three matrices' products).
+void SetScaleRotateTranslate(TMatrix4<float>& out, float s, const TQuaternion<float>& q, const TVector3<float>& p) {
+  out = q.ToMatrix();
+  float* e = out.GetArray();
+  for (int i = 0; i < 3; ++i) {
+    e[4 * i + 0] *= s;
+    e[4 * i + 1] *= s;
+    e[4 * i + 2] *= s;
+  }
+  e[12] = p.x;
+  e[13] = p.y;
+  e[14] = p.z;
 }
 
 } // namespace
 
 void XgmSkelPose::ComposeSample(TMatrix4<float>& out, const DecompMatrix& sample, int mask) {
   switch (mask) {
-  case 3: out = ScaleMatrix(sample.mScale) * sample.mRot.ToMatrix() * TranslationMatrix(sample.mTrans); break;
-  case 2: out = ScaleMatrix(sample.mScale) * sample.mRot.ToMatrix(); break;
-  case 1: out = TranslationMatrix(sample.mTrans); break;
+  case 3: SetScaleRotateTranslate(out, sample.mScale, sample.mRot, sample.mTrans); break;
+  case 2: SetScaleRotateTranslate(out, sample.mScale, sample.mRot, TVector3<float>(0.0f, 0.0f, 0.0f)); break;
+  case 1: out.SetToIdentity(); out.SetTranslation(sample.mTrans); break;
   default: break;
   }
 }
@@ -163,7 +166,7 @@ void XgmSkelPose::ComposeBlend(TMatrix4<float>& out, const XgmJointBlend& blend)
   } else if (rot0 || rot1) {
     scale = rot0 ? p0.mScale : p1.mScale;
   }
-  out = ScaleMatrix(scale) * rotation.ToMatrix() * TranslationMatrix(position);
+  SetScaleRotateTranslate(out, scale, rotation, position);
 }
 
 void XgmSkelPose::ApplyBlends() {
