@@ -24,7 +24,10 @@ void WriteAnim(const XgaAnim& anim, ChunkWriter& writer) {
       ChunkWriter::PutInt(header, writer.AddString(channel.object));
       ChunkWriter::PutInt(header, writer.AddString(channel.name));
       ChunkWriter::PutInt(header, writer.AddString(channel.usage));
-      ChunkWriter::PutInt(header, channel.offset >= 0 ? channel.offset : int32_t(animdata.size()));
+      // A channel without samples (four-vector channels) points at the start,
+      // which lies inside "animdata" whenever any channel has samples.
+      const int32_t next = channel.samples.empty() ? 0 : int32_t(animdata.size());
+      ChunkWriter::PutInt(header, channel.offset >= 0 ? channel.offset : next);
       for (float value : channel.samples)
         ChunkWriter::PutFloat(animdata, value);
     }

@@ -30,7 +30,7 @@ struct XgaChannel {
   std::string name;
   std::string usage;
   std::vector<float> samples;
-  int32_t offset = -1; // -1: right after the samples of the channels before it
+  int32_t offset = -1; // -1: right after the samples of the channels before it (0 without samples)
 };
 
 struct XgaPoseEntry {

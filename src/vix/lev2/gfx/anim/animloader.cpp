@@ -32,8 +32,6 @@ namespace {
 
 using AnimReader = ChunkFileReader<XgmAnimChunkAllocator>;
 
-constexpr int kChannelRecordLen = 20;
-
 // Frees "animdata" when the reading ends, however it ends.
 struct AnimDataOwner {
   unsigned char* mpData = nullptr;
