@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the animation reader as an ".xga" file, then reads
 // every sample of every channel and applies the animation at each frame to a
-// pose of a skeleton whose joints carry the channels' names. The documented
-// stops for damaged data end in the engine's orderly stop ("crashing...." and
-// the failed check) by design; the other damage gives an "ERROR: " line and a
-// failed load. Only sanitizer reports are faults.
+// pose of a skeleton whose joints carry the channels' names. Inputs whose
+// container the chunk-file reader would stop on are skipped (fuzz_chunkfile
+// covers the container), so the fuzzing reaches the animation records. The
+// documented stops for damaged records end in the engine's orderly stop
+// ("crashing...." and the failed check) by design; the other damage gives an
+// "ERROR: " line and a failed load. Only sanitizer reports are faults.
 #include "vix/lev2/gfx/anim/animation.h"
 #include "vix/lev2/gfx/anim/animstate.h"
 #include "vix/lev2/gfx/anim/skeleton.h"
@@ -11,6 +13,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -26,6 +30,48 @@ const std::string& FileName() {
 }
 
 using namespace vix::lev2;
+
+int32_t IntAt(const uint8_t* data, size_t offset) {
+  int32_t value;
+  std::memcpy(&value, data + offset, 4);
+  return value;
+}
+
+// True for a well-formed ".xga" container: magic, string table, type "xga",
+// at most 16 uniquely named chunks, only "header" and "animdata" with bytes,
+// every payload inside the input.
+bool ContainerIsSound(const uint8_t* data, size_t size) {
+  if (size < 16 || std::memcmp(data, "chkf", 4) != 0)
+    return false;
+  const int64_t S = IntAt(data, 4);
+  if (S <= 0 || 16 + S > int64_t(size))
+    return false;
+  const char* table = reinterpret_cast<const char*>(data + 8);
+  const auto text = [&](int32_t offset) -> const char* {
+    if (offset < 0 || offset >= S || std::memchr(table + offset, 0, size_t(S - offset)) == nullptr)
+      return nullptr;
+    return table + offset;
+  };
+  const char* type = text(IntAt(data, size_t(8 + S)));
+  if (type == nullptr || std::strcmp(type, "xga") != 0)
+    return false;
+  const int64_t N = IntAt(data, size_t(12 + S));
+  if (N < 0 || N > 16 || 16 + S + 12 * N > int64_t(size))
+    return false;
+  int64_t payload = 16 + S + 12 * N;
+  std::set<std::string> names;
+  for (int64_t i = 0; i < N; ++i) {
+    const size_t record = size_t(16 + S + 12 * i);
+    const char* name = text(IntAt(data, record));
+    const int64_t length = IntAt(data, record + 8);
+    if (name == nullptr || length < 0 || !names.insert(name).second)
+      return false;
+    if (length > 0 && std::strcmp(name, "header") != 0 && std::strcmp(name, "animdata") != 0)
+      return false;
+    payload += length;
+  }
+  return payload <= int64_t(size);
+}
 
 template <typename Channel> const Channel* As(const XgmAnimChannel* channel) {
   return static_cast<const Channel*>(Channel::GetClassStatic()->Cast(channel));
@@ -57,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)sInitialised;
+  if (!ContainerIsSound(data, size))
+    return 0;
   FILE* out = std::fopen(FileName().c_str(), "wb");
   if (out == nullptr)
     return 0;
