@@ -3,6 +3,9 @@
 // the line.
 #pragma once
 
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <istream>
 #include <sstream>
 #include <string>
@@ -36,5 +39,22 @@ private:
   std::istream& mIn;
   int miNumber = 0;
 };
+
+// A whole word as a 32-bit integer (decimal, or hexadecimal with 0x).
+inline bool ParseInt(const std::string& word, int32_t& out) {
+  char* end = nullptr;
+  const long value = std::strtol(word.c_str(), &end, 0);
+  if (end == word.c_str() || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
+    return false;
+  out = int32_t(value);
+  return true;
+}
+
+// A whole word as a float.
+inline bool ParseFloat(const std::string& word, float& out) {
+  char* end = nullptr;
+  out = std::strtof(word.c_str(), &end);
+  return end != word.c_str() && *end == '\0';
+}
 
 } // namespace vixtools

@@ -44,21 +44,6 @@ const ZoneField kZoneFields[] = {
 #undef VIX_ZONE_INT
 #undef VIX_ZONE_FLOAT
 
-bool ParseInt(const std::string& word, int32_t& out) {
-  char* end = nullptr;
-  const long value = std::strtol(word.c_str(), &end, 0);
-  if (end == word.c_str() || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
-    return false;
-  out = int32_t(value);
-  return true;
-}
-
-bool ParseFloat(const std::string& word, float& out) {
-  char* end = nullptr;
-  out = std::strtof(word.c_str(), &end);
-  return end != word.c_str() && *end == '\0';
-}
-
 template <typename T> int IndexOf(const std::vector<T>& items, const std::string& name) {
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i].name == name)

@@ -1,0 +1,155 @@
+// Feeds arbitrary bytes to the animation reader as an ".xga" file, then reads
+// every sample of every channel and applies the animation at each frame to a
+// pose of a skeleton whose joints carry the channels' names. Inputs whose
+// container the chunk-file reader would stop on are skipped (fuzz_chunkfile
+// covers the container), so the fuzzing reaches the animation records. The
+// documented stops for damaged records end in the engine's orderly stop
+// ("crashing...." and the failed check) by design; the other damage gives an
+// "ERROR: " line and a failed load. Only sanitizer reports are faults.
+#include "vix/lev2/gfx/anim/animation.h"
+#include "vix/lev2/gfx/anim/animstate.h"
+#include "vix/lev2/gfx/anim/skeleton.h"
+#include "vix/rtti/Class.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+const std::string& FileName() {
+  static const std::string name = [] {
+    char pattern[] = "/tmp/vixfuzz-anim-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+      std::abort();
+    return std::string(pattern) + "/anim.xga";
+  }();
+  return name;
+}
+
+using namespace vix::lev2;
+
+int32_t IntAt(const uint8_t* data, size_t offset) {
+  int32_t value;
+  std::memcpy(&value, data + offset, 4);
+  return value;
+}
+
+// True for a well-formed ".xga" container: magic, string table, type "xga",
+// at most 16 uniquely named chunks, only "header" and "animdata" with bytes,
+// every payload inside the input.
+bool ContainerIsSound(const uint8_t* data, size_t size) {
+  if (size < 16 || std::memcmp(data, "chkf", 4) != 0)
+    return false;
+  const int64_t S = IntAt(data, 4);
+  if (S <= 0 || 16 + S > int64_t(size))
+    return false;
+  const char* table = reinterpret_cast<const char*>(data + 8);
+  const auto text = [&](int32_t offset) -> const char* {
+    if (offset < 0 || offset >= S || std::memchr(table + offset, 0, size_t(S - offset)) == nullptr)
+      return nullptr;
+    return table + offset;
+  };
+  const char* type = text(IntAt(data, size_t(8 + S)));
+  if (type == nullptr || std::strcmp(type, "xga") != 0)
+    return false;
+  const int64_t N = IntAt(data, size_t(12 + S));
+  if (N < 0 || N > 16 || 16 + S + 12 * N > int64_t(size))
+    return false;
+  int64_t payload = 16 + S + 12 * N;
+  std::set<std::string> names;
+  for (int64_t i = 0; i < N; ++i) {
+    const size_t record = size_t(16 + S + 12 * i);
+    const char* name = text(IntAt(data, record));
+    const int64_t length = IntAt(data, record + 8);
+    if (name == nullptr || length < 0 || !names.insert(name).second)
+      return false;
+    if (length > 0 && std::strcmp(name, "header") != 0 && std::strcmp(name, "animdata") != 0)
+      return false;
+    payload += length;
+  }
+  return payload <= int64_t(size);
+}
+
+template <typename Channel> const Channel* As(const XgmAnimChannel* channel) {
+  return static_cast<const Channel*>(Channel::GetClassStatic()->Cast(channel));
+}
+
+float TouchSamples(const XgmAnimChannel* channel) {
+  float sum = 0.0f;
+  if (auto* d = As<XgmDecompAnimChannel>(channel)) {
+    for (int i = 0; i < d->GetAddIndex(); ++i)
+      sum += d->GetFrame(i).mScale;
+  } else if (auto* m = As<XgmMatrixAnimChannel>(channel)) {
+    for (int i = 0; i < m->GetAddIndex(); ++i)
+      sum += m->GetFrame(i).GetElemYX(3, 3);
+  } else if (auto* f = As<XgmFloatAnimChannel>(channel)) {
+    for (int i = 0; i < f->GetNumFrames(); ++i)
+      sum += f->GetFrame(i);
+  } else if (auto* v = As<XgmVect3AnimChannel>(channel)) {
+    for (int i = 0; i < v->GetNumFrames(); ++i)
+      sum += v->GetFrame(i).x;
+  }
+  return sum;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool sInitialised = [] {
+    vix::rtti::Class::InitializeClasses();
+    return true;
+  }();
+  (void)sInitialised;
+  if (!ContainerIsSound(data, size))
+    return 0;
+  FILE* out = std::fopen(FileName().c_str(), "wb");
+  if (out == nullptr)
+    return 0;
+  std::fwrite(data, 1, size, out);
+  std::fclose(out);
+
+  XgmAnim anim;
+  XgmAnimLoader loader;
+  if (!loader.LoadAsset(&anim, vix::file::Path(FileName().c_str())))
+    return 0;
+  float sum = 0.0f;
+  for (const auto& entry : anim.GetJointChannels())
+    sum += TouchSamples(entry.second);
+  for (const auto& entry : anim.GetMaterialChannels())
+    sum += TouchSamples(entry.second);
+
+  // A skeleton of the channels' and static pose's joints (at most the mask's
+  // width), chained in name order.
+  vix::vector<vix::PoolString> names;
+  for (const auto& entry : anim.GetJointChannels())
+    names.push_back(entry.first);
+  for (const auto& entry : anim.GetStaticPose())
+    if (anim.FindJointChannel(entry.first) == nullptr)
+      names.push_back(entry.first);
+  const int count = int(names.size() < 160 ? names.size() : 160);
+  XgmSkeleton skeleton;
+  skeleton.SetNumJoints(count);
+  for (int i = 0; i < count; ++i) {
+    skeleton.AddJoint(i, i - 1, names[size_t(i)]);
+    if (i > 0)
+      skeleton.AddBone({i - 1, i});
+  }
+  skeleton.SetRootIndex(count > 1 ? 0 : -1);
+  XgmSkelPose pose(skeleton);
+  XgmAnimState state;
+  state.BindAnim(&anim);
+  const int frames = anim.GetNumFrames() < 64 ? anim.GetNumFrames() : 64;
+  for (int f = 0; f < frames; ++f) {
+    state.mFrame = float(f);
+    pose.BindPose();
+    pose.ApplyAnimState(&state);
+    pose.ApplyBlends();
+    sum += pose.GetBoundingSphere().w;
+  }
+  loader.DestroyAsset(&anim);
+  (void)sum;
+  return 0;
+}
