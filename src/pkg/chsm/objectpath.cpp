@@ -43,6 +43,11 @@ ObjectPath::Iterator::Iterator(const ObjectPath& path)
   while (end < path.miLength && !EndsName(text[end], true))
     ++end;
   mName = PieceString(text + miPosition, end - size_t(miPosition));
+  // A first element written in brackets is closed by its "]": the next
+  // element starts after it (read as a separator it would open an element
+  // that never closes).
+  if (meKind == EPATH_BRACKET && end < path.miLength && text[end] == ']')
+    ++end;
   miPosition = long(end);
 }
 
