@@ -74,6 +74,12 @@ public:
 // answers false.
 bool CheckTree(Component* root);
 
+// The tree of an object read from a state-machine file: the object must be a
+// component (else the checked cast stops the program); a tree that fails
+// CheckTree is destroyed and null returned (with an "ERROR: " line naming the
+// file).
+Component* AdoptTree(Object* object, const char* name);
+
 // Deletes a tree read from a file and everything it owns: its components and
 // the actions, policies and policy tables of its states, each object once
 // even when several places refer to it.

@@ -129,6 +129,16 @@ void DestroyTree(Component* root) {
       delete object;
 }
 
+Component* AdoptTree(Object* object, const char* name) {
+  auto* root = rtti::downcast<Component*>(object);
+  if (root != nullptr && !CheckTree(root)) {
+    vixprintf("ERROR: state machine <%s> not loaded\n", name);
+    DestroyTree(root);
+    root = nullptr;
+  }
+  return root;
+}
+
 ///////////////////////////////////////////////////////////////////////////////
 
 ComponentInstance::ComponentInstance(ComponentAsset* asset, Object* owner)
@@ -189,13 +199,7 @@ ComponentAssetLoader::ComponentAssetLoader() {
 bool ComponentAssetLoader::LoadAsset(asset::Asset* asset, const file::Path& path) {
   MemoryTag tag("ComponentAsset");
   auto* component_asset = rtti::downcast<ComponentAsset*>(asset);
-  Object* object = LoadObject(path.c_str());
-  auto* root = rtti::downcast<Component*>(object);
-  if (root != nullptr && !CheckTree(root)) {
-    vixprintf("ERROR: state machine <%s> not loaded\n", path.c_str());
-    DestroyTree(root);
-    root = nullptr;
-  }
+  Component* root = AdoptTree(LoadObject(path.c_str()), path.c_str());
   component_asset->SetRoot(root);
   return root != nullptr;
 }
