@@ -138,4 +138,51 @@ std::string ActiveStates(vix::chsm::Component* root, vix::chsm::ComponentInstanc
   return out;
 }
 
+MachineRunner::MachineRunner(const std::string& fixture) : mAsset(LoadFixture(fixture)) {
+  mMachine = static_cast<vix::chsm::Machine*>(
+      vix::chsm::Machine::GetClassStatic()->Cast(mAsset->GetRoot()));
+  if (mMachine != nullptr)
+    Reset();
+}
+
+const vix::chsm::Trigger* MachineRunner::FindTrigger(const std::string& name) const {
+  return Find<vix::chsm::Trigger>(("/Machine/Trigger/" + name).c_str());
+}
+
+void MachineRunner::Reset() {
+  mInstance.reset(mAsset->CreateInstance(nullptr));
+  mLog.clear();
+}
+
+void MachineRunner::Drain() {
+  vix::vector<const vix::chsm::Action*> out;
+  mMachine->ProcessActions(mInstance.get(), out);
+  const std::string text = Describe(out);
+  if (!text.empty())
+    mLog += (mLog.empty() ? "" : ", ") + text;
+}
+
+void MachineRunner::Step(const std::string& step) {
+  if (step == "!") {
+    Drain();
+  } else if (step == "tick") {
+    vix::chsm::TickEvent tick;
+    mMachine->HandleEvent(mInstance.get(), &tick);
+  } else if (step == "restart") {
+    mMachine->Restart(mInstance.get());
+  } else if (step[0] == '-') {
+    FindTrigger(step.substr(1))->Deactivate(mInstance.get());
+  } else {
+    FindTrigger(step)->Activate(mInstance.get());
+  }
+}
+
+void MachineRunner::Run(const std::vector<std::string>& steps) {
+  Reset();
+  mMachine->Restart(mInstance.get());
+  for (const std::string& step : steps)
+    Step(step);
+  Drain();
+}
+
 } // namespace chsmtest

@@ -11,32 +11,21 @@ namespace {
 
 using namespace vix::chsm;
 
-struct Case {
-  const char* name;
-  // A trigger name activates it, "-" and a name deactivates it, "!" drains
-  // the queue, "tick" sweeps the triggers.
-  std::vector<std::string> steps;
-  std::string actions; // every action handed back, in order
-  std::string active;
-};
 
 class DoorMachine : public ::testing::Test {
 protected:
   void SetUp() override {
-    mAsset = chsmtest::LoadFixture("door.qsx");
-    ASSERT_NE(mAsset->GetRoot(), nullptr);
-    mMachine = rtti_cast<Machine>(mAsset->GetRoot());
-    ASSERT_NE(mMachine, nullptr);
-    mInstance.reset(mAsset->CreateInstance(nullptr));
+    ASSERT_NE(mRunner.Machine(), nullptr);
+    mMachine = mRunner.Machine();
+    mInstance.reset(mRunner.Asset().CreateInstance(nullptr));
+    mAsset = &mRunner.Asset();
   }
 
   template <typename T> static T* rtti_cast(vix::Object* object) {
     return static_cast<T*>(T::GetClassStatic()->Cast(object));
   }
 
-  const Trigger* FindTrigger(const std::string& name) const {
-    return rtti_cast<Trigger>(mMachine->FindByPath(("/Machine/Trigger/" + name).c_str()));
-  }
+  const Trigger* FindTrigger(const std::string& name) const { return mRunner.FindTrigger(name); }
 
   void Drain() {
     vix::vector<const Action*> out;
@@ -46,24 +35,8 @@ protected:
       mLog += (mLog.empty() ? "" : ", ") + text;
   }
 
-  void Run(const std::vector<std::string>& steps) {
-    mMachine->Restart(mInstance.get());
-    for (const std::string& step : steps) {
-      if (step == "!") {
-        Drain();
-      } else if (step == "tick") {
-        TickEvent tick;
-        mMachine->HandleEvent(mInstance.get(), &tick);
-      } else if (step[0] == '-') {
-        FindTrigger(step.substr(1))->Deactivate(mInstance.get());
-      } else {
-        FindTrigger(step)->Activate(mInstance.get());
-      }
-    }
-    Drain();
-  }
-
-  std::unique_ptr<ComponentAsset> mAsset;
+  chsmtest::MachineRunner mRunner{"door.qsx"};
+  ComponentAsset* mAsset = nullptr;
   Machine* mMachine = nullptr;
   std::unique_ptr<ComponentInstance> mInstance;
   std::string mLog;
@@ -71,7 +44,7 @@ protected:
 
 TEST_F(DoorMachine, TransitionsRunTheirActionsInOrder) {
   const std::string start = "enter Root, enter Closed, ";
-  const Case cases[] = {
+  const chsmtest::RunCase cases[] = {
       {"start", {}, "enter Root, enter Closed", "Root Closed"},
       {"transition", {"Open"}, start + "exit Closed, enter Opened, enter Swinging",
        "Root Opened Swinging"},
@@ -103,14 +76,7 @@ TEST_F(DoorMachine, TransitionsRunTheirActionsInOrder) {
                "enter Closed",
        "Root Closed"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    mInstance.reset(mAsset->CreateInstance(nullptr));
-    mLog.clear();
-    Run(c.steps);
-    EXPECT_EQ(mLog, c.actions);
-    EXPECT_EQ(chsmtest::ActiveStates(mMachine, mInstance.get()), c.active);
-  }
+  chsmtest::CheckCases(mRunner, cases);
 }
 
 TEST_F(DoorMachine, ANewInstanceIsInactiveWithFalseTriggersAndAnEmptyQueue) {
@@ -136,12 +102,12 @@ TEST_F(DoorMachine, TwoInstancesKeepTheirOwnValuesAndStates) {
 }
 
 TEST_F(DoorMachine, RestartLeavesInnermostFirstAndEntersAgain) {
-  Run({"Open"});
-  mLog.clear();
-  mMachine->Restart(mInstance.get());
-  Drain();
-  EXPECT_EQ(mLog, "exit Swinging, exit Opened, exit Root, enter Root, enter Closed");
-  EXPECT_EQ(chsmtest::ActiveStates(mMachine, mInstance.get()), "Root Closed");
+  mRunner.Run({"Open"});
+  mRunner.Log().clear();
+  mRunner.Step("restart");
+  mRunner.Drain();
+  EXPECT_EQ(mRunner.Log(), "exit Swinging, exit Opened, exit Root, enter Root, enter Closed");
+  EXPECT_EQ(mRunner.Active(), "Root Closed");
 }
 
 TEST_F(DoorMachine, EnteringAndLeavingCheckTheActiveFlags) {
