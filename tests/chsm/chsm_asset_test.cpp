@@ -87,6 +87,20 @@ TEST(ComponentAsset, ATreeThatFailsItsChecksIsNotLoaded) {
       {"not_component.qsx",
        "ERROR: state machine component <Machine> has a child that is not a component\n"},
       {"null_action.qsx", "ERROR: state <Root> lists a null action\n"},
+      {"bad_seq_missing_entry.qsx",
+       "ERROR: state <Root>: \"StatePostconditionsArray\" has no entry for child 1\n"},
+      {"bad_prio_extra_entry.qsx",
+       "ERROR: state <Root>: \"StatePreconditionsArray\" has 3 entries for 2 children\n"},
+      {"bad_prio_null_entry.qsx",
+       "ERROR: state <Root>: \"StatePreconditionsArray\" has no entry for child 1\n"},
+      {"bad_prio_missing_post.qsx",
+       "ERROR: state <Root>: \"StatePostconditionsArray\" has no entry for child 1\n"},
+      {"bad_entry_class.qsx",
+       "ERROR: state <Root>: entry 1 of \"StatePreconditionsArray\" is not a Preconditions\n"},
+      {"bad_listed_state.qsx", "ERROR: state <Root>: entry 1 of \"StatePostconditionsArray\" lists "
+                               "an object that is not a trigger of this machine\n"},
+      {"bad_foreign_trigger.qsx", "ERROR: state <Root>: entry 1 of \"StatePostconditionsArray\" "
+                                  "lists an object that is not a trigger of this machine\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -54,6 +54,7 @@ const State* SequentialPolicy::GetCurrent(ComponentInstance* instance) const {
 
 void SequentialPolicy::OnEnter(ComponentInstance* instance, const State* state,
                                const Trigger* trigger) const {
+  VIX_ASSERT(state);
   if (state->GetChildCount() == 0)
     return;
   const State* first = ChildState(state, 0);
