@@ -157,3 +157,20 @@ TEST(ComponentAsset, SharedActionsArePartOfTheTreeOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// A file that does not read as a whole is discarded by the object reader,
+// which deletes what it made: a cycle in it must not be followed.
+TEST(ComponentAsset, AFailedReadOfACycleIsFreedOnce) {
+  std::string text = chsmtest::ReadFixture("cycle.qsx");
+  text.resize(text.size() - 12); // cut: the read fails
+  chsmtest::WriteDataFile("chsms/cut_cycle.qsx", text);
+  vix::chsm::ComponentAsset* asset = nullptr;
+  const std::string printed = chsmtest::CaptureOutput(
+      [&] { asset = vix::asset::LoadAsset<vix::chsm::ComponentAsset>("cut_cycle"); });
+  EXPECT_EQ(asset, nullptr);
+  EXPECT_NE(printed.find("ERROR: "), std::string::npos) << printed;
+}
+
+} // namespace

@@ -5,6 +5,8 @@
 #include "vix/reflect/ObjectPropertyType.h"
 
 #include <cstdio>
+#include <set>
+#include <vector>
 
 namespace vix::reflect {
 VIX_REFLECT_DEFINE_POINTER_SERIALIZE(chsm::Component);
@@ -23,7 +25,27 @@ void Component::Describe() {
 }
 
 Component::~Component() {
-  for (Object* child : mChildren)
+  if (mChildren.empty())
+    return;
+  // The subtree is gathered first, each object once, and every list is
+  // emptied on the way: a damaged file may list a child twice or hold a
+  // cycle, and no destructor may then follow a list again. The children come
+  // in list order, level by level.
+  std::vector<Object*> doomed;
+  std::set<const Object*> seen{this};
+  std::vector<Component*> lists{this};
+  for (size_t next = 0; next < lists.size(); ++next) {
+    vector<Object*>& children = lists[next]->mChildren;
+    for (Object* child : children) {
+      if (child == nullptr || !seen.insert(child).second)
+        continue;
+      doomed.push_back(child);
+      if (auto* component = static_cast<Component*>(GetClassStatic()->Cast(child)))
+        lists.push_back(component);
+    }
+    children.clear();
+  }
+  for (Object* child : doomed)
     delete child;
 }
 
