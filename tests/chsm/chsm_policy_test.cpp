@@ -317,3 +317,25 @@ TEST(PolicyDeathTest, NullStatesAndTriggersStop) {
 }
 
 } // namespace
+
+namespace {
+
+// The benchmark's machines make the moves the benchmark expects of them.
+TEST(BenchmarkFixtures, TheTickMachinesMoveOnOneRiseAtATime) {
+  const chsmtest::RunCase transition[] = {
+      {"start", {}, "", "Root A"},
+      {"one lap", {"Go", "tick", "Next", "tick", "Back"}, "", "Root A"},
+      {"idle does nothing", {"Go", "tick", "Idle"}, "", "Root B"},
+  };
+  chsmtest::MachineRunner tick("tick.qsx");
+  chsmtest::CheckCases(tick, transition);
+  const chsmtest::RunCase priority[] = {
+      {"no child before a rise", {}, "", "Root"},
+      {"lower ranks take over from leaves", {"Go", "tick", "Next", "tick", "Back"}, "", "Root C"},
+      {"higher ranks take over", {"Go", "tick", "Next", "tick", "Go"}, "", "Root A"},
+  };
+  chsmtest::MachineRunner ranked("tick_priority.qsx");
+  chsmtest::CheckCases(ranked, priority);
+}
+
+} // namespace
