@@ -80,9 +80,10 @@ bool CheckTree(Component* root);
 // file).
 Component* AdoptTree(Object* object, const char* name);
 
-// Deletes a tree read from a file and everything it owns: its components and
-// the actions, policies and policy tables of its states, each object once
-// even when several places refer to it.
+// Deletes a tree read from a file and everything it refers to: its
+// components, the actions, policies and policy tables of its states, the
+// events of event actions, and objects the tables name outside the tree
+// (which only a damaged file holds), each object once.
 void DestroyTree(Component* root);
 
 } // namespace vix::chsm

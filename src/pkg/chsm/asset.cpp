@@ -1,5 +1,6 @@
 #include "pkg/chsm/asset.h"
 
+#include "pkg/chsm/conditions.h"
 #include "pkg/chsm/policy.h"
 #include "vix/kernel/debug.h"
 #include "vix/mem/memmanager.h"
@@ -87,46 +88,55 @@ bool CheckTree(Component* root) {
 }
 
 void DestroyTree(Component* root) {
-  if (root == nullptr)
-    return;
-  // Gather without trusting the tree: each object is taken once, and the
-  // child lists are emptied so that no destructor follows them again.
-  std::vector<Component*> components{root};
-  std::set<Object*> taken{root};
-  std::set<Object*> owned;
-  for (size_t next = 0; next < components.size(); ++next) {
-    Component* node = components[next];
-    for (Object* child : node->GetChildren()) {
-      if (child == nullptr || !taken.insert(child).second)
-        continue;
-      if (auto* component = static_cast<Component*>(Component::GetClassStatic()->Cast(child)))
-        components.push_back(component);
-      else
-        owned.insert(child);
-    }
-    node->GetChildren().clear();
-    if (auto* state = static_cast<State*>(State::GetClassStatic()->Cast(node))) {
-      for (const vector<Action*>* list : {&state->GetEnterActions(), &state->GetExitActions()}) {
-        for (Action* action : *list) {
-          if (action == nullptr)
-            continue;
-          owned.insert(action);
-          if (auto* carrier = static_cast<EventAction*>(EventAction::GetClassStatic()->Cast(action)))
-            if (carrier->GetEvent() != nullptr)
-              owned.insert(carrier->GetEvent());
-        }
+  // Everything the tree refers to is taken once, whatever the file made of
+  // it (a child listed twice, a cycle, a target or trigger outside the tree):
+  // the reader made each object for this file alone. Child lists are emptied
+  // on the way, so no destructor follows them again.
+  std::set<Object*> taken;
+  std::vector<Object*> queue;
+  std::vector<Object*> doomed;
+  auto take = [&](Object* object) {
+    if (object != nullptr && taken.insert(object).second)
+      queue.push_back(object);
+  };
+  take(root);
+  while (!queue.empty()) {
+    Object* object = queue.back();
+    queue.pop_back();
+    doomed.push_back(object);
+    if (auto* component = static_cast<Component*>(Component::GetClassStatic()->Cast(object))) {
+      for (Object* child : component->GetChildren())
+        take(child);
+      component->GetChildren().clear();
+      if (auto* state = static_cast<State*>(State::GetClassStatic()->Cast(component))) {
+        for (const vector<Action*>* list : {&state->GetEnterActions(), &state->GetExitActions()})
+          for (Action* action : *list)
+            take(action);
+        take(state->GetPolicy());
       }
-      if (ActivationPolicy* policy = state->GetPolicy()) {
-        owned.insert(policy);
-        policy->GatherOwned(owned);
-      }
+    } else if (auto* carrier = static_cast<EventAction*>(EventAction::GetClassStatic()->Cast(object))) {
+      take(carrier->GetEvent());
+    } else if (auto* policy =
+                   static_cast<ActivationPolicy*>(ActivationPolicy::GetClassStatic()->Cast(object))) {
+      std::set<Object*> owned;
+      policy->GatherOwned(owned);
+      for (Object* item : owned)
+        take(item);
+    } else if (auto* transitions =
+                   static_cast<Transitions*>(Transitions::GetClassStatic()->Cast(object))) {
+      for (const auto& item : transitions->GetMap())
+        take(item.second);
+    } else if (auto* pre = static_cast<Preconditions*>(Preconditions::GetClassStatic()->Cast(object))) {
+      for (Object* trigger : pre->GetTriggers())
+        take(trigger);
+    } else if (auto* post =
+                   static_cast<Postconditions*>(Postconditions::GetClassStatic()->Cast(object))) {
+      for (Object* trigger : post->GetTriggers())
+        take(trigger);
     }
   }
-  for (Component* component : components)
-    delete component;
-  for (Object* object : owned)
-    if (taken.count(object) == 0)
-      delete object;
+  for (Object* object : doomed)
+    delete object;
 }
 
 Component* AdoptTree(Object* object, const char* name) {
