@@ -174,3 +174,18 @@ TEST(ComponentAsset, AFailedReadOfACycleIsFreedOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// A damaged file whose failed inner object holds a back reference to the
+// object still being read: the reader frees the inner object, then the outer
+// one, and neither frees the other.
+TEST(ComponentAsset, AFailedInnerReadLeavesTheOuterObjectAlone) {
+  chsmtest::WriteDataFile("chsms/damaged_cycle.qsx", chsmtest::ReadFixture("damaged_cycle.qsx"));
+  vix::chsm::ComponentAsset* asset = nullptr;
+  chsmtest::CaptureOutput(
+      [&] { asset = vix::asset::LoadAsset<vix::chsm::ComponentAsset>("damaged_cycle"); });
+  EXPECT_EQ(asset, nullptr);
+}
+
+} // namespace

@@ -31,6 +31,10 @@ public:
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
+  // Mark the component as being read until its properties are all in.
+  bool PreDeserialize(reflect::IDeserializer& deserializer) override;
+  bool PostDeserialize(reflect::IDeserializer& deserializer) override;
+
   // Offers an event to this node for one running instance; false here.
   virtual bool HandleEvent(ComponentInstance* instance, const event::Event* event) const;
   // Hands every data reference of the subtree to the operation; here each
@@ -86,6 +90,7 @@ private:
   Component* mpParent = nullptr;
   PoolString mName;
   vector<Object*> mChildren;
+  bool mbReading = false;
 };
 
 } // namespace vix::chsm

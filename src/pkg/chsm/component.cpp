@@ -30,23 +30,42 @@ Component::~Component() {
   // The subtree is gathered first, each object once, and every list is
   // emptied on the way: a damaged file may list a child twice or hold a
   // cycle, and no destructor may then follow a list again. The children come
-  // in list order, level by level.
+  // in list order, level by level. What a file gave a component whose read
+  // did not finish may be a back reference to an object still being read:
+  // such a component takes only the finished components it is the parent of,
+  // and a component still being read is never taken.
   std::vector<Object*> doomed;
   std::set<const Object*> seen{this};
   std::vector<Component*> lists{this};
   for (size_t next = 0; next < lists.size(); ++next) {
-    vector<Object*>& children = lists[next]->mChildren;
-    for (Object* child : children) {
-      if (child == nullptr || !seen.insert(child).second)
+    Component* owner = lists[next];
+    for (Object* child : owner->mChildren) {
+      if (child == nullptr || seen.count(child) != 0)
         continue;
+      auto* component = static_cast<Component*>(GetClassStatic()->Cast(child));
+      if (component != nullptr && component->mbReading)
+        continue;
+      if (owner->mbReading && (component == nullptr || component->mpParent != owner))
+        continue;
+      seen.insert(child);
       doomed.push_back(child);
-      if (auto* component = static_cast<Component*>(GetClassStatic()->Cast(child)))
+      if (component != nullptr)
         lists.push_back(component);
     }
-    children.clear();
+    owner->mChildren.clear();
   }
   for (Object* child : doomed)
     delete child;
+}
+
+bool Component::PreDeserialize(reflect::IDeserializer&) {
+  mbReading = true;
+  return true;
+}
+
+bool Component::PostDeserialize(reflect::IDeserializer&) {
+  mbReading = false;
+  return true;
 }
 
 bool Component::HandleEvent(ComponentInstance*, const event::Event*) const { return false; }
