@@ -1,5 +1,8 @@
 // Image and effect services: half-float conversion, DXT block decoding, image
-// file reading and effect-file parsing.
+// file reading and effect-file parsing. BM_HalfRatio times the table
+// conversions and the processor's own (F16C, where the processor has it), one
+// value at a time (cpu) and eight at a time (cpu8), on the same arrays in each
+// iteration and reports table/processor per direction.
 #include "platform/d3dx9/effect_source.h"
 #include "platform/d3dx9/half.h"
 #include "platform/d3dx9/image.h"
@@ -7,6 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +46,92 @@ void BM_HalfToFloatArray(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 BENCHMARK(BM_HalfToFloatArray);
+
+#if defined(__x86_64__)
+__attribute__((target("f16c"))) void ProcessorFloatToHalf(uint16_t* dst, const float* src, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    dst[i] = _cvtss_sh(src[i], 0); // round to nearest even
+}
+
+__attribute__((target("f16c"))) void ProcessorHalfToFloat(float* dst, const uint16_t* src, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    dst[i] = _cvtsh_ss(src[i]);
+}
+
+// The processor's conversion eight values at a time (the form vectorised code
+// gets); the tail goes one by one.
+__attribute__((target("avx,f16c"))) void ProcessorFloatToHalf8(uint16_t* dst, const float* src, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm256_cvtps_ph(_mm256_loadu_ps(src + i), 0));
+  ProcessorFloatToHalf(dst + i, src + i, count - i);
+}
+
+__attribute__((target("avx,f16c"))) void ProcessorHalfToFloat8(float* dst, const uint16_t* src, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    _mm256_storeu_ps(dst + i, _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
+  ProcessorHalfToFloat(dst + i, src + i, count - i);
+}
+
+// Table conversion against the processor's, both directions, same arrays:
+// finite floats over the half range and beyond, and every half pattern.
+void BM_HalfRatio(benchmark::State& state) {
+  if (!__builtin_cpu_supports("f16c")) {
+    state.SkipWithError("the processor has no half-float conversion");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  std::vector<float> floats(4096);
+  for (size_t i = 0; i < floats.size(); ++i)
+    floats[i] = static_cast<float>(i) * 0.37f - 700.0f + static_cast<float>(i % 7) * 1e-4f;
+  std::vector<uint16_t> halves(65536);
+  for (size_t i = 0; i < halves.size(); ++i)
+    halves[i] = static_cast<uint16_t>(i * 40503u); // every pattern once, scattered
+  std::vector<uint16_t> halfOut(floats.size());
+  std::vector<float> floatOut(halves.size());
+  Clock::duration toHalf{}, toHalfCpu{}, toFloat{}, toFloatCpu{}, toHalfCpu8{}, toFloatCpu8{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    plat::dxx::FloatToHalfArray(halfOut.data(), floats.data(), floats.size());
+    benchmark::DoNotOptimize(halfOut.data());
+    auto t1 = Clock::now();
+    ProcessorFloatToHalf(halfOut.data(), floats.data(), floats.size());
+    benchmark::DoNotOptimize(halfOut.data());
+    auto t2 = Clock::now();
+    plat::dxx::HalfToFloatArray(floatOut.data(), halves.data(), halves.size());
+    benchmark::DoNotOptimize(floatOut.data());
+    auto t3 = Clock::now();
+    ProcessorHalfToFloat(floatOut.data(), halves.data(), halves.size());
+    benchmark::DoNotOptimize(floatOut.data());
+    auto t4 = Clock::now();
+    ProcessorFloatToHalf8(halfOut.data(), floats.data(), floats.size());
+    benchmark::DoNotOptimize(halfOut.data());
+    auto t5 = Clock::now();
+    ProcessorHalfToFloat8(floatOut.data(), halves.data(), halves.size());
+    benchmark::DoNotOptimize(floatOut.data());
+    toHalfCpu8 += t5 - t4;
+    toFloatCpu8 += Clock::now() - t5;
+    toHalf += t1 - t0;
+    toHalfCpu += t2 - t1;
+    toFloat += t3 - t2;
+    toFloatCpu += t4 - t3;
+  }
+  const double runs = double(state.iterations());
+  auto ns = [runs](Clock::duration d, size_t n) {
+    return std::chrono::duration<double, std::nano>(d).count() / runs / double(n);
+  };
+  state.counters["to_half_ns"] = ns(toHalf, floats.size());
+  state.counters["to_half_cpu_ns"] = ns(toHalfCpu, floats.size());
+  state.counters["to_float_ns"] = ns(toFloat, halves.size());
+  state.counters["to_float_cpu_ns"] = ns(toFloatCpu, halves.size());
+  state.counters["to_half/cpu"] = double(toHalf.count()) / double(toHalfCpu.count());
+  state.counters["to_float/cpu"] = double(toFloat.count()) / double(toFloatCpu.count());
+  state.counters["to_half/cpu8"] = double(toHalf.count()) / double(toHalfCpu8.count());
+  state.counters["to_float/cpu8"] = double(toFloat.count()) / double(toFloatCpu8.count());
+}
+BENCHMARK(BM_HalfRatio);
+#endif
 
 void BM_DecodeDxt5Surface(benchmark::State& state) {
   const uint32_t size = 256;

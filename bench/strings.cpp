@@ -1,5 +1,7 @@
-// String pool interning against std::unordered_set<std::string>, and the
-// two-register CRC hash against the memory bandwidth of memcpy.
+// String pool interning against std::unordered_set<std::string> on the C
+// library's heap, and the two-register CRC hash against the memory bandwidth
+// of memcpy. BM_InternRatio times both interning runs in each iteration and
+// reports pool/set, the pool's time over the set's.
 #include "vix/kernel/string_crc.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/mem/memmanager.h"
@@ -7,10 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -36,11 +43,31 @@ void BM_Memcpy64MiB(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kHashBytes));
 }
 
-// n names, each distinct text twice (50% repeats), in random order. Names
-// stay below 16 characters, so that half a million pooled copies fit in the
-// root frame zone.
-std::vector<std::string> Names(int64_t n) {
-  std::vector<std::string> names;
+// The C library's heap, so that the set does not run on the engine's zones
+// (the global operator new of the program is the engine's).
+template <typename T> struct MallocAllocator {
+  using value_type = T;
+  MallocAllocator() = default;
+  template <typename U> MallocAllocator(const MallocAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (void* p = std::malloc(n * sizeof(T)))
+      return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  template <typename U> bool operator==(const MallocAllocator<U>&) const { return true; }
+  template <typename U> bool operator!=(const MallocAllocator<U>&) const { return false; }
+};
+using HeapString = std::basic_string<char, std::char_traits<char>, MallocAllocator<char>>;
+struct HeapStringHash {
+  size_t operator()(const HeapString& s) const { return std::hash<std::string_view>()(s); }
+};
+using HeapStringSet = std::unordered_set<HeapString, HeapStringHash, std::equal_to<HeapString>,
+                                         MallocAllocator<HeapString>>;
+
+// n names, each distinct text twice (50% repeats), in random order.
+std::vector<HeapString> Names(int64_t n) {
+  std::vector<HeapString> names;
   names.reserve(size_t(n));
   for (int64_t i = 0; i < n; ++i) {
     char text[64];
@@ -51,34 +78,54 @@ std::vector<std::string> Names(int64_t n) {
   return names;
 }
 
+// The pool frees its copies when it goes.
+void InternInPool(const std::vector<HeapString>& names) {
+  vix::StringPool pool;
+  for (const HeapString& name : names)
+    benchmark::DoNotOptimize(pool.Add(vix::PieceString(name.data(), name.size())));
+}
+
+void InternInSet(const std::vector<HeapString>& names) {
+  HeapStringSet set;
+  for (const HeapString& name : names)
+    benchmark::DoNotOptimize(set.insert(name).first);
+}
+
 void BM_StringPoolIntern(benchmark::State& state) {
   auto names = Names(state.range(0));
-  vix::CMemoryManager* manager = vix::GetCurrentMemoryManager();
-  for (auto _ : state) {
-    // The pooled copies go with this allocation context.
-    manager->PushContext(vix::EPUSHWHAT_MEMORY, __FILE__, __LINE__);
-    {
-      vix::StringPool pool;
-      for (const std::string& name : names)
-        benchmark::DoNotOptimize(pool.Add(vix::PieceString(name.data(), name.size())));
-    }
-    manager->PopContext();
-  }
+  for (auto _ : state)
+    InternInPool(names);
   state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
 void BM_UnorderedSetIntern(benchmark::State& state) {
   auto names = Names(state.range(0));
-  for (auto _ : state) {
-    std::unordered_set<std::string> set;
-    for (const std::string& name : names)
-      benchmark::DoNotOptimize(set.insert(name).first);
-  }
+  for (auto _ : state)
+    InternInSet(names);
   state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_InternRatio(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  auto names = Names(state.range(0));
+  Clock::duration pool{}, set{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    InternInPool(names);
+    const auto t1 = Clock::now();
+    InternInSet(names);
+    pool += t1 - t0;
+    set += Clock::now() - t1;
+  }
+  const double runs = double(state.iterations());
+  state.counters["pool_ms"] = std::chrono::duration<double, std::milli>(pool).count() / runs;
+  state.counters["set_ms"] = std::chrono::duration<double, std::milli>(set).count() / runs;
+  state.counters["pool/set"] = double(pool.count()) / double(set.count());
 }
 
 BENCHMARK(BM_StringPoolIntern)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnorderedSetIntern)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InternRatio)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_CrcHashMemory64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy64MiB)->Unit(benchmark::kMillisecond);

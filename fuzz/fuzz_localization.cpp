@@ -4,6 +4,8 @@
 // offset starts a terminated text of the loaded language (other keys end in
 // the engine's orderly stop by design). Any crash, sanitizer report or broken
 // bound is a fault.
+#include "fuzz_stop.h"
+
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/Localization/TranslationMap.h"
 #include "vix/file/file_env.h"
@@ -93,17 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutFile(input, "loc/source.fr.map", 1024);
   PutFile(input, "loc/source.de.map", 1024);
 
-  // Everything of this run (text block, key table, the source map's entry)
+  // Everything of this run but the text block (key table, the source map's entry)
   // lives in a context of its own.
   vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
   memory->PushContext(vix::EPUSHWHAT_ASSETS, __FILE__, __LINE__);
   vix::LocalizationManager& manager = vix::LocalizationManager::Instance();
-  manager.Init("en");
-  LookUpEverything();
-  for (const char* language : {"fr", "de", "en"}) {
-    manager.SetLanguage(language);
+  vixfuzz::RunPastStops([&] {
+    manager.Init("en");
     LookUpEverything();
-  }
+    for (const char* language : {"fr", "de", "en"}) {
+      manager.SetLanguage(language);
+      LookUpEverything();
+    }
+  });
   vix::asset::Asset* source = vix::TranslationMap::GetClassStatic()->FindAsset(kSourceMap);
   memory->PopContext();
   // Popping the context forgot the map; the asset object is ours to delete.

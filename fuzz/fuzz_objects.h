@@ -3,6 +3,8 @@
 // damaged input leaves behind (objects no one holds) is freed after each run.
 #pragma once
 
+#include "fuzz_stop.h"
+
 #include "vix/file/path.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/kernel/string_tags.h"
@@ -101,9 +103,11 @@ inline void InitializeOnce() {
 // created: every object of the classes above, and a top-level object of any
 // other class. Objects of the library's other classes that a file nests
 // inside them have no owner; fuzz with -detect_leaks=0 to let them be.
+// A value type's orderly stop ends the read only (fuzz_stop.h); what it
+// created so far is freed all the same.
 template <typename Reader> void ReadAndFree(Reader& reader) {
   vix::rtti::ICastable* instance = nullptr;
-  vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+  RunPastStops([&] { vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance); });
   if (instance != nullptr && FuzzNode::GetClassStatic()->Cast(instance) == nullptr)
     delete instance;
   std::vector<vix::Object*> left(LiveObjects().begin(), LiveObjects().end());

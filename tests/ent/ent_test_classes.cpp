@@ -68,6 +68,12 @@ bool RecordingInst::Notify(const vix::event::Event*) {
   return mbHandles;
 }
 
+void HiddenData::Describe() { vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "hidden"); }
+
+vix::ent::ComponentInst* HiddenData::CreateComponent(vix::ent::Entity* entity) const {
+  return new HiddenInst(this, entity);
+}
+
 void TestArchetype::DoCompose() {
   if (GetComponentDataTable().GetTypedData<MotionData>() != nullptr)
     return;
@@ -107,7 +113,11 @@ VIX_RTTI_IMPLEMENT(enttest::DerivedRecordingInst, "TestDerivedRecordingInst");
 VIX_RTTI_IMPLEMENT(enttest::TestArchetype, "TestArchetype");
 VIX_RTTI_IMPLEMENT(enttest::TestDrawable, "TestDrawable");
 VIX_RTTI_IMPLEMENT(enttest::PingEvent, "PingEvent");
+VIX_RTTI_IMPLEMENT(enttest::HiddenData, "TestHiddenData");
+VIX_RTTI_IMPLEMENT(enttest::HiddenInst, "TestHiddenInst");
+VIX_RTTI_IMPLEMENT(enttest::TestScene, "TestScene");
 
+#include "vix/file/file_env.h"
 #include "vix/object/ObjectCategory.h"
 #include "vix/reflect/serialize/XMLDeserializer.h"
 #include "vix/reflect/serialize/XMLSerializer.h"
@@ -143,6 +153,17 @@ vix::Object* ReadXml(const std::string& text, std::string* out) {
     return nullptr;
   }
   return static_cast<vix::Object*>(instance);
+}
+
+void UseDataFolder() {
+  static bool sDone = [] {
+    vix::SFileDevContext context = vix::CFileEnv::GetUrlBaseContext("data");
+    context.SetFilesystemBase(DataPath(""));
+    context.mbPrependFilesystemBase = true;
+    vix::CFileEnv::RegisterUrlBase("data://", context);
+    return true;
+  }();
+  (void)sDone;
 }
 
 std::string DataPath(const std::string& name) {

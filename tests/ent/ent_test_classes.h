@@ -9,6 +9,11 @@
 #include "pkg/ent/scene.h"
 #include "vix/object/Event.h"
 
+#include "vix/object/LoadObject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 namespace enttest {
@@ -97,6 +102,33 @@ private:
   std::string mTag;
 };
 
+// Family "hidden"; its instance stays out of the update lists.
+class HiddenData : public vix::rtti::RTTI<HiddenData, vix::ent::ComponentData> {
+public:
+  static void Describe();
+  vix::ent::ComponentInst* CreateComponent(vix::ent::Entity* entity) const override;
+};
+
+class HiddenInst
+    : public vix::rtti::RTTI<HiddenInst, vix::ent::ComponentInst, vix::rtti::AbstractPolicy> {
+public:
+  using RTTIType::RTTIType;
+  bool DoNotify(vix::ent::SceneInst*) override { return true; }
+};
+
+// Logs its hooks.
+class TestScene : public vix::rtti::RTTI<TestScene, vix::ent::SceneInst, vix::rtti::AbstractPolicy> {
+public:
+  using RTTIType::RTTIType;
+  void OnCompose() override { Log() += "OnCompose;"; }
+  void OnStop() override { Log() += "OnStop;"; }
+  void OnBeginStart() override { Log() += "OnBeginStart;"; }
+  void SlotSceneDataChanged() override {
+    Log() += "SlotSceneDataChanged;";
+    ComposeEntities();
+  }
+};
+
 // An event of no entity kind.
 class PingEvent : public vix::rtti::RTTI<PingEvent, vix::event::Event> {};
 
@@ -111,5 +143,16 @@ std::string WriteXml(const vix::Object& object);
 vix::Object* ReadXml(const std::string& text, std::string* out = nullptr);
 // A fixture file under tests/data/ent.
 std::string DataPath(const std::string& name);
+// Serves "data://" from tests/data/ent (once per process).
+void UseDataFolder();
+// Loads an object file; the test fails when it holds no T.
+template <typename T> std::unique_ptr<T> LoadTyped(const std::string& path) {
+  vix::Object* object = vix::LoadObject(path.c_str());
+  T* typed = dynamic_cast<T*>(object);
+  EXPECT_NE(typed, nullptr) << path;
+  if (typed == nullptr)
+    delete object;
+  return std::unique_ptr<T>(typed);
+}
 
 } // namespace enttest

@@ -183,6 +183,48 @@ TEST_F(ChunkFile, DamagedFilesStop) {
   }
 }
 
+// With a stop handler that unwinds, a stop in the middle of a file gives back
+// every payload taken so far and the string table (LeakSanitizer sees the rest).
+struct Unwound {};
+[[noreturn]] void Unwind(const char*) { throw Unwound{}; }
+
+TEST_F(ChunkFile, AStopThatUnwindsGivesBackWhatTheReadTook) {
+  struct Case {
+    const char* what;
+    void (*apply)(ChunkWriter& w);
+    bool dropLastByte;
+  };
+  const Case cases[] = {
+      {"duplicate chunk name", [](ChunkWriter& w) { w.AddChunk("header").push_back(1); }, false},
+      {"refused chunk", [](ChunkWriter& w) { w.AddChunk("refused").push_back(1); }, false},
+      {"payload beyond the file", [](ChunkWriter& w) { w.AddChunk("big").push_back(1); }, true},
+  };
+  const vix::StopHandler previous = vix::SetStopHandler(Unwind);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vixtest::RecordingChunkAllocator::Allocated().clear();
+    vixtest::RecordingChunkAllocator::Released().clear();
+    ChunkWriter w = TwoChunks();
+    c.apply(w);
+    std::vector<unsigned char> bytes = w.Build();
+    if (c.dropLastByte)
+      bytes.pop_back();
+    vixtest::WriteBytes("test.nav", bytes);
+    bool stopped = false;
+    testing::internal::CaptureStdout();
+    try {
+      Load(vix::file::Path((Cwd() + "test.nav").c_str()), "nav");
+    } catch (const Unwound&) {
+      stopped = true;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(vixtest::RecordingChunkAllocator::Allocated(), (std::vector<std::string>{"header", "data"}));
+    EXPECT_EQ(vixtest::RecordingChunkAllocator::Released().size(), 2u);
+  }
+  vix::SetStopHandler(previous);
+}
+
 TEST_F(ChunkFile, BadMagicAndShortFileStop) {
   std::vector<unsigned char> bytes = TwoChunks().Build();
   bytes[3] = 'F';

@@ -1,5 +1,6 @@
 #include "vix/file/file_env.h"
 
+#include "vix/file/file.h"
 #include "vix/file/file_dev_std.h"
 #include "file_fixture.h"
 #include "testing/death.h"
@@ -82,6 +83,36 @@ TEST_F(FileEnvResolve, ThirdBaseUnderTheRelativeBaseOfLev2) {
   Path out;
   Path("tessorshader://ui.fx").ToAbsolute(out, Path::EPATHTYPE_NATIVE);
   EXPECT_EQ(std::string(out.c_str()), Cwd() + "shaders/dx9/fx/ui.fx");
+}
+
+// A path that fits, behind a base folder that makes its absolute form too
+// long, names no file: the absolute form is empty, nothing stops.
+TEST_F(FileEnvResolve, AnAbsoluteFormThatDoesNotFitNamesNoFile) {
+  SFileDevContext ctx;
+  ctx.SetFilesystemBase("/" + std::string(150, 'b') + "/");
+  ctx.mbPrependFilesystemBase = true;
+  CFileEnv::RegisterUrlBase("long://", ctx);
+  const std::string name = "long://" + std::string(60, 'f') + "/" + std::string(60, 'g') + "/a.qsx";
+  ASSERT_TRUE(Path::Fits(name.c_str()));
+  for (Path::EPathType type : {Path::EPATHTYPE_NATIVE, Path::EPATHTYPE_DOS, Path::EPATHTYPE_POSIX}) {
+    SCOPED_TRACE(type);
+    Path out("stale");
+    testing::internal::CaptureStdout();
+    Path(name.c_str()).ToAbsolute(out, type);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(out.c_str(), "");
+    EXPECT_EQ(printed.rfind("ERROR: the absolute form of <long://", 0), 0u) << printed;
+  }
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(CFileEnv::DoesFileExist(Path(name.c_str())));
+  vix::CFile file(name.c_str(), vix::EFM_READ);
+  EXPECT_FALSE(file.IsOpen());
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("ERROR: the absolute form of"), std::string::npos) << printed;
+  // The folder alone still fits.
+  Path folder;
+  Path(("long://" + std::string(60, 'f') + "/a.qsx").c_str()).ToAbsoluteFolder(folder, Path::EPATHTYPE_POSIX);
+  EXPECT_EQ(std::string(folder.c_str()), "/" + std::string(150, 'b') + "/" + std::string(60, 'f') + "/");
 }
 
 TEST_F(FileEnvResolve, UnregisteredBasesAndDrivesPassUnchanged) {

@@ -91,6 +91,19 @@ TEST_F(SystemLog, ClearRunsNoShell) {
   EXPECT_TRUE(std::filesystem::exists(mTemp / "keep.Log"));
 }
 
+// A log name that cannot be a path (here a file name longer than 63
+// characters) is refused with an "ERROR: " line; nothing stops.
+TEST_F(SystemLog, ALogNameThatCannotBeAPathIsRefused) {
+  const std::string name(64, 'n');
+  testing::internal::CaptureStdout();
+  CSystem::Log(name.c_str(), "lost\n");
+  CSystem::LogClear(name.c_str());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "ERROR: the log name <" + name.substr(0, 48) + "...> can not be a path\n" +
+                     "ERROR: the log name <" + name.substr(0, 48) + "...> can not be a path\n");
+  EXPECT_FALSE(std::filesystem::exists(mTemp / (name + ".Log")));
+}
+
 TEST_F(SystemLog, LogThatCannotOpenReportsErrors) {
   testing::internal::CaptureStdout();
   CSystem::Log("no/such/folder/Broken", "lost\n");

@@ -68,6 +68,14 @@ TEST_F(TokenizerFile, ConfigBlocksGoToTheirHandlers) {
             "System <- setstring\nSystem <- joyconfig\nSystem <- ps2usb\nconfig routing [System]\n");
 }
 
+TEST_F(TokenizerFile, AConfigurationNameThatCannotBeAPathIsRefused) {
+  const std::string name(300, 'c');
+  testing::internal::CaptureStdout();
+  vix::CConsoleManager::ParseConfigFile(name.c_str());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "ERROR: the configuration file name <" + name.substr(0, 48) + "...> can not be a path\n");
+}
+
 TEST_F(TokenizerFile, HandlerNameMustOpenABlock) {
   vix::CConsoleManager::RegisterHandler("Video", RecordRoute);
   const std::string text = "Video width 640";

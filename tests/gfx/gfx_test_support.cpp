@@ -1,5 +1,6 @@
 #include "gfx_test_support.h"
 
+#include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 
 namespace vixtest {
@@ -36,6 +37,28 @@ void RecordingTarget::SetViewport(int x, int y, int w, int h) {
   miVPY = y;
   miVPW = w;
   miVPH = h;
+}
+
+void RecordingTarget::DrawPrimitive(vix::lev2::VertexBufferBase& vb,
+                                    vix::lev2::EPrimitiveType etype, int, int ivcount) {
+  const int count = ivcount != 0 ? ivcount : vb.GetNumVertices();
+  DrawCall call{&vb, etype != vix::lev2::EPRIM_NONE ? etype : vb.GetPrimType(), count,
+                GetCurMaterial(), {}, RefMMatrix()};
+  if (count > 0 && vb.mpVertices != nullptr) {
+    const auto* first = static_cast<const unsigned char*>(vb.mpVertices);
+    call.bytes.assign(first, first + size_t(count) * size_t(vb.GetVtxSize()));
+  }
+  draws.push_back(std::move(call));
+  if (count == 0)
+    return;
+  vix::lev2::GfxMaterial* material = GetCurMaterial();
+  static const vix::lev2::RenderDrawContext sContext;
+  const int passes = material->BeginBlock(this, sContext);
+  for (int ipass = 0; ipass < passes; ++ipass) {
+    material->BeginPass(this, ipass);
+    material->EndPass(this);
+  }
+  material->EndBlock(this);
 }
 
 void GfxTest::SetUp() {

@@ -23,6 +23,20 @@ public:
   void BeginFrame() override;
   void EndFrame() override;
   void SetViewport(int x, int y, int w, int h) override;
+  // Records the draw; a buffer with vertices is drawn through every pass of
+  // the current material, an empty one begins no material block.
+  void DrawPrimitive(vix::lev2::VertexBufferBase& vb, vix::lev2::EPrimitiveType etype,
+                     int ivbase, int ivcount) override;
+
+  struct DrawCall {
+    const vix::lev2::VertexBufferBase* vb;
+    vix::lev2::EPrimitiveType type;
+    int count;
+    vix::lev2::GfxMaterial* material;
+    std::vector<unsigned char> bytes; // the vertices drawn
+    vix::TMatrix4<float> model;       // the model matrix at the draw
+  };
+  std::vector<DrawCall> draws;
 
   struct Viewport {
     int x, y, w, h;

@@ -53,6 +53,44 @@ TEST(DiagnosticsDeathTest, AssertMessageIsCutAt2047Characters) {
       testing::ExitedWithCode(0), "len=2047");
 }
 
+struct Stopped {
+  std::string message;
+};
+
+[[noreturn]] void ThrowingStop(const char* message) { throw Stopped{message}; }
+void ReturningStop(const char*) {}
+
+TEST(StopHandler, ReplacedHandlerGetsTheMessageAndUnwinds) {
+  const vix::StopHandler previous = vix::SetStopHandler(ThrowingStop);
+  EXPECT_EQ(previous, &vix::DefaultStopHandler);
+  std::string caught;
+  testing::internal::CaptureStdout();
+  try {
+    VIX_ASSERT_MSG(false, "bad header");
+  } catch (const Stopped& stop) {
+    caught = stop.message;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(vix::SetStopHandler(nullptr), &ThrowingStop);
+  EXPECT_NE(caught.find("[Reason: bad header]"), std::string::npos) << caught;
+  EXPECT_EQ(caught.rfind("Assert At: [File ", 0), 0u) << caught;
+}
+
+TEST(StopHandlerDeathTest, NullRestoresTheDefaultStop) {
+  vix::SetStopHandler(ThrowingStop);
+  vix::SetStopHandler(nullptr);
+  EXPECT_EXIT(VIX_ASSERT_MSG(false, "again"), testing::ExitedWithCode(EXIT_FAILURE), AssertMessage("again"));
+}
+
+TEST(StopHandlerDeathTest, AHandlerThatReturnsIsFollowedByTheDefaultStop) {
+  EXPECT_EXIT(
+      {
+        vix::SetStopHandler(ReturningStop);
+        VIX_ASSERT(1 == 2);
+      },
+      testing::ExitedWithCode(EXIT_FAILURE), AssertCondition("1 == 2"));
+}
+
 TEST(DiagnosticsDeathTest, FatalErrorExitsWithMinusOne) {
   EXPECT_EXIT(vix::fatalerror("bad %d", 7), testing::ExitedWithCode(255), "\\[FATALERROR\\] bad 7");
 }

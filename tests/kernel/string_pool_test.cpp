@@ -1,3 +1,4 @@
+#include "vix/application/app_context.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/mem/memmanager.h"
 #include "vix/mem/vixmem.h"
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,30 @@ TEST(StringPool, LongTextsAndManyEntries) {
   for (int i = 1; i < pool.Size(); ++i)
     EXPECT_LT(std::strcmp(pool.GetByIndex(i - 1).c_str(), pool.GetByIndex(i).c_str()), 0);
   EXPECT_EQ(std::string(b.c_str()), big);
+}
+
+// A child context's manager works in the root list zone's gap, so the copies
+// of the child pool's texts must not come from the root manager: blocks the
+// child then takes would lie over them.
+TEST(StringPool, ChildContextTextsStayClearOfTheChildsBlocks) {
+  vix::AppContextStack& stack = vix::AppContextStack::GetRef();
+  stack.Push();
+  std::vector<std::string> expected;
+  std::vector<vix::PoolString> texts;
+  for (int i = 0; i < 40; ++i) {
+    expected.push_back("string-pool-test/child/" + std::string(size_t(20 + 37 * i), char('a' + i % 26)));
+    texts.push_back(vix::AddPooledString(vix::PieceString(expected.back().data(), expected.back().size())));
+  }
+  std::vector<char*> blocks;
+  for (int i = 0; i < 400; ++i) {
+    blocks.push_back(new char[256]);
+    std::memset(blocks.back(), 'x', 256);
+  }
+  for (size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(texts[i].c_str(), expected[i]) << i;
+  for (char* block : blocks)
+    delete[] block;
+  stack.Pop();
 }
 
 TEST(StringPoolDeathTest, IndicesNeedARootPool) {

@@ -166,12 +166,59 @@ TEST_F(AssetCategoryTest, TheCategoryIsRegisteredUnderBothNames) {
   EXPECT_EQ(AssetClass::GetClassStatic()->FindTypeName("never_registered_type"), nullptr);
 }
 
+// Data can not ask for a virtual asset: a type whose asset class cannot make
+// assets is refused with one "ERROR: " line and reads as null.
+TEST_F(AssetCategoryTest, AnAssetTypeThatCannotMakeAssetsIsRefused) {
+  for (const char* type : {"AbstractAsset", "Asset2"}) {
+    SCOPED_TRACE(type);
+    vix::rtti::ICastable* instance = Declare<TestAsset>("tex/before");
+    bool read = true;
+    const std::string out =
+        CaptureOutput([&] { read = ReadReference(Strings({type, "abstract/ref"}), instance); });
+    EXPECT_FALSE(read);
+    EXPECT_EQ(instance, nullptr);
+    EXPECT_EQ(out, std::string("ERROR: Virtual Asset of type \"") + type +
+                       "\" created! Virtual Assets not supported yet\n");
+  }
+}
+
+// The same reference inside an object fails the object's read (binary form;
+// the XML form is in xml_asset_test.cpp).
+TEST_F(AssetCategoryTest, ARefusedReferenceFailsTheObjectsRead) {
+  AssetHolder holder;
+  vix::asset::VirtualAsset abstract;
+  CaptureOutput([&] { abstract.SetType("Asset2"); });
+  abstract.SetName(vix::AddPooledString("abstract/any"));
+  holder.any = &abstract;
+  const std::string bytes = WriteBinary(holder);
+  bool ok = true;
+  vix::Object* copy = nullptr;
+  const std::string out = CaptureOutput([&] { copy = ReadBinary(bytes, &ok); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_NE(out.find("ERROR: Virtual Asset of type \"Asset2\" created! Virtual Assets not supported yet\n"),
+            std::string::npos)
+      << out;
+}
+
+// A name too long for an asset name is refused, never cut to a shorter one.
+TEST_F(AssetCategoryTest, AnAssetNameTooLongIsRefused) {
+  const std::string name(200, 'n');
+  vix::rtti::ICastable* instance = nullptr;
+  bool read = true;
+  const std::string out = CaptureOutput([&] { read = ReadReference(Strings({"TestAsset", name}), instance); });
+  EXPECT_FALSE(read);
+  EXPECT_EQ(instance, nullptr);
+  EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+  EXPECT_EQ(TestAsset::GetClassStatic()->FindAsset(name.substr(0, 127).c_str()), nullptr);
+}
+
 using AssetCategoryDeathTest = AssetFixture;
 
-TEST_F(AssetCategoryDeathTest, AnAssetTypeWithoutFactoryStops) {
-  vix::rtti::ICastable* instance = nullptr;
-  EXPECT_DEATH(ReadReference(Strings({"AbstractAsset", "abstract/ref"}), instance),
-               "Virtual Asset of type \"AbstractAsset\" created!(.|\n)*" +
+// Called from code, declaring on a class without factory keeps its stop.
+TEST_F(AssetCategoryDeathTest, DeclaringOnTheRootAssetClassFromCodeStops) {
+  EXPECT_DEATH(static_cast<AssetClass*>(Asset::GetClassStatic())->DeclareAsset("root/one"),
+               "Virtual Asset of type \"Asset2\" created!(.|\n)*" +
                    AssertMessage("Virtual Assets not supported yet"));
 }
 

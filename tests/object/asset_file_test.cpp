@@ -176,6 +176,70 @@ TEST(FileAssetNamerTest, ShortNamesGoUnderDataAndThePrefix) {
   }
 }
 
+// A name whose full form does not fit the 127 characters is refused, never
+// cut: two names that differ past the cut must not become one.
+TEST(FileAssetNamerTest, ANameThatDoesNotFitFailsTheTranslation) {
+  struct Case {
+    std::string prefix;
+    std::string name;
+    bool fits;
+  };
+  const std::string prefix = "archetypes/";
+  const Case cases[] = {
+      {prefix, std::string(127 - 7 - prefix.size(), 'a'), true},
+      {prefix, std::string(128 - 7 - prefix.size(), 'a'), false},
+      {prefix, "data://" + std::string(120, 'b'), true},
+      {prefix, "data://" + std::string(121, 'b'), false},
+      {"", std::string(300, 'c'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix + " " + std::to_string(c.name.size()));
+    FileAssetNamer namer(vix::AddPooledString(c.prefix.c_str()));
+    char buffer[128];
+    uint32_t length = 0;
+    vix::WritableString output(buffer, sizeof(buffer), &length);
+    testing::internal::CaptureStdout();
+    const bool translated = namer.Translate(output, c.name.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(translated, c.fits);
+    EXPECT_EQ(namer.Fits(c.name.c_str()), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(std::string(output.c_str()).size(), c.name.find("://") == std::string::npos
+                                                         ? 7 + c.prefix.size() + c.name.size()
+                                                         : c.name.size());
+    } else {
+      EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+    }
+  }
+}
+
+TEST_F(FileAssetTest, TwoLongNamesAreNeverOneAsset) {
+  FileAssetNamer namer(vix::AddPooledString("archetypes/"));
+  vix::asset::AssetClass* clazz = DerivedTestAsset::GetClassStatic();
+  clazz->SetAssetNamer(&namer);
+  const std::string common(130, 'x');
+  std::string out;
+  vix::asset::Asset* first = nullptr;
+  vix::asset::Asset* second = nullptr;
+  testing::internal::CaptureStdout();
+  first = clazz->DeclareAsset((common + "1").c_str());
+  second = clazz->DeclareAsset((common + "2").c_str());
+  vix::asset::Asset* found = clazz->FindAsset((common + "1").c_str());
+  out = testing::internal::GetCapturedStdout();
+  clazz->SetAssetNamer(nullptr);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+  // Without a namer, a name longer than an asset name is refused as well.
+  testing::internal::CaptureStdout();
+  first = clazz->DeclareAsset(common.c_str());
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(out.rfind("ERROR: the asset name <", 0), 0u) << out;
+}
+
 TEST_F(FileAssetTest, DeclaringThroughAClassWithAFileLoaderAndNamer) {
   Device().mExisting = {"data://archetypes/pickup/salvage01.dds"};
   FileAssetNamer namer(vix::AddPooledString("archetypes/"));

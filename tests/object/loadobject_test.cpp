@@ -100,4 +100,29 @@ TEST_F(LoadObjectTest, AFileThatDoesNotOpenOrReadGivesNull) {
   EXPECT_NE(out.find("ERROR: LoadObject:: the name"), std::string::npos) << out;
 }
 
+// A name that cannot be a path, as a whole or in one of its parts, gives null
+// with an "ERROR: " line in every form, and nothing stops.
+TEST_F(LoadObjectTest, ANameThatCannotBeAPathGivesNull) {
+  const std::string longName(64, 'n');     // a file name of at most 63 characters
+  const std::string longFolder(256, 'f');  // a folder of at most 255
+  const std::string longQuery(64, 'q');
+  const std::string cases[] = {
+      longName,
+      longName + ".qsx",
+      longName + ".qsb",
+      longFolder + "/a",
+      longFolder + "/a.qsb",
+      "a.qsx?" + longQuery,
+      "dir/" + longName + ".qsb",
+      std::string(5000, 'n') + ".qsx",
+  };
+  for (const std::string& name : cases) {
+    SCOPED_TRACE(name.substr(0, 40) + " (" + std::to_string(name.size()) + ")");
+    std::string out;
+    EXPECT_EQ(LoadedValue(name, &out), -1);
+    EXPECT_NE(out.find("ERROR: LoadObject:: the name <"), std::string::npos) << out;
+    EXPECT_NE(out.find("can not be a path"), std::string::npos) << out;
+  }
+}
+
 } // namespace

@@ -25,6 +25,42 @@ protected:
 
 using LocalizationManagerTest = LocalizationTest;
 
+// Init again gives back the previous block: nothing piles up in any zone,
+// and the block stays usable after the memory context of Init is popped.
+TEST_F(LocalizationManagerTest, InitAgainGivesBackThePreviousTextBlock) {
+  WriteLanguageList("en");
+  WriteLanguage("en", LanguageTexts(1000));
+  vix::CMemoryManager& root = vix::GetRootMemoryManager();
+  ASSERT_TRUE(Init("en"));
+  const char* first = manager.GetTextBlock();
+  ASSERT_NE(first, nullptr);
+  uintptr_t frameBase = 0, listBase = 0;
+  uint32_t frameBytes = 0, listBytes = 0;
+  vix::CMemoryManager& current = *vix::GetCurrentMemoryManager();
+  current.GetFrameZone().GetFreeRange(frameBase, frameBytes);
+  root.GetListZone().GetAllocationRange(listBase, listBytes);
+  for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(Init("en"));
+  uintptr_t base = 0;
+  uint32_t bytes = 0;
+  current.GetFrameZone().GetFreeRange(base, bytes);
+  EXPECT_EQ(bytes, frameBytes);
+  root.GetListZone().GetAllocationRange(base, bytes);
+  // A hundred blocks of 1000 bytes kept would take 100000; other small
+  // blocks (pooled names) may come and go.
+  EXPECT_LT(int64_t(listBytes) - int64_t(bytes), 1000);
+  EXPECT_EQ(manager.GetTextBlock(), first) << "the same size fits where the given-back block was";
+
+  vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
+  memory->PushContext(vix::EPUSHWHAT_ASSETS, __FILE__, __LINE__);
+  ASSERT_TRUE(Init("en"));
+  const char* inContext = manager.GetTextBlock();
+  memory->PopContext();
+  EXPECT_TRUE(manager.SetLanguage("en"));
+  EXPECT_EQ(manager.GetTextBlock(), inContext);
+  EXPECT_TRUE(root.GetListZone().InsideZone(inContext));
+}
+
 TEST_F(LocalizationManagerTest, TheLargestLanguageFileSizesTheTextBlock) {
   WriteLanguageList("en fr de");
   WriteLanguage("en", LanguageTexts(1000));

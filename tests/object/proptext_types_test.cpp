@@ -109,14 +109,18 @@ TEST(PropTextTest, TextsAreCutAtTheCapacityOfTheirBuffers) {
   std::string folders;
   while (folders.size() < 3000)
     folders += "abc/";
-  vix::file::Path path = PropType<vix::file::Path>::FromString(folders.c_str());
-  EXPECT_EQ(std::string(path.c_str()), folders.substr(0, 254));
-  // A part too long for its field makes no path.
-  testing::internal::CaptureStdout();
-  path = PropType<vix::file::Path>::FromString(std::string(64, 'n').c_str());
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(path.length(), 0u);
-  EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+  // A path is never cut: a text longer than a path, or with a part too long
+  // for its field, makes no path.
+  for (const std::string& text : {folders, folders.substr(0, 255), std::string(64, 'n')}) {
+    SCOPED_TRACE(text.size());
+    testing::internal::CaptureStdout();
+    vix::file::Path path = PropType<vix::file::Path>::FromString(text.c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(path.length(), 0u);
+    EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << out;
+  }
+  EXPECT_EQ(std::string(PropType<vix::file::Path>::FromString(folders.substr(0, 254).c_str()).c_str()),
+            folders.substr(0, 254));
 }
 
 TEST(PropTextTest, NamesAndCodes) {

@@ -146,6 +146,22 @@ TEST_F(TranslationMapTest, AMapDeclaredLaterLoadsAtOnceAndUnloadingForgetsItsTab
   EXPECT_STREQ(GetTranslatedString(1), "Monde");
 }
 
+// A map whose key-table file name cannot be a path loads no table; nothing stops.
+TEST_F(TranslationMapTest, AMapNameThatCannotBeAPathLoadsNoTable) {
+  WriteTwoLanguages();
+  ASSERT_TRUE(Init("en"));
+  PushAssets();
+  TranslationMap* map = Declare<TranslationMap>(("data://menu/" + std::string(70, 'm')).c_str());
+  ASSERT_NE(map, nullptr);
+  testing::internal::CaptureStdout();
+  map->Load();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(map->HasTable());
+  EXPECT_EQ(map->GetCount(), 0);
+  EXPECT_NE(out.find("ERROR: the key table <data://menu/mmm"), std::string::npos) << out;
+  PopAssets();
+}
+
 // Keys the data does not cover, and texts the key table points at wrongly.
 using TranslationMapDeathTest = TranslationMapTest;
 

@@ -54,4 +54,35 @@ TEST_F(XmlAssetTest, TheOldCategoryNameReadsAssets) {
   delete copy;
 }
 
+// A reference whose type cannot make assets (the root asset class, a class
+// without factory) fails the read with an "ERROR: " line, under either
+// category name; the program goes on.
+TEST_F(XmlAssetTest, AReferenceToATypeThatCannotMakeAssetsFailsTheRead) {
+  struct Case {
+    const char* category;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"AssetClass", "Asset2"},
+      {"OldAssetClass", "Asset2"},
+      {"AssetClass", "AbstractAsset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.category) + " " + c.type);
+    bool ok = true;
+    std::string out;
+    vix::Object* copy = ReadXml(std::string("<object type='AssetHolder' id='0'><property name='Any'>"
+                                            "<reference category='") +
+                                    c.category + "'>\"" + c.type + "\" \"abstract/any\"</reference>"
+                                                                   "</property></object>",
+                                &ok, &out);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_NE(out.find(std::string("ERROR: Virtual Asset of type \"") + c.type +
+                       "\" created! Virtual Assets not supported yet\n"),
+              std::string::npos)
+        << out;
+  }
+}
+
 } // namespace

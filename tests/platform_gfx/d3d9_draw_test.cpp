@@ -39,6 +39,13 @@ std::vector<PrimitiveCase> Cases() {
 
 enum class Path { UserMemory, VertexBuffer, Indexed16, Indexed32, IndexedUserMemory };
 
+const char* PathName(Path path) {
+  static const char* const kNames[] = {"UserMemory", "VertexBuffer", "Indexed16", "Indexed32", "IndexedUserMemory"};
+  return kNames[static_cast<int>(path)];
+}
+
+void PrintTo(Path path, std::ostream* os) { *os << PathName(path); }
+
 class PrimitiveTest : public GfxDeviceTest, public ::testing::WithParamInterface<std::tuple<int, Path>> {};
 
 TEST_P(PrimitiveTest, DrawsWhereTheVerticesSay) {
@@ -117,7 +124,14 @@ TEST_P(PrimitiveTest, DrawsWhereTheVerticesSay) {
 INSTANTIATE_TEST_SUITE_P(AllKinds, PrimitiveTest,
                          ::testing::Combine(::testing::Range(0, 6),
                                             ::testing::Values(Path::UserMemory, Path::VertexBuffer, Path::Indexed16,
-                                                              Path::Indexed32, Path::IndexedUserMemory)));
+                                                              Path::Indexed32, Path::IndexedUserMemory)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Path>>& i) {
+                           std::string name = Cases()[static_cast<size_t>(std::get<0>(i.param))].name;
+                           for (char& c : name)
+                             if (c == ' ')
+                               c = '_';
+                           return name + "_" + PathName(std::get<1>(i.param));
+                         });
 
 // Each vertex element type reaches the program as the value it encodes.
 struct FormatCase {
@@ -126,6 +140,8 @@ struct FormatCase {
   uint8_t bytes[8];
   float expect[4];
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class VertexFormatTest : public GfxDeviceTest, public ::testing::WithParamInterface<FormatCase> {};
 

@@ -52,6 +52,8 @@ uint32_t Pack(const float* c) {
   return out;
 }
 
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
 class BlendTest : public GfxDeviceTest, public ::testing::WithParamInterface<BlendCase> {};
 
 TEST_P(BlendTest, CombinesSourceAndTarget) {
@@ -104,6 +106,18 @@ struct AlphaCase {
   bool drawn;
 };
 
+const char* CmpName(Cmp func) {
+  static const char* const kNames[] = {"Never",   "Less",     "Equal",        "LessEqual",
+                                       "Greater", "NotEqual", "GreaterEqual", "Always"};
+  return kNames[static_cast<int>(func)];
+}
+
+std::string AlphaCaseName(const AlphaCase& c) {
+  return std::string(CmpName(c.func)) + "_ref" + std::to_string(c.ref) + "_alpha" + std::to_string(c.alpha);
+}
+
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << AlphaCaseName(c) << (c.drawn ? " drawn" : " discarded"); }
+
 class AlphaTestTest : public GfxDeviceTest, public ::testing::WithParamInterface<AlphaCase> {};
 
 TEST_P(AlphaTestTest, DiscardsFragmentsThatFail) {
@@ -124,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Functions, AlphaTestTest,
                                            AlphaCase{Cmp::GreaterEqual, 128, 128, true},
                                            AlphaCase{Cmp::Less, 64, 63, true}, AlphaCase{Cmp::Less, 64, 64, false},
                                            AlphaCase{Cmp::Equal, 200, 200, true}, AlphaCase{Cmp::NotEqual, 200, 200, false},
-                                           AlphaCase{Cmp::Never, 0, 255, false}, AlphaCase{Cmp::Always, 255, 0, true}));
+                                           AlphaCase{Cmp::Never, 0, 255, false}, AlphaCase{Cmp::Always, 255, 0, true}),
+                         [](const ::testing::TestParamInfo<AlphaCase>& i) { return AlphaCaseName(i.param); });
 
 TEST_F(GfxDeviceTest, AlphaTestOffDrawsEverything) {
   mDevice->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
@@ -141,6 +156,8 @@ struct DepthCase {
   Cmp func;
   bool secondWins;
 };
+
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
 
 class DepthTest : public GfxDeviceTest, public ::testing::WithParamInterface<DepthCase> {};
 

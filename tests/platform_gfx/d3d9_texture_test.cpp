@@ -323,6 +323,8 @@ struct FloatCase {
   bool half;
 };
 
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.name; }
+
 class FloatReadBackTest : public TextureTest, public ::testing::WithParamInterface<FloatCase> {};
 
 TEST_P(FloatReadBackTest, KeepsValuesBeyondZeroToOne) {
@@ -436,6 +438,8 @@ struct TexelCase {
   std::vector<uint8_t> bytes; // the texel (or 4 x 4 block) as stored
   uint32_t sampled;           // packed 0xAARRGGBB
 };
+
+void PrintTo(const TexelCase& c, std::ostream* os) { *os << c.name; }
 
 class TexelFormatTest : public TextureTest, public ::testing::WithParamInterface<TexelCase> {};
 

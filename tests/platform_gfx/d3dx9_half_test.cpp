@@ -84,6 +84,33 @@ TEST(D3dx9Half, HalfToFloatValues) {
   EXPECT_TRUE(std::signbit(HalfToFloat(0x8000)));
 }
 
+// Rounding at every boundary: for each pair of neighbouring finite halves
+// (and the largest half against the first value that rounds to infinity),
+// the exact midpoint goes to the even one, the floats just below and above it
+// to the nearer one; both signs. Floats below the half range go to zero.
+TEST(D3dx9Half, EveryRoundingBoundary) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (uint32_t h = 0; h < 0x7C00; ++h) {
+    const float lo = HalfToFloat(static_cast<uint16_t>(h));
+    const float hi = h + 1 < 0x7C00 ? HalfToFloat(static_cast<uint16_t>(h + 1)) : 65536.0f;
+    const float mid = (lo + hi) / 2; // exact: floats have the bits to spare
+    const uint32_t even = (h & 1) ? h + 1 : h;
+    for (uint32_t sign : {0u, 0x8000u}) {
+      const float s = sign ? -1.0f : 1.0f;
+      ASSERT_EQ(FloatToHalf(s * mid), sign | even) << "midpoint above half " << h;
+      ASSERT_EQ(FloatToHalf(s * std::nextafter(mid, 0.0f)), sign | h) << "below midpoint " << h;
+      ASSERT_EQ(FloatToHalf(s * std::nextafter(mid, inf)), sign | (h + 1)) << "above midpoint " << h;
+      ASSERT_EQ(FloatToHalf(s * lo), sign | h);
+    }
+  }
+  for (uint32_t bits : {0x00000001u, 0x007FFFFFu, 0x00800000u, 0x33000000u, 0x32FFFFFFu}) {
+    EXPECT_EQ(FloatToHalf(Bits(bits)), 0x0000) << bits;
+    EXPECT_EQ(FloatToHalf(Bits(bits | 0x80000000u)), 0x8000) << bits;
+  }
+  EXPECT_EQ(FloatToHalf(Bits(0x33000001u)), 0x0001); // just above half the smallest subnormal
+  EXPECT_EQ(FloatToHalf(Bits(0x7F7FFFFFu)), 0x7C00); // largest float
+}
+
 TEST(D3dx9Half, ArrayForms) {
   const float in[3] = {1.0f, -0.5f, 2.0f};
   uint16_t h[3];

@@ -47,6 +47,10 @@ public:
   void SetEntityPoolSize(int size) { miEntityPoolSize = size; }
 
 private:
+  // A reference archetype's own level leaves the components alone: the
+  // archetype it refers to starts and stops them.
+  bool IsReference() const;
+
   ComponentDataTable::LutType mComponents;
   ComponentDataTable mComponentDataTable; // over mComponents
   int miEntityPoolSize = 0;

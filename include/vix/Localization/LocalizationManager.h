@@ -31,7 +31,8 @@ public:
 
   // Reads the language list, sizes the text block for the largest language
   // file, loads `language` and the source map "data://loc/source". Returns
-  // whether the language loaded.
+  // whether the language loaded. Called again, it gives back the previous
+  // text block first.
   bool Init(const char* language);
 
   // Makes the first two characters of `language` the current language: its
@@ -53,6 +54,7 @@ public:
   const char* TextAt(uint32_t offset) const;
 
   int GetTextBlockSize() const { return miTextBlockSize; }
+  const char* GetTextBlock() const { return mpTextBlock; }
   int GetLoadedSize() const { return miLoadedSize; }
 
 private:

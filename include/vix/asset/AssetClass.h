@@ -49,20 +49,26 @@ public:
 
   // Name rewriting with the class's namer (else the generic implementation's,
   // else the nearest asset-class ancestor's); the name itself when no namer
-  // rewrites it.
-  void TranslateName(WritableString& output, const PieceString& name);
+  // rewrites it. False, with an "ERROR: " line, when the name cannot be
+  // named within the 127 characters of an asset name: such a name has no
+  // asset.
+  bool TranslateName(WritableString& output, const PieceString& name);
+  // Can the class make assets (has the class at the end of the
+  // platform-implementation chain a factory)?
+  bool MakesAssets();
 
   // The first loader in ring order that accepts the (rewritten) name, or null.
   AssetLoader* FindLoader(const PieceString& name);
-  // A new asset named with the pooled, rewritten name. A class that cannot
-  // make instances makes a virtual asset, which stops the program.
+  // A new asset named with the pooled, rewritten name; null when the name
+  // cannot be rewritten. A class that cannot make instances makes a virtual
+  // asset, which stops the program.
   Asset* CreateAsset(const PieceString& name);
   // The declared asset of the (rewritten) name, or null. A name that was
-  // never pooled finds nothing.
+  // never pooled, or cannot be rewritten, finds nothing.
   Asset* FindAsset(const PieceString& name);
   // The declared asset of that name, or a new one entered in the top level
-  // with the first loader that accepts the name; null for an empty name.
-  // Nothing is loaded.
+  // with the first loader that accepts the name; null for an empty name or
+  // one that cannot be rewritten. Nothing is loaded.
   Asset* DeclareAsset(const PieceString& name);
 
   // Memory-manager notifications: push and pop open and close a level (only

@@ -41,6 +41,10 @@ public:
   virtual ~AssetNamer() = default;
 
   virtual bool Translate(WritableString& output, const PieceString& name) = 0;
+  // False for a name the namer would rewrite but cannot fit into the output:
+  // Translate then answers false (with an "ERROR: " line) and the asset class
+  // refuses the name instead of using it as it stands.
+  virtual bool Fits(const PieceString&) const { return true; }
 };
 
 } // namespace vix::asset

@@ -39,16 +39,22 @@ private:
 };
 
 // Names without a URL base become "data://" + prefix + name; names with one
-// stand as they are.
+// stand as they are. A name whose full form is longer than the output's 127
+// characters fails the translation with an "ERROR: " line (it is never cut:
+// two long names must not become one).
 class FileAssetNamer : public AssetNamer {
 public:
   explicit FileAssetNamer(const PoolString& prefix) : mPrefix(prefix) {}
 
   bool Translate(WritableString& output, const PieceString& name) override;
+  bool Fits(const PieceString& name) const override;
 
   const PoolString& GetPrefix() const { return mPrefix; }
 
 private:
+  // The length of the name's full form.
+  size_t FullLength(const PieceString& name) const;
+
   PoolString mPrefix;
 };
 

@@ -19,6 +19,10 @@ public:
   // Makes a virtual asset of that type: prints the banner and stops the
   // program ("Virtual Assets not supported yet"); never returns.
   [[noreturn]] static void Create(const PieceString& type);
+  // The same refusal for an asset asked for by data (an asset reference read
+  // from a file): prints the banner's text and "Virtual Assets not supported
+  // yet" as one "ERROR: " line; the program goes on and the caller fails.
+  static void Refuse(const PieceString& type);
 
 private:
   PoolString mTypeName;

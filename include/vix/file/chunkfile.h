@@ -80,6 +80,8 @@ public:
 
 private:
   void Read(CFile& file, const char* typeName);
+  // Gives back the payloads and the string table.
+  void ReleaseAll();
 
   ChunkInputStream mStreams[chunkfile::kmaxchunks];
   Allocator mAllocator;
@@ -96,7 +98,14 @@ ChunkFileReader<Allocator>::ChunkFileReader(const file::Path& path, const char* 
   CFile file(path, EFM_READ);
   if (!file.IsOpen())
     return;
-  Read(file, typeName);
+  // A stop handler that unwinds out of a damaged file (see SetStopHandler)
+  // gets back what the read took so far.
+  try {
+    Read(file, typeName);
+  } catch (...) {
+    ReleaseAll();
+    throw;
+  }
   file.Close();
 }
 
@@ -140,6 +149,9 @@ void ChunkFileReader<Allocator>::Read(CFile& file, const char* typeName) {
     ChunkInputStream& slot = mStreams[i];
     slot = ChunkInputStream();
     slot.milength = ilength;
+    // Listed before its payload is asked for, so that the payload is always
+    // given back with the listed chunks.
+    mChunkMap.insert(name, &slot);
     if (ilength > 0) {
       ipayloadend += ilength;
       VIX_ASSERT(ipayloadend<=ifilelen);
@@ -147,7 +159,6 @@ void ChunkFileReader<Allocator>::Read(CFile& file, const char* typeName) {
       VIX_ASSERT(pdata != 0);
       slot.mpbase = static_cast<unsigned char*>(pdata);
     }
-    mChunkMap.insert(name, &slot);
   }
   for (int i = 0; i < ichunks; ++i) {
     ChunkInputStream& slot = mStreams[i];
@@ -160,13 +171,17 @@ void ChunkFileReader<Allocator>::Read(CFile& file, const char* typeName) {
   }
 }
 
-template <typename Allocator> ChunkFileReader<Allocator>::~ChunkFileReader() {
+template <typename Allocator> ChunkFileReader<Allocator>::~ChunkFileReader() { ReleaseAll(); }
+
+template <typename Allocator> void ChunkFileReader<Allocator>::ReleaseAll() {
   for (auto& entry : mChunkMap) {
     ChunkInputStream* stream = entry.second;
-    if (stream->milength != 0)
+    if (stream->mpbase != nullptr)
       mAllocator.Release(entry.first, stream->mpbase);
   }
   delete[] mpstrtab;
+  mpstrtab = nullptr;
+  mbLoaded = false;
 }
 
 template <typename Allocator>

@@ -13,6 +13,7 @@
 #include "vix/kernel/string_views.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vix::file {
 
@@ -88,12 +89,17 @@ public:
   // behaves like POSIX.
   void ToAbsoluteFolder(Path& out, EPathType type) const;
   // The file-system path with name and extension (the query is dropped).
+  // When the absolute form does not fit a path (a long base folder in front
+  // of a long path), both give the empty path and an "ERROR: " line.
   void ToAbsolute(Path& out, EPathType type) const;
   // This path without the leading base, when their POSIX absolute forms
   // begin alike; otherwise a copy.
   void ToRelative(Path& out, const char* base) const;
 
 private:
+  // The text ToAbsoluteFolder makes; false (with an "ERROR: " line) when it
+  // does not fit a path.
+  bool AbsoluteFolderText(std::string& folder, EPathType type) const;
   // Sets the text as it stands (no normalisation) and parses it.
   void SetRaw(const char* text, char separator);
   void Parse(char separator);

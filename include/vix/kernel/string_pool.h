@@ -8,6 +8,7 @@
 namespace vix {
 
 class StringPool;
+class CMemoryManager;
 
 // A pointer to a pooled, terminated text, or null (an empty pool string).
 class PoolString {
@@ -34,6 +35,7 @@ public:
 
 private:
   friend class StringPool;
+class CMemoryManager;
   explicit PoolString(const char* text) : mpString(text) {}
 
   const char* mpString;
@@ -41,9 +43,18 @@ private:
 
 // A sorted array of distinct texts, chained to a parent pool whose texts it
 // finds and never adds again. Copies of added texts belong to the pool: they
-// live in the root memory manager's list zone, outside every allocation
+// are packed into blocks in the list zone of the memory manager that is
+// current when the pool first copies a text (for a context's pool, that
+// context's manager, which outlives the pool), outside every allocation
 // context (a text made inside a pushed context would otherwise be freed by its
-// pop while the pool still points at it), and are freed with the pool.
+// pop while the pool still points at it), and are freed with the pool. (The
+// root manager cannot serve a child context's pool: the child's manager works
+// in the root list zone's gap.)
+//
+// Beside the sorted array a hash index (open addressing over hash, length and
+// text) answers the look-ups and Add. New texts wait in an unsorted tail that
+// is sorted and merged into the array only when an index, an insertion point
+// or the sorted order is asked for.
 class StringPool {
 public:
   explicit StringPool(StringPool* parent = nullptr);
@@ -59,7 +70,7 @@ public:
   PoolString Find(const PieceString& key, int& insertion) const;
   // Index in a root pool, or -1.
   int FindIndex(const PieceString& key) const;
-  int Size() const { return int(mEntries.size()); }
+  int Size() const { return int(mEntries.size() + mPending.size()); }
   // The entry of a root pool, or an empty PoolString out of range.
   PoolString GetByIndex(int index) const;
   // The index of key, or its insertion point with found false.
@@ -74,8 +85,29 @@ public:
   int AddLiteralAndIndex(const ConstString& literal);
 
 private:
-  vix::vector<const char*> mEntries;
-  vix::vector<char*> mOwnedTexts; // the copies made by Add
+  struct Slot {
+    const char* mText; // null: empty slot
+    uint32_t mHash;
+    uint32_t mLength;
+  };
+
+  // This pool's own text equal to the key, or null.
+  const char* Lookup(const PieceString& key, uint32_t hash) const;
+  const char* LookupInChain(const PieceString& key, uint32_t hash) const;
+  void Insert(const char* text, uint32_t length, uint32_t hash);
+  void Rehash(size_t slots);
+  char* CopyText(const PieceString& key);
+  // Sorts the tail into the array.
+  void Merge() const;
+
+  mutable vix::vector<const char*> mEntries; // sorted
+  mutable vix::vector<const char*> mPending; // added since the last merge
+  vix::vector<Slot> mSlots;                  // power-of-two count, at most half used
+  vix::vector<char*> mBlocks;                // the blocks holding the copies
+  char* mBlockFree = nullptr;                // unused part of the newest block
+  size_t mBlockLeft = 0;
+  size_t mNextBlock = 0;
+  CMemoryManager* mManager = nullptr; // where the blocks come from
   StringPool* mParent;
 };
 

@@ -46,8 +46,38 @@ public:
   void Init();
   void ClearTemp();
 
-  // Returns block + 4 (where the caller puts its header) or null.
-  void* Allocate(uint32_t size, uint32_t header, int32_t alignment);
+  // Returns block + 4 (where the caller puts its header) or null. The usual
+  // permanent request, which the heap's root cannot serve and the gap can, is
+  // cut here; everything else (and every check that can stop) is left to
+  // AllocateSlow, which gives the same result by the general rules.
+  void* Allocate(uint32_t size, uint32_t header, int32_t alignment) {
+    if (alignment > 0 && (alignment & (alignment - 1)) == 0 && (header & 3) == 0 &&
+        size <= 0x7FFFFF00u && header <= 0x10000u) {
+      const uint32_t total = ((size + 3u) & ~3u) + header + kMinBlock;
+      const uint32_t root = mPermanentHeap.mRoot;
+      if (root == 0 || total >= Length(Block(root))) {
+        const uintptr_t a = alignment < 4 ? 4 : uintptr_t(alignment);
+        const uintptr_t old = mAllocationBase;
+        const uintptr_t start = ((old + header + 4 + a - 1) & ~(a - 1)) - header - 4;
+        BlockHeader* grow = nullptr;
+        if (start != old)
+          grow = UsedBlockBefore(old); // it takes the skipped bytes
+        if ((start == old || grow != nullptr) && start >= old && start <= mAllocationEnd &&
+            total <= mAllocationEnd - start) {
+          NoteFreeBytes(mAllocationEnd - old);
+          MakeUsed(start, total);
+          mAllocationBase = start + total;
+          if (grow != nullptr) {
+            grow->mBlocksize += static_cast<uint32_t>(start - old);
+            WriteFooter(grow);
+          }
+          return reinterpret_cast<void*>(start + 4);
+        }
+      }
+    }
+    return AllocateSlow(size, header, alignment);
+  }
+  void* AllocateSlow(uint32_t size, uint32_t header, int32_t alignment);
   bool Deallocate(const void* pointer);
 
   void GetAllocationRange(uintptr_t& base, uint32_t& bytes) const {
@@ -89,9 +119,27 @@ private:
   static uint32_t Length(const BlockHeader* b) { return b->mBlocksize & ~kInUse; }
 
   void MakeFree(uintptr_t start, uint32_t length);
-  void MakeUsed(uintptr_t start, uint32_t length);
-  void WriteFooter(BlockHeader* b);
+  void MakeUsed(uintptr_t start, uint32_t length) {
+    BlockHeader* b = reinterpret_cast<BlockHeader*>(start);
+    b->mBlocksize = length | kInUse;
+    WriteFooter(b);
+  }
+  void WriteFooter(BlockHeader* b) {
+    *reinterpret_cast<uint32_t*>(Addr(b) + Length(b) - 4) = Link(b);
+  }
   BlockHeader* PreviousBlock(BlockHeader* b, bool permanent) const;
+  // The used permanent block that ends at end when its footer and length are
+  // sound, else null.
+  BlockHeader* UsedBlockBefore(uintptr_t end) const {
+    if (end <= mBase)
+      return nullptr;
+    const uint32_t word = *reinterpret_cast<const uint32_t*>(end - 4);
+    const uintptr_t p = mBase + word - 1;
+    if (word == 0 || p >= end)
+      return nullptr;
+    BlockHeader* prev = reinterpret_cast<BlockHeader*>(p);
+    return prev->mBlocksize < mSize && (prev->mBlocksize & kInUse) != 0 ? prev : nullptr;
+  }
   void* AllocateFromBlock(FreeHeap& heap, BlockHeader* block, uint32_t total, uint32_t header,
                           int32_t alignment, bool permanent);
   void* AllocateFromGap(uint32_t total, uint32_t header, int32_t alignment, bool permanent);
@@ -99,8 +147,8 @@ private:
   // Heap operations.
   void HeapInsert(FreeHeap& heap, BlockHeader* block);
   void HeapRemove(FreeHeap& heap, BlockHeader* block);
+  void HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block);
   BlockHeader* HeapNodeAt(const FreeHeap& heap, int32_t position) const;
-  void HeapSwap(FreeHeap& heap, BlockHeader* a, BlockHeader* b);
   void HeapSift(FreeHeap& heap, BlockHeader* node);
   int32_t CountHeap(const BlockHeader* block, int32_t limit) const;
   void WalkFree(const FreeHeap& heap, double& sumSquares, double& sum) const;

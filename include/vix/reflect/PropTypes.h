@@ -4,8 +4,8 @@
 // ToString replaces the text with the value's text form; a form longer than
 // the text's 1023 characters is cut there. Numbers are printed and read in the
 // "C" locale; a number that does not parse reads as 0. Texts that go into a
-// value of fixed capacity (a tag, a path, the character-pointer buffer) are cut
-// at that capacity.
+// value of fixed capacity (a tag, the character-pointer buffer) are cut at
+// that capacity; a path is never cut (see below).
 //
 // Object references never come from text: FromString of an object pointer
 // refuses every text. A class pointer travels as the class's registered name.
@@ -103,8 +103,9 @@ VIX_PROPTYPE_VALUE(Char8, "STRING", EPROPTYPE_STRING);
 // An empty text for a null string; FromString interns the text in the
 // current context's pool.
 VIX_PROPTYPE_VALUE(PoolString, "STRING", EPROPTYPE_STRING);
-// The path's text; FromString parses the text (cut to the 254 characters a
-// path holds).
+// The path's text; FromString parses the text. A text that cannot be a path
+// (longer than the 254 characters a path holds, or a part too long) gives
+// an empty path and an "ERROR: " line.
 VIX_PROPTYPE_VALUE(file::Path, "STRING", EPROPTYPE_STRING);
 
 // The address in hexadecimal, at least eight digits. FromString prints an

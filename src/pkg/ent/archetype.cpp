@@ -1,5 +1,6 @@
 #include "pkg/ent/archetype.h"
 
+#include "pkg/ent/archetypeasset.h"
 #include "pkg/ent/entity.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
 #include "vix/reflect/ObjectFunctor.h"
@@ -64,14 +65,18 @@ void Archetype::DoStopEntity(SceneInst*, Entity*) const {}
 
 void Archetype::StartEntity(SceneInst* scene, const TMatrix4<float>& start, Entity* entity) const {
   StopEntity(scene, entity);
-  for (auto& item : entity->GetComponents().GetComponents())
-    item.second->Start(scene, start);
+  if (!IsReference())
+    for (auto& item : entity->GetComponents().GetComponents())
+      item.second->Start(scene, start);
   DoStartEntity(scene, start, entity);
 }
 
+bool Archetype::IsReference() const { return GetClass() == ReferenceArchetype::GetClassStatic(); }
+
 void Archetype::StopEntity(SceneInst* scene, Entity* entity) const {
-  for (auto& item : entity->GetComponents().GetComponents())
-    item.second->Stop(scene);
+  if (!IsReference())
+    for (auto& item : entity->GetComponents().GetComponents())
+      item.second->Stop(scene);
   DoStopEntity(scene, entity);
 }
 

@@ -1,14 +1,269 @@
 #include "pkg/ent/scene.h"
 
+#include "vix/kernel/debug.h"
+
+#include <algorithm>
+#include <cstdint>
+
 namespace vix::ent {
+namespace {
 
-void SceneInst::Describe() {}
+unsigned AddressWord(const void* pointer) {
+  return static_cast<unsigned>(reinterpret_cast<uintptr_t>(pointer));
+}
 
-void SceneInst::SetVariable(PoolString name, PoolString value) { mVariables[name] = value; }
+} // namespace
 
-PoolString SceneInst::GetVariable(PoolString name) const {
-  auto it = mVariables.find(name);
-  return it == mVariables.end() ? PoolString() : it->second;
+SceneInst::SceneInst(SceneData* data)
+    : mNamedObjects(EKEYPOLICY_LUT), mSpawnerPools(EKEYPOLICY_LUT), mpSceneData(data) {}
+
+SceneInst::~SceneInst() {
+  for (auto& item : mSpawnerPools) {
+    for (Entity* entity : item.second.mEntities)
+      DeleteEntity(entity);
+    delete item.second.mDescription;
+  }
+  for (auto& item : mEntities)
+    DeleteEntity(item.second);
+  for (ActivationRecord* record : mActivationRecords)
+    delete record;
+}
+
+void SceneInst::SetMode(int mode) {
+  switch (mode) {
+  case 1:
+    OnCompose();
+    SetNamedObject(AddPooledLiteral("override"), nullptr);
+    break;
+  case 2:
+    OnStart();
+    break;
+  case 4:
+    OnStop();
+    break;
+  default:
+    break;
+  }
+  miMode = mode;
+}
+
+void SceneInst::OnStart() {
+  OnBeginStart();
+  ComposeEntities();
+  LinkEntities();
+  StartEntities();
+  for (auto& item : mEntities)
+    ActivateEntity(item.second);
+}
+
+void SceneInst::StopIfStarted(Entity* entity) {
+  Archetype* archetype = entity->GetArchetype();
+  if (archetype == nullptr)
+    return;
+  bool started = false;
+  for (auto& item : entity->GetComponents().GetComponents())
+    started = started || item.second->IsStarted();
+  if (started)
+    archetype->StopEntity(this, entity);
+}
+
+void SceneInst::Forget(Entity* entity) {
+  StopIfStarted(entity);
+  if (IsEntityActive(entity))
+    DeactivateEntity(entity);
+  for (vector<Entity*>* queue : {&mDeactivationQueue, &mActivationQueue})
+    for (size_t i = queue->size(); i-- > 0;)
+      if ((*queue)[i] == entity)
+        queue->erase(queue->begin() + ptrdiff_t(i));
+}
+
+void SceneInst::RetireEntities() {
+  mDeactivationQueue.clear();
+  mActivationQueue.clear();
+  for (auto& item : mEntities)
+    StopIfStarted(item.second);
+  for (auto& pool : mSpawnerPools)
+    for (Entity* entity : pool.second.mEntities)
+      StopIfStarted(entity);
+  while (!mActiveEntities.empty())
+    DeactivateEntity(mActiveEntities.front());
+}
+
+void SceneInst::DeleteEntity(Entity* entity) {
+  if (entity == nullptr)
+    return;
+  auto* record = static_cast<ActivationRecord*>(entity->GetActivationData());
+  if (record != nullptr && mActivationRecords.erase(record) != 0)
+    delete record;
+  delete entity;
+}
+
+void SceneInst::ComposeEntities() {
+  RetireEntities();
+  for (auto& item : mEntities) {
+    vixprintf("deleting ent<%08x:%s>\n", AddressWord(item.second), item.first.c_str());
+    DeleteEntity(item.second);
+  }
+  mEntities.clear();
+  ClearSpawnPools();
+
+  vixprintf("Compose Entities..\n");
+  if (mpSceneData != nullptr) {
+    for (auto& item : mpSceneData->GetSceneObjects()) {
+      auto* description = static_cast<EntData*>(
+          EntData::GetClassStatic()->Cast(static_cast<rtti::ICastable*>(item.second)));
+      if (description == nullptr)
+        continue;
+      auto* entity = new Entity(description, this);
+      if (Archetype* archetype = description->GetArchetype())
+        archetype->ComposeEntity(entity);
+      auto [it, inserted] = mEntities.emplace(description->GetName(), entity);
+      if (!inserted) { // two objects of one name cannot both be in the description
+        DeleteEntity(it->second);
+        it->second = entity;
+      }
+    }
+  }
+
+  vixprintf("Compose Entities Pools\n");
+  if (mpSceneData != nullptr)
+    for (auto& item : mpSceneData->GetSceneObjects())
+      if (auto* archetype = static_cast<Archetype*>(
+              Archetype::GetClassStatic()->Cast(static_cast<rtti::ICastable*>(item.second))))
+        CreateSpawnPool(archetype);
+
+  vector<Archetype*> done;
+  int count = 0;
+  for (;;) {
+    vector<Archetype*> snapshot;
+    for (auto& pool : mSpawnerPools)
+      snapshot.push_back(pool.first);
+    for (Archetype* archetype : snapshot) {
+      if (std::find(done.begin(), done.end(), archetype) != done.end())
+        continue;
+      // Composing may add pools: look the pool up again each time.
+      mSpawnerPools.find(archetype)->second.Compose(this);
+      done.push_back(archetype);
+      ++count;
+    }
+    if (mSpawnerPools.size() == snapshot.size())
+      break;
+  }
+  vixprintf("Num Archetype Pools<%d>\n", count);
+}
+
+void SceneInst::LinkEntities() {
+  for (auto& item : mEntities)
+    if (Archetype* archetype = item.second->GetArchetype())
+      archetype->DoLinkEntity(this, item.second);
+  for (auto& pool : mSpawnerPools)
+    pool.second.Link(this);
+}
+
+void SceneInst::StartEntities() {
+  for (auto& item : mEntities) {
+    Archetype* archetype = item.second->GetArchetype();
+    if (archetype == nullptr)
+      continue;
+    TMatrix4<float> start =
+        item.second->GetEntData()->GetDagNode().GetTransformNode().GetTransform()->GetMatrix();
+    archetype->StartEntity(this, start, item.second);
+  }
+}
+
+void SceneInst::StopEntities() {
+  for (auto& item : mEntities)
+    if (Archetype* archetype = item.second->GetArchetype())
+      archetype->StopEntity(this, item.second);
+}
+
+void SceneInst::ActivateEntity(Entity* entity) {
+  VIX_ASSERT(entity != nullptr);
+  if (std::find(mActiveEntities.begin(), mActiveEntities.end(), entity) != mActiveEntities.end())
+    return;
+  mActiveEntities.push_back(entity);
+  for (auto& item : entity->GetComponents().GetComponents())
+    if (!item.second->DoNotify(this))
+      mActiveComponents[item.second->GetFamily()].push_back(item.second);
+  auto* record = static_cast<ActivationRecord*>(entity->GetActivationData());
+  if (record == nullptr) {
+    record = new ActivationRecord;
+    mActivationRecords.insert(record);
+    entity->SetActivationData(record);
+  }
+  record->mPosition = std::prev(mActiveEntities.end());
+}
+
+void SceneInst::DeactivateEntity(Entity* entity) {
+  VIX_ASSERT(entity != nullptr);
+  auto listit = std::find(mActiveEntities.begin(), mActiveEntities.end(), entity);
+  if (listit == mActiveEntities.end()) {
+    Archetype* archetype = entity->GetArchetype();
+    vixprintf("uhoh, someone is deactivating an entity<%08x::%s> of arch<%s> that is not active!!!\n",
+              AddressWord(entity), entity->GetName().c_str(),
+              archetype != nullptr ? archetype->GetName().c_str() : "none");
+    return;
+  }
+  VIX_ASSERT(listit != mActiveEntities.end());
+  mActiveEntities.erase(listit);
+  auto* record = static_cast<ActivationRecord*>(entity->GetActivationData());
+  VIX_ASSERT(record != nullptr);
+  record->mPosition = mActiveEntities.end();
+  for (auto& item : entity->GetComponents().GetComponents()) {
+    auto family = mActiveComponents.find(item.second->GetFamily());
+    if (family == mActiveComponents.end())
+      continue;
+    ComponentList& list = family->second;
+    auto it = std::find(list.begin(), list.end(), item.second);
+    if (it != list.end()) {
+      list.erase(it);
+      continue;
+    }
+    VIX_ASSERT_MSG(item.second->DoNotify(this),
+                   "Component that should have been active wasn't in the ActiveComponents map "
+                   "when deactivating!");
+  }
+}
+
+void SceneInst::ProcessDeactivationQueue() {
+  // A deactivation may queue more: walk by index.
+  for (size_t i = 0; i < mDeactivationQueue.size(); ++i)
+    DeactivateEntity(mDeactivationQueue[i]);
+  mDeactivationQueue.clear();
+}
+
+void SceneInst::ProcessActivationQueue() {
+  for (size_t i = 0; i < mActivationQueue.size(); ++i)
+    ActivateEntity(mActivationQueue[i]);
+  mActivationQueue.clear();
+}
+
+bool SceneInst::IsEntityActive(const Entity* entity) const {
+  auto* record = static_cast<const ActivationRecord*>(entity->GetActivationData());
+  return record != nullptr && record->mPosition != mActiveEntities.end();
+}
+
+Entity* SceneInst::FindEntity(const PoolString& name) const {
+  auto it = mEntities.find(name);
+  return it == mEntities.end() ? nullptr : it->second;
+}
+
+const SceneInst::ComponentList& SceneInst::GetFamilyComponents(const PoolString& family) const {
+  auto it = mActiveComponents.find(family);
+  return it == mActiveComponents.end() ? mEmptyList : it->second;
+}
+
+void SceneInst::SetNamedObject(const PoolString& name, void* object) {
+  auto it = mNamedObjects.find(name);
+  if (it != mNamedObjects.end())
+    (*it).second = object;
+  else
+    mNamedObjects.insert(name, object);
+}
+
+void* SceneInst::FindNamedObject(const PoolString& name) const {
+  auto it = mNamedObjects.find(name);
+  return it == mNamedObjects.end() ? nullptr : (*it).second;
 }
 
 } // namespace vix::ent

@@ -1,85 +1,134 @@
 #include "platform/d3dx9/half.h"
 
+#include <array>
 #include <cstring>
 
 namespace plat::dxx {
 
-uint16_t FloatToHalf(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const uint16_t sign = static_cast<uint16_t>((bits >> 16) & 0x8000u);
-  const uint32_t exponent = (bits >> 23) & 0xFFu;
-  uint32_t mantissa = bits & 0x7FFFFFu;
+namespace {
 
-  if (exponent == 0xFFu) {
-    if (mantissa == 0)
-      return static_cast<uint16_t>(sign | 0x7C00u);
-    // NaN: keep the top mantissa bits and make sure the result stays a NaN.
-    return static_cast<uint16_t>(sign | 0x7E00u | (mantissa >> 13));
+// Half to float: the float's bits are
+//   mantissa[(h & 0x3FF) + 1024 when the exponent is not 0] + exponent[h >> 10]
+// where h >> 10 is the sign and the exponent. The mantissa table holds the
+// exact float of every subnormal half (entries 1 to 1023) and the mantissa
+// bits with the exponent bias change of the normal ones (1024 to 2047); the
+// exponent table adds the exponent and the sign (an all-ones exponent becomes
+// the float's, so infinities and NaNs keep their payload).
+struct HalfToFloatTables {
+  std::array<uint32_t, 2048> mantissa{};
+  std::array<uint32_t, 64> exponent{};
+};
+
+constexpr uint32_t SubnormalHalfBits(uint32_t m) {
+  // m × 2^-24 as a float: shift the leading one into the hidden bit.
+  uint32_t mantissa = m << 13;
+  uint32_t exponent = 0;
+  while ((mantissa & 0x800000u) == 0) {
+    exponent -= 0x800000u;
+    mantissa <<= 1;
   }
-
-  // Unbiased exponent; halves cover 2^-24 (smallest subnormal) to 65504.
-  const int e = static_cast<int>(exponent) - 127;
-  if (e > 15)
-    return static_cast<uint16_t>(sign | 0x7C00u);
-
-  if (e >= -14) {
-    // Normal half: 10 mantissa bits kept, 13 rounded away.
-    uint32_t half = (static_cast<uint32_t>(e + 15) << 10) | (mantissa >> 13);
-    const uint32_t rest = mantissa & 0x1FFFu;
-    if (rest > 0x1000u || (rest == 0x1000u && (half & 1u)))
-      ++half; // a carry into the exponent is correct, up to infinity
-    return static_cast<uint16_t>(sign | half);
-  }
-
-  // Subnormal half (or zero): value = m × 2^-24 with m below 1024.
-  if (e < -25)
-    return sign; // below half of the smallest subnormal: rounds to zero
-  mantissa |= 0x800000u; // implicit leading one (exponent is not zero here)
-  // value / 2^-24 = mantissa × 2^(e + 1): drop -(e + 1) bits (14 to 24).
-  const uint32_t dropped = static_cast<uint32_t>(-e - 1);
-  uint32_t half = mantissa >> dropped;
-  const uint32_t rest = mantissa & ((1u << dropped) - 1u);
-  const uint32_t halfway = 1u << (dropped - 1u);
-  if (rest > halfway || (rest == halfway && (half & 1u)))
-    ++half; // may become the smallest normal, which is the right encoding
-  return static_cast<uint16_t>(sign | half);
+  return (mantissa & ~0x800000u) | (exponent + 0x38800000u);
 }
 
-float HalfToFloat(uint16_t half) {
-  const uint32_t sign = static_cast<uint32_t>(half & 0x8000u) << 16;
-  const uint32_t exponent = (half >> 10) & 0x1Fu;
-  uint32_t mantissa = half & 0x3FFu;
-  uint32_t bits;
-  if (exponent == 0x1Fu) {
-    bits = sign | 0x7F800000u | (mantissa << 13);
-  } else if (exponent != 0) {
-    bits = sign | ((exponent + 112u) << 23) | (mantissa << 13);
-  } else if (mantissa == 0) {
-    bits = sign;
-  } else {
-    // Subnormal half: normalise into a float.
-    int e = -1;
-    do {
-      ++e;
-      mantissa <<= 1;
-    } while ((mantissa & 0x400u) == 0);
-    bits = sign | (static_cast<uint32_t>(112 - e) << 23) | ((mantissa & 0x3FFu) << 13);
+constexpr HalfToFloatTables MakeHalfToFloatTables() {
+  HalfToFloatTables t;
+  t.mantissa[0] = 0;
+  for (uint32_t i = 1; i < 1024; ++i)
+    t.mantissa[i] = SubnormalHalfBits(i);
+  for (uint32_t i = 1024; i < 2048; ++i)
+    t.mantissa[i] = 0x38000000u + ((i - 1024) << 13);
+  for (uint32_t e = 0; e < 64; ++e) {
+    const uint32_t sign = e >= 32 ? 0x80000000u : 0;
+    const uint32_t field = e & 31;
+    t.exponent[e] = sign + (field == 31 ? 0x47800000u : field << 23);
   }
+  return t;
+}
+
+constexpr HalfToFloatTables kToFloat = MakeHalfToFloatTables();
+
+// Float to half, indexed by the float's sign and exponent (9 bits): with M the
+// 24-bit mantissa including the hidden one, the half is
+//   base + ((M + rounding) >> shift)
+// where rounding = half the dropped range minus one, plus the lowest kept
+// bit: ties go to even, and a carry out of the kept mantissa correctly moves
+// the result to the next exponent (up to infinity). A shift of 31 drops
+// everything: zero (below half the smallest subnormal) or infinity.
+struct FloatToHalfEntry {
+  uint32_t bias; // half the dropped range minus one
+  uint16_t base;
+  uint8_t shift;
+};
+
+struct FloatToHalfTables {
+  std::array<FloatToHalfEntry, 512> entry{};
+};
+
+constexpr FloatToHalfTables MakeFloatToHalfTables() {
+  FloatToHalfTables t;
+  for (uint32_t i = 0; i < 256; ++i) {
+    const int e = int(i) - 127;
+    uint16_t base;
+    uint8_t shift;
+    if (i == 0 || e < -25) {
+      base = 0;
+      shift = 31;
+    } else if (e < -14) {
+      base = 0; // subnormal half: value / 2^-24 = M × 2^(e + 1)
+      shift = uint8_t(-e - 1);
+    } else if (e <= 15) {
+      base = uint16_t((e + 14) << 10); // the hidden one adds the last 1 << 10
+      shift = 13;
+    } else {
+      base = 0x7C00;
+      shift = 31;
+    }
+    const uint32_t bias = (1u << (shift - 1)) - 1u;
+    t.entry[i] = FloatToHalfEntry{bias, base, shift};
+    t.entry[i | 256] = FloatToHalfEntry{bias, uint16_t(base | 0x8000u), shift};
+  }
+  return t;
+}
+
+constexpr FloatToHalfTables kToHalf = MakeFloatToHalfTables();
+
+inline uint16_t ToHalf(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  if ((bits & 0x7FFFFFFFu) > 0x7F800000u) [[unlikely]] {
+    // NaN: keep the sign and the top mantissa bits, and stay a (quiet) NaN.
+    return static_cast<uint16_t>(((bits >> 16) & 0x8000u) | 0x7E00u | ((bits & 0x7FFFFFu) >> 13));
+  }
+  const FloatToHalfEntry& e = kToHalf.entry[bits >> 23];
+  const uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
+  const uint32_t rounding = e.bias + ((m >> e.shift) & 1u);
+  return static_cast<uint16_t>(e.base + ((m + rounding) >> e.shift));
+}
+
+inline float ToFloat(uint16_t half) {
+  const uint32_t top = half >> 10u;
+  const uint32_t normal = (half & 0x7C00u) != 0 ? 1024u : 0u;
+  const uint32_t bits = kToFloat.mantissa[normal + (half & 0x3FFu)] + kToFloat.exponent[top];
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
 
+} // namespace
+
+uint16_t FloatToHalf(float value) { return ToHalf(value); }
+
+float HalfToFloat(uint16_t half) { return ToFloat(half); }
+
 uint16_t* FloatToHalfArray(uint16_t* dst, const float* src, size_t count) {
   for (size_t i = 0; i < count; ++i)
-    dst[i] = FloatToHalf(src[i]);
+    dst[i] = ToHalf(src[i]);
   return dst;
 }
 
 float* HalfToFloatArray(float* dst, const uint16_t* src, size_t count) {
   for (size_t i = 0; i < count; ++i)
-    dst[i] = HalfToFloat(src[i]);
+    dst[i] = ToFloat(src[i]);
   return dst;
 }
 

@@ -66,9 +66,16 @@ bool LocalizationManager::Init(const char* language) {
   mProvider.StopProviding();
   miLanguageLength = 0;
   miLoadedSize = 0;
+  // A second Init gives back the block of the first. The block lives in the
+  // root manager's list zone, so that it can be given back and outlives the
+  // memory context that was current at Init.
+  CMemoryManager& root = GetRootMemoryManager();
+  root.Free(mpTextBlock);
+  mpTextBlock = nullptr;
   miTextBlockSize = LargestLanguageFile();
   // A zero-size request gets no block.
-  mpTextBlock = miTextBlockSize > 0 ? new (MemNewArray) char[size_t(miTextBlockSize)] : nullptr;
+  if (miTextBlockSize > 0)
+    mpTextBlock = static_cast<char*>(root.AllocateList(size_t(miTextBlockSize), 16, __FILE__, __LINE__));
   const bool loaded = SetLanguage(language);
   // Null when the map does not load.
   mpSourceMap = asset::LoadAsset<TranslationMap>(kSourceMapName);

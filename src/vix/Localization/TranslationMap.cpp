@@ -49,6 +49,11 @@ void TranslationMap::LoadTable(const PieceString& code) {
   char fileName[kMaxFileNameLength + 1];
   std::snprintf(fileName, sizeof(fileName), "%.*s.%.*s.map", CutLength(name, kMaxNameLength), name.data(),
                 CutLength(code, LocalizationManager::kLanguageCodeLength), code.data());
+  // A map name with a part too long for a path names no file.
+  if (!file::Path::Fits(fileName)) {
+    vixprintf("ERROR: the key table <%.48s...> can not be a path\n", fileName);
+    return;
+  }
   CFile file(fileName, EFM_READ);
   if (!file.IsOpen())
     return;

@@ -65,13 +65,19 @@ bool AssetCategory::DeserializeReference(reflect::IDeserializer& deserializer,
     clazz = const_cast<AssetClass*>(static_cast<const AssetClass*>(named));
   if (clazz == nullptr)
     clazz = FindTypeName(PieceString(type.c_str()));
-  if (clazz != nullptr) {
-    instance = clazz->DeclareAsset(PieceString(name.c_str()));
-    return true;
+  // An asset type that cannot make assets (no asset class, or one without a
+  // factory) would need a virtual asset: data can not ask for one, so the
+  // reference is refused and reads as null.
+  if ((clazz != nullptr && !clazz->MakesAssets()) || (clazz == nullptr && namesAsset)) {
+    VirtualAsset::Refuse(PieceString(type.c_str()));
+    instance = nullptr;
+    return false;
   }
-  // An asset type without an asset class would need a virtual asset.
-  if (namesAsset)
-    VirtualAsset::Create(PieceString(type.c_str()));
+  if (clazz != nullptr) {
+    // Null for a name that cannot be an asset name (said why): refused too.
+    instance = clazz->DeclareAsset(PieceString(name.c_str()));
+    return instance != nullptr;
+  }
   // A type that names no asset class leaves the reference as it was.
   return true;
 }

@@ -6,6 +6,8 @@
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
 
+#include <string>
+
 namespace vix::asset {
 namespace {
 
@@ -74,16 +76,29 @@ AssetNamer* AssetClass::EffectiveNamer() const {
   return nullptr;
 }
 
-void AssetClass::TranslateName(WritableString& output, const PieceString& name) {
+bool AssetClass::TranslateName(WritableString& output, const PieceString& name) {
   AssetNamer* namer = Final()->EffectiveNamer();
-  if (namer == nullptr || !namer->Translate(output, name))
-    output = name;
+  if (namer != nullptr && namer->Translate(output, name))
+    return true;
+  // A namer refuses a name it cannot fit (it says why); no other name stands in.
+  if (namer != nullptr && !namer->Fits(name))
+    return false;
+  if (name.length() > size_t(AssetNamer::kMaxNameLength)) {
+    vixprintf("ERROR: the asset name <%.32s...> is longer than %d characters\n",
+              std::string(name.data(), name.length()).c_str(), AssetNamer::kMaxNameLength);
+    return false;
+  }
+  output = name;
+  return true;
 }
+
+bool AssetClass::MakesAssets() { return Final()->HasFactory(); }
 
 AssetLoader* AssetClass::FindLoader(const PieceString& name) {
   AssetClass* clazz = Final();
   NameBuffer translated;
-  clazz->TranslateName(translated.mWriter, name);
+  if (!clazz->TranslateName(translated.mWriter, name))
+    return nullptr;
   for (AssetLoader& loader : clazz->mLoaders)
     if (loader.CheckAsset(translated.mWriter))
       return &loader;
@@ -93,10 +108,13 @@ AssetLoader* AssetClass::FindLoader(const PieceString& name) {
 Asset* AssetClass::CreateAsset(const PieceString& name) {
   AssetClass* clazz = Final();
   NameBuffer translated;
-  clazz->TranslateName(translated.mWriter, name);
+  if (!clazz->TranslateName(translated.mWriter, name))
+    return nullptr;
   if (!clazz->HasFactory())
     VirtualAsset::Create(clazz->Name());
   Asset* asset = rtti::downcast<Asset*>(clazz->CreateObject());
+  if (asset == nullptr)
+    return nullptr;
   asset->SetName(AddPooledString(translated.mWriter));
   return asset;
 }
@@ -104,7 +122,8 @@ Asset* AssetClass::CreateAsset(const PieceString& name) {
 Asset* AssetClass::FindAsset(const PieceString& name) {
   AssetClass* clazz = Final();
   NameBuffer translated;
-  clazz->TranslateName(translated.mWriter, name);
+  if (!clazz->TranslateName(translated.mWriter, name))
+    return nullptr;
   PoolString pooled = FindPooledString(translated.mWriter);
   if (!pooled.IsSet())
     return nullptr;
@@ -115,11 +134,17 @@ Asset* AssetClass::DeclareAsset(const PieceString& name) {
   AssetClass* clazz = Final();
   if (name.length() == 0)
     return nullptr;
+  // A name that cannot be rewritten is refused once, here.
+  NameBuffer translated;
+  if (!clazz->TranslateName(translated.mWriter, name))
+    return nullptr;
   if (Asset* existing = clazz->FindAsset(name)) {
     clazz->mAssetSet.Register(existing->GetName(), nullptr, nullptr);
     return existing;
   }
   Asset* asset = clazz->CreateAsset(name);
+  if (asset == nullptr)
+    return nullptr;
   AssetLoader* loader = clazz->FindLoader(name);
   clazz->mAssetSet.Register(asset->GetName(), asset, loader);
   return asset;

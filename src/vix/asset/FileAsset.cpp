@@ -4,6 +4,7 @@
 #include "vix/file/file_env.h"
 #include "vix/kernel/debug.h"
 
+#include <cstring>
 #include <string>
 
 namespace vix::asset {
@@ -63,9 +64,31 @@ bool FileAssetLoader::ResolveAndLoad(Asset* asset) {
   return LoadAsset(asset, path);
 }
 
+namespace {
+
+bool HasUrlBase(const PieceString& name) { return name.find(PieceString("://")) != PieceString::npos; }
+
+} // namespace
+
+size_t FileAssetNamer::FullLength(const PieceString& name) const {
+  size_t length = name.length();
+  if (!HasUrlBase(name))
+    length += std::strlen("data://") + (mPrefix.IsSet() ? std::strlen(mPrefix.c_str()) : 0);
+  return length;
+}
+
+bool FileAssetNamer::Fits(const PieceString& name) const { return FullLength(name) <= size_t(kMaxNameLength); }
+
 bool FileAssetNamer::Translate(WritableString& output, const PieceString& name) {
   output = PieceString("");
-  if (name.find(PieceString("://")) == PieceString::npos) {
+  const size_t length = FullLength(name);
+  if (length > size_t(kMaxNameLength) || length > output.capacity()) {
+    vixprintf("ERROR: the asset name <%.32s...> is %zu characters long with its prefix <%s>; at most %d fit\n",
+              std::string(name.data(), name.length()).c_str(), length,
+              mPrefix.IsSet() ? mPrefix.c_str() : "", kMaxNameLength);
+    return false;
+  }
+  if (!HasUrlBase(name)) {
     output += PieceString("data://");
     output += PieceString(mPrefix.c_str());
   }

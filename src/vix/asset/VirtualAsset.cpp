@@ -22,4 +22,9 @@ void VirtualAsset::Create(const PieceString& type) {
   VIX_ASSERT_MSG(false, "Virtual Assets not supported yet");
 }
 
+void VirtualAsset::Refuse(const PieceString& type) {
+  vixprintf("ERROR: Virtual Asset of type \"%.*s\" created! Virtual Assets not supported yet\n",
+            int(type.length()), type.data());
+}
+
 } // namespace vix::asset

@@ -32,6 +32,10 @@ void CConsoleManager::RouteConfig(CScannerParser& parser) {
 }
 
 void CConsoleManager::ParseConfigFile(const char* filename) {
+  if (!file::Path::Fits(filename)) {
+    vixprintf("ERROR: the configuration file name <%.48s...> can not be a path\n", filename ? filename : "");
+    return;
+  }
   CScannerParser parser{file::Path(filename)};
   parser.Scan();
   RouteConfig(parser);

@@ -2,9 +2,12 @@
 
 #include "vix/file/file_env.h"
 #include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vix::file {
 namespace {
@@ -27,12 +30,6 @@ void Normalise(const char* text, Path::NameString& out) {
   out.replace(out.c_str(), "//", "/", &NotAfterColon);
 }
 
-void ReplaceChar(char* text, char from, char to) {
-  for (; *text; ++text) {
-    if (*text == from)
-      *text = to;
-  }
-}
 
 } // namespace
 
@@ -262,23 +259,46 @@ void Path::SetExtension(const char* extension) {
   Compose(p.mUrlBase, p.mDrive, p.mFolder, p.mName, extension, p.mQuery);
 }
 
-void Path::ToAbsoluteFolder(Path& out, EPathType type) const {
-  NameString folder;
+namespace {
+
+// An absolute form that does not fit a path (a long URL base folder or
+// working folder in front of a long path) names no file: the result is the
+// empty path.
+bool AbsoluteFits(const std::string& text, const char* path) {
+  if (Path::Fits(text.c_str()))
+    return true;
+  vixprintf("ERROR: the absolute form of <%.48s...> (%zu characters) does not fit a path\n", path,
+            text.size());
+  return false;
+}
+
+} // namespace
+
+bool Path::AbsoluteFolderText(std::string& folder, EPathType type) const {
   char part[NameString::kmaxlen];
+  folder.clear();
   if (HasUrlBase()) {
-    Path base = CFileEnv::GetPathFromUrlExt(GetUrlBase(part), "", "");
-    folder.set(base.c_str());
+    folder = CFileEnv::GetPathFromUrlExt(GetUrlBase(part), "", "").c_str();
     // An empty base (a context that does not prepend) keeps the path relative.
-    if (!folder.empty() && folder.c_str()[folder.length() - 1] != '/')
-      AppendPart(folder, "/");
+    if (!folder.empty() && folder.back() != '/')
+      folder += '/';
   } else if (HasDrive()) {
-    folder.set(CFileEnv::GetPathFromUrlExt(GetDrive(part), "", "").c_str());
+    folder = CFileEnv::GetPathFromUrlExt(GetDrive(part), "", "").c_str();
   }
-  AppendPart(folder, GetFolder(part));
+  folder += GetFolder(part);
 
   const bool bareNameGetsCwd = type == EPATHTYPE_NATIVE || type == EPATHTYPE_DOS;
   if (bareNameGetsCwd && folder.empty())
-    folder.set(CFileEnv::CurrentDirectoryWithSlash().c_str());
+    folder = CFileEnv::CurrentDirectoryWithSlash();
+  return AbsoluteFits(folder, c_str());
+}
+
+void Path::ToAbsoluteFolder(Path& out, EPathType type) const {
+  std::string folder;
+  if (!AbsoluteFolderText(folder, type)) {
+    out = Path();
+    return;
+  }
   // out may be this path: it is written only now.
   if (type == EPATHTYPE_DOS) {
     NameString dos;
@@ -290,24 +310,34 @@ void Path::ToAbsoluteFolder(Path& out, EPathType type) const {
 }
 
 void Path::ToAbsolute(Path& out, EPathType type) const {
+  std::string text;
+  if (!AbsoluteFolderText(text, type)) {
+    out = Path();
+    return;
+  }
   Path folder;
   ToAbsoluteFolder(folder, type);
+  text = folder.c_str();
   char name[NameString::kmaxlen];
   char extension[NameString::kmaxlen];
-  char text[1024];
-  if (HasExtension())
-    std::snprintf(text, sizeof(text), "%s%s.%s", folder.c_str(), GetName(name), GetExtension(extension));
-  else
-    std::snprintf(text, sizeof(text), "%s%s", folder.c_str(), GetName(name));
+  text += GetName(name);
+  if (HasExtension()) {
+    text += '.';
+    text += GetExtension(extension);
+  }
+  if (!AbsoluteFits(text, c_str())) {
+    out = Path();
+    return;
+  }
   switch (type) {
     case EPATHTYPE_DOS:
-      ReplaceChar(text, '/', '\\');
-      out.SetRaw(text, '\\');
+      std::replace(text.begin(), text.end(), '/', '\\');
+      out.SetRaw(text.c_str(), '\\');
       break;
     case EPATHTYPE_NATIVE:
     case EPATHTYPE_POSIX:
-      ReplaceChar(text, '\\', '/');
-      out.SetRaw(text, '/');
+      std::replace(text.begin(), text.end(), '\\', '/');
+      out.SetRaw(text.c_str(), '/');
       break;
     default:
       VIX_ASSERT(false);

@@ -34,6 +34,14 @@ CFileLogTable& LogFiles() {
 
 std::string LogFileName(const char* name) { return std::string(name) + ".Log"; }
 
+// A log whose file name cannot be a path has no file.
+bool LogFileFits(const char* name) {
+  if (file::Path::Fits(LogFileName(name).c_str()))
+    return true;
+  vixprintf("ERROR: the log name <%.48s...> can not be a path\n", name);
+  return false;
+}
+
 } // namespace
 
 void CSystem::Log(const char* name, const char* format, ...) {
@@ -46,6 +54,8 @@ void CSystem::Log(const char* name, const char* format, ...) {
   CFileLogTable& logs = LogFiles();
   auto it = logs.mFiles.find(name);
   if (it == logs.mFiles.end()) {
+    if (!LogFileFits(name))
+      return;
     // Appended lines are written, so the log is opened for writing as well.
     auto file = std::make_unique<CFile>(LogFileName(name).c_str(), EFM_WRITE | EFM_APPEND);
     if (!file->IsOpen())
@@ -60,6 +70,8 @@ void CSystem::Log(const char* name, const char* format, ...) {
 void CSystem::LogClear(const char* name) {
   CFileLogTable& logs = LogFiles();
   logs.mFiles.erase(name); // closes the file
+  if (!LogFileFits(name))
+    return;
 
   // The file the log writes to, as the file layer resolves it.
   file::Path resolved;

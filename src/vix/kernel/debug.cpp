@@ -9,7 +9,8 @@
 
 namespace {
 char gSharedMessage[vix::kSharedMessageBufferSize];
-}
+vix::StopHandler gStopHandler = vix::DefaultStopHandler;
+} // namespace
 
 void vixprintf(const char* format, ...) {
   char buffer[vix::kVixPrintfBufferSize];
@@ -28,9 +29,8 @@ void VixAssertFunction(const char* format, ...) {
   va_start(args, format);
   vix::FormatToBufferV(gSharedMessage, sizeof(gSharedMessage), format, args);
   va_end(args);
-  vixprintf("crashing....\n");
-  vixprintf("%s\n", gSharedMessage);
-  plat::StopProcess(EXIT_FAILURE);
+  gStopHandler(gSharedMessage);
+  vix::DefaultStopHandler(gSharedMessage);
 }
 
 void VixNonFatalAssertFunction(const char* format, ...) {
@@ -42,6 +42,18 @@ void VixNonFatalAssertFunction(const char* format, ...) {
 }
 
 namespace vix {
+
+StopHandler SetStopHandler(StopHandler handler) {
+  StopHandler previous = gStopHandler;
+  gStopHandler = handler != nullptr ? handler : DefaultStopHandler;
+  return previous;
+}
+
+void DefaultStopHandler(const char* message) {
+  vixprintf("crashing....\n");
+  vixprintf("%s\n", message);
+  plat::StopProcess(EXIT_FAILURE);
+}
 
 const char* SharedMessageBuffer() { return gSharedMessage; }
 

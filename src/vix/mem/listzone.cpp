@@ -4,7 +4,8 @@
 #include "vix/kernel/format.h"
 #include "vix/kernel/assert.h"
 
-#include <utility>
+#include <initializer_list>
+
 
 namespace vix {
 
@@ -20,10 +21,6 @@ void CListZone::ClearTemp() {
   mAllocationEnd = mBase + mSize;
 }
 
-void CListZone::WriteFooter(BlockHeader* b) {
-  *reinterpret_cast<uint32_t*>(Addr(b) + Length(b) - 4) = Link(b);
-}
-
 void CListZone::MakeFree(uintptr_t start, uint32_t length) {
   BlockHeader* b = reinterpret_cast<BlockHeader*>(start);
   b->mBlocksize = length;
@@ -33,14 +30,8 @@ void CListZone::MakeFree(uintptr_t start, uint32_t length) {
   WriteFooter(b);
 }
 
-void CListZone::MakeUsed(uintptr_t start, uint32_t length) {
-  BlockHeader* b = reinterpret_cast<BlockHeader*>(start);
-  b->mBlocksize = length | kInUse;
-  WriteFooter(b);
-}
-
 // The block in front of b at its end of the zone, or null for the first block.
-CListZone::BlockHeader* CListZone::PreviousBlock(BlockHeader* b, bool permanent) const {
+inline CListZone::BlockHeader* CListZone::PreviousBlock(BlockHeader* b, bool permanent) const {
   const CListZone& zone = *this;
   const uintptr_t first = permanent ? mBase : mAllocationEnd;
   if (Addr(b) <= first)
@@ -52,7 +43,7 @@ CListZone::BlockHeader* CListZone::PreviousBlock(BlockHeader* b, bool permanent)
   return prev;
 }
 
-void* CListZone::Allocate(uint32_t size, uint32_t header, int32_t alignment) {
+void* CListZone::AllocateSlow(uint32_t size, uint32_t header, int32_t alignment) {
   NoteFreeBytes(mAllocationEnd - mAllocationBase);
   VIX_ASSERT(alignment != 0);
   VIX_ASSERT((header & 3) == 0);
@@ -65,7 +56,8 @@ void* CListZone::Allocate(uint32_t size, uint32_t header, int32_t alignment) {
     a = 4;
   const uint32_t total = size + header + kMinBlock;
   FreeHeap& heap = permanent ? mPermanentHeap : mTemporaryHeap;
-  if (heap.mRoot != 0) {
+  // A root no longer than the request cannot serve it whatever the alignment.
+  if (heap.mRoot != 0 && total < Length(Block(heap.mRoot))) {
     if (void* result = AllocateFromBlock(heap, Block(heap.mRoot), total, header, a, permanent))
       return result;
   }
@@ -76,30 +68,35 @@ void* CListZone::AllocateFromBlock(FreeHeap& heap, BlockHeader* block, uint32_t 
                                    uint32_t header, int32_t alignment, bool permanent) {
   const uintptr_t b = Addr(block);
   const uint32_t length = Length(block);
-  if (total >= length)
-    return nullptr; // cannot serve whatever the alignment
-  uintptr_t start = AlignZoneAddress(b, header + 4, alignment);
-  const uintptr_t moved = start - b;
+  uintptr_t start = b;
   BlockHeader* grow = nullptr;
-  if (moved > 0 && moved < kMinBlock) {
-    // Too few bytes in front for a free block of their own: the used block in
-    // front takes them, or the start moves on so that they make one.
-    BlockHeader* prev = PreviousBlock(block, permanent);
-    if (prev != nullptr && (prev->mBlocksize & kInUse) != 0)
-      grow = prev;
-    else
-      start = AlignZoneAddress(b + kMinBlock, header + 4, alignment);
+  if (((b + header + 4) & uintptr_t(alignment - 1)) != 0 || (alignment & (alignment - 1)) != 0) {
+    start = AlignZoneAddress(b, header + 4, alignment);
+    const uintptr_t moved = start - b;
+    if (moved > 0 && moved < kMinBlock) {
+      // Too few bytes in front for a free block of their own: the used block
+      // in front takes them, or the start moves on so that they make one.
+      BlockHeader* prev = PreviousBlock(block, permanent);
+      if (prev != nullptr && (prev->mBlocksize & kInUse) != 0)
+        grow = prev;
+      else
+        start = AlignZoneAddress(b + kMinBlock, header + 4, alignment);
+    }
   }
   const uintptr_t need = (start - b) + total;
   if (need >= length)
     return nullptr;
-  HeapRemove(heap, block);
   const uintptr_t end = b + length;
   uint32_t used = total;
   if (need < uintptr_t(length) - kMinBlock) {
-    MakeFree(start + total, static_cast<uint32_t>(end - (start + total)));
-    HeapInsert(heap, reinterpret_cast<BlockHeader*>(start + total));
+    // The remainder takes over the block's place in the heap and sinks.
+    BlockHeader* tail = reinterpret_cast<BlockHeader*>(start + total);
+    HeapReplace(heap, block, tail);
+    tail->mBlocksize = static_cast<uint32_t>(end - (start + total));
+    WriteFooter(tail);
+    HeapSift(heap, tail);
   } else {
+    HeapRemove(heap, block);
     used = static_cast<uint32_t>(end - start);
   }
   MakeUsed(start, used);
@@ -183,33 +180,59 @@ bool CListZone::Deallocate(const void* pointer) {
   B->mBlocksize = length; // no longer in use
 
   // The released block joins its free neighbours; the joined block goes back
-  // to the gap when it touches it, else into the heap of its end. (Each
-  // neighbour leaves the heap once and the result enters it once.)
-  uintptr_t start = b;
-  if (BlockHeader* prev = PreviousBlock(B, permanent)) {
-    if ((prev->mBlocksize & kInUse) == 0) {
-      HeapRemove(heap, prev);
-      start = Addr(prev);
-    }
-  }
+  // to the gap when it touches it, else it stays in (or enters) the heap of
+  // its end: a free predecessor grows in place, or the block takes over its
+  // free successor's place; either only grows, so one sift restores order.
+  BlockHeader* prev = PreviousBlock(B, permanent);
+  if (prev != nullptr && (prev->mBlocksize & kInUse) != 0)
+    prev = nullptr;
   const uintptr_t n = b + length;
-  uintptr_t end = n;
+  BlockHeader* next = nullptr;
   if (IZone::InsideZone(n) && InsideZone(n)) {
-    BlockHeader* next = reinterpret_cast<BlockHeader*>(n);
+    next = reinterpret_cast<BlockHeader*>(n);
     VIX_ASSERT(next->mBlocksize < zone.GetSize());
-    if ((next->mBlocksize & kInUse) == 0) {
+    if ((next->mBlocksize & kInUse) != 0)
+      next = nullptr;
+  }
+  const uintptr_t start = prev != nullptr ? Addr(prev) : b;
+  const uintptr_t end = next != nullptr ? n + Length(next) : n;
+  if (end == mAllocationBase || start == mAllocationEnd) {
+    if (prev != nullptr)
+      HeapRemove(heap, prev);
+    if (next != nullptr)
       HeapRemove(heap, next);
-      end = n + Length(next);
+    if (end == mAllocationBase)
+      mAllocationBase = start;
+    else
+      mAllocationEnd = end;
+    return true;
+  }
+  BlockHeader* joined = B;
+  if (prev != nullptr) {
+    // With both neighbours free, the smaller one leaves the heap (it sits
+    // lower, so the removal sifts less) and the joined block keeps the
+    // larger one's place.
+    if (next != nullptr) {
+      if (next->mBlocksize > prev->mBlocksize) {
+        HeapRemove(heap, prev);
+        HeapReplace(heap, next, prev);
+      } else {
+        HeapRemove(heap, next);
+      }
     }
-  }
-  if (end == mAllocationBase) {
-    mAllocationBase = start;
-  } else if (start == mAllocationEnd) {
-    mAllocationEnd = end;
+    joined = prev;
+  } else if (next != nullptr) {
+    HeapReplace(heap, next, B);
   } else {
-    MakeFree(start, static_cast<uint32_t>(end - start));
-    HeapInsert(heap, reinterpret_cast<BlockHeader*>(start));
+    B->mParent = 0;
+    B->mChild[0] = 0;
+    B->mChild[1] = 0; // the footer was checked above
+    HeapInsert(heap, B);
+    return true;
   }
+  joined->mBlocksize = static_cast<uint32_t>(end - start);
+  WriteFooter(joined);
+  HeapSift(heap, joined);
   return true;
 }
 
@@ -259,92 +282,144 @@ void CListZone::HeapRemove(FreeHeap& heap, BlockHeader* block) {
   --heap.mBlockCount;
   BlockHeader* last = HeapNodeAt(heap, heap.mBlockCount);
   VIX_ZONE_CHECK(last != nullptr, "List Zone Data Structure Corrupted/Algorithm is Wrong");
-  const uint32_t saved = block->mBlocksize;
-  block->mBlocksize = 0;
-  if (last != block) {
-    HeapSwap(heap, last, block);
-    HeapSift(heap, last);
-  }
-  const uint32_t pfbh = Link(block);
-  BlockHeader* parent = Block(block->mParent);
-  if (parent != nullptr) {
-    VIX_ZONE_CHECK(parent->mChild[0] == pfbh || parent->mChild[1] == pfbh,
-                    "!parent || parent->mChild[0] == pfbh || parent->mChild[1] == pfbh");
-    parent->mChild[parent->mChild[0] == pfbh ? 0 : 1] = 0;
+  // The last node leaves its leaf position and, unless it is the block
+  // itself, takes the block's position and sifts from there.
+  const uint32_t ll = Link(last);
+  BlockHeader* lastParent = Block(last->mParent);
+  if (lastParent != nullptr) {
+    VIX_ZONE_CHECK(lastParent->mChild[0] == ll || lastParent->mChild[1] == ll,
+                   "!parent || parent->mChild[0] == pfbh || parent->mChild[1] == pfbh");
+    lastParent->mChild[lastParent->mChild[0] == ll ? 0 : 1] = 0;
   } else {
     heap.mRoot = 0;
+  }
+  if (last != block) {
+    HeapReplace(heap, block, last);
+    HeapSift(heap, last);
   }
   block->mParent = 0;
   block->mChild[0] = 0;
   block->mChild[1] = 0;
-  block->mBlocksize = saved;
 }
 
-// Exchanges the tree positions of two nodes; the blocks stay where they are.
-void CListZone::HeapSwap(FreeHeap& heap, BlockHeader* a, BlockHeader* b) {
-  if (a->mParent == Link(b))
-    std::swap(a, b); // a is now the parent when the two are adjacent
-  const uint32_t la = Link(a);
-  const uint32_t lb = Link(b);
-  BlockHeader* pa = Block(a->mParent);
-  BlockHeader* pb = Block(b->mParent);
-  auto slotOf = [&heap](BlockHeader* parent, uint32_t link) -> uint32_t* {
-    if (parent == nullptr)
-      return &heap.mRoot;
-    return parent->mChild[0] == link ? &parent->mChild[0] : &parent->mChild[1];
-  };
+// Puts block in old's place in the tree (old leaves the heap, the count stays);
+// the caller restores the order when the two lengths differ.
+void CListZone::HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block) {
+  const uint32_t lo = Link(old);
+  const uint32_t lb = Link(block);
+  const uint32_t parent = old->mParent;
+  const uint32_t c0 = old->mChild[0];
+  const uint32_t c1 = old->mChild[1];
+  block->mParent = parent;
+  block->mChild[0] = c0;
+  block->mChild[1] = c1;
+  if (parent != 0) {
+    BlockHeader* p = Block(parent);
+    VIX_ZONE_CHECK(p->mChild[0] == lo || p->mChild[1] == lo,
+                   "!parent || parent->mChild[0] == pfbh || parent->mChild[1] == pfbh");
+    p->mChild[p->mChild[0] == lo ? 0 : 1] = lb;
+  } else {
+    heap.mRoot = lb;
+  }
+  if (c0 != 0)
+    Block(c0)->mParent = lb;
+  if (c1 != 0)
+    Block(c1)->mParent = lb;
+}
+
+// Restores heap order around a node whose length changed. Instead of
+// exchanging the node with one neighbour after another, the node's position
+// becomes a hole that travels along its path: each node passed moves one
+// level towards the hole's start, and the node fills the hole where it stops.
+// The result is that of the exchanges: up while the parent is smaller (ties
+// keep the parent above), else down while the larger child (the first on
+// equal lengths) is larger.
+void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node) {
+  const uint32_t length = node->mBlocksize;
+  const uint32_t ln = Link(node);
   auto adopt = [this](uint32_t child, uint32_t parent) {
     if (child != 0)
       Block(child)->mParent = parent;
   };
-  if (pb == a) {
-    uint32_t* sa = slotOf(pa, la);
-    const int s = a->mChild[0] == lb ? 0 : 1;
-    const uint32_t other = a->mChild[1 - s];
-    const uint32_t bc0 = b->mChild[0];
-    const uint32_t bc1 = b->mChild[1];
-    *sa = lb;
-    b->mParent = a->mParent;
-    b->mChild[s] = la;
-    b->mChild[1 - s] = other;
-    adopt(other, lb);
-    a->mParent = lb;
-    a->mChild[0] = bc0;
-    a->mChild[1] = bc1;
-    adopt(bc0, la);
-    adopt(bc1, la);
+  int32_t steps = 0;
+
+  // Up: the children the hole's position will have, and the node whose
+  // link still stands for the hole in its parent.
+  uint32_t up = node->mParent;
+  if (up != 0 && Block(up)->mBlocksize < length) {
+    uint32_t c0 = node->mChild[0];
+    uint32_t c1 = node->mChild[1];
+    uint32_t owner = ln;
+    do {
+      VIX_ASSERT_MSG(steps++ <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
+      BlockHeader* a = Block(up);
+      const int side = a->mChild[1] == owner ? 1 : 0;
+      const uint32_t sibling = a->mChild[1 - side];
+      const uint32_t next = a->mParent;
+      a->mChild[0] = c0; // a moves down into the hole
+      a->mChild[1] = c1;
+      adopt(c0, up);
+      adopt(c1, up);
+      c0 = side == 0 ? up : sibling;
+      c1 = side == 0 ? sibling : up;
+      owner = up;
+      up = next;
+    } while (up != 0 && Block(up)->mBlocksize < length);
+    if (up != 0) {
+      BlockHeader* g = Block(up);
+      g->mChild[g->mChild[1] == owner ? 1 : 0] = ln;
+    } else {
+      heap.mRoot = ln;
+    }
+    node->mParent = up;
+    node->mChild[0] = c0;
+    node->mChild[1] = c1;
+    adopt(c0, ln);
+    adopt(c1, ln);
     return;
   }
-  uint32_t* sa = slotOf(pa, la);
-  uint32_t* sb = slotOf(pb, lb);
-  *sa = lb;
-  *sb = la;
-  std::swap(a->mParent, b->mParent);
-  std::swap(a->mChild[0], b->mChild[0]);
-  std::swap(a->mChild[1], b->mChild[1]);
-  adopt(a->mChild[0], la);
-  adopt(a->mChild[1], la);
-  adopt(b->mChild[0], lb);
-  adopt(b->mChild[1], lb);
-}
 
-void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node) {
-  for (int32_t i = 0;; ++i) {
-    VIX_ASSERT_MSG(i <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
-    BlockHeader* parent = Block(node->mParent);
-    if (parent != nullptr && parent->mBlocksize < node->mBlocksize) {
-      HeapSwap(heap, node, parent);
-      continue;
-    }
-    BlockHeader* c0 = Block(node->mChild[0]);
-    BlockHeader* c1 = Block(node->mChild[1]);
-    BlockHeader* child = c0;
-    if (c1 != nullptr && (c0 == nullptr || c1->mBlocksize > c0->mBlocksize))
-      child = c1;
-    if (child == nullptr || child->mBlocksize <= node->mBlocksize)
-      return;
-    HeapSwap(heap, node, child);
+  // Down: slot is the link that names the hole's occupant.
+  uint32_t* slot = &heap.mRoot;
+  if (up != 0) {
+    BlockHeader* p = Block(up);
+    slot = &p->mChild[p->mChild[1] == ln ? 1 : 0];
   }
+  uint32_t c0 = node->mChild[0];
+  uint32_t c1 = node->mChild[1];
+  bool moved = false;
+  for (;;) {
+    VIX_ASSERT_MSG(steps++ <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
+    if (c0 == 0 && c1 == 0)
+      break;
+    int side = c0 == 0 ? 1 : 0;
+    if (c0 != 0 && c1 != 0 && Block(c1)->mBlocksize > Block(c0)->mBlocksize)
+      side = 1;
+    const uint32_t ld = side == 0 ? c0 : c1;
+    const uint32_t other = side == 0 ? c1 : c0;
+    BlockHeader* d = Block(ld);
+    if (d->mBlocksize <= length)
+      break;
+    const uint32_t d0 = d->mChild[0];
+    const uint32_t d1 = d->mChild[1];
+    *slot = ld; // d moves up into the hole
+    d->mParent = up;
+    d->mChild[1 - side] = other;
+    adopt(other, ld);
+    slot = &d->mChild[side];
+    up = ld;
+    c0 = d0;
+    c1 = d1;
+    moved = true;
+  }
+  if (!moved)
+    return;
+  *slot = ln;
+  node->mParent = up;
+  node->mChild[0] = c0;
+  node->mChild[1] = c1;
+  adopt(c0, ln);
+  adopt(c1, ln);
 }
 
 // ---------------------------------------------------------------------------

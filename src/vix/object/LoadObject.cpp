@@ -8,19 +8,27 @@
 #include "vix/reflect/serialize/XMLDeserializer.h"
 #include "vix/stream/input_stream.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vix {
 
 namespace {
 
-constexpr size_t kNameSize = 256;
+bool EndsWith(const std::string& name, const char* extension) {
+  const size_t extension_length = std::strlen(extension);
+  return name.size() >= extension_length &&
+         name.compare(name.size() - extension_length, extension_length, extension) == 0;
+}
 
-bool EndsWith(const char* name, size_t length, const char* extension) {
-  size_t extension_length = std::strlen(extension);
-  return length >= extension_length &&
-         std::memcmp(name + length - extension_length, extension, extension_length) == 0;
+// A name that cannot be a path (too long as a whole or in one of its parts)
+// names no file; nothing is built from it.
+bool FitsAPath(const std::string& path) {
+  if (file::Path::Fits(path.c_str()))
+    return true;
+  vixprintf("ERROR: LoadObject:: the name <%.48s...> (%zu characters) can not be a path\n", path.c_str(),
+            path.size());
+  return false;
 }
 
 Object* ReadObjectFile(const char* path, bool binary) {
@@ -51,24 +59,19 @@ Object* ReadObjectFile(const char* path, bool binary) {
 } // namespace
 
 Object* LoadObject(const char* name) {
-  char path[kNameSize];
-  size_t length = std::strlen(name);
-  // Room for the name and an extension of four characters.
-  if (length + 4 >= kNameSize) {
-    vixprintf("ERROR: LoadObject:: the name <%.32s...> is longer than %zu characters\n", name,
-              kNameSize - 5);
-    return nullptr;
+  const std::string text = name != nullptr ? name : "";
+  if (EndsWith(text, ".qsx") || EndsWith(text, ".qsb")) {
+    if (!FitsAPath(text))
+      return nullptr;
+    return ReadObjectFile(text.c_str(), EndsWith(text, ".qsb"));
   }
-  std::memcpy(path, name, length + 1);
-  if (EndsWith(path, length, ".qsx"))
-    return ReadObjectFile(path, false);
-  if (EndsWith(path, length, ".qsb"))
-    return ReadObjectFile(path, true);
   static const char* const kExtensions[] = {".qsx", ".qsb"};
   for (const char* extension : kExtensions) {
-    std::snprintf(path, sizeof(path), "%s%s", name, extension);
-    if (CFileEnv::DoesFileExist(file::Path(path)))
-      return ReadObjectFile(path, extension[3] == 'b');
+    const std::string path = text + extension;
+    if (!FitsAPath(path))
+      return nullptr;
+    if (CFileEnv::DoesFileExist(file::Path(path.c_str())))
+      return ReadObjectFile(path.c_str(), extension[3] == 'b');
   }
   return nullptr;
 }

@@ -171,15 +171,13 @@ void PropType<file::Path>::ToString(const file::Path& value, FixedString<1024>& 
   Format(text, "%s", value.c_str());
 }
 file::Path PropType<file::Path>::FromString(const char* text) {
-  // A path's text keeps the last byte of its buffer unused when it is
-  // normalised, so it holds two characters fewer than its buffer.
-  char characters[file::Path::NameString::kmaxlen];
-  const char* cut = CutText(text, characters, sizeof(characters) - 2);
-  if (!file::Path::Fits(cut)) {
-    vixprintf("ERROR: \"%s\" does not fit a path\n", cut);
+  // Never cut: two long texts must not become one path.
+  const char* whole = TextOrEmpty(text);
+  if (!file::Path::Fits(whole)) {
+    vixprintf("ERROR: \"%.64s...\" (%zu characters) does not fit a path\n", whole, std::strlen(whole));
     return file::Path();
   }
-  return file::Path(cut);
+  return file::Path(whole);
 }
 
 #define VIX_OBJECT_POINTER_TEXT(Type)                                                              \

@@ -8,6 +8,7 @@
 #include "vix/kernel/vixvector.h"
 #include "vix/lev2/gfx/gfxenums.h"
 #include "vix/lev2/gfx/gfxrasterstate.h"
+#include "vix/lev2/gfx/gfxvtxbuf.h"
 #include "vix/lev2/ui/uievent.h"
 #include "vix/math/matrix4.h"
 #include "vix/math/vector.h"
@@ -27,8 +28,6 @@ class GfxBuffer;
 class GfxWindow;
 class CTXBASE;
 class GfxMaterial;
-class VertexBufferBase;
-class IndexBufferBase;
 class FxShader;
 struct FxShaderTechnique;
 struct FxShaderParam;
@@ -189,6 +188,37 @@ public:
   void Draw();
 
   ///////////////////////////////////////////////////////////////////////////
+  // Immediate-mode user-interface drawing, in window pixels (z = 0). Each call
+  // appends to a locked queue; queues draw with the material current at the
+  // flush, quads first, then lines, then textured quads, then the fonts.
+
+  void ImmDrawLine(short x1, short y1, short x2, short y2, const TVector4<float>& c);
+  void ImmDrawBox(short x1, short y1, short x2, short y2, const TVector4<float>& c);
+  void ImmDrawSolidBox(short x1, short y1, short x2, short y2, const TVector4<float>& c);
+  void ImmDrawTexturedBox(short x1, short y1, short x2, short y2);
+  // The colour words are already packed and pass unchanged.
+  void ImmDrawGradBox(short x1, short y1, short x2, short y2, uint32_t c1, uint32_t c2,
+                      uint32_t c3, uint32_t c4);
+  // The same in the environment's current colour.
+  void ImmDrawLine(short x1, short y1, short x2, short y2);
+  void ImmDrawBox(short x1, short y1, short x2, short y2);
+  void ImmDrawSolidBox(short x1, short y1, short x2, short y2);
+
+  void ImmQueBegin(VertexBufferBase& vb);
+  // Unlock, draw, lock, empty, unlock, empty.
+  void ImmQueEnd(VertexBufferBase& vb);
+  // Unlock, draw, lock, empty.
+  void ImmQueFlushBuffer(VertexBufferBase& vb);
+  void ImmQueBeginFrame();
+  void ImmQueFlush(bool bflag = false);
+  void ImmQueEndFrame();
+
+  DynamicVertexBuffer<SVtxV4C4>& RefUILineBuffer() { return mVtxBufUILine; }
+  DynamicVertexBuffer<SVtxV4C4>& RefUIQuadBuffer() { return mVtxBufUIQuad; }
+  DynamicVertexBuffer<SVtxV12C4T8>& RefUITexQuadBuffer() { return mVtxBufUITexQuad; }
+  DynamicVertexBuffer<SVtxV12C4T8>& RefUIBatchBuffer() { return mVtxBufUIBatch; }
+
+  ///////////////////////////////////////////////////////////////////////////
   // Context stacks.
 
   void PushMMatrix(const TMatrix4<float>& m);
@@ -324,6 +354,10 @@ protected:
   GfxBuffer* mpOwner = nullptr;
   int miVPX = 0, miVPY = 0, miVPW = 0, miVPH = 0;
   CTexture* mpOffscreenTexture = nullptr;
+  DynamicVertexBuffer<SVtxV4C4> mVtxBufUILine;
+  DynamicVertexBuffer<SVtxV4C4> mVtxBufUIQuad;
+  DynamicVertexBuffer<SVtxV12C4T8> mVtxBufUITexQuad;
+  DynamicVertexBuffer<SVtxV12C4T8> mVtxBufUIBatch;
   GfxMaterial* mpCurMaterial = nullptr;
   GfxMaterial* mpLastCommittedFxMaterial = nullptr;
   TVector4<float> mCurModColor{0.0f, 0.0f, 0.0f, 1.0f};

@@ -31,8 +31,32 @@ TMatrix4<float>& GfxTarget::RefMMatrix() {
 
 namespace {
 
-// The view's inverse, transposed.
+float Determinant(const TMatrix4<float>& m) {
+  auto e = [&](int r, int c) { return double(m.GetElemYX(r, c)); };
+  // Laplace expansion over the 2x2 minors of the first two and last two rows.
+  const double s0 = e(0, 0) * e(1, 1) - e(1, 0) * e(0, 1);
+  const double s1 = e(0, 0) * e(1, 2) - e(1, 0) * e(0, 2);
+  const double s2 = e(0, 0) * e(1, 3) - e(1, 0) * e(0, 3);
+  const double s3 = e(0, 1) * e(1, 2) - e(1, 1) * e(0, 2);
+  const double s4 = e(0, 1) * e(1, 3) - e(1, 1) * e(0, 3);
+  const double s5 = e(0, 2) * e(1, 3) - e(1, 2) * e(0, 3);
+  const double c5 = e(2, 2) * e(3, 3) - e(3, 2) * e(2, 3);
+  const double c4 = e(2, 1) * e(3, 3) - e(3, 1) * e(2, 3);
+  const double c3 = e(2, 1) * e(3, 2) - e(3, 1) * e(2, 2);
+  const double c2 = e(2, 0) * e(3, 3) - e(3, 0) * e(2, 3);
+  const double c1 = e(2, 0) * e(3, 2) - e(3, 0) * e(2, 2);
+  const double c0 = e(2, 0) * e(3, 1) - e(3, 0) * e(2, 1);
+  return float(s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0);
+}
+
+// The view's inverse, transposed. A view without inverse (one that flattens
+// depth, as the orthographic quad's does) leaves the identity instead of
+// stopping the program in the inversion.
 void ViewInverseTranspose(const TMatrix4<float>& view, TMatrix4<float>& out) {
+  if (std::fabs(Determinant(view)) < 1e-24f) {
+    out.SetToIdentity();
+    return;
+  }
   out.GEMSInverse(view);
   out.Transpose();
 }

@@ -2,6 +2,7 @@
 
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
+#include "vix/lev2/gfx/gfxprimitives.h"
 
 namespace vix::lev2 {
 
@@ -16,10 +17,14 @@ GfxEnv* GfxEnv::GetRef() {
 
 GfxBuffer* GfxEnv::GetMainWindow() const { return mpMainWindow; }
 
-void GfxEnv::SetLoaderTarget(GfxBuffer* buffer) { mpLoaderTarget = buffer->GetContext(); }
+void GfxEnv::SetLoaderTarget(GfxBuffer* buffer) {
+  mpLoaderTarget = buffer->GetContext();
+  CGfxPrimitives::Init(mpLoaderTarget);
+}
 
 void GfxClassLink() {
   GfxEnv::GetRef();
+  CGfxPrimitives::GetGridVB();
   GfxTargetDummy::SetAsTargetClass();
 }
 

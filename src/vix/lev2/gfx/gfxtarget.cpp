@@ -18,7 +18,9 @@ float GfxTarget::gfFirstFrameTime = -1.0f;
 float GfxTarget::gfLastFrameTime = 0.0f;
 
 GfxTarget::GfxTarget()
-    : miTargetIndex(giTargetCounter++),
+    : mVtxBufUILine(4096, 0, EPRIM_LINES), mVtxBufUIQuad(4096, 0, EPRIM_TRIANGLES),
+      mVtxBufUITexQuad(4096, 0, EPRIM_TRIANGLES), mVtxBufUIBatch(32768, 0, EPRIM_TRIANGLES),
+      miTargetIndex(giTargetCounter++),
       mPerfItem(CreateFormattedString("<target:%08x>",
                                       unsigned(reinterpret_cast<uintptr_t>(this)))) {
   CPerformanceTracker::AddItem(&mPerfItem);
@@ -119,8 +121,10 @@ void GfxTarget::BeginFrame() {
   PushVMatrix(identity);
   PushPMatrix(identity);
   miPrimitiveCount = 0;
+  ImmQueBeginFrame();
   mpPickObject = nullptr;
   mpCurrentDrawContext = nullptr;
+  mVtxBufUIBatch.Reset();
   GetCurrentMemoryManager()->FrameCheck();
 }
 
@@ -131,6 +135,7 @@ void GfxTarget::EndFrame() {
   PopVMatrix();
   PopPMatrix();
   mbFrameOpen = false;
+  ImmQueEndFrame();
   GetCurrentMemoryManager()->FrameCheck();
 }
 

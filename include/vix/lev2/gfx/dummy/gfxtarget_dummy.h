@@ -9,6 +9,7 @@ namespace vix::lev2 {
 class GfxTargetDummy : public rtti::RTTI<GfxTargetDummy, GfxTarget> {
 public:
   GfxTargetDummy();
+  ~GfxTargetDummy() override;
 
   // Makes the null target the back end.
   static void SetAsTargetClass();
@@ -72,7 +73,8 @@ public:
   void BindRasterState(const SRasterState&, bool) override {}
   void ReservedSlot60() override {}
   void ReservedSlot61() override {}
-  // No device frame: the base frame steps do not run either.
+  // No device frame: the base frame steps do not run either; the immediate
+  // queues are locked for the frame.
   void BeginFrame() override;
   void EndFrame() override;
   void ReservedSlot64() override {}

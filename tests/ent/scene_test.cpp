@@ -1,0 +1,265 @@
+// Scene descriptions read from level files and the running scene built on
+// them: composition, start, activation, family lists and queues.
+#include "ent_test_classes.h"
+#include "testing/death.h"
+
+#include "pkg/ent/archetypeasset.h"
+#include "pkg/ent/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace enttest;
+using vix::AddPooledString;
+using vix::ent::EntData;
+using vix::ent::Entity;
+using vix::ent::SceneData;
+using vix::ent::SceneGroup;
+
+class SceneTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitializeClassesOnce();
+    UseDataFolder();
+    Log().clear();
+  }
+
+  std::unique_ptr<SceneData> LoadLevel() {
+    testing::internal::CaptureStdout();
+    auto level = LoadTyped<SceneData>(DataPath("level.qsx"));
+    mPrinted = testing::internal::GetCapturedStdout();
+    return level;
+  }
+
+  template <typename T> static T* Find(SceneData& data, const char* name) {
+    return dynamic_cast<T*>(data.FindSceneObject(AddPooledString(name)));
+  }
+
+  // Runs SetMode and keeps what it printed.
+  void Start(vix::ent::SceneInst& scene, int mode = 2) {
+    testing::internal::CaptureStdout();
+    scene.SetMode(mode);
+    mPrinted = testing::internal::GetCapturedStdout();
+  }
+
+  static std::string Names(const vix::ent::SceneInst::ComponentList& list) {
+    std::string out;
+    for (auto* component : list)
+      out += std::string(component->GetEntityName().c_str()) + ";";
+    return out;
+  }
+
+  std::string mPrinted;
+};
+
+TEST_F(SceneTest, ALevelResolvesInOrder) {
+  auto level = LoadLevel();
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->GetState(), 2);
+  auto& objects = level->GetSceneObjects();
+  EXPECT_EQ(objects.count(AddPooledString("ghost")), 0u); // the unknown class left a null entry
+  for (auto& item : objects)
+    EXPECT_EQ(item.second->GetName(), item.first) << item.first.c_str();
+  auto* crate = Find<TestArchetype>(*level, "crate");
+  ASSERT_NE(crate, nullptr);
+  // Joined to its group; a parent that is no group, or nothing, is ignored.
+  auto* hall = Find<SceneGroup>(*level, "hall");
+  auto* box1 = Find<EntData>(*level, "box1");
+  ASSERT_EQ(hall->GetChildren().size(), 1u);
+  EXPECT_EQ(hall->GetChildren()[0], box1);
+  EXPECT_EQ(box1->GetDagNode().GetTransformNode().GetParent(), &hall->GetDagNode().GetTransformNode());
+  for (const char* name : {"lamp", "box2"})
+    EXPECT_EQ(Find<EntData>(*level, name)->GetDagNode().GetTransformNode().GetParent(), nullptr);
+  // The embedded archetype became a scene object of its own, composed.
+  auto* inside = Find<EntData>(*level, "box2")->GetArchetype();
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(level->FindSceneObject(inside->GetName()), inside);
+  EXPECT_EQ(std::string(inside->GetName().c_str()).rfind("SceneObj", 0), 0u);
+  EXPECT_NE(inside->GetComponentDataTable().GetTypedData<MotionData>(), nullptr);
+  EXPECT_STREQ(crate->GetComponentDataTable().GetTypedData<MotionData>()->tag.c_str(), "crate");
+  EXPECT_EQ(crate->GetComponentDataTable().GetComponents().size(), 2u);
+  // The reference found its asset.
+  auto* shared = Find<vix::ent::ReferenceArchetype>(*level, "shared");
+  ASSERT_NE(shared, nullptr);
+  ASSERT_NE(shared->GetAsset(), nullptr);
+  ASSERT_NE(shared->GetReferenced(), nullptr);
+  EXPECT_STREQ(shared->GetReferenced()->GetName().c_str(), "ReferencedArchetype");
+  level->SetSceneArchetypesPrepared();
+  EXPECT_EQ(level->GetState(), 3);
+}
+
+TEST_F(SceneTest, AddRemoveAndRenameKeepKeysAndParentNames) {
+  auto level = LoadLevel();
+  auto* hall = Find<SceneGroup>(*level, "hall");
+  EXPECT_TRUE(level->RenameSceneObject(hall, "lobby"));
+  EXPECT_EQ(level->FindSceneObject(AddPooledString("hall")), nullptr);
+  EXPECT_EQ(level->FindSceneObject(AddPooledString("lobby")), hall);
+  EXPECT_STREQ(Find<EntData>(*level, "box1")->GetParentName().c_str(), "lobby");
+  EXPECT_FALSE(level->RenameSceneObject(hall, "crate"));
+  EXPECT_STREQ(hall->GetName().c_str(), "lobby");
+
+  struct Case {
+    const char* name;
+    const char* stored;
+  } cases[] = {{"fresh", "fresh"}, {"box1", "box4"}, {"crate", "crate1"}, {"crate", "crate2"}};
+  for (const Case& c : cases) {
+    auto* object = new EntData;
+    object->SetName(c.name);
+    level->AddSceneObject(object);
+    EXPECT_STREQ(object->GetName().c_str(), c.stored) << c.name;
+    EXPECT_EQ(level->FindSceneObject(object->GetName()), object);
+  }
+  auto* lamp = Find<EntData>(*level, "lamp");
+  level->RemoveSceneObject(lamp);
+  EXPECT_EQ(level->FindSceneObject(AddPooledString("lamp")), nullptr);
+  EXPECT_DEATH(level->RemoveSceneObject(lamp), vixtest::AssertCondition("it != mSceneObjects.end()"));
+  delete lamp;
+  EntData stranger;
+  stranger.SetName("fresh");
+  EXPECT_DEATH(level->RemoveSceneObject(&stranger), vixtest::AssertCondition("it->second == object"));
+  EXPECT_DEATH(level->RenameSceneObject(&stranger, "x"),
+               vixtest::AssertCondition("itold->second == pobj"));
+}
+
+TEST_F(SceneTest, NewObjectNamesSkipPooledTexts) {
+  vix::PoolString first = SceneData::NewObjectName();
+  vix::PoolString second = SceneData::NewObjectName();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(std::string(second.c_str()).rfind("SceneObj", 0), 0u);
+}
+
+TEST_F(SceneTest, StartingComposesLinksStartsAndActivates) {
+  auto level = LoadLevel();
+  TestScene scene(level.get());
+  Start(scene);
+  EXPECT_EQ(scene.GetMode(), 2);
+  EXPECT_NE(mPrinted.find("Compose Entities..\nCompose Entities Pools\n"), std::string::npos);
+  EXPECT_NE(mPrinted.find("Num Archetype Pools<1>\n"), std::string::npos) << mPrinted;
+  EXPECT_EQ(Log().rfind("OnBeginStart;", 0), 0u);
+  for (const char* name : {"box1", "box2", "box3", "lamp"}) {
+    Entity* entity = scene.FindEntity(AddPooledString(name));
+    ASSERT_NE(entity, nullptr) << name;
+    EXPECT_TRUE(scene.IsEntityActive(entity)) << name;
+  }
+  EXPECT_EQ(scene.FindEntity(AddPooledString("hall")), nullptr);
+  // The description's own matrix, not its world matrix under the group.
+  auto* box1 = scene.FindEntity(AddPooledString("box1"))->GetTypedComponent<RecordingInst>();
+  EXPECT_EQ(box1->started_with.GetTranslation(), vix::TVector3<float>(1, 2, 3));
+  EXPECT_TRUE(box1->IsStarted());
+  // Started through the reference: each component once.
+  Entity* box3 = scene.FindEntity(AddPooledString("box3"));
+  ASSERT_EQ(box3->GetComponents().GetComponents().size(), 2u); // the file's and the composed one
+  for (auto& item : box3->GetComponents().GetComponents())
+    EXPECT_TRUE(item.second->IsStarted());
+  size_t shared_starts = 0;
+  for (size_t at = Log().find("start:shared;"); at != std::string::npos;
+       at = Log().find("start:shared;", at + 1))
+    ++shared_starts;
+  EXPECT_EQ(shared_starts, 1u);
+  // The lamp has no archetype: activated, never started.
+  Entity* lamp = scene.FindEntity(AddPooledString("lamp"));
+  EXPECT_TRUE(lamp->GetComponents().GetComponents().empty());
+  // Family lists in name order of the entities.
+  EXPECT_EQ(Names(scene.GetFamilyComponents(AddPooledString("motion"))), "box1;box2;box3;");
+  EXPECT_EQ(Names(scene.GetFamilyComponents(AddPooledString("audio"))), "box1;box3;");
+  EXPECT_TRUE(scene.GetFamilyComponents(AddPooledString("never")).empty());
+}
+
+TEST_F(SceneTest, ActivationQueuesDeactivationsFirstAndActivatesOnce) {
+  auto level = LoadLevel();
+  vix::ent::SceneInst scene(level.get());
+  Start(scene);
+  Entity* box1 = scene.FindEntity(AddPooledString("box1"));
+  Entity* box2 = scene.FindEntity(AddPooledString("box2"));
+  scene.ActivateEntity(box1);
+  EXPECT_EQ(Names(scene.GetFamilyComponents(AddPooledString("motion"))), "box1;box2;box3;");
+  scene.QueueActivateEntity(box1);
+  scene.QueueDeactivateEntity(box1);
+  scene.QueueDeactivateEntity(box2);
+  scene.ProcessQueuedDeactivations();
+  EXPECT_FALSE(scene.IsEntityActive(box1));
+  EXPECT_EQ(Names(scene.GetFamilyComponents(AddPooledString("motion"))), "box3;");
+  scene.ProcessQueuedActivations();
+  EXPECT_TRUE(scene.IsEntityActive(box1));
+  EXPECT_EQ(Names(scene.GetFamilyComponents(AddPooledString("motion"))), "box3;box1;");
+  testing::internal::CaptureStdout();
+  scene.DeactivateEntity(box2);
+  scene.DeactivateEntity(scene.FindEntity(AddPooledString("lamp")));
+  scene.DeactivateEntity(scene.FindEntity(AddPooledString("lamp")));
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("::box2> of arch<SceneObj"), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("::lamp> of arch<none> that is not active!!!\n"), std::string::npos);
+}
+
+TEST_F(SceneTest, AnInstanceThatAsksToStayOutIsNeverListed) {
+  EntData description;
+  description.SetName("quiet");
+  TestArchetype archetype;
+  archetype.GetComponentDataTable().AddComponent(new HiddenData);
+  description.SetArchetype(&archetype);
+  vix::ent::SceneInst scene;
+  Entity entity(&description, &scene);
+  archetype.ComposeEntity(&entity);
+  scene.ActivateEntity(&entity);
+  EXPECT_TRUE(scene.GetFamilyComponents(AddPooledString("hidden")).empty());
+  scene.DeactivateEntity(&entity);
+  EXPECT_FALSE(scene.IsEntityActive(&entity));
+}
+
+TEST_F(SceneTest, ModesRunTheirHooks) {
+  struct Case {
+    int mode;
+    const char* log;
+  } cases[] = {{1, "OnCompose;"}, {4, "OnStop;"}, {7, ""}};
+  for (const Case& c : cases) {
+    Log().clear();
+    TestScene scene;
+    int dummy = 0;
+    scene.SetNamedObject(AddPooledString("override"), &dummy);
+    scene.SetMode(c.mode);
+    EXPECT_EQ(scene.GetMode(), c.mode);
+    EXPECT_EQ(Log(), c.log);
+    EXPECT_EQ(scene.FindNamedObject(AddPooledString("override")) == nullptr, c.mode == 1);
+  }
+}
+
+TEST_F(SceneTest, ComposingAgainRetiresTheOldEntitiesFirst) {
+  auto level = LoadLevel();
+  TestScene scene(level.get());
+  Start(scene);
+  Entity* pooled = scene.Spawn(Find<TestArchetype>(*level, "crate"));
+  scene.ActivateEntity(pooled);
+  scene.QueueActivateEntity(scene.FindEntity(AddPooledString("box1")));
+  scene.QueueDeactivateEntity(pooled);
+  int living = RecordingInst::sLiving;
+  Log().clear();
+  testing::internal::CaptureStdout();
+  scene.SlotSceneDataChanged();
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(Log().find("stop:crate;"), std::string::npos) << Log();
+  EXPECT_NE(printed.find("deleting ent<"), std::string::npos);
+  EXPECT_TRUE(scene.GetActiveEntities().empty());
+  for (auto& family : scene.GetActiveComponents())
+    EXPECT_TRUE(family.second.empty()) << family.first.c_str();
+  scene.ProcessQueuedDeactivations(); // nothing freed is left in the queues
+  scene.ProcessQueuedActivations();
+  EXPECT_TRUE(scene.GetActiveEntities().empty());
+  EXPECT_EQ(RecordingInst::sLiving, living); // as many made as deleted
+  Start(scene);                               // and once more through SetMode(2)
+  EXPECT_EQ(scene.GetActiveEntities().size(), 4u);
+}
+
+TEST_F(SceneTest, DamagedAndMissingLevelsFailToLoad) {
+  testing::internal::CaptureStdout();
+  vix::Object* damaged = vix::LoadObject(DataPath("damaged_level.qsx").c_str());
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(damaged, nullptr);
+  EXPECT_NE(printed.find("ERROR: "), std::string::npos) << printed;
+}
+
+} // namespace

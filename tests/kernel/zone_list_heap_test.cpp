@@ -1,0 +1,214 @@
+// Randomized traffic on a list zone with the whole structure checked after
+// every operation: the blocks of each end tile it exactly with valid footers,
+// no two free blocks touch and none touches the gap, and each heap holds
+// exactly the free blocks of its end as a complete tree in max-heap order
+// with consistent parent links.
+#include "vix/mem/listzone.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using vix::CListZone;
+using Block = CListZone::BlockHeader;
+
+uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+class ZoneChecker {
+public:
+  explicit ZoneChecker(const CListZone& zone) : mZone(zone) {}
+
+  // Both ends; gtest failures name the end and the operation.
+  void Check(const char* what) {
+    SCOPED_TRACE(what);
+    CheckEnd(mZone.GetBase(), mZone.GetAllocationBase(), mZone.PermanentHeap(), "permanent");
+    CheckEnd(mZone.GetAllocationEnd(), mZone.GetEnd(), mZone.TemporaryHeap(), "temporary");
+  }
+
+private:
+  const Block* At(uint32_t link) const {
+    return link ? reinterpret_cast<const Block*>(mZone.GetBase() + link - 1) : nullptr;
+  }
+  uint32_t Link(uintptr_t p) const { return static_cast<uint32_t>(p - mZone.GetBase() + 1); }
+
+  void CheckEnd(uintptr_t first, uintptr_t last, const CListZone::FreeHeap& heap, const char* end) {
+    SCOPED_TRACE(end);
+    std::set<uintptr_t> freeBlocks;
+    bool previousFree = false;
+    uintptr_t p = first;
+    while (p < last) {
+      const Block* b = reinterpret_cast<const Block*>(p);
+      const uint32_t length = b->mBlocksize & ~1u;
+      ASSERT_GE(length, CListZone::kMinBlock) << "block at offset " << p - mZone.GetBase();
+      ASSERT_EQ(length % 4, 0u);
+      ASSERT_LE(p + length, last) << "block runs over its end";
+      uint32_t footer;
+      std::memcpy(&footer, reinterpret_cast<const void*>(p + length - 4), 4);
+      ASSERT_EQ(footer, Link(p)) << "footer of block at offset " << p - mZone.GetBase();
+      const bool isFree = (b->mBlocksize & 1u) == 0;
+      if (isFree) {
+        ASSERT_FALSE(previousFree) << "two free blocks touch";
+        ASSERT_FALSE(p == mZone.GetAllocationEnd() && &heap == &mZone.TemporaryHeap())
+            << "a free block touches the gap";
+        freeBlocks.insert(p);
+      }
+      previousFree = isFree;
+      p += length;
+    }
+    ASSERT_EQ(p, last) << "the blocks do not tile their end";
+    ASSERT_FALSE(previousFree && &heap == &mZone.PermanentHeap()) << "a free block touches the gap";
+
+    // The heap: breadth first with the position of every node.
+    struct Node {
+      uint32_t link;
+      uint32_t parent;
+      int64_t position;
+    };
+    std::vector<Node> queue;
+    if (heap.mRoot != 0)
+      queue.push_back({heap.mRoot, 0, 0});
+    std::set<uintptr_t> inHeap;
+    for (size_t i = 0; i < queue.size(); ++i) {
+      const Node node = queue[i];
+      const Block* b = At(node.link);
+      const uintptr_t a = Addr(b);
+      ASSERT_TRUE(freeBlocks.count(a)) << "heap node is not a free block of its end";
+      ASSERT_TRUE(inHeap.insert(a).second) << "heap node reached twice";
+      ASSERT_EQ(b->mParent, node.parent) << "parent link";
+      ASSERT_LT(node.position, heap.mBlockCount) << "the tree is not complete";
+      for (int c = 0; c < 2; ++c) {
+        if (b->mChild[c] == 0)
+          continue;
+        const Block* child = At(b->mChild[c]);
+        ASSERT_LE(child->mBlocksize, b->mBlocksize) << "heap order";
+        queue.push_back({b->mChild[c], node.link, 2 * node.position + 1 + c});
+      }
+    }
+    ASSERT_EQ(int64_t(queue.size()), int64_t(heap.mBlockCount));
+    ASSERT_EQ(inHeap, freeBlocks) << "the heap does not hold exactly the free blocks";
+  }
+
+  const CListZone& mZone;
+};
+
+struct Live {
+  void* block; // what the zone returned
+  unsigned char* p; // the data behind the header
+  uint32_t size;
+  unsigned char fill;
+};
+
+void CheckContents(const Live& l) {
+  for (uint32_t k = 0; k < l.size; ++k)
+    ASSERT_EQ(l.p[k], l.fill) << "block contents changed";
+}
+
+// Mostly small blocks at both ends, a few aligned ones, bursts of
+// allocations followed by releases in random order.
+TEST(ListZoneHeap, RandomTrafficKeepsHeapOrderAfterEveryOperation) {
+  constexpr uint32_t kSize = 1 << 17;
+  std::vector<unsigned char> storage(kSize + 64);
+  unsigned char* base = storage.data() + (64 - Addr(storage.data()) % 64);
+  CListZone zone(base, kSize);
+  ZoneChecker checker(zone);
+  std::vector<Live> live;
+  std::mt19937 rng(20261214);
+  for (int step = 0; step < 12000; ++step) {
+    // Phases that favour allocation and phases that favour release.
+    const int allocatePercent = (step / 500) % 2 == 0 ? 70 : 35;
+    if (live.empty() || int(rng() % 100) < allocatePercent) {
+      const uint32_t size = rng() % 8 == 0 ? 1 + rng() % 2000 : 1 + rng() % 64;
+      const int32_t alignments[] = {4, 4, 4, 4, 4, 8, 16, 64};
+      int32_t alignment = alignments[rng() % 8];
+      if (rng() % 3 == 0)
+        alignment = -alignment;
+      const uint32_t header = (rng() % 4 == 0) ? 8 : 0;
+      auto* p = static_cast<unsigned char*>(zone.Allocate(size, header, alignment));
+      checker.Check("allocate");
+      if (::testing::Test::HasFatalFailure())
+        FAIL() << "at step " << step;
+      if (p == nullptr)
+        continue;
+      const uint32_t a = uint32_t(alignment < 0 ? -alignment : alignment);
+      ASSERT_EQ((Addr(p) + header) % a, 0u);
+      const auto fill = static_cast<unsigned char>(rng());
+      std::memset(p + header, fill, size);
+      live.push_back({p, p + header, size, fill});
+    } else {
+      const size_t i = rng() % live.size();
+      const Live l = live[i];
+      CheckContents(l);
+      ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "at step " << step;
+      live[i] = live.back();
+      live.pop_back();
+      ASSERT_TRUE(zone.Deallocate(l.block));
+      checker.Check("deallocate");
+      if (::testing::Test::HasFatalFailure())
+        FAIL() << "at step " << step;
+    }
+  }
+  for (const Live& l : live)
+    CheckContents(l);
+  while (!live.empty()) {
+    const Live l = live.back();
+    live.pop_back();
+    zone.Deallocate(l.block);
+    checker.Check("final release");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  }
+  EXPECT_EQ(zone.GetAllocationBase(), zone.GetBase());
+  EXPECT_EQ(zone.GetAllocationEnd(), zone.GetEnd());
+  EXPECT_EQ(zone.PermanentHeap().mBlockCount, 0);
+  EXPECT_EQ(zone.TemporaryHeap().mBlockCount, 0);
+}
+
+// The inline path of Allocate gives what the general path gives: two zones
+// fed the same requests, one through Allocate and one through AllocateSlow,
+// hand out the same offsets and keep the same ends and heap roots.
+TEST(ListZoneHeap, InlinePathMatchesTheGeneralPath) {
+  constexpr uint32_t kSize = 1 << 16;
+  std::vector<unsigned char> storage(2 * kSize + 128);
+  unsigned char* base = storage.data() + (64 - Addr(storage.data()) % 64);
+  CListZone fast(base, kSize);
+  CListZone slow(base + kSize + 64, kSize);
+  std::vector<std::pair<void*, void*>> live;
+  std::mt19937 rng(77);
+  for (int step = 0; step < 6000; ++step) {
+    if (live.empty() || rng() % 100 < 60) {
+      const uint32_t size = 1 + rng() % 200;
+      const int32_t alignments[] = {1, 2, 4, 4, 8, 16, 16, 32};
+      const int32_t alignment = alignments[rng() % 8];
+      const uint32_t header = (rng() % 3 == 0) ? 8 : 0;
+      void* a = fast.Allocate(size, header, alignment);
+      void* b = slow.AllocateSlow(size, header, alignment);
+      ASSERT_EQ(a == nullptr, b == nullptr) << "step " << step;
+      if (a == nullptr)
+        continue;
+      ASSERT_EQ(Addr(a) - fast.GetBase(), Addr(b) - slow.GetBase()) << "step " << step;
+      live.emplace_back(a, b);
+    } else {
+      const size_t i = rng() % live.size();
+      fast.Deallocate(live[i].first);
+      slow.Deallocate(live[i].second);
+      live[i] = live.back();
+      live.pop_back();
+    }
+    ASSERT_EQ(fast.GetAllocationBase() - fast.GetBase(), slow.GetAllocationBase() - slow.GetBase());
+    ASSERT_EQ(fast.PermanentHeap().mBlockCount, slow.PermanentHeap().mBlockCount);
+    const CListZone::BlockHeader* rootFast = fast.HeapRoot(fast.PermanentHeap());
+    const CListZone::BlockHeader* rootSlow = slow.HeapRoot(slow.PermanentHeap());
+    ASSERT_EQ(rootFast == nullptr, rootSlow == nullptr);
+    if (rootFast != nullptr) {
+      ASSERT_EQ(Addr(rootFast) - fast.GetBase(), Addr(rootSlow) - slow.GetBase());
+      ASSERT_EQ(rootFast->mBlocksize, rootSlow->mBlocksize);
+    }
+  }
+}
+
+} // namespace
