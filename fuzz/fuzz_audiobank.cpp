@@ -3,6 +3,7 @@
 // frame a zone reaches. Broken index checks end in the engine's orderly stop
 // ("crashing...." and the failed check) by design; every other damage gives
 // an "ERROR: " line and a failed load. Only sanitizer reports are faults.
+#include "fuzz_stop.h"
 #include "vix/lev2/aud/audiobank.h"
 #include "vix/lev2/aud/audiodevice_null.h"
 
@@ -29,7 +30,7 @@ void Check(bool condition) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int RunOne(const uint8_t* data, size_t size) {
   FILE* out = std::fopen((Stem() + ".xab").c_str(), "wb");
   if (out == nullptr)
     return 0;
@@ -69,5 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   device->ResetPlaybacks();
   (void)sum;
+  return 0;
+}
+
+// A damaged input that reaches an orderly stop ends that input only.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vixfuzz::RunPastStops([&] { RunOne(data, size); });
   return 0;
 }

@@ -2,6 +2,7 @@
 // (archetypes, entity descriptions, events), with the entity classes linked
 // in. Damaged input must fail the read; only sanitizer reports and stops
 // other than the documented ones are faults. Seeds: tests/data/ent/*.qsx.
+#include "fuzz_stop.h"
 #include "vix/object/ObjectCategory.h"
 #include "vix/object/ObjectClass.h"
 #include "vix/reflect/serialize/XMLDeserializer.h"
@@ -11,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int RunOne(const uint8_t* data, size_t size) {
   static bool sInitialized = [] {
     vix::rtti::Class::InitializeClasses();
     return true;
@@ -22,5 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vix::rtti::ICastable* instance = nullptr;
   vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
   delete instance; // archetypes own their data, drawable events their event
+  return 0;
+}
+
+// A damaged input that reaches an orderly stop ends that input only.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vixfuzz::RunPastStops([&] { RunOne(data, size); });
   return 0;
 }

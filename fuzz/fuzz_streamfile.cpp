@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the mixer's stream-file readers (our WAV reader,
 // or libmpg123 for anything that does not start with "RIFF") and plays what
 // opens. A damaged file must fail to open; only sanitizer reports are faults.
+#include "fuzz_stop.h"
 #include "platform/fmod/mix_system.h"
 
 #include <cstdio>
@@ -21,7 +22,7 @@ const std::string& InputFile() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int RunOne(const uint8_t* data, size_t size) {
   FILE* out = std::fopen(InputFile().c_str(), "wb");
   if (out == nullptr)
     return 0;
@@ -44,5 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   system->Render(block, 256);
   system->Update();
   system->ReleaseSound(sound);
+  return 0;
+}
+
+// A damaged input that reaches an orderly stop ends that input only.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vixfuzz::RunPastStops([&] { RunOne(data, size); });
   return 0;
 }

@@ -3,6 +3,7 @@
 // read with a "WARNING: " line; two markers of one name (or one named "END")
 // end in the engine's orderly stop by design. Only sanitizer reports are
 // faults.
+#include "fuzz_stop.h"
 #include "vix/lev2/aud/audiodevice_null.h"
 #include "vix/lev2/aud/audiostream.h"
 
@@ -24,7 +25,7 @@ const std::string& Stem() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int RunOne(const uint8_t* data, size_t size) {
   FILE* out = std::fopen((Stem() + ".mkr").c_str(), "wb");
   if (out == nullptr)
     return 0;
@@ -41,5 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   device->GetStreamPlaybackLength(handle);
   device->StopStream(handle);
   device->DestroyStream(&stream);
+  return 0;
+}
+
+// A damaged input that reaches an orderly stop ends that input only.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vixfuzz::RunPastStops([&] { RunOne(data, size); });
   return 0;
 }

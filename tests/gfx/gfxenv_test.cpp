@@ -4,6 +4,7 @@
 
 #include "../testing/death.h"
 #include "vix/lev2/gfx/capturebuffer.h"
+#include "vix/lev2/gfx/dx/gfxtarget_dx.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenums.h"
 #include "vix/lev2/gfx/materialinst.h"
@@ -64,9 +65,11 @@ TEST_F(GfxEnvTest, CurrentAndTextColourAreOneValue) {
   env->SetColor(saved);
 }
 
-TEST_F(GfxEnvTest, ClassLinkMakesTheNullTargetTheBackEnd) {
+TEST_F(GfxEnvTest, ClassLinkEndsOnTheDirect3DBackEnd) {
   GfxClassLink();
-  EXPECT_EQ(GfxEnv::GetTargetClass(), GfxTargetDummy::GetClassStatic());
+  EXPECT_EQ(GfxEnv::GetTargetClass(), GfxTargetDX::GetClassStatic());
+  EXPECT_EQ(GfxEnv::GetTargetClass()->Name(), vix::ConstString("GfxTargetDX"));
+  GfxTargetDummy::SetAsTargetClass();
   EXPECT_EQ(GfxEnv::GetTargetClass()->Name(), vix::ConstString("GfxTargetDummy"));
   GfxBuffer buffer(nullptr, 0, 0, 16, 8, EBUFFMT_RGBA32, ETGTTYPE_MRT0, "dummy");
   EXPECT_NE(vix::rtti::downcast<GfxTargetDummy*>(buffer.GetContext()), nullptr);

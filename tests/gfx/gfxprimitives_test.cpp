@@ -286,6 +286,7 @@ TEST(PrimitivesBeforeInit, TheLoaderTargetInitialisesThePrimitives) {
   EXPECT_EXIT(
       {
         GfxClassLink();
+        GfxTargetDummy::SetAsTargetClass(); // headless: no device window here
         const bool made = CGfxPrimitives::GetGridVB().GetNumVertices() == 0;
         auto* window = new GfxWindow(0, 0, 32, 32, "loader");
         GfxEnv::GetRef()->SetLoaderTarget(window);

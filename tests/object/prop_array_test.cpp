@@ -167,8 +167,12 @@ TEST_F(PropArrayTest, AFixedArrayAlwaysVisitsItsOwnCount) {
   EXPECT_EQ(object.fixed[3], -1);
   EXPECT_EQ(object.fixed[6], -1);
 
-  // Nine stored items: seven are read, the surplus is left to the caller.
-  EXPECT_TRUE(vixtest::ReadProperty(Prop("Fixed"), object, IntArray(9, 9, 30)));
+  // Nine stored items: seven are read; the two that do not fit fail the read
+  // with an error instead of being dropped.
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(vixtest::ReadProperty(Prop("Fixed"), object, IntArray(9, 9, 30)));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("ERROR: more items than the 7 the array holds"), std::string::npos) << out;
   EXPECT_EQ(object.fixed[6], 36);
 }
 
@@ -178,7 +182,10 @@ TEST_F(PropArrayTest, AnAccessorSequenceWithoutResizerKeepsItsCount) {
   std::string bytes = "A" + NewString("size") + Int32(3) + "a";
   for (int16_t value : {40, 41, 42})
     bytes += "I" + std::string(reinterpret_cast<const char*>(&value), 2) + "i";
-  EXPECT_TRUE(vixtest::ReadProperty(Prop("Shorts"), object, bytes));
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(vixtest::ReadProperty(Prop("Shorts"), object, bytes));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("ERROR: more items than the 2 the array holds"), std::string::npos) << out;
   EXPECT_EQ(object.shorts, (std::vector<short>{40, 41}));
 }
 

@@ -109,6 +109,22 @@ TEST_F(PropScalarTest, AMatrixReadThatFailsLeavesTheMember) {
     EXPECT_EQ(object.matrix.GetArray()[k], before.GetArray()[k]) << k;
 }
 
+TEST_F(PropScalarTest, APooledTextLongerThanItsBufferIsRefusedNotCut) {
+  Scalars object;
+  object.pooled = AddPooledString("before");
+  const std::string fits(2048, 'f');
+  EXPECT_TRUE(vixtest::ReadProperty(FindProp(Scalars::GetClassStatic(), "Pooled"), object,
+                                    vixtest::NewString(fits)));
+  EXPECT_EQ(std::string(object.pooled.c_str()), fits);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(vixtest::ReadProperty(FindProp(Scalars::GetClassStatic(), "Pooled"), object,
+                                     vixtest::NewString(std::string(2049, 'x'))));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "ERROR: BinaryDeserializer:: a text of 2049 bytes, longer than the 2048 this value "
+            "holds\n");
+  EXPECT_EQ(std::string(object.pooled.c_str()), fits);
+}
+
 TEST_F(PropScalarTest, ClassObjectsOfDirectAndAccessorKindsDiffer) {
   AccessorObjectPropertyType<int> accessor(&Scalars::GetHidden, &Scalars::SetHidden);
   DirectObjectPropertyType<int> direct(&Scalars::i);

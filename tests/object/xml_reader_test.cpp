@@ -218,7 +218,7 @@ TEST_F(XmlReader, EntityReferencesInTexts) {
     const char* written;
     const char* read;
   } cases[] = {
-      {"\"&lt;&#60;\"", "<?"},
+      {"\"&lt;&#60;\"", "<<"},
       {"\"&amp;&gt;&apos;&quot;&nbsp;\"", "&>'\"?"},
       {"\"a&b\"", "a?"}, // an entity without ';' ends at the text's end
       {"\"two\nlines\"", "two\nlines"},
@@ -320,11 +320,12 @@ TEST_F(XmlReader, BackReferenceIds) {
       {"<backreference id='0'/>", true, ""},
       {"<backreference id='-1'/>", true, ""},
       {"<backreference name='x' id=\"-1\"/>", true,
-       "XMLDeserializer:: <backreference ... expected id attribute\n"},
-      {"<backreference id='1'/>", false, "ERROR: backreference 1 not available!\n"},
-      {"<backreference id='-2'/>", false, "ERROR: backreference -2 not available!\n"},
+       "WARNING: XMLDeserializer:: <backreference ... expected id attribute, not 'name' (line 1)\n"},
+      {"<backreference id='1'/>", false,
+       "ERROR: XMLDeserializer::[1] property 'Ref': backreference 1 not available!\n"},
+      {"<backreference id='-2'/>", false, "property 'Ref': backreference -2 not available!\n"},
       {"<backreference id='4294967296'/>", false,
-       "ERROR: backreference 4294967296 not available!\n"},
+       "property 'Ref': backreference 4294967296 not available!\n"},
       {"<backreference id='0x'/>", false, "is not a number\n"},
       {"<backreference id=''/>", false, "is not a number\n"},
       {"<backreference/>", false, "without its 'id' attribute"},
@@ -408,7 +409,8 @@ TEST_F(XmlReader, NestingBeyondTheLimitFailsTheRead) {
   std::string out;
   EXPECT_EQ(ReadXml(text, &result, &out), nullptr);
   EXPECT_FALSE(result);
-  EXPECT_TRUE(Contains(out, "ERROR: XMLDeserializer::[1] elements nested deeper than 256\n"));
+  EXPECT_TRUE(Contains(out, "ERROR: XMLDeserializer::[1] ")) << out;
+  EXPECT_TRUE(Contains(out, ": elements nested deeper than 256\n")) << out;
 }
 
 // Reads the object body of the text into an existing object.
@@ -528,8 +530,9 @@ TEST_F(XmlReader, RawBytesAreHexadecimalPairs) {
     testing::internal::CaptureStdout();
     bool ended = reader.EndCommand(property);
     testing::internal::GetCapturedStdout();
-    // What the read left of the content is skipped.
-    EXPECT_EQ(ended, text.back() == '>');
+    // What the read left of the content is skipped; a refused value fails
+    // the property too.
+    EXPECT_EQ(ended, text.back() == '>' && c.read);
   }
 }
 

@@ -25,4 +25,37 @@ std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, const std::vector<uint8_t>&
   return out;
 }
 
+namespace {
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+} // namespace
+
+std::vector<uint8_t> MakePngWithColourKey(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels,
+                                          int channels, const std::vector<uint8_t>& key) {
+  std::vector<uint8_t> png = MakePng(w, h, pixels, channels);
+  // Type and data: each key sample is a 16-bit big-endian value.
+  std::vector<uint8_t> chunk = {'t', 'R', 'N', 'S'};
+  for (uint8_t sample : key) {
+    chunk.push_back(0);
+    chunk.push_back(sample);
+  }
+  const uint32_t length = static_cast<uint32_t>(chunk.size() - 4);
+  const uint32_t crc = Crc32(chunk.data(), chunk.size());
+  std::vector<uint8_t> whole = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                                static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+  whole.insert(whole.end(), chunk.begin(), chunk.end());
+  for (int shift = 24; shift >= 0; shift -= 8)
+    whole.push_back(static_cast<uint8_t>(crc >> shift));
+  // The signature (8 bytes) and the header chunk (25 bytes) come first.
+  png.insert(png.begin() + 33, whole.begin(), whole.end());
+  return png;
+}
+
 } // namespace d3dx9test

@@ -25,6 +25,8 @@ constexpr DdsPixelFormat kDdsArgb = {0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF00
 constexpr DdsPixelFormat kDdsXrgb = {0x40, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
 constexpr DdsPixelFormat kDdsAbgr = {0x41, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000};
 constexpr DdsPixelFormat kDdsRgb24 = {0x40, 0, 24, 0xFF0000, 0xFF00, 0xFF, 0};
+// 24-bit with red in the low byte, as several image editors write it.
+constexpr DdsPixelFormat kDdsBgr24 = {0x40, 0, 24, 0xFF, 0xFF00, 0xFF0000, 0};
 constexpr DdsPixelFormat kDdsX1555 = {0x40, 0, 16, 0x7C00, 0x3E0, 0x1F, 0};
 constexpr DdsPixelFormat kDdsA4444 = {0x41, 0, 16, 0xF00, 0xF0, 0xF, 0xF000};
 constexpr DdsPixelFormat kDdsL8 = {0x20000, 0, 8, 0xFF, 0, 0, 0};
@@ -115,5 +117,11 @@ inline std::vector<uint8_t> MakeTga(uint32_t w, uint32_t h, const std::vector<ui
 
 // A PNG file of red, green, blue, alpha bytes (stb_image_write).
 std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, const std::vector<uint8_t>& rgba, int channels = 4);
+
+// A grey (channels 1) or RGB (channels 3) PNG file that carries a transparent
+// colour key: a "tRNS" chunk holding `key` (one sample per channel) right
+// after the header chunk.
+std::vector<uint8_t> MakePngWithColourKey(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels,
+                                          int channels, const std::vector<uint8_t>& key);
 
 } // namespace d3dx9test

@@ -70,6 +70,7 @@ TEST(D3dx9Image, DdsLayoutsWithoutADeviceFormatAreConverted) {
       {kDdsXrgb, {1, 2, 3, 4}, Format::X8R8G8B8, {1, 2, 3, 4}},
       {kDdsAbgr, {1, 2, 3, 4}, Format::A8R8G8B8, {3, 2, 1, 4}},
       {kDdsRgb24, {1, 2, 3}, Format::X8R8G8B8, {1, 2, 3, 255}},
+      {kDdsBgr24, {1, 2, 3}, Format::X8R8G8B8, {3, 2, 1, 255}},
       {kDdsX1555, {0x1F, 0x00}, Format::A1R5G5B5, {0x1F, 0x80}},
       {kDdsA4444, {0x21, 0x43}, Format::A8R8G8B8, {0x11, 0x22, 0x33, 0x44}},
       {kDdsL8, {7}, Format::L8, {7}},
@@ -285,6 +286,36 @@ TEST(D3dx9Image, PngThroughStb) {
     EXPECT_FALSE(ReadImage(png.data(), cut, &partial)) << cut;
     EXPECT_EQ(testing::internal::GetCapturedStdout().compare(0, 12, "ERROR: PNG: "), 0);
   }
+}
+
+TEST(D3dx9Image, PngColourKeyBecomesAlpha) {
+  struct Case {
+    int channels;
+    std::vector<uint8_t> pixels; // 3×1
+    std::vector<uint8_t> key;
+    std::vector<uint8_t> expected; // B, G, R, A per texel
+  };
+  const Case cases[] = {
+      {3, {1, 2, 3, 4, 5, 6, 1, 2, 3}, {1, 2, 3}, {3, 2, 1, 0, 6, 5, 4, 255, 3, 2, 1, 0}},
+      {3, {1, 2, 3, 4, 5, 6, 1, 2, 4}, {1, 2, 4}, {3, 2, 1, 255, 6, 5, 4, 255, 4, 2, 1, 0}},
+      {1, {7, 9, 7}, {7}, {7, 7, 7, 0, 9, 9, 9, 255, 7, 7, 7, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> png = MakePngWithColourKey(3, 1, c.pixels, c.channels, c.key);
+    ImageInfo info;
+    ASSERT_TRUE(ReadImageInfo(png.data(), png.size(), &info)) << c.channels;
+    EXPECT_EQ(info.format, Format::A8R8G8B8) << c.channels;
+    Image image;
+    ASSERT_TRUE(ReadImage(png.data(), png.size(), &image)) << c.channels;
+    EXPECT_EQ(image.info.format, Format::A8R8G8B8) << c.channels;
+    EXPECT_EQ(image.bytes, c.expected) << c.channels;
+  }
+  // Without the key the same grey image is opaque.
+  const std::vector<uint8_t> grey = MakePng(3, 1, {7, 9, 7}, 1);
+  Image image;
+  ASSERT_TRUE(ReadImage(grey.data(), grey.size(), &image));
+  EXPECT_EQ(image.info.format, Format::X8R8G8B8);
+  EXPECT_EQ(image.bytes, (std::vector<uint8_t>{7, 7, 7, 255, 9, 9, 9, 255, 7, 7, 7, 255}));
 }
 
 TEST(D3dx9Image, NothingToRead) {

@@ -3,6 +3,7 @@
 
 #include "vix/kernel/string_views.h"
 
+#include <cstdarg>
 #include <cstddef>
 
 namespace vix {
@@ -25,7 +26,8 @@ class IDeserializer {
 public:
   // A text of any length.
   virtual bool Deserialize(ResizableString& text) = 0;
-  // A text into a caller's buffer of fixed capacity; characters beyond it are dropped.
+  // A text into a caller's buffer of fixed capacity; a text that does not fit
+  // is refused with an error (never cut).
   virtual bool Deserialize(WritableString& text) = 0;
 
   // Reads a property of an object: the property does the work with this reader.
@@ -64,7 +66,16 @@ public:
 
   virtual void Hint(const PieceString& name);
 
+  // Reports a data error of what is being read as an "ERROR: " line; a
+  // reader that knows where it is adds the place (a line, the property).
+  void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
   virtual ~IDeserializer() = default;
+
+protected:
+  void ErrorV(const char* format, va_list args);
+  // Prints one formatted error; the default prints "ERROR: " and the message.
+  virtual void ReportError(const char* message);
 };
 
 } // namespace vix::reflect

@@ -20,7 +20,10 @@ public:
   static constexpr size_t kFirstResizeStep = 1024;
 
   // Reads the "size" attribute, resizes and reads the items (as many as the
-  // sequence then holds).
+  // sequence then holds). Items beyond the stored size are read too where
+  // the sequence can grow (it is trimmed to the items that came); a kind that
+  // cannot grow refuses the first one with an error and fails the read, so
+  // no item is ever dropped without a word.
   bool Deserialize(IDeserializer& deserializer, Object* object) const override;
   bool Serialize(ISerializer& serializer, const Object* object) const override;
 

@@ -17,7 +17,7 @@ uint32_t Get32(const uint8_t* data, uint32_t offset) {
 }
 
 // How the file's texels become device texels.
-enum class Layout { kDirect, kSwapRedBlue32, kWiden24, kOpaque1555, kFrom4444, kFromA8L8, kFromG16R16F, kFromG32R32F };
+enum class Layout { kDirect, kSwapRedBlue32, kWiden24, kSwapRedBlue24, kOpaque1555, kFrom4444, kFromA8L8, kFromG16R16F, kFromG32R32F };
 
 struct FileFormat {
   Format format = Format::Unknown; // the device format of the decoded image
@@ -36,6 +36,7 @@ const MaskFormat kMaskFormats[] = {
     {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, {Format::A8R8G8B8, Layout::kSwapRedBlue32, 4}},
     {32, 0xFF, 0xFF00, 0xFF0000, 0, {Format::X8R8G8B8, Layout::kSwapRedBlue32, 4}},
     {24, 0xFF0000, 0xFF00, 0xFF, 0, {Format::X8R8G8B8, Layout::kWiden24, 3}},
+    {24, 0xFF, 0xFF00, 0xFF0000, 0, {Format::X8R8G8B8, Layout::kSwapRedBlue24, 3}},
     {16, 0x7C00, 0x3E0, 0x1F, 0x8000, {Format::A1R5G5B5, Layout::kDirect, 0}},
     {16, 0x7C00, 0x3E0, 0x1F, 0, {Format::A1R5G5B5, Layout::kOpaque1555, 2}},
     {16, 0xF800, 0x7E0, 0x1F, 0, {Format::R5G6B5, Layout::kDirect, 0}},
@@ -94,6 +95,10 @@ void ConvertTexels(Layout layout, const uint8_t* src, uint8_t* dst, size_t count
       break;
     case Layout::kWiden24:
       dst[0] = src[0], dst[1] = src[1], dst[2] = src[2], dst[3] = 0xFF;
+      src += 3, dst += 4;
+      break;
+    case Layout::kSwapRedBlue24:
+      dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst[3] = 0xFF;
       src += 3, dst += 4;
       break;
     case Layout::kOpaque1555:

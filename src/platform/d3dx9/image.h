@@ -43,10 +43,12 @@ struct ImageSurface {
 
 // A decoded image: its texels in a device format (info.format), top row
 // first. Files whose layout the device has no format for are converted on
-// reading: 24-bit and red-first 32-bit colour to X8R8G8B8/A8R8G8B8, X1R5G5B5
-// to A1R5G5B5 (opaque), A4R4G4B4 and luminance with alpha to A8R8G8B8, two-
-// channel float formats to their four-channel forms (blue and alpha 1). PNG
-// files decode to A8R8G8B8 when they have alpha, else X8R8G8B8.
+// reading: 24-bit colour (either byte order) and red-first 32-bit colour to
+// X8R8G8B8/A8R8G8B8, X1R5G5B5 to A1R5G5B5 (opaque), A4R4G4B4 and luminance
+// with alpha to A8R8G8B8, two-channel float formats to their four-channel
+// forms (blue and alpha 1). PNG files decode to A8R8G8B8 when they have alpha
+// (an alpha channel, a palette with alpha, or a grey or RGB image with a
+// transparent colour key, whose keyed texels get alpha 0), else X8R8G8B8.
 struct Image {
   ImageInfo info;
   uint32_t faces = 1; // 6 for cube maps, in the order +X, -X, +Y, -Y, +Z, -Z

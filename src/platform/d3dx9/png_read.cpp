@@ -32,6 +32,34 @@ Format FormatFor(int channels) {
   return channels == 2 || channels == 4 ? Format::A8R8G8B8 : Format::X8R8G8B8;
 }
 
+uint32_t Get32be(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// True when a grey or RGB image carries a transparent colour key (a "tRNS"
+// chunk before its first "IDAT"): its keyed texels decode with alpha 0, so
+// the image has alpha although its header names no alpha channel. (stb
+// reports the key of a palette image itself.)
+bool HasColourKey(const uint8_t* data, size_t size) {
+  constexpr size_t kSignature = 8, kIhdrColourType = kSignature + 8 + 9;
+  if (size <= kIhdrColourType)
+    return false;
+  const uint8_t colourType = data[kIhdrColourType];
+  if (colourType != 0 && colourType != 2)
+    return false;
+  size_t at = kSignature;
+  while (size - at >= 12) {
+    const uint32_t length = Get32be(data + at);
+    const uint8_t* type = data + at + 4;
+    if (std::memcmp(type, "tRNS", 4) == 0)
+      return true;
+    if (std::memcmp(type, "IDAT", 4) == 0 || length > size - at - 12)
+      return false;
+    at += 12 + size_t(length);
+  }
+  return false;
+}
+
 } // namespace
 
 bool ReadPngInfo(const uint8_t* data, size_t size, ImageInfo* info) {
@@ -41,7 +69,7 @@ bool ReadPngInfo(const uint8_t* data, size_t size, ImageInfo* info) {
   ImageInfo out;
   out.width = static_cast<uint32_t>(w);
   out.height = static_cast<uint32_t>(h);
-  out.format = FormatFor(channels);
+  out.format = FormatFor(HasColourKey(data, size) ? channels + 1 : channels);
   out.fileFormat = ImageFileFormat::kPng;
   *info = out;
   return true;
@@ -60,7 +88,8 @@ bool ReadPng(const uint8_t* data, size_t size, Image* image) {
   Image out;
   out.info.width = static_cast<uint32_t>(w);
   out.info.height = static_cast<uint32_t>(h);
-  out.info.format = FormatFor(channels);
+  // stb counts the alpha of a colour key among the decoded channels.
+  out.info.format = FormatFor(gotChannels);
   out.info.fileFormat = ImageFileFormat::kPng;
   ImageSurface s;
   s.width = out.info.width;

@@ -28,16 +28,23 @@ bool IObjectArrayProperty::Serialize(ISerializer& serializer, const Object* obje
 
 bool IObjectArrayProperty::Deserialize(IDeserializer& deserializer, Object* object) const {
   Command size(Command::EATTRIBUTE);
-  if (!deserializer.BeginCommand(size))
+  if (!deserializer.BeginCommand(size)) {
+    deserializer.Error("an array without its \"size\" attribute");
     return false;
+  }
   if (size.Type() != Command::EATTRIBUTE || size.Name() != PieceString("size")) {
     deserializer.EndCommand(size);
+    if (size.Type() == Command::EATTRIBUTE)
+      deserializer.Error("an array whose attribute is '%s', not \"size\"", size.Name().c_str());
+    else
+      deserializer.Error("an array without its \"size\" attribute");
     return false;
   }
   // A size that cannot be read, or a negative one, never reaches Resize.
   int stored = 0;
   if (!deserializer.Deserialize(stored) || stored < 0) {
-    vixprintf("ERROR: array property without a readable size\n");
+    if (stored < 0)
+      deserializer.Error("an array of negative size %d", stored);
     deserializer.EndCommand(size);
     return false;
   }
@@ -51,7 +58,8 @@ bool IObjectArrayProperty::Deserialize(IDeserializer& deserializer, Object* obje
 
   size_t count = Count(object);
   bool result = true;
-  for (size_t index = 0; index < count; ++index) {
+  size_t index = 0;
+  for (; index < count; ++index) {
     Command item(Command::EITEM);
     if (!deserializer.BeginCommand(item)) {
       result = false;
@@ -68,6 +76,33 @@ bool IObjectArrayProperty::Deserialize(IDeserializer& deserializer, Object* obje
       count = Count(object);
     }
   }
+  // More items than the stored size: a sequence that can grow takes them all
+  // (doubling, then trimmed to what came); one that cannot refuses them,
+  // since dropping them would lose data.
+  bool grown = false;
+  for (;;) {
+    Command item(Command::EITEM);
+    if (!deserializer.BeginCommand(item))
+      break;
+    if (item.Type() == Command::EITEM && index == count) {
+      grown = Resize(object, count < kFirstResizeStep ? count + kFirstResizeStep : 2 * count) || grown;
+      count = Count(object);
+    }
+    if (item.Type() != Command::EITEM || index == count) {
+      deserializer.EndCommand(item);
+      if (item.Type() == Command::EITEM)
+        deserializer.Error("more items than the %zu the array holds: the read fails rather than "
+                           "drop them",
+                           count);
+      result = false;
+      break;
+    }
+    result = DeserializeItem(deserializer, object, index) && result;
+    result = deserializer.EndCommand(item) && result;
+    ++index;
+  }
+  if (grown && Count(object) > index)
+    Resize(object, index);
   return result;
 }
 

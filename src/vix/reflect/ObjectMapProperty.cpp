@@ -1,6 +1,5 @@
 #include "vix/reflect/ObjectMapProperty.h"
 
-#include "vix/kernel/debug.h"
 #include "vix/reflect/IDeserializer.h"
 #include "vix/reflect/ISerializer.h"
 
@@ -17,20 +16,20 @@ bool IObjectMapProperty::BeginItem(IDeserializer& deserializer, Command& item, C
     return false;
   }
   if (item.Type() != Command::EITEM) {
-    vixprintf("ERROR: map property: item.Type() == Command::EITEM failed (got %s)\n",
-              Command::TypeName(item.Type()));
     deserializer.EndCommand(item);
+    deserializer.Error("map property: item.Type() == Command::EITEM failed (got %s)",
+                       Command::TypeName(item.Type()));
     return false;
   }
   if (!deserializer.BeginCommand(key)) {
-    vixprintf("ERROR: map property: an item without its \"key\" attribute\n");
+    deserializer.Error("map property: an item without its \"key\" attribute");
     deserializer.EndCommand(item);
     return false;
   }
   if (key.Type() != Command::EATTRIBUTE || key.Name() != PieceString("key")) {
-    vixprintf("ERROR: map property: attribute.Type() == Command::EATTRIBUTE && "
-              "attribute.Name() == \"key\" failed (got %s '%s')\n",
-              Command::TypeName(key.Type()), key.Name().c_str());
+    deserializer.Error("map property: attribute.Type() == Command::EATTRIBUTE && "
+                       "attribute.Name() == \"key\" failed (got %s '%s')",
+                       Command::TypeName(key.Type()), key.Name().c_str());
     deserializer.EndCommand(key);
     deserializer.EndCommand(item);
     return false;

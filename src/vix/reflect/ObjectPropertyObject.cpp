@@ -1,6 +1,5 @@
 #include "vix/reflect/ObjectPropertyObject.h"
 
-#include "vix/kernel/debug.h"
 #include "vix/reflect/Command.h"
 #include "vix/reflect/IDeserializer.h"
 #include "vix/reflect/ISerializer.h"
@@ -18,12 +17,12 @@ bool AccessorObjectPropertyObject::Deserialize(IDeserializer& deserializer, Obje
   Object* sub = Access(owner);
   Command command;
   if (!deserializer.BeginCommand(command)) {
-    vixprintf("ERROR: AccessorObjectPropertyObject::Deserialize::Expected an Object command!\n");
+    deserializer.Error("AccessorObjectPropertyObject::Deserialize::Expected an Object command!");
     return false;
   }
   if (command.Type() != Command::EOBJECT || sub == nullptr) {
-    vixprintf("ERROR: AccessorObjectPropertyObject::Deserialize::Expected an Object command!\n");
     deserializer.EndCommand(command);
+    deserializer.Error("AccessorObjectPropertyObject::Deserialize::Expected an Object command!");
     return false;
   }
   bool read = sub->Read(deserializer);

@@ -24,6 +24,8 @@ bool ObjectCategory::DeserializeReference(reflect::IDeserializer& deserializer,
     return false;
   if (command.Type() != reflect::Command::EOBJECT) {
     deserializer.EndCommand(command);
+    deserializer.Error("expected an object, found %s '%s'", reflect::Command::TypeName(command.Type()),
+                       command.Name().c_str());
     return false;
   }
   const char* name = command.Name().c_str();

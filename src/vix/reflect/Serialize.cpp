@@ -1,7 +1,6 @@
 #include "vix/reflect/Serialize.h"
 
 #include "vix/asset/AssetClass.h"
-#include "vix/kernel/debug.h"
 #include "vix/object/Event.h"
 #include "vix/object/Object.h"
 #include "vix/object/ObjectClass.h"
@@ -29,7 +28,7 @@ void RejectReference(IDeserializer& deserializer, rtti::ICastable* reference,
   const char* read_name = reference->GetClass() && reference->GetClass()->Name().IsSet()
                               ? reference->GetClass()->Name().c_str()
                               : "?";
-  vixprintf("ERROR: a reference to a %s can't be read into a %s pointer\n", read_name, target_name);
+  deserializer.Error("a reference to a %s can't be read into a %s pointer", read_name, target_name);
   if (deserializer.ReleaseObject(reference))
     delete reference;
 }

@@ -1,6 +1,5 @@
 // Bidirectional transfers of the text-like value types.
 #include "vix/file/path.h"
-#include "vix/kernel/debug.h"
 #include "vix/kernel/fixed_string.h"
 #include "vix/reflect/Serialize.h"
 #include "vix/stream/resizable_string.h"
@@ -42,7 +41,7 @@ void ReadTag(Tag* out, BidirectionalSerializer& bidi, const char* check) {
   if (!ReadText(result, bidi))
     return;
   if (result.length() > kLength) {
-    vixprintf("ERROR: %s failed for the tag text <%s>\n", check, result.c_str());
+    bidi.Deserializer()->Error("%s failed for the tag text <%s>", check, result.c_str());
     bidi.Fail();
     return;
   }
@@ -91,7 +90,7 @@ void Serialize<file::Path>(const file::Path* in, file::Path* out, BidirectionalS
   if (!ReadText(result, bidi))
     return;
   if (!file::Path::Fits(result.c_str())) {
-    vixprintf("ERROR: a path of %zu characters does not fit a path\n", result.length());
+    bidi.Deserializer()->Error("a path of %zu characters does not fit a path", result.length());
     bidi.Fail();
     return;
   }

@@ -3,6 +3,11 @@
 #include "vix/reflect/IProperty.h"
 #include "vix/reflect/ISerializer.h"
 
+#include "vix/kernel/debug.h"
+
+#include <cstdarg>
+#include <cstdio>
+
 namespace vix::reflect {
 
 bool ISerializer::Serialize(const IObjectProperty* property, const Object* object) {
@@ -20,5 +25,20 @@ bool IDeserializer::Deserialize(IProperty* property) { return property->Deserial
 void IDeserializer::Hint(const PieceString&) {}
 
 bool IDeserializer::ReleaseObject(rtti::ICastable*) { return false; }
+
+void IDeserializer::Error(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  ErrorV(format, args);
+  va_end(args);
+}
+
+void IDeserializer::ErrorV(const char* format, va_list args) {
+  char message[512];
+  std::vsnprintf(message, sizeof(message), format, args);
+  ReportError(message);
+}
+
+void IDeserializer::ReportError(const char* message) { vixprintf("ERROR: %s\n", message); }
 
 } // namespace vix::reflect

@@ -6,6 +6,27 @@
 // back-references; a skipped object keeps a null entry so that later ids
 // still line up.
 //
+// What it accepts beyond the writer's own output: a UTF-8 byte-order mark at
+// the start (it marks the encoding and is not content); the entity references
+// "&amp;", "&lt;", "&gt;", "&apos;" and "&quot;" in texts, and numeric
+// character references ("&#65;", "&#x41;"), decoded into the UTF-8 bytes of
+// their character. A numeric reference that names no character (zero, a
+// surrogate, beyond U+10FFFF, or not a number) fails the read; any other
+// named entity reads as "?" with a "WARNING: " line. An XML declaration
+// ("<?xml ...?>") is not part of the form and is not read.
+//
+// Nothing is lost without a word: every refusal prints an "ERROR: " line that
+// names the line, the property or element being read and why (a value that
+// does not read names its text and the type it was read as; an attribute the
+// form does not have is named). A number that does not fit its type is
+// refused: a short takes -32768 to 65535 and a char -128 to 255 (the upper
+// halves are the unsigned spellings the writer uses for the same bits). When
+// a property, item or object was read and more content follows before its end
+// tag (a text cut by a raw double quote, values beyond the property's own),
+// that content is reported and the read fails instead of dropping it.
+// Elements nobody asked for (unknown properties, unknown tags) are still
+// skipped whole, with a message.
+//
 // Every word, name and attribute value is read into bounded storage: a longer
 // one fails the read with an "ERROR: " line. Data errors (bad ids, dangling
 // back-references, nesting too deep) leave the reader failed: every later
@@ -58,11 +79,22 @@ public:
   int Line() const { return miLine; }
   // True once a data error made the read fail.
   bool Failed() const { return mbFailed; }
+  // How many values and elements were refused so far.
+  int Refusals() const { return miRefusals; }
   // The object's table position, or -1.
   int FindObject(const rtti::ICastable* object) const;
 
+protected:
+  // Prints "ERROR: XMLDeserializer::[line] place: message" and counts a refusal.
+  void ReportError(const char* message) override;
+
 private:
   enum class Skip { kNothing, kSkipped, kError };
+  // What the reader knows of each open command.
+  struct OpenCommand {
+    int refusals = 0;  // refusals counted when it opened
+    bool read = false; // something of its content was read by the caller
+  };
   static constexpr size_t kLookahead = 128;
   static constexpr size_t kBlock = 8192;
 
@@ -86,9 +118,6 @@ private:
   // A word into out (kMaxWord + 1 bytes); false when there is none or it is
   // too long (which fails the read).
   bool ReadWord(char* out, size_t* length = nullptr);
-  // Reads the word as a whole decimal number.
-  bool ReadInteger(long& value);
-  bool ReadScalarWord(char* out);
 
   bool OpenTag(const char* name);
   bool CloseTag(const char* name);
@@ -101,10 +130,35 @@ private:
   bool FindAttribute(const char* wanted, char* value, const char* element);
 
   // Text up to its terminator, with entity references decoded; append is
-  // called with each decoded run.
-  template <typename Append> bool ReadText(Append&& append);
-  // An entity reference; it ends at its ';' or at the text's own end.
-  bool ReadEntity(char terminator, bool unquoted, char* out);
+  // called with target and each decoded run. report: problems are reported (false while
+  // skipping).
+  bool ReadText(void (*append)(void*, const PieceString&), void* target, bool report);
+  // An entity reference, decoded into out (up to 4 bytes); it ends at its ';'
+  // or at the text's own end. The length of the decoding, or 0 when it was
+  // refused.
+  size_t ReadEntity(char terminator, bool unquoted, bool report, char* out);
+  // A text value: checks that one can start here, reads it and reports why
+  // it could not; append answers false for a text that does not fit (and
+  // has reported it).
+  bool ReadTextValue(const PieceString& type, bool (*append)(void*, const PieceString&),
+                     void* target);
+  // Checks that a value of the type can start here and reads its word.
+  bool ReadValueWord(const char* type, char* word);
+  // Reads a floating-point number whose finite values stay within largest.
+  bool ReadFloating(const char* type, double largest, double& value);
+  // Reads a whole decimal integer in [low, high].
+  bool ReadRangedInteger(const char* type, long low, long high, long& value);
+  // The place being read, as "property 'Min'", "an item of property 'List'".
+  void DescribePlace(char* out, size_t size) const;
+  // Up to size - 1 bytes of what lies ahead, for messages.
+  void Preview(char* out, size_t size);
+  // The name of the attribute that comes next in a start tag.
+  void PeekAttributeName(char* out, size_t size);
+  // Refuses an attribute the element does not have; false when it does.
+  bool RefuseAttribute(const PieceString& name);
+  void MarkRead();
+  void Warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool Skipping() const { return miSkipping > 0; }
   bool ReadBackReference(rtti::ICastable*& reference);
   bool ReadReference(rtti::ICastable*& reference);
 
@@ -134,10 +188,25 @@ private:
   bool mbReadingAttributes = false;
   char mcAttributeQuote = 0;
   Command* mpCurrentCommand = nullptr;
-  // One flag per open object command: whether it has its table entry.
-  vector<char> mObjectEntered;
+  // Per open object command: whether it has its table entry, and an id that
+  // came before its type.
+  struct OpenObject {
+    bool entered = false;
+    bool early = false;
+    long id = 0;
+  };
+  vector<OpenObject> mObjectEntered;
+  bool mbEarlyId = false;
+  long mlEarlyId = 0;
   int miDepth = 0;
   bool mbFailed = false;
+  vector<OpenCommand> mOpen;
+  int miRefusals = 0;
+  int miSkipping = 0;
+  bool mbMarkChecked = false;
+  // The last text ended at a double quote that something other than white
+  // space or a tag follows: likely a raw '"' inside the text.
+  bool mbQuoteInText = false;
 };
 
 } // namespace vix::reflect::serialize

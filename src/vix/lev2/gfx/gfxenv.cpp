@@ -1,6 +1,7 @@
 #include "vix/lev2/gfx/gfxenv.h"
 
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
+#include "vix/lev2/gfx/dx/gfxtarget_dx.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
 
@@ -26,6 +27,7 @@ void GfxClassLink() {
   GfxEnv::GetRef();
   CGfxPrimitives::GetGridVB();
   GfxTargetDummy::SetAsTargetClass();
+  GfxTargetDX::SetAsTargetClass(); // the last one wins: the game draws through the device
 }
 
 } // namespace vix::lev2

@@ -193,6 +193,12 @@ bool BinaryDeserializer::Deserialize(WritableString& text) {
   PieceString piece;
   if (!ReadString(piece))
     return false;
+  // A text that does not fit is refused rather than cut.
+  if (piece.length() > text.capacity()) {
+    Error("BinaryDeserializer:: a text of %zu bytes, longer than the %zu this value holds",
+          piece.length(), size_t(text.capacity()));
+    return false;
+  }
   text = piece;
   return true;
 }

@@ -1,8 +1,9 @@
 #include "vix/reflect/serialize/XMLDeserializer.h"
 
+#include "XMLScan.h"
+
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
-#include "vix/math/text.h"
 #include "vix/reflect/Command.h"
 #include "vix/rtti/Category.h"
 #include "vix/stream/resizable_string.h"
@@ -13,58 +14,110 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
-#include <strings.h>
 
 namespace vix::reflect::serialize {
 
+using namespace xmlscan;
+
 namespace {
 
-// White space as the C locale's isspace has it.
-inline bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-inline bool IsWordByte(char c) {
-  return !IsSpace(c) && c != '"' && c != '\'' && c != '<' && c != '>' && c != '=';
-}
-
-inline int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-// A whole word as a decimal number.
-bool ParseInteger(const char* word, long& value) {
-  errno = 0;
-  char* end = nullptr;
-  long parsed = std::strtol(word, &end, 10);
-  if (end == word || *end != '\0' || errno != 0)
-    return false;
-  value = parsed;
-  return true;
-}
-
-bool FitsInt32(long value) { return value >= INT32_MIN && value <= INT32_MAX; }
-
 constexpr size_t kMaxCommandName = 64;
+
+// The attribute a command of each type may have (by type: object, attribute,
+// property, item).
+const char* const kOnlyAttribute[] = {"id", "", "size", "key"};
 
 } // namespace
 
 XMLDeserializer::XMLDeserializer(stream::IInputStream& stream) : mStream(stream) {}
 
-bool XMLDeserializer::Fail(const char* format, ...) {
-  char message[512];
+void XMLDeserializer::DescribePlace(char* out, size_t size) const {
+  const Command* command = mpCurrentCommand;
+  size_t n = 0;
+  auto add = [&](const char* format, const char* name) {
+    if (n < size)
+      n += size_t(std::snprintf(out + n, size - n, format, name));
+  };
+  if (command == nullptr)
+    add("%sthe top level", "");
+  while (command != nullptr) {
+    const char* name = command->Name().c_str();
+    switch (command->Type()) {
+    case Command::EATTRIBUTE:
+      add("attribute '%s' of ", name);
+      break;
+    case Command::EITEM:
+      add("an item of%s ", "");
+      break;
+    case Command::EPROPERTY:
+      add("property '%s'", name);
+      return;
+    case Command::EOBJECT:
+      add("object '%s'", name);
+      return;
+    }
+    command = command->PreviousCommand();
+    if (command == nullptr)
+      add("%sthe top level", "");
+  }
+}
+
+void XMLDeserializer::Preview(char* out, size_t size) {
+  size_t avail = Have(kLookahead);
+  const char* d = Ahead();
+  size_t n = 0;
+  while (n < avail && n + 1 < size && n < 40) {
+    char c = d[n];
+    if (c == '\n' || c == '\r' || (c == '<' && n > 0))
+      break;
+    out[n] = (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    ++n;
+  }
+  out[n] = '\0';
+  if (n == 0 && avail == 0)
+    std::snprintf(out, size, "%s", "the end of the input");
+}
+
+void XMLDeserializer::PeekAttributeName(char* out, size_t size) {
+  size_t avail = Have(kLookahead);
+  const char* d = Ahead();
+  size_t i = 0;
+  while (i < avail && IsSpace(d[i]))
+    ++i;
+  size_t n = 0;
+  while (i < avail && IsWordByte(d[i]) && n + 1 < size)
+    out[n++] = d[i++];
+  out[n] = '\0';
+}
+
+void XMLDeserializer::ReportError(const char* message) {
+  char place[200];
+  DescribePlace(place, sizeof(place));
+  vixprintf("ERROR: XMLDeserializer::[%d] %s: %s\n", miLine, place, message);
+  ++miRefusals;
+}
+
+void XMLDeserializer::Warn(const char* format, ...) {
+  char message[400];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof(message), format, args);
   va_end(args);
-  vixprintf("%s", message);
+  char place[200];
+  DescribePlace(place, sizeof(place));
+  vixprintf("WARNING: XMLDeserializer::[%d] %s: %s\n", miLine, place, message);
+}
+
+void XMLDeserializer::MarkRead() {
+  if (!Skipping() && !mOpen.empty())
+    mOpen.back().read = true;
+}
+
+bool XMLDeserializer::Fail(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  ErrorV(format, args);
+  va_end(args);
   mbFailed = true;
   return false;
 }
@@ -72,6 +125,12 @@ bool XMLDeserializer::Fail(const char* format, ...) {
 // Input --------------------------------------------------------------------
 
 size_t XMLDeserializer::Have(size_t n) {
+  if (!mbMarkChecked) {
+    // A UTF-8 byte-order mark marks the encoding; it is not content.
+    mbMarkChecked = true;
+    if (Have(3) >= 3 && std::memcmp(Ahead(), "\xEF\xBB\xBF", 3) == 0)
+      miBegin += 3;
+  }
   size_t held = miEnd - miBegin;
   if (held >= n || mbStreamEnded)
     return held;
@@ -173,14 +232,9 @@ bool XMLDeserializer::ReadWord(char* out, size_t* length) {
   if (length != nullptr)
     *length = n;
   if (n > kMaxWord)
-    return Fail("ERROR: XMLDeserializer::[%d] a word of %zu bytes, longer than %zu\n", miLine, n,
+    return Fail("a word of %zu bytes, longer than %zu", n,
                 kMaxWord);
   return n > 0;
-}
-
-bool XMLDeserializer::ReadInteger(long& value) {
-  char word[kMaxWord + 1];
-  return ReadScalarWord(word) && ParseInteger(word, value);
 }
 
 bool XMLDeserializer::InAttribute() const {
@@ -191,11 +245,10 @@ bool XMLDeserializer::ScalarAllowed() const {
   return !mbFailed && mbReadingAttributes == InAttribute();
 }
 
-bool XMLDeserializer::ReadScalarWord(char* out) { return ScalarAllowed() && ReadWord(out); }
 
 bool XMLDeserializer::EnterLevel() {
   if (miDepth >= kMaxDepth)
-    return Fail("ERROR: XMLDeserializer::[%d] elements nested deeper than %d\n", miLine, kMaxDepth);
+    return Fail("elements nested deeper than %d", kMaxDepth);
   ++miDepth;
   return true;
 }
@@ -229,7 +282,10 @@ bool XMLDeserializer::BeginAttribute(char* name) {
   if (!ReadWord(name))
     return false;
   if (!MatchAndConsume(" = ")) {
-    vixprintf("XMLDeserializer::BeginAttribute::[%d] expected '=' after '%s'\n", miLine, name);
+    vixprintf("%sXMLDeserializer::BeginAttribute::[%d] expected '=' after '%s'\n",
+              Skipping() ? "" : "ERROR: ", miLine, name);
+    if (!Skipping())
+      ++miRefusals;
     return false;
   }
   int next = PeekByte();
@@ -260,8 +316,7 @@ bool XMLDeserializer::AttributeValue(char* value) {
     bool closed = i < avail;
     Consume(closed ? i + 1 : i);
     if (n > kMaxWord)
-      return Fail("ERROR: XMLDeserializer::[%d] an attribute value longer than %zu bytes\n", miLine,
-                  kMaxWord);
+      return Fail("an attribute value longer than %zu bytes", kMaxWord);
     if (closed)
       break;
   }
@@ -298,16 +353,29 @@ bool XMLDeserializer::FindAttribute(const char* wanted, char* value, const char*
   char name[kMaxWord + 1];
   bool read = mbReadingAttributes && ReadAttribute(name, value);
   while (read && std::strcmp(name, wanted) != 0) {
-    if (std::strcmp(element, "property") == 0 || std::strcmp(element, "object") == 0)
-      vixprintf("XMLDeserializer::unrecognized first %s attribute '%s'\n", element, name);
+    bool object = std::strcmp(element, "object") == 0;
+    if (object && std::strcmp(name, "id") == 0 && !mbEarlyId) {
+      // Writers that sort attributes put the id before the type: it is
+      // checked when the object enters the table, as if it came second.
+      long id = 0;
+      if (!ParseInteger(value, id))
+        return Fail("an object id '%s' that is not a number (result)", value);
+      mbEarlyId = true;
+      mlEarlyId = id;
+    } else if (std::strcmp(element, "property") == 0 || object)
+      vixprintf("WARNING: XMLDeserializer::unrecognized first %s attribute '%s' (line %d)\n",
+                element, name, miLine);
     else if (std::strcmp(element, "backreference") == 0)
-      vixprintf("XMLDeserializer:: <backreference ... expected id attribute\n");
+      vixprintf("WARNING: XMLDeserializer:: <backreference ... expected id attribute, not '%s' "
+                "(line %d)\n",
+                name, miLine);
     else
-      vixprintf("XMLDeserializer:: <reference ... unknown attribute '%s'\n", name);
+      vixprintf("WARNING: XMLDeserializer:: <reference ... unknown attribute '%s' (line %d)\n",
+                name, miLine);
     read = mbReadingAttributes && ReadAttribute(name, value);
   }
   if (!read && !mbFailed)
-    vixprintf("XMLDeserializer::[%d] <%s> without its '%s' attribute\n", miLine, element, wanted);
+    Error("<%s> without its '%s' attribute", element, wanted);
   return read;
 }
 
@@ -321,6 +389,16 @@ bool XMLDeserializer::BeginCommand(Command& command) {
     if (mbReadingAttributes) {
       if (!BeginAttribute(value))
         return false;
+      if (RefuseAttribute(PieceString(value))) {
+        // Its value goes with it, so that the start tag can still be closed.
+        char ignored[kMaxWord + 1];
+        if (AttributeValue(ignored)) {
+          SkipWhitespace();
+          if (MatchAndConsume(" > "))
+            mbReadingAttributes = false;
+        }
+        return false;
+      }
       command.SetType(Command::EATTRIBUTE);
       command.SetName(value);
       break;
@@ -329,8 +407,7 @@ bool XMLDeserializer::BeginCommand(Command& command) {
       if (!FindAttribute("name", value, "property"))
         return false;
       if (std::strlen(value) > kMaxCommandName)
-        return Fail("ERROR: XMLDeserializer::[%d] a property name longer than %zu bytes\n", miLine,
-                    kMaxCommandName);
+        return Fail("a property name longer than %zu bytes", kMaxCommandName);
       command.SetType(Command::EPROPERTY);
       command.SetName(value);
       break;
@@ -341,30 +418,49 @@ bool XMLDeserializer::BeginCommand(Command& command) {
       break;
     }
     if (OpenTag("object")) {
+      mbEarlyId = false;
       if (!FindAttribute("type", value, "object"))
         return false;
       if (std::strlen(value) > kMaxCommandName)
-        return Fail("ERROR: XMLDeserializer::[%d] a class name longer than %zu bytes\n", miLine,
-                    kMaxCommandName);
+        return Fail("a class name longer than %zu bytes", kMaxCommandName);
       command.SetType(Command::EOBJECT);
       command.SetName(value);
-      mObjectEntered.push_back(0);
+      mObjectEntered.push_back(OpenObject{false, mbEarlyId, mlEarlyId});
+      mbEarlyId = false;
       break;
     }
     // References are read by the reference operation; a closing tag belongs
     // to the caller.
     if (Match(" < % ", "reference") != 0 || Match(" < % ", "backreference") != 0 ||
-        Match(" </ ") != 0)
+        Match(" </ ") != 0) {
+      if (mpCurrentCommand == nullptr && !Skipping()) {
+        char found[48];
+        Preview(found, sizeof(found));
+        Error("expected an <object> element, found '%s'", found);
+      }
       return false;
-    if (!MatchAndConsume(" < "))
+    }
+    if (!MatchAndConsume(" < ")) {
+      if (mpCurrentCommand == nullptr && !Skipping()) {
+        char found[48];
+        Preview(found, sizeof(found));
+        Error("expected an <object> element, found '%s'", found);
+      }
       return false;
+    }
     char tag[kMaxWord + 1];
     if (!ReadWord(tag)) {
       if (!mbFailed)
         vixprintf("XMLDeserializer::BeginCommand::[%d] unknown tag %s\n", miLine, tag);
       return false;
     }
-    vixprintf("XMLDeserializer::BeginCommand::[%d] unknown tag %s\n", miLine, tag);
+    vixprintf("%sXMLDeserializer::BeginCommand::[%d] unknown tag %s\n",
+              Skipping() ? "" : "WARNING: ", miLine, tag);
+    // Comments, declarations and processing instructions are not part of
+    // the form: they have no end tag to skip to.
+    if (tag[0] == '!' || tag[0] == '?')
+      return Fail("<%s ...> is a %s, which the object form does not have", tag,
+                  tag[0] == '!' ? "comment or declaration" : "declaration or processing instruction");
     // An element of any other name is skipped whole; the next command follows.
     if (!SkipUnknownElement(tag))
       return false;
@@ -374,8 +470,28 @@ bool XMLDeserializer::BeginCommand(Command& command) {
       mObjectEntered.pop_back();
     return false;
   }
+  MarkRead();
+  mOpen.push_back(OpenCommand{miRefusals, false});
   command.SetPreviousCommand(mpCurrentCommand);
   mpCurrentCommand = &command;
+  return true;
+}
+
+bool XMLDeserializer::RefuseAttribute(const PieceString& name) {
+  // The form gives an object its "id", an array property its "size" and a
+  // map item its "key"; while skipping anything goes.
+  if (Skipping() || mpCurrentCommand == nullptr)
+    return false;
+  Command::EType type = mpCurrentCommand->Type();
+  if (type == Command::EOBJECT) {
+    // Its id is checked where the object enters the table; after that it has
+    // no attribute left.
+    if (!mObjectEntered.empty() && !mObjectEntered.back().entered)
+      return false;
+  } else if (type != Command::EATTRIBUTE && name == PieceString(kOnlyAttribute[type])) {
+    return false;
+  }
+  Error("unexpected attribute '%.*s'", int(name.length()), name.data());
   return true;
 }
 
@@ -402,24 +518,45 @@ bool XMLDeserializer::EndCommand(Command& command) {
   }
   // An object nobody read (an unknown class, a skipped property) still
   // takes its table position, so that later ids line up.
-  if (command.Type() == Command::EOBJECT && !mObjectEntered.empty() && !mObjectEntered.back())
+  if (command.Type() == Command::EOBJECT && !mObjectEntered.empty() && !mObjectEntered.back().entered) {
+    ++miSkipping;
     EnterObject(nullptr);
+    --miSkipping;
+  }
+  OpenCommand state;
+  if (!mOpen.empty()) {
+    state = mOpen.back();
+    mOpen.pop_back();
+  }
   bool closed = false;
+  bool dropped = false;
   if (command.Type() == Command::EATTRIBUTE && !mbReadingAttributes) {
-    vixprintf("XMLDeserializer::EndCommand::[%d] failed to match end for tag '%s'\n", miLine,
-              command.Name().c_str());
+    vixprintf("%sXMLDeserializer::EndCommand::[%d] failed to match end for tag '%s'\n",
+              Skipping() ? "" : "ERROR: ", miLine, command.Name().c_str());
   } else {
     while (!mbFailed) {
       if (TryClose(command)) {
         closed = true;
         break;
       }
+      // What was read of it is not all it holds: the rest would be lost.
+      // (An element nobody read, or whose reading was refused already, is
+      // skipped without another word.)
+      if (!dropped && state.read && state.refusals == miRefusals && !Skipping()) {
+        char found[48];
+        Preview(found, sizeof(found));
+        Error("'%s' follows what was read and would be lost%s", found,
+              mbQuoteInText ? " (a double quote inside a text is written &quot;)" : "");
+        dropped = true;
+      }
+      ++miSkipping;
       Skip skipped = SkipOne();
+      --miSkipping;
       if (skipped == Skip::kSkipped)
         continue;
       if (skipped == Skip::kNothing)
-        vixprintf("XMLDeserializer::EndCommand::[%d] failed to match end for tag '%s'\n", miLine,
-                  command.Name().c_str());
+        vixprintf("%sXMLDeserializer::EndCommand::[%d] failed to match end for tag '%s'\n",
+                  Skipping() ? "" : "ERROR: ", miLine, command.Name().c_str());
       break;
     }
   }
@@ -427,7 +564,9 @@ bool XMLDeserializer::EndCommand(Command& command) {
   --miDepth;
   if (command.Type() == Command::EOBJECT && !mObjectEntered.empty())
     mObjectEntered.pop_back();
-  return closed;
+  // Whatever was refused inside the command fails it, even where the caller
+  // took the refusal for the end of what it reads.
+  return closed && !dropped && state.refusals == miRefusals;
 }
 
 // Skipping -----------------------------------------------------------------
@@ -454,14 +593,14 @@ XMLDeserializer::Skip XMLDeserializer::SkipOne() {
 
 XMLDeserializer::Skip XMLDeserializer::SkipText() {
   bool any = false;
-  auto discard = [](const PieceString&) {};
+  auto discard = [](void*, const PieceString&) {};
   for (;;) {
     if (mbFailed)
       return Skip::kError;
     if (InAttribute() && mcAttributeQuote != 0 &&
         PeekByte() == static_cast<unsigned char>(mcAttributeQuote))
       break;
-    if (ReadText(discard)) {
+    if (ReadText(discard, nullptr, false)) {
       any = true;
       continue;
     }
@@ -503,7 +642,7 @@ XMLDeserializer::Skip XMLDeserializer::SkipReference() {
   while (mbReadingAttributes && Match(" /> ") == 0) {
     if (!ReadAttribute(name, value)) {
       --miDepth;
-      Fail("ERROR: XMLDeserializer::[%d] a broken start tag of <%s>\n", miLine, element);
+      Fail("a broken start tag of <%s>", element);
       return Skip::kError;
     }
   }
@@ -512,7 +651,7 @@ XMLDeserializer::Skip XMLDeserializer::SkipReference() {
   Skip result = Skip::kSkipped;
   while (!CloseTag(element)) {
     if (SkipOne() != Skip::kSkipped) {
-      Fail("ERROR: XMLDeserializer:: expected </%s>\n", element);
+      Fail("expected </%s>", element);
       result = Skip::kError;
       break;
     }
@@ -550,7 +689,7 @@ bool XMLDeserializer::SkipUnknownElement(const char* tag) {
     mbReadingAttributes = false;
     if (!read) {
       --miDepth;
-      return Fail("ERROR: XMLDeserializer::[%d] could not skip <%s>\n", miLine, name);
+      return Fail("could not skip <%s>", name);
     }
     if (tag_ended)
       break;
@@ -560,203 +699,41 @@ bool XMLDeserializer::SkipUnknownElement(const char* tag) {
       break;
     if (SkipOne() != Skip::kSkipped) {
       --miDepth;
-      return Fail("ERROR: XMLDeserializer::[%d] could not skip <%s>: no end tag\n", miLine, name);
+      return Fail("could not skip <%s>: no end tag", name);
     }
   }
   --miDepth;
   return true;
 }
 
-// Values -------------------------------------------------------------------
-
-bool XMLDeserializer::ReadEntity(char terminator, bool unquoted, char* out) {
-  Consume(1); // '&'
-  char name[65];
-  size_t n = 0;
-  for (;;) {
-    int next = PeekByte();
-    if (next < 0)
-      break;
-    char c = char(next);
-    // The text's own end stops an entity that lacks its ';'.
-    if (unquoted ? (IsSpace(c) || c == '>') : c == terminator)
-      break;
-    Consume(1);
-    if (c == ';')
-      break;
-    if (n < sizeof(name) - 1)
-      name[n++] = c;
-  }
-  name[n] = '\0';
-  static const struct {
-    const char* name;
-    char value;
-  } kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'}};
-  *out = '?';
-  for (const auto& entity : kEntities)
-    if (std::strcmp(name, entity.name) == 0)
-      *out = entity.value;
-  return true;
-}
-
-template <typename Append> bool XMLDeserializer::ReadText(Append&& append) {
-  if (mbFailed)
-    return false;
-  char terminator = '"';
-  bool unquoted = false;
-  bool in_attribute = InAttribute();
-  if (in_attribute) {
-    if (mcAttributeQuote != 0)
-      terminator = mcAttributeQuote;
-    else
-      unquoted = true;
-    if (Have(1) == 0)
-      return false;
-  } else {
-    SkipWhitespace();
-    if (PeekByte() != '"')
-      return false;
-    Consume(1);
-  }
-  size_t total = 0;
-  while (Have(1) > 0) {
-    const char* d = Ahead();
-    size_t avail = miEnd - miBegin;
-    size_t i = 0;
-    if (unquoted) {
-      while (i < avail && d[i] != '&' && !IsSpace(d[i]) && d[i] != '>')
-        ++i;
-    } else {
-      while (i < avail && d[i] != '&' && d[i] != terminator)
-        ++i;
-    }
-    if (i > 0) {
-      append(PieceString(d, i));
-      Consume(i);
-      total += i;
-      continue;
-    }
-    if (d[0] == '&') {
-      char decoded = 0;
-      ReadEntity(terminator, unquoted, &decoded);
-      append(PieceString(&decoded, 1));
-      ++total;
-      continue;
-    }
-    // The terminator: a closing double quote is consumed, an attribute's
-    // quote is left for the end of the attribute.
-    if (!in_attribute)
-      Consume(1);
-    break;
-  }
-  return !unquoted || total > 0;
-}
-
-bool XMLDeserializer::Deserialize(ResizableString& text) {
-  text.Assign("");
-  return ReadText([&text](const PieceString& piece) { text.Append(piece); });
-}
-
-bool XMLDeserializer::Deserialize(WritableString& text) {
-  text = PieceString();
-  return ReadText([&text](const PieceString& piece) { text += piece; });
-}
-
-bool XMLDeserializer::Deserialize(double& value) {
-  char word[kMaxWord + 1];
-  if (!ReadScalarWord(word))
-    return false;
-  char* end = nullptr;
-  double parsed = strtod_l(word, &end, mathtext::CLocale());
-  if (end == word || *end != '\0')
-    return false;
-  value = parsed;
-  return true;
-}
-
-bool XMLDeserializer::Deserialize(float& value) {
-  double parsed = 0;
-  if (!Deserialize(parsed))
-    return false;
-  value = float(parsed);
-  return true;
-}
-
-bool XMLDeserializer::Deserialize(long& value) {
-  long parsed = 0;
-  if (!ReadInteger(parsed) || !FitsInt32(parsed))
-    return false;
-  value = parsed;
-  return true;
-}
-
-bool XMLDeserializer::Deserialize(int& value) {
-  long parsed = 0;
-  if (!ReadInteger(parsed) || !FitsInt32(parsed))
-    return false;
-  value = int(parsed);
-  return true;
-}
-
-bool XMLDeserializer::Deserialize(short& value) {
-  int parsed = 0;
-  if (!Deserialize(parsed))
-    return false;
-  value = static_cast<short>(parsed);
-  return true;
-}
-
-bool XMLDeserializer::Deserialize(char& value) {
-  int parsed = 0;
-  if (!Deserialize(parsed))
-    return false;
-  value = static_cast<char>(parsed);
-  return true;
-}
-
-bool XMLDeserializer::Deserialize(bool& value) {
-  char word[kMaxWord + 1];
-  if (!ReadScalarWord(word))
-    return false;
-  if (strcasecmp(word, "false") == 0 || std::strcmp(word, "0") == 0) {
-    value = false;
-    return true;
-  }
-  if (strcasecmp(word, "true") == 0 || std::strcmp(word, "1") == 0) {
-    value = true;
-    return true;
-  }
-  return false;
-}
-
-bool XMLDeserializer::DeserializeData(unsigned char* data, size_t size) {
-  if (mbFailed)
-    return false;
-  SkipWhitespace();
-  for (size_t stored = 0; stored < size; ++stored) {
-    if (Have(2) < 2)
-      return Have(1) == 0;
-    int high = HexDigit(Ahead()[0]);
-    int low = HexDigit(Ahead()[1]);
-    if (high < 0 || low < 0)
-      return false;
-    data[stored] = static_cast<unsigned char>(high * 16 + low);
-    Consume(2);
-    SkipWhitespace();
-  }
-  return true;
-}
-
 // References ---------------------------------------------------------------
 
 bool XMLDeserializer::Deserialize(rtti::ICastable*& reference) {
-  if (mbFailed || mbReadingAttributes)
+  if (mbFailed)
     return false;
-  if (OpenTag("backreference"))
-    return ReadBackReference(reference);
-  if (OpenTag("reference"))
-    return ReadReference(reference);
-  return false;
+  if (mbReadingAttributes) {
+    char name[kMaxWord + 1];
+    PeekAttributeName(name, sizeof(name));
+    Error("unexpected attribute '%s' where a reference belongs", name);
+    return false;
+  }
+  bool read = false;
+  if (OpenTag("backreference")) {
+    read = ReadBackReference(reference);
+  } else if (OpenTag("reference")) {
+    int refusals = miRefusals;
+    read = ReadReference(reference);
+    if (!read && refusals == miRefusals && !mbFailed)
+      Error("the <reference> could not be read");
+  } else {
+    char found[48];
+    Preview(found, sizeof(found));
+    Error("expected a <reference> or <backreference>, found '%s'", found);
+    return false;
+  }
+  if (read)
+    MarkRead();
+  return read;
 }
 
 bool XMLDeserializer::ReadBackReference(rtti::ICastable*& reference) {
@@ -765,18 +742,17 @@ bool XMLDeserializer::ReadBackReference(rtti::ICastable*& reference) {
     return false;
   long id = 0;
   if (!ParseInteger(value, id))
-    return Fail("ERROR: XMLDeserializer::[%d] backreference id '%s' is not a number\n", miLine,
-                value);
+    return Fail("backreference id '%s' is not a number", value);
   if (id == -1) {
     reference = nullptr;
   } else if (id >= 0 && size_t(id) < mObjects.size()) {
     reference = mObjects[size_t(id)];
     mObjects.MarkShared(size_t(id));
   } else {
-    return Fail("ERROR: backreference %ld not available!\n", id);
+    return Fail("backreference %ld not available!", id);
   }
   if (!CloseTag("backreference")) {
-    vixprintf("XMLDeserializer:: expected </backreference>\n");
+    Error("expected </backreference>");
     return false;
   }
   return true;
@@ -785,7 +761,7 @@ bool XMLDeserializer::ReadBackReference(rtti::ICastable*& reference) {
 bool XMLDeserializer::ReadReference(rtti::ICastable*& reference) {
   char value[kMaxWord + 1];
   if (!mbReadingAttributes) {
-    vixprintf("XMLDeserializer:: <reference ... expected 'category' attribute\n");
+    Error("<reference ... expected 'category' attribute");
     return false;
   }
   if (!FindAttribute("category", value, "reference"))
@@ -793,14 +769,16 @@ bool XMLDeserializer::ReadReference(rtti::ICastable*& reference) {
   const rtti::Class* clazz = rtti::Class::FindClass(value);
   if (clazz == nullptr || clazz->GetClass() == nullptr ||
       !clazz->GetClass()->IsSubclassOf(rtti::Category::GetClassStatic())) {
-    vixprintf("XMLDeserializer:: <reference ... unknown category='%s'\n", value);
+    Error("<reference ... unknown category='%s'", value);
     return false;
   }
   const rtti::Category* category = static_cast<const rtti::Category*>(clazz);
   if (!category->DeserializeReference(*this, reference))
     return false;
   if (!CloseTag("reference")) {
-    vixprintf("XMLDeserializer:: expected </reference>\n");
+    char found[48];
+    Preview(found, sizeof(found));
+    Error("expected </reference>, found '%s'", found);
     return false;
   }
   return true;
@@ -822,16 +800,14 @@ bool XMLDeserializer::EnterObject(rtti::ICastable* object) {
     if (BeginCommand(attribute)) {
       if (attribute.Name() != PieceString("id")) {
         EndCommand(attribute);
-        return Fail("ERROR: XMLDeserializer::[%d] object attribute '%s' where its id belongs "
-                    "(referenceAttributeCommand.Name() == \"id\")\n",
-                    miLine, attribute.Name().c_str());
+        return Fail("object attribute '%s' where its id belongs "
+                    "(referenceAttributeCommand.Name() == \"id\")", attribute.Name().c_str());
       }
       int read_id = 0;
       bool read = Deserialize(read_id);
       bool ended = EndCommand(attribute);
       if (!read || !ended)
-        return Fail("ERROR: XMLDeserializer::[%d] an object id that is not a number (result)\n",
-                    miLine);
+        return Fail("an object id that is not a number (result)");
       id = read_id;
       has_id = true;
     } else if (mbFailed) {
@@ -839,14 +815,20 @@ bool XMLDeserializer::EnterObject(rtti::ICastable* object) {
     }
   }
   if (object != nullptr && FindObject(object) != -1)
-    return Fail("ERROR: XMLDeserializer:: an object read twice (FindObject(object) == -1)\n");
+    return Fail("an object read twice (FindObject(object) == -1)");
   int position = mObjects.Add(object);
-  if (!mObjectEntered.empty())
-    mObjectEntered.back() = 1;
+  if (!mObjectEntered.empty()) {
+    mObjectEntered.back().entered = true;
+    if (!has_id && mObjectEntered.back().early) {
+      has_id = true;
+      id = mObjectEntered.back().id;
+    }
+  }
+  if (object != nullptr)
+    MarkRead();
   if (has_id && id != position)
-    return Fail("ERROR: XMLDeserializer::[%d] object id %ld at table position %d "
-                "(assigned_id == object_id)\n",
-                miLine, id, position);
+    return Fail("object id %ld at table position %d "
+                "(assigned_id == object_id)", id, position);
   return true;
 }
 

@@ -45,6 +45,11 @@ public:
   // Built on the first call.
   static CFontMan& GetRef();
 
+  // Each font's glyph queue: locked and emptied when a device frame begins,
+  // drawn and unlocked (ImmQueEnd) before it ends.
+  static void BeginFrameQueues(GfxTarget* target);
+  static void EndFrameQueues(GfxTarget* target);
+
   int GetNumFonts() const { return miNumFonts; }
   CFont* GetFont(int index) const { return mpFonts[index]; }
   unsigned short GetCharWidth() const { return muCharWidth; }

@@ -9,6 +9,21 @@ CFontMan& CFontMan::GetRef() {
   return sFontMan;
 }
 
+void CFontMan::BeginFrameQueues(GfxTarget* target) {
+  CFontMan& fonts = GetRef();
+  for (int i = 0; i < fonts.miNumFonts; ++i) {
+    VertexBufferBase* vb = fonts.mpFonts[i]->GetVertexBuffer();
+    target->VtxBuf_Lock(*vb, 0, 0);
+    vb->Reset();
+  }
+}
+
+void CFontMan::EndFrameQueues(GfxTarget* target) {
+  CFontMan& fonts = GetRef();
+  for (int i = 0; i < fonts.miNumFonts; ++i)
+    target->ImmQueEnd(*fonts.mpFonts[i]->GetVertexBuffer());
+}
+
 CFont::CFont(const std::string& fontname, const std::string& filename, VertexBufferBase* vb)
     : mFileName(filename), mFontName(fontname), mpVertexBuffer(vb) {}
 

@@ -1,0 +1,422 @@
+// The XML object form, reader side: values (texts with their entity and
+// character references, numbers, bools, raw bytes), each refused with the
+// place and the reason when it does not read.
+#include "vix/reflect/serialize/XMLDeserializer.h"
+
+#include "XMLScan.h"
+
+#include "vix/kernel/debug.h"
+#include "vix/math/text.h"
+#include "vix/reflect/Command.h"
+#include "vix/stream/resizable_string.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <strings.h>
+
+namespace vix::reflect::serialize {
+
+using namespace xmlscan;
+
+namespace {
+
+// The UTF-8 bytes of a character; 0 for a value that names no character
+// (zero, a surrogate or beyond U+10FFFF).
+size_t EncodeUtf8(unsigned long code, char* out) {
+  if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+    return 0;
+  if (code < 0x80) {
+    out[0] = char(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = char(0xC0 | (code >> 6));
+    out[1] = char(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = char(0xE0 | (code >> 12));
+    out[1] = char(0x80 | ((code >> 6) & 0x3F));
+    out[2] = char(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = char(0xF0 | (code >> 18));
+  out[1] = char(0x80 | ((code >> 12) & 0x3F));
+  out[2] = char(0x80 | ((code >> 6) & 0x3F));
+  out[3] = char(0x80 | (code & 0x3F));
+  return 4;
+}
+
+// "#65" or "#x41": the character's code, or false when the digits are not a
+// number of that base.
+bool ParseCharacterReference(const char* name, unsigned long& code) {
+  bool hex = name[1] == 'x' || name[1] == 'X';
+  const char* digits = name + (hex ? 2 : 1);
+  if (*digits == '\0')
+    return false;
+  unsigned long value = 0;
+  for (const char* p = digits; *p != '\0'; ++p) {
+    int digit = hex ? HexDigit(*p) : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+    if (digit < 0)
+      return false;
+    value = value * (hex ? 16 : 10) + unsigned(digit);
+    if (value > 0x10FFFF)
+      value = 0x110000; // stays out of range without overflowing
+  }
+  code = value;
+  return true;
+}
+
+} // namespace
+
+bool XMLDeserializer::ReadValueWord(const char* type, char* word) {
+  if (mbFailed)
+    return false;
+  mbQuoteInText = false;
+  if (mbReadingAttributes && !InAttribute()) {
+    char name[kMaxWord + 1];
+    PeekAttributeName(name, sizeof(name));
+    Error("unexpected attribute '%s' where the %s value belongs", name, type);
+    return false;
+  }
+  if (!ScalarAllowed()) {
+    Error("a %s value where the start tag has already ended", type);
+    return false;
+  }
+  if (!ReadWord(word)) {
+    if (!mbFailed) {
+      char found[48];
+      Preview(found, sizeof(found));
+      Error("expected a %s value, found '%s'", type, found);
+    }
+    return false;
+  }
+  return true;
+}
+
+bool XMLDeserializer::ReadRangedInteger(const char* type, long low, long high, long& value) {
+  char word[kMaxWord + 1];
+  if (!ReadValueWord(type, word))
+    return false;
+  long parsed = 0;
+  if (!ParseInteger(word, parsed)) {
+    Error("'%s' is not a whole decimal number (read as %s)", word, type);
+    return false;
+  }
+  if (parsed < low || parsed > high) {
+    Error("%s does not fit a %s (%ld to %ld)", word, type, low, high);
+    return false;
+  }
+  value = parsed;
+  MarkRead();
+  return true;
+}
+
+size_t XMLDeserializer::ReadEntity(char terminator, bool unquoted, bool report, char* out) {
+  Consume(1); // '&'
+  char name[65];
+  size_t n = 0;
+  bool ended = false;
+  for (;;) {
+    int next = PeekByte();
+    if (next < 0)
+      break;
+    char c = char(next);
+    // The text's own end stops an entity that lacks its ';'.
+    if (unquoted ? (IsSpace(c) || c == '>') : c == terminator)
+      break;
+    Consume(1);
+    if (c == ';') {
+      ended = true;
+      break;
+    }
+    if (n < sizeof(name) - 1)
+      name[n++] = c;
+  }
+  name[n] = '\0';
+  if (name[0] == '#') {
+    unsigned long code = 0;
+    size_t length = ended && ParseCharacterReference(name, code) ? EncodeUtf8(code, out) : 0;
+    if (length == 0 && report)
+      Error(ended ? "the character reference '&%s;' names no character"
+                  : "the character reference '&%s' lacks its ';'",
+            name);
+    if (length == 0 && !report) {
+      *out = '?';
+      return 1;
+    }
+    return length;
+  }
+  static const struct {
+    const char* name;
+    char value;
+  } kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'}};
+  if (ended) {
+    for (const auto& entity : kEntities) {
+      if (std::strcmp(name, entity.name) == 0) {
+        *out = entity.value;
+        return 1;
+      }
+    }
+  }
+  *out = '?';
+  if (report)
+    Warn("'&%s%s' is not an entity this reader knows: it reads as '?'", name, ended ? ";" : "");
+  return 1;
+}
+
+bool XMLDeserializer::ReadText(void (*append)(void*, const PieceString&), void* target,
+                               bool report) {
+  if (mbFailed)
+    return false;
+  char terminator = '"';
+  bool unquoted = false;
+  bool in_attribute = InAttribute();
+  if (in_attribute) {
+    if (mcAttributeQuote != 0)
+      terminator = mcAttributeQuote;
+    else
+      unquoted = true;
+    if (Have(1) == 0)
+      return false;
+  } else {
+    SkipWhitespace();
+    if (PeekByte() != '"')
+      return false;
+    Consume(1);
+  }
+  size_t total = 0;
+  while (Have(1) > 0) {
+    const char* d = Ahead();
+    size_t avail = miEnd - miBegin;
+    size_t i = 0;
+    if (unquoted) {
+      while (i < avail && d[i] != '&' && !IsSpace(d[i]) && d[i] != '>')
+        ++i;
+    } else {
+      while (i < avail && d[i] != '&' && d[i] != terminator)
+        ++i;
+    }
+    if (i > 0) {
+      append(target, PieceString(d, i));
+      Consume(i);
+      total += i;
+      continue;
+    }
+    if (d[0] == '&') {
+      char decoded[4];
+      size_t length = ReadEntity(terminator, unquoted, report, decoded);
+      if (length == 0)
+        return false;
+      append(target, PieceString(decoded, length));
+      total += length;
+      continue;
+    }
+    // The terminator: a closing double quote is consumed, an attribute's
+    // quote is left for the end of the attribute.
+    if (!in_attribute) {
+      Consume(1);
+      // Values are separated by white space and the element ends with a
+      // tag: anything else right after the quote suggests a raw '"' inside
+      // the text.
+      int next = PeekByte();
+      mbQuoteInText = next >= 0 && !IsSpace(char(next)) && next != '<';
+    }
+    break;
+  }
+  return !unquoted || total > 0;
+}
+
+bool XMLDeserializer::ReadTextValue(const PieceString& type, bool (*append)(void*, const PieceString&),
+                                    void* target) {
+  if (mbFailed)
+    return false;
+  int refusals = miRefusals;
+  mbQuoteInText = false;
+  if (mbReadingAttributes && !InAttribute()) {
+    char name[kMaxWord + 1];
+    PeekAttributeName(name, sizeof(name));
+    Error("unexpected attribute '%s' where the %.*s belongs", name, int(type.length()), type.data());
+    return false;
+  }
+  struct Sink {
+    bool (*append)(void*, const PieceString&);
+    void* target;
+    bool overflow;
+  } sink{append, target, false};
+  bool read = ReadText(
+      [](void* opaque, const PieceString& piece) {
+        Sink& s = *static_cast<Sink*>(opaque);
+        if (!s.append(s.target, piece))
+          s.overflow = true;
+      },
+      &sink, true);
+  if (!read) {
+    if (miRefusals == refusals && !mbFailed) {
+      char found[48];
+      Preview(found, sizeof(found));
+      if (InAttribute())
+        Error("an empty %.*s", int(type.length()), type.data());
+      else
+        Error("expected a %.*s in double quotes, found '%s'", int(type.length()), type.data(),
+              found);
+    }
+    return false;
+  }
+  if (sink.overflow)
+    return false;
+  MarkRead();
+  return true;
+}
+
+bool XMLDeserializer::Deserialize(ResizableString& text) {
+  text.Assign("");
+  return ReadTextValue(
+      "text",
+      [](void* target, const PieceString& piece) {
+        static_cast<ResizableString*>(target)->Append(piece);
+        return true;
+      },
+      &text);
+}
+
+bool XMLDeserializer::Deserialize(WritableString& text) {
+  text = PieceString();
+  struct Target {
+    XMLDeserializer* reader;
+    WritableString* text;
+    bool refused;
+  } target{this, &text, false};
+  return ReadTextValue(
+      "text",
+      [](void* opaque, const PieceString& piece) {
+        Target& t = *static_cast<Target*>(opaque);
+        if (t.text->length() + piece.length() > t.text->capacity()) {
+          if (!t.refused)
+            t.reader->Error("a text longer than the %zu bytes this value holds",
+                            size_t(t.text->capacity()));
+          t.refused = true;
+          return false;
+        }
+        *t.text += piece;
+        return true;
+      },
+      &target);
+}
+
+bool XMLDeserializer::ReadFloating(const char* type, double largest, double& value) {
+  char word[kMaxWord + 1];
+  if (!ReadValueWord(type, word))
+    return false;
+  char* end = nullptr;
+  errno = 0;
+  double parsed = strtod_l(word, &end, mathtext::CLocale());
+  if (end == word || *end != '\0') {
+    Error("'%s' is not a number (read as %s)", word, type);
+    return false;
+  }
+  // "inf" and "nan" are what the writer prints for those values; a finite
+  // spelling beyond the type's range is not.
+  bool spelled_infinite = std::isinf(parsed) && errno != ERANGE;
+  if (!std::isnan(parsed) && !spelled_infinite && std::fabs(parsed) > largest) {
+    Error("%s does not fit a %s", word, type);
+    return false;
+  }
+  value = parsed;
+  MarkRead();
+  return true;
+}
+
+bool XMLDeserializer::Deserialize(double& value) {
+  return ReadFloating("double", DBL_MAX, value);
+}
+
+bool XMLDeserializer::Deserialize(float& value) {
+  double parsed = 0;
+  if (!ReadFloating("float", FLT_MAX, parsed))
+    return false;
+  value = float(parsed);
+  return true;
+}
+
+bool XMLDeserializer::Deserialize(long& value) {
+  // Stored as 32 bits in the binary form: the same range here.
+  long parsed = 0;
+  if (!ReadRangedInteger("long", INT32_MIN, INT32_MAX, parsed))
+    return false;
+  value = parsed;
+  return true;
+}
+
+bool XMLDeserializer::Deserialize(int& value) {
+  long parsed = 0;
+  if (!ReadRangedInteger("int", INT32_MIN, INT32_MAX, parsed))
+    return false;
+  value = int(parsed);
+  return true;
+}
+
+bool XMLDeserializer::Deserialize(short& value) {
+  // 65535 and the like are the unsigned spelling of the same 16 bits.
+  long parsed = 0;
+  if (!ReadRangedInteger("short", SHRT_MIN, USHRT_MAX, parsed))
+    return false;
+  value = static_cast<short>(parsed);
+  return true;
+}
+
+bool XMLDeserializer::Deserialize(char& value) {
+  // The writer spells a char as its byte taken unsigned (0 to 255).
+  long parsed = 0;
+  if (!ReadRangedInteger("char", SCHAR_MIN, UCHAR_MAX, parsed))
+    return false;
+  value = static_cast<char>(parsed);
+  return true;
+}
+
+bool XMLDeserializer::Deserialize(bool& value) {
+  char word[kMaxWord + 1];
+  if (!ReadValueWord("bool", word))
+    return false;
+  if (strcasecmp(word, "false") == 0 || std::strcmp(word, "0") == 0) {
+    value = false;
+  } else if (strcasecmp(word, "true") == 0 || std::strcmp(word, "1") == 0) {
+    value = true;
+  } else {
+    Error("'%s' is not a bool (true, false, 1 or 0)", word);
+    return false;
+  }
+  MarkRead();
+  return true;
+}
+
+bool XMLDeserializer::DeserializeData(unsigned char* data, size_t size) {
+  if (mbFailed)
+    return false;
+  SkipWhitespace();
+  for (size_t stored = 0; stored < size; ++stored) {
+    if (Have(2) < 2)
+      return Have(1) == 0;
+    int high = HexDigit(Ahead()[0]);
+    int low = HexDigit(Ahead()[1]);
+    if (high < 0 || low < 0) {
+      char found[48];
+      Preview(found, sizeof(found));
+      Error("'%s' is not a pair of hexadecimal digits (byte %zu of %zu)", found, stored, size);
+      return false;
+    }
+    data[stored] = static_cast<unsigned char>(high * 16 + low);
+    Consume(2);
+    SkipWhitespace();
+    MarkRead();
+  }
+  return true;
+}
+
+} // namespace vix::reflect::serialize
