@@ -1,0 +1,52 @@
+// Trigger lists that the ordering policies read per instance: preconditions
+// (all on) and postconditions (one on), one object per child of a state.
+#pragma once
+
+#include "pkg/chsm/trigger.h"
+
+#include <set>
+
+namespace vix::chsm {
+
+class State;
+
+class Preconditions : public rtti::RTTI<Preconditions, Object> {
+public:
+  static void Describe();
+
+  // Not empty and every trigger on (reading stops at the first one off).
+  bool Hold(ComponentInstance* instance) const;
+  bool IsEmpty() const { return mTriggers.empty(); }
+  void Add(Trigger* trigger) { mTriggers.push_back(trigger); }
+  const vector<Object*>& GetTriggers() const { return mTriggers; }
+
+private:
+  vector<Object*> mTriggers;
+};
+
+class Postconditions : public rtti::RTTI<Postconditions, Object> {
+public:
+  static void Describe();
+
+  // One trigger on (reading stops at the first one on).
+  bool Met(ComponentInstance* instance) const;
+  bool IsEmpty() const { return mTriggers.empty(); }
+  void Add(Trigger* trigger) { mTriggers.push_back(trigger); }
+  const vector<Object*>& GetTriggers() const { return mTriggers; }
+
+private:
+  vector<Object*> mTriggers;
+};
+
+// Read-time check of a per-child condition array of a state: no entry past
+// the children, an entry of the class for each of the first `required`
+// children (null allowed beyond them), every listed object a trigger of the
+// tree. An "ERROR: " line naming the state and false on the first fault.
+bool CheckConditionArray(const State* state, const char* property, const vector<Object*>& array,
+                         const rtti::Class* entryClass, size_t required,
+                         const std::set<const Object*>& tree);
+
+// Adds the array's entries to the set of owned objects.
+void GatherConditionArray(const vector<Object*>& array, std::set<Object*>& owned);
+
+} // namespace vix::chsm
