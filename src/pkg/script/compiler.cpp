@@ -36,6 +36,9 @@ struct ResultBuffer {
   stream::StringInputStream input{PieceString()};
   BinaryDeserializer binary_reader{input};
   ShallowDeserializer reader{binary_reader, table};
+  stream::StringOutputStream output{text, &length, kCapacity};
+  BinarySerializer binary_writer{output};
+  ShallowSerializer writer{binary_writer, table};
 };
 
 ResultBuffer& Results() {
@@ -156,10 +159,7 @@ reflect::IDeserializer* Function::Evaluate() {
     }
     results.length = 0;
     results.text[0] = 0;
-    stream::StringOutputStream out(results.text, &results.length, ResultBuffer::kCapacity);
-    BinarySerializer binary_writer(out);
-    ShallowSerializer writer(binary_writer, results.table);
-    reflect::BidirectionalSerializer bidi(writer);
+    reflect::BidirectionalSerializer bidi(results.writer);
     mpFunctor->Invoke(mpTarget, mpInvokation, &bidi);
   }
   results.input.SetString(PieceString(results.text, results.length));
