@@ -70,10 +70,20 @@ public:
   virtual ~ScriptCompiler() = default;
 };
 
-// The counting receiver of the first pass.
-class ScriptAllocator : public ScriptCompiler, public util::Context<ScriptAllocator> {
+class ScriptAllocator;
+
+// Makes an allocator the current one for its life (kept apart from the
+// allocator so the context never sees a half-built polymorphic object).
+class ScriptAllocatorContext : public util::Context<ScriptAllocatorContext> {
 public:
-  ScriptAllocator() = default;
+  explicit ScriptAllocatorContext(ScriptAllocator* allocator) : mpAllocator(allocator) {}
+  ScriptAllocator* mpAllocator;
+};
+
+// The counting receiver of the first pass; current while it lives.
+class ScriptAllocator : public ScriptCompiler {
+public:
+  ScriptAllocator() : mContext(this) {}
   bool PushFunction(Object*, ConstString) override {
     ++miNumFunctions;
     return true;
@@ -82,6 +92,9 @@ public:
   bool EndFunction() override { return true; }
 
   int NumFunctions() const { return miNumFunctions; }
+
+private:
+  ScriptAllocatorContext mContext;
   int miNumFunctions = 0;
 };
 

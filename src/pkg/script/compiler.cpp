@@ -169,7 +169,9 @@ reflect::IDeserializer* Function::Evaluate() {
 CompiledScript::~CompiledScript() {
   // A script whose compile failed may hold open calls; they live in the block.
   mCallStack.clear();
-  for (int i = miCapacity - miUsed; i < miCapacity; ++i)
+  // In the order handed out (last slot first): a call ends before the nested
+  // calls it looks at, which sit in lower slots.
+  for (int i = miCapacity - 1; i >= miCapacity - miUsed; --i)
     reinterpret_cast<Function*>(mpFunctionBlock + size_t(i) * sizeof(Function))->~Function();
   ::operator delete[](mpFunctionBlock);
 }
