@@ -5,6 +5,7 @@
 namespace vix {
 
 class AppContextStack;
+class Object;
 
 namespace event {
 class Event;
@@ -25,6 +26,8 @@ public:
   virtual void Update() {}
   // Event notifications; the base handles none.
   virtual bool Notify(const event::Event* event);
+  // The object that scripts call as "Invokation"; the engine has none.
+  virtual Object* GetInvokationContext() { return nullptr; }
 };
 
 } // namespace vix

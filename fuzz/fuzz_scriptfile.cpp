@@ -1,0 +1,49 @@
+// Feeds arbitrary bytes to the script-file reader as a ".qsc" file, with a
+// filter that answers every directive and variable. Damaged input must give
+// a timeline (possibly only its final stop), never a crash, an overrun or a
+// hang. Seed: fuzz/seeds/script.qsc.
+#include "pkg/script/script.h"
+#include "vix/rtti/Class.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class AnswerEverything : public vix::script::IScriptFilter {
+public:
+  void FilterDirective(vix::script::ScriptSelfContext*, vix::ConstString, float& time,
+                       vix::WritableString& statement) override {
+    time = 1.0f;
+    statement = vix::PieceString("Script:Print(\"directive\")");
+  }
+  void FilterVariable(vix::script::ScriptSelfContext*, vix::PoolString,
+                      vix::WritableString& value) override {
+    value = vix::PieceString("2.5");
+  }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool sInitialized = [] {
+    vix::rtti::Class::InitializeClasses();
+    return true;
+  }();
+  (void)sInitialized;
+  static const std::string sBase = "/tmp/fuzz_scriptfile_" + std::to_string(getpid());
+  FILE* file = std::fopen((sBase + ".qsc").c_str(), "wb");
+  if (file == nullptr)
+    return 0;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  AnswerEverything filter;
+  vix::script::ScriptTimeline* timeline = vix::script::LoadScript(sBase.c_str(), &filter);
+  for (auto& entry : *timeline)
+    delete entry.second;
+  delete timeline;
+  return 0;
+}

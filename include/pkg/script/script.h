@@ -1,0 +1,238 @@
+// The script language: statements of calls of script-callable functors,
+// compiled once and run by a player over a timeline of start times.
+#pragma once
+
+#include "vix/kernel/string_pool.h"
+#include "vix/kernel/string_views.h"
+#include "vix/kernel/vixlut.h"
+#include "vix/kernel/vixvector.h"
+#include "vix/math/vector.h"
+#include "vix/object/Object.h"
+#include "vix/reflect/IObjectFunctor.h"
+#include "vix/util/Context.h"
+
+namespace vix::reflect {
+class IDeserializer;
+}
+
+namespace vix::script {
+
+class ScriptNameResolver {
+public:
+  virtual Object* Resolve(PieceString name) = 0;
+  virtual ~ScriptNameResolver() = default;
+};
+
+class IntrinsicNameResolver : public ScriptNameResolver {
+public:
+  Object* Resolve(PieceString name) override;
+};
+
+class Expression {
+public:
+  virtual reflect::IDeserializer* Evaluate() = 0;
+  virtual ~Expression() = default;
+  virtual bool IsConstant() const = 0;
+};
+
+class Function : public Expression {
+public:
+  Function(Object* target, ConstString functorName);
+  ~Function() override;
+  Function(const Function&) = delete;
+  Function& operator=(const Function&) = delete;
+
+  reflect::IDeserializer* Evaluate() override;
+  bool IsConstant() const override;
+
+  bool Found() const { return mpFunctor != nullptr; }
+  // Appends an argument; false (with the "more provided" message) when the
+  // call has all its arguments already.
+  bool AddArgument(Expression* argument);
+  // Reads the constant arguments into the invokation; false when arguments
+  // are missing.
+  bool BindConstants();
+
+private:
+  Object* mpTarget;
+  const reflect::IObjectFunctor* mpFunctor;
+  reflect::IInvokation* mpInvokation;
+  vector<Expression*> mArguments;
+  int miParameters;
+  PoolString mName;
+};
+
+class ScriptCompiler {
+public:
+  virtual bool PushFunction(Object* target, ConstString functorName) = 0;
+  virtual bool AddParameter(ConstString text) = 0;
+  virtual bool EndFunction() = 0;
+  virtual ~ScriptCompiler() = default;
+};
+
+class ScriptAllocator;
+
+// Makes an allocator the current one for its life (kept apart from the
+// allocator so the context never sees a half-built polymorphic object).
+class ScriptAllocatorContext : public util::Context<ScriptAllocatorContext> {
+public:
+  explicit ScriptAllocatorContext(ScriptAllocator* allocator) : mpAllocator(allocator) {}
+  ScriptAllocator* mpAllocator;
+};
+
+// The counting receiver of the first pass; current while it lives.
+class ScriptAllocator : public ScriptCompiler {
+public:
+  ScriptAllocator() : mContext(this) {}
+  bool PushFunction(Object*, ConstString) override {
+    ++miNumFunctions;
+    return true;
+  }
+  bool AddParameter(ConstString) override { return true; }
+  bool EndFunction() override { return true; }
+
+  int NumFunctions() const { return miNumFunctions; }
+
+private:
+  ScriptAllocatorContext mContext;
+  int miNumFunctions = 0;
+};
+
+class CompiledScript : public ScriptCompiler {
+public:
+  CompiledScript() = default;
+  ~CompiledScript() override;
+  CompiledScript(const CompiledScript&) = delete;
+  CompiledScript& operator=(const CompiledScript&) = delete;
+
+  bool PushFunction(Object* target, ConstString functorName) override;
+  bool AddParameter(ConstString text) override;
+  bool EndFunction() override;
+
+  // Runs the statement once; false (running nothing) when a call was left
+  // open by the compile.
+  bool Execute();
+
+  void AllocateFunctions(int count);
+  size_t NumTopLevel() const { return mTopLevel.size(); }
+
+private:
+  Function* NextFunction();
+
+  unsigned char* mpFunctionBlock = nullptr;
+  int miCapacity = 0;
+  int miUsed = 0;
+  vector<Function*> mTopLevel;
+  vector<Function*> mCallStack;
+};
+
+bool ParseStatements(ScriptNameResolver* resolver, PieceString text, ScriptCompiler* receiver);
+bool CompileScript(ScriptNameResolver* resolver, ConstString text, CompiledScript* script);
+// Compiles the text with the intrinsic resolver and runs it once when it
+// compiled; returns whether it compiled.
+bool CompileAndRunScript(ConstString text);
+
+using ScriptTimeline = vixlut<float, CompiledScript*>;
+
+class ScriptPlayer;
+
+class ScriptRunContext : public util::Context<ScriptRunContext> {
+public:
+  explicit ScriptRunContext(ScriptPlayer* player) : mpPlayer(player) {}
+  ScriptPlayer* mpPlayer;
+  bool mbWait = false;
+};
+
+class ScriptSelfContext : public util::Context<ScriptSelfContext> {
+public:
+  explicit ScriptSelfContext(Object* self) : mpSelf(self) {}
+  Object* GetSelf() const { return mpSelf; }
+
+private:
+  Object* mpSelf;
+};
+
+class ScriptPlayer {
+public:
+  ScriptPlayer() = default;
+  explicit ScriptPlayer(const ScriptTimeline* timeline) { SetTimeline(timeline); }
+  // A stopped player on the timeline.
+  void SetTimeline(const ScriptTimeline* timeline);
+
+  void Start();
+  void Stop();
+  void AddTime(float dt);
+  void AdvanceTime(float dt) { AddTime(dt); }
+  bool IsFinished() const { return mCursor == mEnd; }
+  bool IsDone() const { return IsFinished(); }
+  bool Update(float dt);
+  void Goto(float t);
+  void Wait(bool condition);
+  float GetTime() const { return mfTime; }
+
+private:
+  // The entry at a position, checked against the timeline's range.
+  const ScriptTimeline::value_type& Entry(size_t position) const;
+
+  float mfTime = -1.0f;
+  const ScriptTimeline* mpTimeline = nullptr;
+  size_t mBegin = 0;
+  size_t mCursor = 0;
+  size_t mEnd = 0;
+};
+
+class IScriptFilter {
+public:
+  virtual void FilterDirective(ScriptSelfContext* context, ConstString name, float& time,
+                               WritableString& statement) = 0;
+  virtual void FilterVariable(ScriptSelfContext* context, PoolString name,
+                              WritableString& value) = 0;
+  virtual ~IScriptFilter() = default;
+};
+
+// Reads name + ".qsc"; the caller owns the timeline and its compiled scripts.
+ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter);
+
+// The engine's uniform draw in [0, 1] in steps of 0.0001.
+float RandFloat();
+
+class ScriptIntrinsicExecutor : public rtti::RTTI<ScriptIntrinsicExecutor, Object, rtti::AbstractPolicy> {
+public:
+  static void Describe();
+  static ScriptIntrinsicExecutor& Instance();
+  void Print(PoolString text);
+  bool Not(bool value);
+  void StopIf(bool condition);
+  void GotoIf(bool condition, float time);
+  void Goto(float time);
+  void Precondition(bool condition);
+  void Stop();
+  void Wait(bool condition);
+  float IntToReal(int value);
+  bool CompareString(PoolString a, PoolString b);
+};
+
+class MathIntrinsicExecutor : public rtti::RTTI<MathIntrinsicExecutor, Object, rtti::AbstractPolicy> {
+public:
+  static void Describe();
+  static MathIntrinsicExecutor& Instance();
+  float RandFloat();
+  float RandFloatRange(float minimum, float maximum);
+  TVector3<float> RandVector3(TVector3<float> extent);
+  TVector3<float> SubtractVector3(TVector3<float> a, TVector3<float> b);
+  TVector3<float> AddVector3(TVector3<float> a, TVector3<float> b);
+  TVector3<float> NormalVector3(TVector3<float> v);
+  TVector3<float> ScaleVector3(TVector3<float> v, float s);
+  float DistanceVector3(TVector3<float> a, TVector3<float> b);
+  bool Less(float a, float b);
+  TVector3<float> YUpFromBankAngle(float angle);
+  TVector3<float> ZUpFromSpinAngle(float angle);
+  float Add(float a, float b);
+  float Add4(float a, float b, float c, float d);
+  float Subtract(float a, float b);
+  float GetX(TVector3<float> v);
+  float GetY(TVector3<float> v);
+  float GetZ(TVector3<float> v);
+};
+
+} // namespace vix::script

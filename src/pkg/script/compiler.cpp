@@ -1,0 +1,300 @@
+#include "pkg/script/script.h"
+
+#include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
+#include "vix/object/ObjectClass.h"
+#include "vix/reflect/BidirectionalSerializer.h"
+#include "vix/reflect/serialize/BinarySerializer.h"
+#include "vix/reflect/serialize/ShallowSerializer.h"
+#include "vix/reflect/serialize/XMLDeserializer.h"
+#include "vix/stream/input_stream.h"
+#include "vix/stream/output_stream.h"
+
+#include <cctype>
+#include <cstdio>
+#include <new>
+#include <string>
+
+namespace vix::script {
+
+namespace {
+
+using reflect::serialize::BinaryDeserializer;
+using reflect::serialize::BinarySerializer;
+using reflect::serialize::ShallowDeserializer;
+using reflect::serialize::ShallowObjectTable;
+using reflect::serialize::ShallowSerializer;
+
+// The process-wide result buffer: every call writes its result here in the
+// binary form and its parent reads it at once. Object results travel as
+// indices of the shallow table, never as addresses.
+struct ResultBuffer {
+  static constexpr size_t kCapacity = 256;
+  char text[kCapacity + 1] = {};
+  uint32_t length = 0;
+  ShallowObjectTable table;
+  stream::StringInputStream input{PieceString()};
+  BinaryDeserializer binary_reader{input};
+  ShallowDeserializer reader{binary_reader, table};
+  stream::StringOutputStream output{text, &length, kCapacity};
+  BinarySerializer binary_writer{output};
+  ShallowSerializer writer{binary_writer, table};
+};
+
+ResultBuffer& Results() {
+  static ResultBuffer sBuffer;
+  return sBuffer;
+}
+
+// A literal argument, read by the text reader.
+class Parameter final : public Expression {
+public:
+  explicit Parameter(ConstString text)
+      : mText(AddPooledString(text.Piece())), mStream(PieceString(mText.c_str(), Length())),
+        mReader(mStream) {}
+
+  reflect::IDeserializer* Evaluate() override {
+    mStream.SetString(PieceString(mText.c_str(), Length()));
+    return &mReader;
+  }
+  bool IsConstant() const override { return true; }
+  ConstString Text() const { return mText; }
+
+private:
+  size_t Length() const { return ConstString(mText).length(); }
+
+  PoolString mText;
+  stream::StringInputStream mStream;
+  reflect::serialize::XMLDeserializer mReader;
+};
+
+const char* ClassNameOf(const Object* object) {
+  const object::ObjectClass* clazz = object->GetObjectClass();
+  return clazz != nullptr ? clazz->Name().c_str() : "";
+}
+
+} // namespace
+
+Function::Function(Object* target, ConstString functorName)
+    : mpTarget(target), mpFunctor(nullptr), mpInvokation(nullptr), mArguments(), miParameters(0),
+      mName(AddPooledString(functorName.Piece())) {
+  const object::ObjectClass* clazz = target->GetObjectClass();
+  if (clazz != nullptr)
+    mpFunctor = clazz->Description().FindFunctor(functorName);
+  if (mpFunctor == nullptr) {
+    const char* class_name = ClassNameOf(target);
+    vixprintf("ERROR: Could not find functor: %s in class %s\n", mName.c_str(), class_name);
+    if (class_name[0] == 0)
+      vixprintf("  Tell programmer maybe no RTTI on this object!");
+    return;
+  }
+  mpInvokation = mpFunctor->CreateInvokation();
+  miParameters = mpInvokation->GetNumParameters();
+  mArguments.reserve(size_t(miParameters));
+}
+
+Function::~Function() {
+  // Nested calls live in the compiled script's block, which ends them.
+  for (Expression* argument : mArguments)
+    if (dynamic_cast<Function*>(argument) == nullptr)
+      delete argument;
+  delete mpInvokation;
+}
+
+bool Function::IsConstant() const {
+  if (mpFunctor == nullptr || !mpFunctor->GetFlag())
+    return false;
+  for (Expression* argument : mArguments)
+    if (argument != nullptr && !argument->IsConstant())
+      return false;
+  return true;
+}
+
+bool Function::AddArgument(Expression* argument) {
+  if (int(mArguments.size()) >= miParameters) {
+    vixprintf("Script::EvaluateFunction(%s): expected %d parameters, more provided\n",
+              mName.c_str(), miParameters);
+    return false;
+  }
+  mArguments.push_back(argument);
+  return true;
+}
+
+bool Function::BindConstants() {
+  if (int(mArguments.size()) < miParameters) {
+    vixprintf("Script::EvaluateFunction(%s): expected %d parameters, only %d provided\n",
+              mName.c_str(), miParameters, int(mArguments.size()));
+    return false;
+  }
+  for (size_t i = 0; i < mArguments.size(); ++i) {
+    Expression* argument = mArguments[i];
+    if (argument == nullptr || !argument->IsConstant())
+      continue;
+    reflect::BidirectionalSerializer bidi(*argument->Evaluate());
+    mpInvokation->ApplyParam(bidi, int(i));
+    if (!bidi.Succeeded()) {
+      auto* literal = static_cast<Parameter*>(argument);
+      vixprintf("ERROR: Script function %s: cannot convert argument '%s'\n", mName.c_str(),
+                literal->Text().c_str());
+    }
+    delete argument;
+    mArguments[i] = nullptr;
+  }
+  return true;
+}
+
+reflect::IDeserializer* Function::Evaluate() {
+  ResultBuffer& results = Results();
+  if (mpInvokation == nullptr || mpInvokation->GetNumParameters() != int(mArguments.size())) {
+    vixprintf("ERROR: Cannot evaluate function because Script did not compile!\n");
+  } else {
+    for (size_t i = 0; i < mArguments.size(); ++i) {
+      if (mArguments[i] == nullptr)
+        continue;
+      reflect::IDeserializer* value = mArguments[i]->Evaluate();
+      if (results.length == 0)
+        continue; // the nested call returned nothing
+      reflect::BidirectionalSerializer bidi(*value);
+      mpInvokation->ApplyParam(bidi, int(i));
+    }
+    results.length = 0;
+    results.text[0] = 0;
+    reflect::BidirectionalSerializer bidi(results.writer);
+    mpFunctor->Invoke(mpTarget, mpInvokation, &bidi);
+  }
+  results.input.SetString(PieceString(results.text, results.length));
+  return &results.reader;
+}
+
+CompiledScript::~CompiledScript() {
+  // A script whose compile failed may hold open calls; they live in the block.
+  mCallStack.clear();
+  // In the order handed out (last slot first): a call ends before the nested
+  // calls it looks at, which sit in lower slots.
+  for (int i = miCapacity - 1; i >= miCapacity - miUsed; --i)
+    reinterpret_cast<Function*>(mpFunctionBlock + size_t(i) * sizeof(Function))->~Function();
+  ::operator delete[](mpFunctionBlock);
+}
+
+void CompiledScript::AllocateFunctions(int count) {
+  miCapacity = count;
+  if (count == 0) {
+    printf("WTF - why are is allocating 0 functions failing?? did it always fail, or is this new ??\n");
+    return;
+  }
+  mpFunctionBlock = static_cast<unsigned char*>(::operator new[](size_t(count) * sizeof(Function)));
+}
+
+Function* CompiledScript::NextFunction() {
+  VIX_ASSERT(miCapacity - miUsed > 0);
+  ++miUsed;
+  return reinterpret_cast<Function*>(mpFunctionBlock + size_t(miCapacity - miUsed) * sizeof(Function));
+}
+
+bool CompiledScript::PushFunction(Object* target, ConstString functorName) {
+  if (target == nullptr)
+    return false;
+  Function* function = new (NextFunction()) Function(target, functorName);
+  if (!function->Found())
+    return false;
+  if (mCallStack.empty())
+    mTopLevel.push_back(function);
+  else if (!mCallStack.back()->AddArgument(function))
+    return false;
+  mCallStack.push_back(function);
+  return true;
+}
+
+bool CompiledScript::AddParameter(ConstString text) {
+  if (mCallStack.empty())
+    return false;
+  auto* parameter = new Parameter(text);
+  if (!mCallStack.back()->AddArgument(parameter)) {
+    delete parameter;
+    return false;
+  }
+  return true;
+}
+
+bool CompiledScript::EndFunction() {
+  if (mCallStack.empty())
+    return false;
+  Function* top = mCallStack.back();
+  mCallStack.pop_back();
+  return top->BindConstants();
+}
+
+bool CompiledScript::Execute() {
+  if (!mCallStack.empty())
+    return false;
+  for (Function* function : mTopLevel)
+    function->Evaluate();
+  return true;
+}
+
+bool ParseStatements(ScriptNameResolver* resolver, PieceString text, ScriptCompiler* receiver) {
+  std::string rest(text.data(), text.length());
+  size_t p = 0;
+  for (;;) {
+    while (p < rest.size() && std::isspace(static_cast<unsigned char>(rest[p])))
+      ++p;
+    if (p >= rest.size())
+      return true;
+    size_t sep = rest.find_first_of(":,()", p);
+    if (sep == std::string::npos)
+      return true;
+    if (sep == p && rest[p] == ')') {
+      if (!receiver->EndFunction())
+        return false;
+      ++p;
+      while (p < rest.size() && std::isspace(static_cast<unsigned char>(rest[p])))
+        ++p;
+      if (p < rest.size() && rest[p] == ',')
+        ++p;
+      continue;
+    }
+    switch (rest[sep]) {
+    case '(':
+      vixprintf("ERROR: Unexpected '(' -- Did you forget a ':'? -- Check your functor names.");
+      return false;
+    case ',':
+    case ')': {
+      std::string literal = rest.substr(p, sep - p);
+      if (!receiver->AddParameter(ConstString(literal.c_str(), literal.size())))
+        return false;
+      p = rest[sep] == ',' ? sep + 1 : sep;
+      break;
+    }
+    default: { // ':'
+      std::string object_name = rest.substr(p, sep - p);
+      size_t open = rest.find('(', sep + 1);
+      if (open == std::string::npos)
+        open = rest.size();
+      std::string functor = rest.substr(sep + 1, open - sep - 1);
+      Object* target = resolver->Resolve(PieceString(object_name.c_str(), object_name.size()));
+      if (!receiver->PushFunction(target, ConstString(functor.c_str(), functor.size())))
+        return false;
+      p = open + 1;
+      break;
+    }
+    }
+  }
+}
+
+bool CompileScript(ScriptNameResolver* resolver, ConstString text, CompiledScript* script) {
+  ScriptAllocator allocator;
+  ParseStatements(resolver, text.Piece(), &allocator);
+  script->AllocateFunctions(allocator.NumFunctions());
+  return ParseStatements(resolver, text.Piece(), script);
+}
+
+bool CompileAndRunScript(ConstString text) {
+  IntrinsicNameResolver resolver;
+  CompiledScript script;
+  bool compiled = CompileScript(&resolver, text, &script);
+  if (compiled)
+    script.Execute();
+  return compiled;
+}
+
+} // namespace vix::script

@@ -1,0 +1,236 @@
+#include "pkg/ent/entity.h"
+#include "pkg/ent/scene.h"
+#include "pkg/script/script.h"
+#include "vix/application/app_context.h"
+#include "vix/application/application.h"
+#include "vix/kernel/debug.h"
+#include "vix/kernel/random.h"
+#include "vix/object/ObjectClass.h"
+#include "vix/reflect/ObjectFunctor.h"
+#include "vix/reflect/SerializeMath.h"
+
+#include <cmath>
+#include <string>
+
+namespace vix::script {
+
+namespace {
+
+ent::Entity* AsEntity(Object* object) {
+  if (object == nullptr || !ent::Entity::GetClassStatic()->Cast(object))
+    return nullptr;
+  return static_cast<ent::Entity*>(object);
+}
+
+Object* ComponentOf(ent::Entity* entity, PieceString class_name) {
+  if (entity == nullptr)
+    return nullptr;
+  rtti::Class* clazz = rtti::Class::FindClass(class_name);
+  if (clazz == nullptr)
+    return nullptr;
+  return entity->GetComponentByClass(clazz);
+}
+
+ScriptPlayer* CurrentPlayer(const char* functor) {
+  ScriptRunContext* context = ScriptRunContext::GetContext();
+  if (context == nullptr) {
+    vixprintf("ERROR: Script:%s needs a running script\n", functor);
+    return nullptr;
+  }
+  return context->mpPlayer;
+}
+
+constexpr float kDegreesToRadians = 0.017453f;
+
+} // namespace
+
+float RandFloat() {
+  int n = Rand();
+  while (n > 30002)
+    n = Rand();
+  return float(n / 3) / 10000.0f;
+}
+
+Object* IntrinsicNameResolver::Resolve(PieceString name) {
+  if (name == PieceString("Script"))
+    return &ScriptIntrinsicExecutor::Instance();
+  if (name == PieceString("Math"))
+    return &MathIntrinsicExecutor::Instance();
+  if (name == PieceString("Application")) {
+    Application* application = AppContextStack::GetRef().GetCurrentApplication();
+    return application != nullptr ? dynamic_cast<Object*>(application) : nullptr;
+  }
+  if (name == PieceString("Invokation")) {
+    Application* application = AppContextStack::GetRef().GetCurrentApplication();
+    return application != nullptr ? application->GetInvokationContext() : nullptr;
+  }
+  ScriptSelfContext* context = ScriptSelfContext::GetContext();
+  Object* self = context != nullptr ? context->GetSelf() : nullptr;
+  ent::Entity* self_entity = AsEntity(self);
+  if (name == PieceString("Scene")) {
+    if (self_entity == nullptr || self_entity->GetSceneInst() == nullptr) {
+      vixprintf("ERROR: Could not resolve 'Scene' in scripts!\n");
+      return nullptr;
+    }
+    return self_entity->GetSceneInst();
+  }
+  if (name.length() >= 6 && PieceString(name.data(), 6) == PieceString("Entity")) {
+    if (context == nullptr) {
+      vixprintf("ERROR: ScriptSelfContext needed to resolve 'Entity' in scripts!\n");
+      return nullptr;
+    }
+    if (self == nullptr) {
+      vixprintf("ERROR: Could not resolve 'Entity' in scripts!\n");
+      return nullptr;
+    }
+    if (name.length() > 6 && name.data()[6] == '.' && self_entity != nullptr)
+      return ComponentOf(self_entity, PieceString(name.data() + 7, name.length() - 7));
+    return self;
+  }
+  if (context == nullptr) {
+    std::string cut(name.data(), name.length() > 128 ? 128 : name.length());
+    vixprintf("ERROR: ScriptSelfContext needed to resolve '%s' in scripts!\n", cut.c_str());
+    return nullptr;
+  }
+  if (self_entity == nullptr || self_entity->GetSceneInst() == nullptr) {
+    vixprintf("ERROR: IntrinsicNameResolver: failed to resolve name");
+    return nullptr;
+  }
+  ent::SceneInst* scene = self_entity->GetSceneInst();
+  std::string text(name.data(), name.length());
+  size_t dot = text.find('.');
+  if (dot == std::string::npos)
+    return scene->FindEntity(AddPooledString(PieceString(text.c_str(), text.size())));
+  ent::Entity* entity = scene->FindEntity(AddPooledString(PieceString(text.c_str(), dot)));
+  return ComponentOf(entity, PieceString(text.c_str() + dot + 1, text.size() - dot - 1));
+}
+
+// Script
+
+ScriptIntrinsicExecutor& ScriptIntrinsicExecutor::Instance() {
+  static ScriptIntrinsicExecutor sInstance;
+  return sInstance;
+}
+
+void ScriptIntrinsicExecutor::Describe() {
+  auto& d = GetClassStatic()->Description();
+  using reflect::MakeObjectFunctor;
+  d.AddFunctor("Print", MakeObjectFunctor(&ScriptIntrinsicExecutor::Print));
+  d.AddFunctor("Not", MakeObjectFunctor(&ScriptIntrinsicExecutor::Not));
+  d.AddFunctor("StopIf", MakeObjectFunctor(&ScriptIntrinsicExecutor::StopIf));
+  d.AddFunctor("GotoIf", MakeObjectFunctor(&ScriptIntrinsicExecutor::GotoIf));
+  d.AddFunctor("Goto", MakeObjectFunctor(&ScriptIntrinsicExecutor::Goto));
+  d.AddFunctor("Precondition", MakeObjectFunctor(&ScriptIntrinsicExecutor::Precondition));
+  d.AddFunctor("Stop", MakeObjectFunctor(&ScriptIntrinsicExecutor::Stop));
+  d.AddFunctor("Wait", MakeObjectFunctor(&ScriptIntrinsicExecutor::Wait));
+  d.AddFunctor("IntToReal", MakeObjectFunctor(&ScriptIntrinsicExecutor::IntToReal));
+  d.AddFunctor("CompareString", MakeObjectFunctor(&ScriptIntrinsicExecutor::CompareString));
+}
+
+void ScriptIntrinsicExecutor::Print(PoolString text) { vixprintf("%s\n", text.c_str()); }
+bool ScriptIntrinsicExecutor::Not(bool value) { return !value; }
+void ScriptIntrinsicExecutor::StopIf(bool condition) {
+  if (ScriptPlayer* player = CurrentPlayer("StopIf"); player != nullptr && condition)
+    player->Stop();
+}
+void ScriptIntrinsicExecutor::GotoIf(bool condition, float time) {
+  if (ScriptPlayer* player = CurrentPlayer("GotoIf"); player != nullptr && condition)
+    player->Goto(time);
+}
+void ScriptIntrinsicExecutor::Goto(float time) {
+  if (ScriptPlayer* player = CurrentPlayer("Goto"))
+    player->Goto(time);
+}
+void ScriptIntrinsicExecutor::Precondition(bool condition) {
+  if (ScriptPlayer* player = CurrentPlayer("Precondition"); player != nullptr && !condition)
+    player->Stop();
+}
+void ScriptIntrinsicExecutor::Stop() {
+  if (ScriptPlayer* player = CurrentPlayer("Stop"))
+    player->Stop();
+}
+void ScriptIntrinsicExecutor::Wait(bool condition) {
+  if (ScriptPlayer* player = CurrentPlayer("Wait"))
+    player->Wait(condition);
+}
+float ScriptIntrinsicExecutor::IntToReal(int value) { return float(value); }
+bool ScriptIntrinsicExecutor::CompareString(PoolString a, PoolString b) {
+  return ConstString(a).Piece() == ConstString(b).Piece();
+}
+
+// Math
+
+MathIntrinsicExecutor& MathIntrinsicExecutor::Instance() {
+  static MathIntrinsicExecutor sInstance;
+  return sInstance;
+}
+
+void MathIntrinsicExecutor::Describe() {
+  auto& d = GetClassStatic()->Description();
+  using M = MathIntrinsicExecutor;
+  using reflect::MakeObjectFunctor;
+  d.AddFunctor("RandFloat", MakeObjectFunctor(&M::RandFloat));
+  d.AddFunctor("RandFloatRange", MakeObjectFunctor(&M::RandFloatRange));
+  d.AddFunctor("RandVector3", MakeObjectFunctor(&M::RandVector3));
+  d.AddFunctor("SubtractVector3", MakeObjectFunctor(&M::SubtractVector3));
+  d.AddFunctor("AddVector3", MakeObjectFunctor(&M::AddVector3));
+  d.AddFunctor("NormalVector3", MakeObjectFunctor(&M::NormalVector3));
+  d.AddFunctor("ScaleVector3", MakeObjectFunctor(&M::ScaleVector3));
+  d.AddFunctor("DistanceVector3", MakeObjectFunctor(&M::DistanceVector3));
+  d.AddFunctor("Less", MakeObjectFunctor(&M::Less));
+  d.AddFunctor("YUpFromBankAngle", MakeObjectFunctor(&M::YUpFromBankAngle));
+  d.AddFunctor("ZUpFromSpinAngle", MakeObjectFunctor(&M::ZUpFromSpinAngle));
+  d.AddFunctor("Add", MakeObjectFunctor(&M::Add));
+  d.AddFunctor("Add4", MakeObjectFunctor(&M::Add4));
+  d.AddFunctor("Subtract", MakeObjectFunctor(&M::Subtract));
+  d.AddFunctor("GetX", MakeObjectFunctor(&M::GetX));
+  d.AddFunctor("GetY", MakeObjectFunctor(&M::GetY));
+  d.AddFunctor("GetZ", MakeObjectFunctor(&M::GetZ));
+}
+
+float MathIntrinsicExecutor::RandFloat() { return script::RandFloat(); }
+float MathIntrinsicExecutor::RandFloatRange(float minimum, float maximum) {
+  if (maximum < minimum) {
+    vixprintf("ERROR: Math:RandFloatRange: max %f is below min %f\n", double(maximum),
+              double(minimum));
+    return minimum;
+  }
+  return minimum + script::RandFloat() * (maximum - minimum);
+}
+TVector3<float> MathIntrinsicExecutor::RandVector3(TVector3<float> extent) {
+  float z = RandFloatRange(-extent.z, extent.z);
+  float y = RandFloatRange(-extent.y, extent.y);
+  float x = RandFloatRange(-extent.x, extent.x);
+  return TVector3<float>(x, y, z);
+}
+TVector3<float> MathIntrinsicExecutor::SubtractVector3(TVector3<float> a, TVector3<float> b) {
+  return a - b;
+}
+TVector3<float> MathIntrinsicExecutor::AddVector3(TVector3<float> a, TVector3<float> b) {
+  return a + b;
+}
+TVector3<float> MathIntrinsicExecutor::NormalVector3(TVector3<float> v) { return v.Normal(); }
+TVector3<float> MathIntrinsicExecutor::ScaleVector3(TVector3<float> v, float s) { return v * s; }
+float MathIntrinsicExecutor::DistanceVector3(TVector3<float> a, TVector3<float> b) {
+  return (a - b).Mag();
+}
+bool MathIntrinsicExecutor::Less(float a, float b) { return a < b; }
+TVector3<float> MathIntrinsicExecutor::YUpFromBankAngle(float angle) {
+  float r = angle * kDegreesToRadians;
+  return TVector3<float>(std::sin(r), std::cos(r), 0.0f);
+}
+TVector3<float> MathIntrinsicExecutor::ZUpFromSpinAngle(float angle) {
+  float r = angle * kDegreesToRadians;
+  return TVector3<float>(std::sin(r), 0.0f, std::cos(r));
+}
+float MathIntrinsicExecutor::Add(float a, float b) { return a + b; }
+float MathIntrinsicExecutor::Add4(float a, float b, float c, float d) { return ((a + b) + c) + d; }
+float MathIntrinsicExecutor::Subtract(float a, float b) { return a - b; }
+float MathIntrinsicExecutor::GetX(TVector3<float> v) { return v.x; }
+float MathIntrinsicExecutor::GetY(TVector3<float> v) { return v.y; }
+float MathIntrinsicExecutor::GetZ(TVector3<float> v) { return v.z; }
+
+} // namespace vix::script
+
+VIX_RTTI_IMPLEMENT(vix::script::ScriptIntrinsicExecutor, "ScriptIntrinsicExecutor");
+VIX_RTTI_IMPLEMENT(vix::script::MathIntrinsicExecutor, "MathIntrinsicExecutor");

@@ -1,0 +1,39 @@
+#include "script_testing.h"
+
+#include "vix/kernel/debug.h"
+#include "vix/reflect/ObjectFunctor.h"
+
+namespace scripttest {
+
+void ScriptProbe::Describe() {
+  auto& d = GetClassStatic()->Description();
+  d.AddFunctor("TakeFloat", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeFloat));
+  d.AddFunctor("TakeBool", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeBool));
+  d.AddFunctor("TakeVector", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeVector));
+  d.AddFunctor("TakeObject", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeObject));
+  d.AddFunctor("Me", vix::reflect::MakeObjectFunctor(&ScriptProbe::Me));
+}
+
+void ScriptProbe::TakeFloat(float value) { vixprintf("float %g\n", double(value)); }
+void ScriptProbe::TakeBool(bool value) { vixprintf("bool %d\n", int(value)); }
+void ScriptProbe::TakeVector(vix::TVector3<float> v) {
+  vixprintf("vector %g %g %g\n", double(v.x), double(v.y), double(v.z));
+}
+void ScriptProbe::TakeObject(vix::Object* object) {
+  vixprintf("object %s\n", object == this ? "probe" : object == nullptr ? "null" : "other");
+}
+
+ScriptProbe& Probe() {
+  static ScriptProbe sProbe;
+  return sProbe;
+}
+
+vix::Object* ProbeResolver::Resolve(vix::PieceString name) {
+  if (name == vix::PieceString("Probe"))
+    return &Probe();
+  return IntrinsicNameResolver::Resolve(name);
+}
+
+} // namespace scripttest
+
+VIX_RTTI_IMPLEMENT(scripttest::ScriptProbe, "ScriptProbe");

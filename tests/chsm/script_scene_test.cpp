@@ -1,0 +1,87 @@
+// Names of statements resolved against a running scene through the self
+// context: "Scene", "Entity" and entity names.
+#include "script_testing.h"
+
+#include "pkg/ent/archetype.h"
+#include "pkg/ent/entity.h"
+#include "pkg/ent/scene.h"
+#include "pkg/script/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using vix::script::IntrinsicNameResolver;
+using vix::script::ScriptSelfContext;
+
+class ScriptSceneTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    scripttest::InitializeClassesOnce();
+    for (const char* name : {"box", "EntityBox"}) {
+      auto* description = new vix::ent::EntData();
+      description->SetName(name);
+      data.AddSceneObject(description);
+    }
+    scene = std::make_unique<vix::ent::SceneInst>(&data);
+    testing::internal::CaptureStdout();
+    scene->ComposeEntities();
+    testing::internal::GetCapturedStdout();
+  }
+
+  vix::Object* Resolve(const char* name) {
+    testing::internal::CaptureStdout();
+    vix::Object* object = resolver.Resolve(name);
+    printed = testing::internal::GetCapturedStdout();
+    return object;
+  }
+
+  vix::ent::SceneData data;
+  std::unique_ptr<vix::ent::SceneInst> scene;
+  IntrinsicNameResolver resolver;
+  std::string printed;
+};
+
+TEST_F(ScriptSceneTest, NamesResolveThroughTheSelfEntity) {
+  vix::ent::Entity* box = scene->FindEntity(vix::AddPooledString("box"));
+  vix::ent::Entity* entity_box = scene->FindEntity(vix::AddPooledString("EntityBox"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(entity_box, nullptr);
+  ScriptSelfContext self(box);
+  EXPECT_EQ(Resolve("Scene"), scene.get());
+  EXPECT_EQ(Resolve("Entity"), box);
+  EXPECT_EQ(Resolve("box"), box);
+  // A name that begins with "Entity" always means the self entity.
+  EXPECT_EQ(Resolve("EntityBox"), box);
+  EXPECT_EQ(Resolve("nobody"), nullptr);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(Resolve("Entity.NoSuchClass"), nullptr);
+  EXPECT_EQ(Resolve("box.NoSuchClass"), nullptr);
+  EXPECT_EQ(Resolve("Script"), &vix::script::ScriptIntrinsicExecutor::Instance());
+  EXPECT_EQ(Resolve("Math"), &vix::script::MathIntrinsicExecutor::Instance());
+  EXPECT_EQ(Resolve("Invokation"), nullptr);
+}
+
+TEST_F(ScriptSceneTest, ASelfThatIsNoEntity) {
+  ScriptSelfContext self(&scripttest::Probe());
+  EXPECT_EQ(Resolve("Scene"), nullptr);
+  EXPECT_EQ(printed, "ERROR: Could not resolve 'Scene' in scripts!\n");
+  EXPECT_EQ(Resolve("Entity.Anything"), &scripttest::Probe());
+  EXPECT_EQ(Resolve("box"), nullptr);
+  EXPECT_EQ(printed, "ERROR: IntrinsicNameResolver: failed to resolve name");
+  ScriptSelfContext none(nullptr);
+  EXPECT_EQ(Resolve("Entity"), nullptr);
+  EXPECT_EQ(printed, "ERROR: Could not resolve 'Entity' in scripts!\n");
+}
+
+TEST_F(ScriptSceneTest, AnEntityCallCompilesUnderTheSelfContext) {
+  vix::ent::Entity* box = scene->FindEntity(vix::AddPooledString("box"));
+  ScriptSelfContext self(box);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(vix::script::CompileAndRunScript("box:PrintName(), Entity:PrintName()"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "EntityName:box: \nEntityName:box: \n");
+}
+
+} // namespace
