@@ -260,6 +260,28 @@ TEST(Renderer, QueuedKindsComeFromTheQueueZoneUnderTheirTagAtTheirAlignment) {
   }
 }
 
+// Takes temporary frame memory while it draws.
+class TempTakingRenderable : public IRenderable {
+public:
+  void Render(const Renderer&) const override {
+    sSink = new (vix::MemNewArrayTemp) uint32_t[4];
+  }
+  static inline uint32_t* sSink = nullptr;
+};
+
+using RendererDeathTest = ::testing::Test;
+TEST_F(RendererDeathTest, TemporaryFrameMemoryIsLockedWhileRenderablesDraw) {
+  EXPECT_DEATH(
+      {
+        GfxTargetDummy target;
+        LoggingRenderer renderer(&target);
+        TempTakingRenderable r;
+        renderer.QueueRenderable(&r);
+        renderer.DrawQueue();
+      },
+      vixtest::AssertCondition("mbTempLocked == false"));
+}
+
 // ---------------------------------------------------------------------------
 // The kinds
 
