@@ -7,6 +7,7 @@
 namespace vix::lev2 {
 
 class Renderer;
+class GfxTarget;
 class LightManager;
 class LightMask;
 class CameraData;
@@ -16,6 +17,9 @@ struct RenderFrameInfo {
   Renderer* mpRenderer = nullptr;
   LightManager* mpLightManager = nullptr; // the lights this frame's draws may use
   CameraData* mpCameraData = nullptr;
+
+  // The drawing target of the record's renderer.
+  GfxTarget* GetTarget() const;
 };
 
 struct RenderDrawContext {

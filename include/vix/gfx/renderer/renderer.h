@@ -1,0 +1,105 @@
+// The renderer base: renderables are queued during the frame, then asked for
+// their sort keys once, radix-sorted (signed, stable) and drawn in ascending
+// key order; renderables with equal keys draw last-queued first. How each kind
+// draws is supplied by a derived renderer.
+//
+// Frame order: queue and fill renderables; push the view and projection on
+// the target and set the camera data; DrawQueue; queue the next batch.
+#pragma once
+
+#include "vix/gfx/renderer/radixsort.h"
+#include "vix/gfx/renderer/renderable.h"
+#include "vix/gfx/renderer/rendercontext.h"
+#include "vix/gfx/renderer/renderqueue.h"
+#include "vix/mem/framezone.h"
+#include "vix/mem/vixmem.h"
+#include "vix/mem/zonemanager.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+namespace vix {
+class CPerformanceItem;
+}
+
+namespace vix::lev2 {
+
+class GfxTarget;
+class CameraData;
+
+class Renderer {
+public:
+  static constexpr uint32_t kFrameZoneSize = 1048576;
+
+  explicit Renderer(GfxTarget* target);
+  // Releases the queue list and the frame zone's buffer.
+  virtual ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  RenderQueueList::Node* QueueRenderable(IRenderable* renderable);
+  void DrawQueue();
+  void ResetQueue();
+  int32_t GetQueueSize() const { return mpQueueList->GetCount(); }
+
+  // Allocates a renderable of type T from the queue's zone, constructs and
+  // queues it; the caller fills it before DrawQueue.
+  template <class T> T* QueueRenderableOfType();
+  CGlyphsRenderable* QueueGlyphsRenderable() { return QueueRenderableOfType<CGlyphsRenderable>(); }
+  CModelRenderable* QueueModelRenderable() { return QueueRenderableOfType<CModelRenderable>(); }
+  CallbackRenderable* QueueCallbackRenderable() { return QueueRenderableOfType<CallbackRenderable>(); }
+  CBoxRenderable* QueueBoxRenderable() { return QueueRenderableOfType<CBoxRenderable>(); }
+
+  void SetCurrentObject(uintptr_t tag) { mCurrentObject = tag; }
+  void ClearCurrentObject() { mCurrentObject = 0; }
+  uintptr_t GetCurrentObject() const { return mCurrentObject; }
+  uintptr_t GetDrawnObject() const { return mDrawnObject; }
+
+  GfxTarget* GetTarget() const { return mpTarget; }
+  RenderFrameInfo& GetFrameInfo() { return mFrameInfo; }
+  const RenderFrameInfo& GetFrameInfo() const { return mFrameInfo; }
+  RenderQueueList& GetQueueList() const { return *mpQueueList; }
+  CameraData* GetCameraData() const { return mpCameraData; }
+  void SetCameraData(CameraData* camera) { mpCameraData = camera; }
+  vix::CPerformanceItem* GetPerformanceItem() const { return mpPerformanceItem; }
+  void SetPerformanceItem(vix::CPerformanceItem* item) { mpPerformanceItem = item; }
+
+  // The kind operations.
+  virtual void RenderReserved(const IRenderable& renderable) const = 0;
+  virtual void RenderBox(const CBoxRenderable& renderable) const = 0;
+  virtual void RenderModel(const CModelRenderable& renderable) const = 0;
+  virtual void RenderFrustum(const FrustumRenderable& renderable) const = 0;
+  virtual void RenderSphere(const SphereRenderable& renderable) const = 0;
+  virtual void RenderGlyphs(const CGlyphsRenderable& renderable) const = 0;
+  virtual void RenderCallback(const CallbackRenderable& renderable) const = 0;
+  virtual uint32_t Query(uintptr_t, uintptr_t, uintptr_t, uintptr_t) const { return 0; }
+
+private:
+  using FrameZoneManager = vix::TZoneManager<vix::CFrameZone, vix::CPlainZoneManagerTraits>;
+
+  GfxTarget* mpTarget;
+  RenderFrameInfo mFrameInfo;
+  RadixSort mRadixSort;
+  uintptr_t mCurrentObject = 0;
+  uintptr_t mDrawnObject = 0;
+  CameraData* mpCameraData = nullptr;
+  vix::CPerformanceItem* mpPerformanceItem = nullptr;
+  uint8_t* mpFrameBuffer = nullptr;
+  vix::CFrameZone mFrameZone;
+  FrameZoneManager mFrameZoneManager{&mFrameZone};
+  std::unique_ptr<RenderQueueList> mpQueueList;
+};
+
+// A display query of the renderable unit; false in this system.
+bool QueryDisplayFlag();
+
+template <class T> T* Renderer::QueueRenderableOfType() {
+  vix::MemoryTag tag("QueueRenderable");
+  void* memory = mpQueueList->Allocate(sizeof(T), alignof(T));
+  T* renderable = new (memory) T;
+  QueueRenderable(renderable);
+  return renderable;
+}
+
+} // namespace vix::lev2

@@ -1,0 +1,100 @@
+#include "vix/gfx/renderer/renderer.h"
+
+#include "vix/kernel/assert.h"
+#include "vix/kernel/perf_item.h"
+#include "vix/math/transform.h"
+
+#include <cstring>
+
+namespace vix::lev2 {
+
+GfxTarget* RenderFrameInfo::GetTarget() const { return mpRenderer->GetTarget(); }
+
+bool QueryDisplayFlag() { return false; }
+
+TMatrix4<float> IRenderableDag::GetWorldMatrix() const {
+  TMatrix4<float> world;
+  if (mpTransformSource != nullptr && *mpTransformSource != nullptr)
+    (*mpTransformSource)->GetMatrix(world);
+  return world;
+}
+
+void CBoxRenderable::Render(const Renderer& renderer) const { renderer.RenderBox(*this); }
+void CModelRenderable::Render(const Renderer& renderer) const { renderer.RenderModel(*this); }
+void FrustumRenderable::Render(const Renderer& renderer) const { renderer.RenderFrustum(*this); }
+void SphereRenderable::Render(const Renderer& renderer) const { renderer.RenderSphere(*this); }
+void CGlyphsRenderable::Render(const Renderer& renderer) const { renderer.RenderGlyphs(*this); }
+void CallbackRenderable::Render(const Renderer& renderer) const { renderer.RenderCallback(*this); }
+
+void CGlyphsRenderable::AddQuad(const SVtxV12C4T8& a, const SVtxV12C4T8& b, const SVtxV12C4T8& c,
+                                const SVtxV12C4T8& d) {
+  const int ivbi = miNumQuads * 4;
+  VIX_ASSERT_MSG(ivbi + 4 < CGlyphsRenderable::kmaxverts, "ivbi+4 < CGlyphsRenderable::kmaxverts");
+  std::memcpy(&mVerts[ivbi + 0], &a, sizeof(SVtxV12C4T8));
+  std::memcpy(&mVerts[ivbi + 1], &b, sizeof(SVtxV12C4T8));
+  std::memcpy(&mVerts[ivbi + 2], &c, sizeof(SVtxV12C4T8));
+  std::memcpy(&mVerts[ivbi + 3], &d, sizeof(SVtxV12C4T8));
+  ++miNumQuads;
+}
+
+Renderer::Renderer(GfxTarget* target)
+    : mpTarget(target), mpFrameBuffer(new (vix::MemNewArrayList) uint8_t[kFrameZoneSize]),
+      mFrameZone(mpFrameBuffer, kFrameZoneSize) {
+  mFrameInfo.mpRenderer = this;
+  mpQueueList = std::make_unique<RenderQueueList>(&mFrameZoneManager);
+}
+
+Renderer::~Renderer() {
+  mpQueueList.reset();
+  vix::MemDeleteArray(mpFrameBuffer);
+}
+
+RenderQueueList::Node* Renderer::QueueRenderable(IRenderable* renderable) {
+  return mpQueueList->Push(renderable, *this);
+}
+
+void Renderer::ResetQueue() {
+  mCurrentObject = 0;
+  mDrawnObject = 0;
+  mpQueueList->Reset();
+}
+
+void Renderer::DrawQueue() {
+  const int32_t renderQueueSize = mpQueueList->GetCount();
+  if (renderQueueSize == 0)
+    return;
+  if (mpPerformanceItem != nullptr)
+    mpPerformanceItem->Enter();
+
+  vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
+  memory->PushTemp(__FILE__, __LINE__);
+  const uint32_t n = static_cast<uint32_t>(renderQueueSize);
+  uint32_t* keys = new (vix::MemNewArrayTemp) uint32_t[n];
+  RenderQueueList::Node** nodes = new (vix::MemNewArrayTemp) RenderQueueList::Node*[n];
+  VIX_ASSERT_MSG(keys != nullptr && nodes != nullptr, "Out of frame zone memory!");
+
+  mpQueueList->ExportToArray(nodes);
+  for (uint32_t i = 0; i < n; ++i)
+    keys[i] = nodes[i]->mpRenderable->GetSortKey(*this);
+  const uint32_t* sortedRenderQueueIndices = mRadixSort.Sort(keys, n, true).GetRanks();
+
+  memory->LockTemp();
+  for (uint32_t i = 0; i < n; ++i) {
+    VIX_ASSERT_MSG(sortedRenderQueueIndices[i] < uint32_t(renderQueueSize),
+                   "sortedRenderQueueIndices[i] < U32(renderQueueSize)");
+    const RenderQueueList::Node* pnode = nodes[sortedRenderQueueIndices[i]];
+    VIX_ASSERT_MSG(pnode != nullptr, "pnode");
+    mDrawnObject = pnode->mObjectTag;
+    pnode->mpRenderable->Render(*this);
+  }
+  memory->PopTemp();
+
+  mCurrentObject = 0;
+  mDrawnObject = 0;
+  mpQueueList->Reset();
+  mpCameraData = nullptr;
+  if (mpPerformanceItem != nullptr)
+    mpPerformanceItem->Exit();
+}
+
+} // namespace vix::lev2
