@@ -1,4 +1,3 @@
-// The subsystem's test program: class objects are initialised once before any
 // The renderer and user-interface test program: class objects are initialised once before any
 // test runs, as the program's entry point does.
 #include "vix/rtti/Class.h"
