@@ -51,7 +51,9 @@ class Parameter final : public Expression {
 public:
   explicit Parameter(ConstString text)
       : mText(AddPooledString(text.Piece())), mStream(PieceString(mText.c_str(), Length())),
-        mReader(mStream) {}
+        mReader(mStream) {
+    mReader.SetQuiet(true); // a literal that does not convert is reported by the caller
+  }
 
   reflect::IDeserializer* Evaluate() override {
     mStream.SetString(PieceString(mText.c_str(), Length()));

@@ -70,6 +70,7 @@ std::string Preprocess(const std::string& text, IScriptFilter* filter) {
 bool ReadTime(const std::string& token, float& time) {
   stream::StringInputStream input(PieceString(token.c_str(), token.size()));
   reflect::serialize::XMLDeserializer reader(input);
+  reader.SetQuiet(true); // a line whose time is no number is skipped silently
   return reader.Deserialize(time);
 }
 

@@ -81,6 +81,10 @@ public:
   bool Failed() const { return mbFailed; }
   // How many values and elements were refused so far.
   int Refusals() const { return miRefusals; }
+  // A quiet reader counts its refusals and fails as usual but prints nothing:
+  // for callers that only ask whether a text reads as a value and report
+  // the answer themselves.
+  void SetQuiet(bool quiet) { mbQuiet = quiet; }
   // The object's table position, or -1.
   int FindObject(const rtti::ICastable* object) const;
 
@@ -200,6 +204,7 @@ private:
   long mlEarlyId = 0;
   int miDepth = 0;
   bool mbFailed = false;
+  bool mbQuiet = false;
   vector<OpenCommand> mOpen;
   int miRefusals = 0;
   int miSkipping = 0;

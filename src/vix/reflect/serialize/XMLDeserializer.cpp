@@ -91,10 +91,12 @@ void XMLDeserializer::PeekAttributeName(char* out, size_t size) {
 }
 
 void XMLDeserializer::ReportError(const char* message) {
+  ++miRefusals;
+  if (mbQuiet)
+    return;
   char place[200];
   DescribePlace(place, sizeof(place));
   vixprintf("ERROR: XMLDeserializer::[%d] %s: %s\n", miLine, place, message);
-  ++miRefusals;
 }
 
 void XMLDeserializer::Warn(const char* format, ...) {
