@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ pkg-config
+PACKAGES=(cmake ninja-build g++ pkg-config ccache mold
   libtinyxml2-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
   libstb-dev libmpg123-dev libgtest-dev libgmock-dev libbenchmark-dev)
 
@@ -30,8 +30,10 @@ build() { # build <dir> [cmake options...]
 }
 
 run_tests() { # run_tests <dir>
+  # Three tests per core: most of a test's time is spent starting its process
+  # and waiting, so the cores stay busy only with more tests than cores.
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" --timeout 300
+    ctest --test-dir "$1" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout 300
 }
 
 case "${1:-}" in
