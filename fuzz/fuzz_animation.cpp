@@ -6,6 +6,7 @@
 // documented stops for damaged records end in the engine's orderly stop
 // ("crashing...." and the failed check) by design; the other damage gives an
 // "ERROR: " line and a failed load. Only sanitizer reports are faults.
+#include "fuzz_stop.h"
 #include "vix/lev2/gfx/anim/animation.h"
 #include "vix/lev2/gfx/anim/animstate.h"
 #include "vix/lev2/gfx/anim/skeleton.h"
@@ -97,7 +98,7 @@ float TouchSamples(const XgmAnimChannel* channel) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int RunOne(const uint8_t* data, size_t size) {
   static const bool sInitialised = [] {
     vix::rtti::Class::InitializeClasses();
     return true;
@@ -151,5 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   loader.DestroyAsset(&anim);
   (void)sum;
+  return 0;
+}
+
+// A damaged input that reaches an orderly stop ends that input only.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vixfuzz::RunPastStops([&] { RunOne(data, size); });
   return 0;
 }

@@ -4,6 +4,7 @@
 // instance is started, every trigger is raised and dropped, the queue is
 // drained and the triggers are ticked. Only sanitizer reports and stops
 // other than the documented ones are faults. Seeds: tests/data/chsm/*.qsx.
+#include "fuzz_stop.h"
 #include "pkg/chsm/asset.h"
 #include "pkg/chsm/machine.h"
 #include "vix/object/ObjectCategory.h"
@@ -53,7 +54,7 @@ void Run(vix::chsm::ComponentAsset& asset) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int RunOne(const uint8_t* data, size_t size) {
   static bool sInitialized = [] {
     vix::rtti::Class::InitializeClasses();
     vix::chsm::ComponentAsset::ForceLink();
@@ -78,5 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   vix::chsm::ComponentAsset asset(root);
   Run(asset);
+  return 0;
+}
+
+// A damaged input that reaches an orderly stop ends that input only.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vixfuzz::RunPastStops([&] { RunOne(data, size); });
   return 0;
 }

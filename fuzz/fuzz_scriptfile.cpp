@@ -2,6 +2,7 @@
 // filter that answers every directive and variable. Damaged input must give
 // a timeline (possibly only its final stop), never a crash, an overrun or a
 // hang. Seed: fuzz/seeds/script.qsc.
+#include "fuzz_stop.h"
 #include "pkg/script/script.h"
 #include "vix/rtti/Class.h"
 
@@ -28,7 +29,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int RunOne(const uint8_t* data, size_t size) {
   static bool sInitialized = [] {
     vix::rtti::Class::InitializeClasses();
     return true;
@@ -45,5 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& entry : *timeline)
     delete entry.second;
   delete timeline;
+  return 0;
+}
+
+// A damaged input that reaches an orderly stop ends that input only.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vixfuzz::RunPastStops([&] { RunOne(data, size); });
   return 0;
 }
