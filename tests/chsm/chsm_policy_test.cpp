@@ -220,23 +220,12 @@ TEST(ActivePriorityPolicy, AChildThatLeavesItselfIsEnteredAgain) {
   EXPECT_EQ(chsmtest::ActiveStates(machine, instance.get()), "Root Child Only");
 }
 
-vix::Object* ReadXml(const std::string& text) {
-  vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
-  vix::reflect::serialize::XMLDeserializer reader(input);
-  vix::rtti::ICastable* instance = nullptr;
-  if (!vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance)) {
-    delete instance;
-    return nullptr;
-  }
-  return static_cast<vix::Object*>(vix::Object::GetClassStatic()->Cast(instance));
-}
-
 TEST(ActivePriorityPolicy, OnlyItsConstructorSetsTheFlag) {
-  std::unique_ptr<vix::Object> plain(ReadXml("<object type='ActivePriorityPolicy' id='0'></object>"));
+  std::unique_ptr<vix::Object> plain(chsmtest::ReadXml("<object type='ActivePriorityPolicy' id='0'></object>"));
   std::unique_ptr<vix::Object> cleared(
-      ReadXml("<object type='ActivePriorityPolicy' id='0'>"
+      chsmtest::ReadXml("<object type='ActivePriorityPolicy' id='0'>"
               "<property name='ExitOnInactiveChildren'>false</property></object>"));
-  std::unique_ptr<vix::Object> priority(ReadXml("<object type='PriorityPolicy' id='0'></object>"));
+  std::unique_ptr<vix::Object> priority(chsmtest::ReadXml("<object type='PriorityPolicy' id='0'></object>"));
   ASSERT_NE(plain, nullptr);
   ASSERT_NE(cleared, nullptr);
   ASSERT_NE(priority, nullptr);

@@ -6,6 +6,9 @@
 #include "pkg/chsm/asset.h"
 #include "pkg/chsm/machine.h"
 #include "pkg/chsm/policy.h"
+#include "vix/stream/input_stream.h"
+#include "vix/reflect/serialize/XMLDeserializer.h"
+#include "vix/object/ObjectClass.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,19 @@
 #include <vector>
 
 namespace chsmtest {
+
+// Reads one object from its XML text; null when the text does not read as a whole.
+inline vix::Object* ReadXml(const std::string& text) {
+  vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
+  vix::reflect::serialize::XMLDeserializer reader(input);
+  vix::rtti::ICastable* instance = nullptr;
+  if (!vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance)) {
+    delete instance;
+    return nullptr;
+  }
+  return static_cast<vix::Object*>(vix::Object::GetClassStatic()->Cast(instance));
+}
+
 
 void InitializeOnce();
 // The temporary folder served as "data://", with a trailing slash.

@@ -251,17 +251,6 @@ TEST(TriggerEvent, ClonesCarryTheSameFields) {
   EXPECT_EQ(vix::rtti::Class::FindClass("TickEvent"), nullptr);
 }
 
-vix::Object* ReadXml(const std::string& text) {
-  vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
-  vix::reflect::serialize::XMLDeserializer reader(input);
-  vix::rtti::ICastable* instance = nullptr;
-  if (!vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance)) {
-    delete instance;
-    return nullptr;
-  }
-  return static_cast<vix::Object*>(vix::Object::GetClassStatic()->Cast(instance));
-}
-
 TEST(Actions, ClassesNamesAndDefaults) {
   struct {
     const char* name;
@@ -280,14 +269,14 @@ TEST(Actions, ClassesNamesAndDefaults) {
     EXPECT_EQ(made != nullptr, c.factory) << c.name;
   }
   std::unique_ptr<vix::Object> activate(
-      ReadXml("<object type='ActivateTriggerAction' id='0'>"
+      chsmtest::ReadXml("<object type='ActivateTriggerAction' id='0'>"
               "<property name='Trigger'>\"/Machine/Trigger/On\"</property></object>"));
   auto* read = static_cast<ActivateTriggerAction*>(activate.get());
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(read->GetActivate());
   EXPECT_STREQ(read->GetTrigger().c_str(), "/Machine/Trigger/On");
   std::unique_ptr<vix::Object> refused(
-      ReadXml("<object type='ActivateActualTriggerAction' id='0'></object>"));
+      chsmtest::ReadXml("<object type='ActivateActualTriggerAction' id='0'></object>"));
   EXPECT_EQ(refused, nullptr);
   EXPECT_STREQ(RepostTriggerAction().GetTrigger().c_str(), "");
   EXPECT_STREQ(GotoStateAction().GetStatePath().c_str(), "");
