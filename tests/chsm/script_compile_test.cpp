@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -22,6 +23,9 @@ struct StatementCase {
   bool compiles;
   const char* printed; // expected output of compile and one run
 };
+
+// Cases are named by their statement text.
+void PrintTo(const StatementCase& c, std::ostream* os) { *os << c.text; }
 
 class StatementTable : public ::testing::TestWithParam<StatementCase> {};
 
