@@ -1,8 +1,9 @@
 # vix_subsystem(<name> DIRS <folders...> DEPS <libraries...> TESTS <test folder>
-#               [TEST_DEPS <libraries...>])
+#               [TEST_DEPS <libraries...>] [EXCLUDE <folders...>])
 #
 # Builds the static library <name> from every .cpp/.c below DIRS (recursively)
 # and, when the test folder holds sources, the GoogleTest program <name>_tests.
+# Sources below an EXCLUDE folder belong to another library and are left out.
 # Engine libraries are linked whole (static class objects, loaders and devices
 # register themselves from static initialisers and must not be dropped by the
 # linker), so every dependency on another engine library goes through
@@ -26,12 +27,15 @@ function(vix_link_whole target scope)
 endfunction()
 
 function(vix_subsystem name)
-  cmake_parse_arguments(A "" "TESTS" "DIRS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TESTS" "DIRS;DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   set(srcs)
   foreach(dir ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
     list(APPEND srcs ${found})
+  endforeach()
+  foreach(dir ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})

@@ -119,6 +119,34 @@ TEST_F(PerfItem, ChildrenKeepTheirOrderOfAddition) {
   EXPECT_EQ(order, "bac");
 }
 
+TEST_F(PerfItem, RemovedChildrenLeaveListAndLookup) {
+  CPerformanceItem parent("p"), first("same"), second("same"), other("other");
+  parent.AddItem(&first);
+  parent.AddItem(&other);
+  parent.AddItem(&second);
+  EXPECT_EQ(parent.FindItem("same"), &second);
+  parent.RemoveItem(&second);
+  EXPECT_EQ(parent.FindItem("same"), &first); // the remaining namesake answers again
+  parent.RemoveItem(&first);
+  EXPECT_EQ(parent.FindItem("same"), nullptr);
+  parent.RemoveItem(&first); // not a child any more: nothing happens
+  ASSERT_EQ(parent.GetItemList().size(), 1u);
+  EXPECT_EQ(parent.GetItemList().front(), &other);
+  EXPECT_EQ(parent.FindItem("other"), &other);
+}
+
+TEST_F(PerfItem, TrackerForgetsRemovedItems) {
+  const size_t before = CPerformanceTracker::GetItemList().size();
+  {
+    CPerformanceItem shortlived("tracked.shortlived");
+    CPerformanceTracker::AddItem(&shortlived);
+    EXPECT_EQ(CPerformanceTracker::GetItemList().size(), before + 1);
+    CPerformanceTracker::RemoveItem(&shortlived);
+  }
+  EXPECT_EQ(CPerformanceTracker::GetItemList().size(), before);
+  CPerformanceTracker::Calculate(); // walks only living items
+}
+
 // Tracker items live as long as the tracker holds them.
 CPerformanceItem gTrackedRoot("root");
 CPerformanceItem gTrackedA("tracked.a");

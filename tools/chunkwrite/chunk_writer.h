@@ -34,6 +34,9 @@ public:
   }
 
   void SetType(const std::string& type) { mType = AddString(type); }
+  // Raw: the file is the first chunk's payload alone, without the container.
+  void SetRaw(bool raw) { mRaw = raw; }
+  bool IsRaw() const { return mRaw; }
   void SetTypeOffset(int32_t offset) { mType = offset; }
 
   // A new chunk at the end of the table; its payload is filled through the
@@ -62,6 +65,8 @@ public:
   // The whole file. An override replaces the string-table length or the chunk
   // count written in the header (for damaged fixtures).
   Bytes Build(int32_t lengthOverride = kNoOverride, int32_t countOverride = kNoOverride) const {
+    if (mRaw)
+      return mChunks.empty() ? Bytes() : mChunks.front().payload;
     Bytes out = {'c', 'h', 'k', 'f'};
     PutInt(out, lengthOverride != kNoOverride ? lengthOverride : static_cast<int32_t>(mStrings.size()));
     out.insert(out.end(), mStrings.begin(), mStrings.end());
@@ -81,6 +86,7 @@ private:
   Bytes mStrings;
   std::map<std::string, int32_t> mOffsets;
   int32_t mType = 0;
+  bool mRaw = false;
   std::vector<Chunk> mChunks;
 };
 

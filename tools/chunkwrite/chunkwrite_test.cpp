@@ -82,3 +82,32 @@ TEST(ChunkWrite, BadDescriptionsNameTheLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChunkWrite, RawDescriptionWritesTheItemsAlone) {
+  std::istringstream text("raw\n"
+                          "i32 2\n"
+                          "f32 1.5\n"
+                          "i32 5\n"
+                          "chars intro\n");
+  vixtools::ChunkWriter writer;
+  std::string error;
+  ASSERT_TRUE(vixtools::ParseDescription(text, writer, error)) << error;
+  const vixtools::ChunkWriter::Bytes bytes = writer.Build();
+  const vixtools::ChunkWriter::Bytes expected = {2, 0, 0, 0, 0, 0, 0xc0, 0x3f, 5, 0, 0, 0,
+                                                 'i', 'n', 't', 'r', 'o'};
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(ChunkWrite, RawDescriptionRejectsContainerLines) {
+  for (const char* body : {"raw\ntype xab\n", "raw\nchunk data\n", "raw\nstr name\n", "type x\nraw\n"}) {
+    std::istringstream text(body);
+    vixtools::ChunkWriter writer;
+    std::string error;
+    EXPECT_FALSE(vixtools::ParseDescription(text, writer, error)) << body;
+    EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+  }
+}
+
+} // namespace

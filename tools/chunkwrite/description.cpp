@@ -1,3 +1,4 @@
+#include "description_lines.h"
 #include "description.h"
 
 #include <cerrno>
@@ -19,27 +20,30 @@ bool ParseLong(const std::string& word, long long& out, int base) {
 } // namespace
 
 bool ParseDescription(std::istream& in, ChunkWriter& writer, std::string& error) {
-  std::string line;
-  int number = 0;
   bool haveType = false;
   ChunkWriter::Bytes* chunk = nullptr;
-  while (std::getline(in, line)) {
-    ++number;
-    std::istringstream words(line);
-    std::string keyword;
-    if (!(words >> keyword) || keyword[0] == '#')
-      continue;
-    auto fail = [&](const std::string& what) {
-      error = "line " + std::to_string(number) + ": " + what;
-      return false;
-    };
+  DescriptionLines lines(in);
+  std::string keyword;
+  std::istringstream words;
+  while (lines.Next(keyword, words)) {
+    auto fail = [&](const std::string& what) { return lines.Fail(error, what); };
     std::string word;
     if (keyword == "type") {
+      if (writer.IsRaw())
+        return fail("a raw description has no type line");
       if (!(words >> word))
         return fail("type needs a name");
       writer.SetType(word);
       haveType = true;
+    } else if (keyword == "raw") {
+      if (haveType || !writer.Chunks().empty())
+        return fail("raw must come first, without type or chunks");
+      writer.SetRaw(true);
+      chunk = &writer.AddChunk("raw");
+      haveType = true;
     } else if (keyword == "chunk") {
+      if (writer.IsRaw())
+        return fail("a raw description has no chunk lines");
       if (!(words >> word))
         return fail("chunk needs a name");
       chunk = &writer.AddChunk(word);
@@ -61,6 +65,8 @@ bool ParseDescription(std::istream& in, ChunkWriter& writer, std::string& error)
         ChunkWriter::PutFloat(*chunk, value);
       }
     } else if (keyword == "str") {
+      if (writer.IsRaw())
+        return fail("a raw description has no string table");
       if (!(words >> word))
         return fail("str needs a text");
       ChunkWriter::PutInt(*chunk, writer.AddString(word));
@@ -76,6 +82,10 @@ bool ParseDescription(std::istream& in, ChunkWriter& writer, std::string& error)
       std::getline(words >> std::ws, rest);
       chunk->insert(chunk->end(), rest.begin(), rest.end());
       chunk->push_back('\0');
+    } else if (keyword == "chars") {
+      std::string rest;
+      std::getline(words >> std::ws, rest);
+      chunk->insert(chunk->end(), rest.begin(), rest.end());
     } else {
       return fail("unknown keyword \"" + keyword + "\"");
     }

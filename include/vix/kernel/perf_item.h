@@ -23,8 +23,11 @@ public:
   // Calculates the children first, then folds the accumulated cycles into the
   // history, clears them and returns the new average.
   int64_t Calculate();
-  // The item is not owned: it must outlive this one.
+  // The item is not owned: it must outlive this one, or leave through
+  // RemoveItem before it dies.
   void AddItem(CPerformanceItem* item);
+  // Forgets the item; nothing when it is not a child of this one.
+  void RemoveItem(CPerformanceItem* item);
 
   std::string GetName() const { return mName; }
   const std::list<CPerformanceItem*>& GetItemList() const { return mChildList; }
@@ -55,6 +58,8 @@ public:
 
   // Adds the item under the root, unless it is named "root".
   static void AddItem(CPerformanceItem* item);
+  // Takes an item out of the tree again (an item that dies leaves first).
+  static void RemoveItem(CPerformanceItem* item);
   // Closes the interval since the previous call, calculates the tree, opens
   // the next interval; returns the root's average.
   static int64_t Calculate();

@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+namespace vix::lev2 {
+class CUIWidget;
+}
+
 namespace vix {
 
 using CommandArgs = std::list<std::string>;
@@ -69,6 +73,10 @@ public:
   static int Main(int argc, char** argv);
   // Handles "setstring <name> <value>" words; consumes the list.
   static void ConsoleHandler(CommandArgs& args);
+
+  // True while the key of the virtual-key code is held, when the widget is null
+  // or holds the keyboard focus; false otherwise. Provided by the input layer.
+  static bool IsKeyDepressed(int virtualKey, lev2::CUIWidget* widget);
 
   // The log table, for the file layer.
   std::unique_ptr<CSystemLogTable>& LogTable() { return mpLogs; }

@@ -22,6 +22,8 @@ float LinearIdentity(float x);
 float CentsToRatio(float cents);
 float RatioToCents(float ratio);
 float DecibelsToGain(float db);
+// 10 to the power db/20 (the name the audio code uses).
+inline float DecibelsToLinear(float db) { return DecibelsToGain(db); }
 float GainToDecibels(float gain);
 float CentibelsToGain(float cb);
 float GainToCentibels(float gain);

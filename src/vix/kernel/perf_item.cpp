@@ -39,6 +39,19 @@ void CPerformanceItem::AddItem(CPerformanceItem* item) {
   mChildList.push_back(item);
 }
 
+void CPerformanceItem::RemoveItem(CPerformanceItem* item) {
+  mChildList.remove(item);
+  auto it = mChildMap.find(item->mName);
+  if (it == mChildMap.end() || it->second != item)
+    return;
+  mChildMap.erase(it);
+  // Another child of the same name takes the entry back (the later one, as
+  // adding does).
+  for (CPerformanceItem* child : mChildList)
+    if (child->mName == item->mName)
+      mChildMap[child->mName] = child;
+}
+
 CPerformanceItem* CPerformanceItem::FindItem(const std::string& name) const {
   auto it = mChildMap.find(name);
   return it == mChildMap.end() ? nullptr : it->second;
@@ -53,6 +66,8 @@ void CPerformanceTracker::AddItem(CPerformanceItem* item) {
   if (item->GetName() != "root")
     GetRef().mRoot.AddItem(item);
 }
+
+void CPerformanceTracker::RemoveItem(CPerformanceItem* item) { GetRef().mRoot.RemoveItem(item); }
 
 int64_t CPerformanceTracker::Calculate() {
   CPerformanceItem& root = GetRef().mRoot;

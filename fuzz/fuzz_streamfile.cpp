@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to the mixer's stream-file readers (our WAV reader,
+// or libmpg123 for anything that does not start with "RIFF") and plays what
+// opens. A damaged file must fail to open; only sanitizer reports are faults.
+#include "platform/fmod/mix_system.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string& InputFile() {
+  static const std::string name = [] {
+    char pattern[] = "/tmp/vixfuzz-stream-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+      std::abort();
+    return std::string(pattern) + "/stream";
+  }();
+  return name;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* out = std::fopen(InputFile().c_str(), "wb");
+  if (out == nullptr)
+    return 0;
+  std::fwrite(data, 1, size, out);
+  std::fclose(out);
+
+  static plat::mix::MixSystem* system = [] {
+    auto* s = new plat::mix::MixSystem();
+    s->Init(plat::mix::MixSystem::kMaxChannels, false);
+    return s;
+  }();
+  plat::mix::MixSound* sound = nullptr;
+  std::string error;
+  if (system->CreateStream(InputFile().c_str(), false, sound, error) != plat::mix::kMixOk)
+    return 0;
+  plat::mix::MixChannelId channel = 0;
+  system->PlaySound(sound, false, channel);
+  system->SetFrequency(channel, 30000.0f);
+  float block[2 * 256];
+  system->Render(block, 256);
+  system->Update();
+  system->ReleaseSound(sound);
+  return 0;
+}

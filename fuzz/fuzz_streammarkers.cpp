@@ -1,0 +1,45 @@
+// Feeds arbitrary bytes to the silent device's stream-marker reader as the
+// ".mkr" file beside a stream, then lists the markers. Damaged files end the
+// read with a "WARNING: " line; two markers of one name (or one named "END")
+// end in the engine's orderly stop by design. Only sanitizer reports are
+// faults.
+#include "vix/lev2/aud/audiodevice_null.h"
+#include "vix/lev2/aud/audiostream.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string& Stem() {
+  static const std::string stem = [] {
+    char pattern[] = "/tmp/vixfuzz-mkr-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+      std::abort();
+    return std::string(pattern) + "/song";
+  }();
+  return stem;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* out = std::fopen((Stem() + ".mkr").c_str(), "wb");
+  if (out == nullptr)
+    return 0;
+  std::fwrite(data, 1, size, out);
+  std::fclose(out);
+
+  static vix::lev2::AudioDeviceNULL* device = new vix::lev2::AudioDeviceNULL();
+  vix::lev2::AudioStream stream;
+  device->DoLoadStream(&stream, (Stem() + ".wav").c_str());
+  vix::lev2::AudioStreamMarkerMap markers;
+  device->GetStreamMarkers(&stream, markers);
+  vix::lev2::AudioStreamHandle handle = device->PlayStream(&stream);
+  device->Update(1.0f);
+  device->GetStreamPlaybackLength(handle);
+  device->StopStream(handle);
+  device->DestroyStream(&stream);
+  return 0;
+}

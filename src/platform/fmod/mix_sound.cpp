@@ -1,0 +1,151 @@
+#include "mix_sound.h"
+
+#include "wav_reader.h"
+
+#include <mpg123.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace plat::mix {
+
+namespace {
+
+bool ReadFile(const char* path, std::vector<unsigned char>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The whole MP3 decoded to 16-bit PCM at its own rate and channel count.
+MixResult DecodeMp3(const std::vector<unsigned char>& bytes, int& channels, int& rate,
+                    std::vector<int16_t>& pcm, std::string& error) {
+  static const bool sInitialised = mpg123_init() == MPG123_OK;
+  if (!sInitialised) {
+    error = "libmpg123 did not initialise";
+    return kMixErrFormat;
+  }
+  int status = MPG123_OK;
+  std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> handle(mpg123_new(nullptr, &status), mpg123_delete);
+  if (!handle) {
+    error = "libmpg123 gave no decoder";
+    return kMixErrFormat;
+  }
+  mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  mpg123_format_none(handle.get());
+  for (long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+    mpg123_format(handle.get(), r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  if (mpg123_open_feed(handle.get()) != MPG123_OK) {
+    error = "libmpg123 refused the data";
+    return kMixErrFormat;
+  }
+  long r = 0;
+  int c = 0, encoding = 0;
+  std::vector<unsigned char> out(16384);
+  size_t done = 0;
+  int ret = mpg123_decode(handle.get(), bytes.data(), bytes.size(), out.data(), out.size(), &done);
+  bool formatKnown = false;
+  while (true) {
+    if (ret == MPG123_NEW_FORMAT) {
+      mpg123_getformat(handle.get(), &r, &c, &encoding);
+      if (formatKnown && (r != rate || c != channels)) {
+        error = "the format changes inside the file";
+        return kMixErrFormat;
+      }
+      rate = int(r);
+      channels = c;
+      formatKnown = true;
+    }
+    for (size_t i = 0; i + 1 < done; i += 2)
+      pcm.push_back(int16_t(uint16_t(out[i]) | uint16_t(out[i + 1]) << 8));
+    if (ret == MPG123_ERR) {
+      error = std::string("libmpg123: ") + mpg123_strerror(handle.get());
+      return kMixErrFormat;
+    }
+    if (ret == MPG123_NEED_MORE || ret == MPG123_DONE)
+      break;
+    ret = mpg123_decode(handle.get(), nullptr, 0, out.data(), out.size(), &done);
+  }
+  if (!formatKnown || channels < 1 || rate <= 0) {
+    error = "no MPEG audio frames";
+    return kMixErrFormat;
+  }
+  return kMixOk;
+}
+
+} // namespace
+
+MixResult MixSound::FromMemory(const void* pcm, uint32_t frames, int rate, MixSound*& out) {
+  out = nullptr;
+  if ((pcm == nullptr && frames > 0) || rate <= 0)
+    return kMixErrInvalidParam;
+  auto sound = std::make_unique<MixSound>();
+  sound->miChannels = 1;
+  sound->miRate = rate;
+  sound->muFrames = frames;
+  sound->mData.resize(frames);
+  const unsigned char* bytes = static_cast<const unsigned char*>(pcm);
+  for (uint32_t i = 0; i < frames; ++i)
+    sound->mData[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
+  sound->muLoopEnd = frames;
+  out = sound.release();
+  return kMixOk;
+}
+
+MixResult MixSound::FromFile(const char* path, MixSound*& out, std::string& error) {
+  out = nullptr;
+  std::vector<unsigned char> bytes;
+  if (!ReadFile(path, bytes)) {
+    error = "cannot open the file";
+    return kMixErrFileNotFound;
+  }
+  auto sound = std::make_unique<MixSound>();
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
+    WavData wav;
+    if (!ReadWav(bytes, wav, error))
+      return kMixErrFormat;
+    sound->miChannels = wav.channels;
+    sound->miRate = wav.rate;
+    sound->mData = std::move(wav.frames);
+    for (const WavCue& cue : wav.cues)
+      sound->mSyncPoints.push_back(MixSyncPoint{cue.name, cue.frame});
+  } else {
+    const MixResult result = DecodeMp3(bytes, sound->miChannels, sound->miRate, sound->mData, error);
+    if (result != kMixOk)
+      return result;
+  }
+  sound->muFrames = uint32_t(sound->mData.size() / size_t(sound->miChannels));
+  sound->mData.resize(size_t(sound->muFrames) * size_t(sound->miChannels));
+  sound->muLoopEnd = sound->muFrames;
+  out = sound.release();
+  return kMixOk;
+}
+
+MixResult MixSound::SetLoopPoints(uint32_t start, uint32_t end) {
+  if (!(start < end && end <= muFrames))
+    return kMixErrInvalidParam;
+  muLoopStart = start;
+  muLoopEnd = end;
+  return kMixOk;
+}
+
+const char* MixErrorString(int result) {
+  switch (result) {
+  case kMixOk: return "No errors.";
+  case kMixErrNoDevice: return "No audio output device could be opened.";
+  case kMixErrFileNotFound: return "File not found.";
+  case kMixErrFormat: return "Unsupported or damaged sound file.";
+  case kMixErrMemory: return "Not enough sound memory.";
+  case kMixErrInvalidParam: return "An invalid parameter was passed.";
+  case kMixErrNotReady: return "The sound system is not initialised.";
+  case kMixErrChannelLost: return "The channel ended or was taken by another sound.";
+  default: return "Unknown error.";
+  }
+}
+
+} // namespace plat::mix

@@ -1,0 +1,56 @@
+// Sounds of the software mixer: 16-bit PCM held in memory, interleaved, with
+// a rate, loop points in frames and named sync points. Bank samples are
+// mono PCM copied from memory; streams are WAV (our reader) or MP3 (libmpg123)
+// files decoded whole when they are opened, so that any number of channels
+// may play one stream.
+#pragma once
+
+#include "mix_result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat::mix {
+
+struct MixSyncPoint {
+  std::string name;
+  uint32_t frame = 0;
+};
+
+class MixSound {
+public:
+  // Mono 16-bit little-endian PCM copied from memory.
+  static MixResult FromMemory(const void* pcm, uint32_t frames, int rate, MixSound*& out);
+  // A WAV or MP3 file: WAV when it starts with "RIFF", else MP3.
+  static MixResult FromFile(const char* path, MixSound*& out, std::string& error);
+
+  int Channels() const { return miChannels; }
+  int Rate() const { return miRate; }
+  uint32_t Frames() const { return muFrames; }
+  const int16_t* Data() const { return mData.data(); }
+  // Length in milliseconds (truncated).
+  uint32_t LengthMs() const { return uint32_t(uint64_t(muFrames) * 1000 / uint64_t(miRate)); }
+  size_t Bytes() const { return mData.size() * 2; }
+
+  void SetLoop(bool loop) { mbLoop = loop; }
+  bool Loops() const { return mbLoop; }
+  // Loop points in frames: the loop runs from start up to (not including) end.
+  MixResult SetLoopPoints(uint32_t start, uint32_t end);
+  uint32_t LoopStart() const { return muLoopStart; }
+  uint32_t LoopEnd() const { return muLoopEnd; }
+
+  const std::vector<MixSyncPoint>& SyncPoints() const { return mSyncPoints; }
+
+private:
+  int miChannels = 1;
+  int miRate = 44100;
+  uint32_t muFrames = 0;
+  std::vector<int16_t> mData;
+  bool mbLoop = false;
+  uint32_t muLoopStart = 0;
+  uint32_t muLoopEnd = 0;
+  std::vector<MixSyncPoint> mSyncPoints;
+};
+
+} // namespace plat::mix

@@ -1,0 +1,515 @@
+#include "mix_system.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat::mix {
+
+namespace {
+size_t gMemoryBudget = 0;
+
+constexpr int kIndexBits = 4; // 16 channels
+
+float Dot(const MixVector& a, const MixVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MixVector Cross(const MixVector& a, const MixVector& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Length(const MixVector& a) { return std::sqrt(Dot(a, a)); }
+} // namespace
+
+void InitializeMemory(void*, size_t bytes) { gMemoryBudget = bytes; }
+size_t MemoryBudget() { return gMemoryBudget; }
+
+struct MixSystem::Channel {
+  int index = 0;
+  uint32_t generation = 0;
+  bool playing = false;
+  bool paused = false;
+  MixSound* sound = nullptr;
+  double position = 0.0; // frames
+  float frequency = 44100.0f;
+  float volume = 1.0f;
+  float pan = 0.0f;
+  void* userData = nullptr;
+  MixDsp* dsp = nullptr;
+  bool is3D = false;
+  MixVector position3D;
+  float minDistance = 1.0f, maxDistance = 10000.0f;
+  float gain3D = 1.0f, pan3D = 0.0f;
+  int reverbRoom = 0;
+  bool speakerLevels = false;
+  float levels[2][6] = {{1, 0, 1, 0, 1, 0}, {0, 1, 0, 1, 0, 1}};
+  MixChannelCallback endCallback = nullptr, syncCallback = nullptr;
+  int endValue = 0, syncValue = 0;
+  uint64_t serial = 0;
+
+  MixChannelId Id() const { return (generation << kIndexBits) | uint32_t(index); }
+};
+
+MixSystem::MixSystem() : mReverb(kRate) {}
+
+MixSystem::~MixSystem() {
+  if (mDevice != 0)
+    SDL_CloseAudioDevice(mDevice);
+}
+
+MixResult MixSystem::Init(int channels, bool output) {
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  if (channels < 1 || channels > kMaxChannels)
+    return kMixErrInvalidParam;
+  if (output) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+      return kMixErrNoDevice;
+    SDL_AudioSpec want{}, have{};
+    want.freq = kRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.userdata = this;
+    want.callback = [](void* user, Uint8* stream, int length) {
+      static_cast<MixSystem*>(user)->Render(reinterpret_cast<float*>(stream), length / int(2 * sizeof(float)));
+    };
+    mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (mDevice == 0)
+      return kMixErrNoDevice;
+  }
+  miNumChannels = channels;
+  mChannels.assign(size_t(channels), Channel());
+  for (int i = 0; i < channels; ++i) {
+    mChannels[size_t(i)].index = i;
+    mChannels[size_t(i)].generation = 1;
+  }
+  mbInitialised = true;
+  if (mDevice != 0)
+    SDL_PauseAudioDevice(mDevice, 0);
+  return kMixOk;
+}
+
+void MixSystem::SetOutputPaused(bool paused) {
+  if (mDevice != 0)
+    SDL_PauseAudioDevice(mDevice, paused ? 1 : 0);
+}
+
+MixResult MixSystem::Account(size_t bytes) {
+  if (gMemoryBudget != 0 && mMemoryUsed + bytes > gMemoryBudget)
+    return kMixErrMemory;
+  mMemoryUsed += bytes;
+  return kMixOk;
+}
+
+MixResult MixSystem::CreateSoundFromMemory(const void* pcm, uint32_t frames, int rate, MixSound*& out) {
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  if (!mbInitialised)
+    return kMixErrNotReady;
+  if (Account(size_t(frames) * 2) != kMixOk)
+    return kMixErrMemory;
+  const MixResult result = MixSound::FromMemory(pcm, frames, rate, out);
+  if (result != kMixOk)
+    mMemoryUsed -= size_t(frames) * 2;
+  return result;
+}
+
+MixResult MixSystem::CreateStream(const char* path, bool loop, MixSound*& out, std::string& error) {
+  out = nullptr;
+  if (!mbInitialised)
+    return kMixErrNotReady;
+  const MixResult result = MixSound::FromFile(path, out, error); // decoded outside the lock
+  if (result != kMixOk)
+    return result;
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  if (Account(out->Bytes()) != kMixOk) {
+    delete out;
+    out = nullptr;
+    error = "the sound memory is used up";
+    return kMixErrMemory;
+  }
+  out->SetLoop(loop);
+  return kMixOk;
+}
+
+MixResult MixSystem::ReleaseSound(MixSound* sound) {
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  if (sound == nullptr)
+    return kMixErrInvalidParam;
+  for (Channel& channel : mChannels)
+    if (channel.playing && channel.sound == sound)
+      EndChannel(channel);
+  mMemoryUsed -= std::min(mMemoryUsed, sound->Bytes());
+  delete sound;
+  return kMixOk;
+}
+
+MixSystem::Channel* MixSystem::Find(MixChannelId id) {
+  const int index = int(id & ((1u << kIndexBits) - 1));
+  if (index >= miNumChannels)
+    return nullptr;
+  Channel& channel = mChannels[size_t(index)];
+  if (channel.Id() != id || !channel.playing)
+    return nullptr;
+  return &channel;
+}
+
+// Queues the end callback and frees the channel; its old id is lost.
+void MixSystem::EndChannel(Channel& channel) {
+  if (channel.endCallback != nullptr)
+    mEvents.push_back(Event{channel.Id(), channel.endCallback, channel.userData, kMixCallbackEnd, channel.endValue, 0});
+  channel.playing = false;
+  channel.sound = nullptr;
+  channel.dsp = nullptr;
+  ++channel.generation;
+  if (channel.generation >= (1u << (32 - kIndexBits)))
+    channel.generation = 1;
+}
+
+MixResult MixSystem::PlaySound(MixSound* sound, bool paused, MixChannelId& out) {
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  out = 0;
+  if (!mbInitialised)
+    return kMixErrNotReady;
+  if (sound == nullptr)
+    return kMixErrInvalidParam;
+  Channel* chosen = nullptr;
+  for (Channel& channel : mChannels)
+    if (!channel.playing) {
+      chosen = &channel;
+      break;
+    }
+  if (chosen == nullptr) {
+    for (Channel& channel : mChannels) {
+      if (chosen == nullptr) {
+        chosen = &channel;
+        continue;
+      }
+      const float level = channel.volume * channel.gain3D, best = chosen->volume * chosen->gain3D;
+      if (level < best || (level == best && channel.serial < chosen->serial))
+        chosen = &channel;
+    }
+    EndChannel(*chosen);
+  }
+  Channel& c = *chosen;
+  const int index = c.index;
+  const uint32_t generation = c.generation;
+  c = Channel();
+  c.index = index;
+  c.generation = generation;
+  c.playing = true;
+  c.paused = paused;
+  c.sound = sound;
+  c.frequency = float(sound->Rate());
+  c.serial = ++mSerial;
+  out = c.Id();
+  return kMixOk;
+}
+
+MixResult MixSystem::GetChannel(int index, MixChannelId& out) {
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  out = 0;
+  if (index < 0 || index >= miNumChannels)
+    return kMixErrInvalidParam;
+  const Channel& channel = mChannels[size_t(index)];
+  if (!channel.playing)
+    return kMixErrChannelLost;
+  out = channel.Id();
+  return kMixOk;
+}
+
+#define VIX_MIX_CHANNEL(id)                                   \
+  std::lock_guard<std::recursive_mutex> lock(mLock);          \
+  Channel* c = Find(id);                                      \
+  if (c == nullptr)                                           \
+    return kMixErrChannelLost;
+
+MixResult MixSystem::IsPlaying(MixChannelId id, bool& playing) {
+  playing = false;
+  VIX_MIX_CHANNEL(id);
+  playing = true;
+  return kMixOk;
+}
+
+MixResult MixSystem::Stop(MixChannelId id) {
+  VIX_MIX_CHANNEL(id);
+  EndChannel(*c);
+  return kMixOk;
+}
+
+MixResult MixSystem::SetPaused(MixChannelId id, bool paused) {
+  VIX_MIX_CHANNEL(id);
+  c->paused = paused;
+  return kMixOk;
+}
+
+MixResult MixSystem::SetVolume(MixChannelId id, float volume) {
+  VIX_MIX_CHANNEL(id);
+  c->volume = std::max(0.0f, volume);
+  return kMixOk;
+}
+
+MixResult MixSystem::SetPan(MixChannelId id, float pan) {
+  VIX_MIX_CHANNEL(id);
+  c->pan = std::clamp(pan, -1.0f, 1.0f);
+  return kMixOk;
+}
+
+MixResult MixSystem::SetFrequency(MixChannelId id, float hz) {
+  VIX_MIX_CHANNEL(id);
+  if (!(hz >= 0.0f && hz < 1.0e6f))
+    return kMixErrInvalidParam;
+  c->frequency = hz;
+  return kMixOk;
+}
+
+MixResult MixSystem::GetFrequency(MixChannelId id, float& hz) {
+  VIX_MIX_CHANNEL(id);
+  hz = c->frequency;
+  return kMixOk;
+}
+
+MixResult MixSystem::SetUserData(MixChannelId id, void* data) {
+  VIX_MIX_CHANNEL(id);
+  c->userData = data;
+  return kMixOk;
+}
+
+MixResult MixSystem::GetUserData(MixChannelId id, void*& data) {
+  data = nullptr;
+  VIX_MIX_CHANNEL(id);
+  data = c->userData;
+  return kMixOk;
+}
+
+MixResult MixSystem::GetIndex(MixChannelId id, int& index) {
+  VIX_MIX_CHANNEL(id);
+  index = c->index;
+  return kMixOk;
+}
+
+MixResult MixSystem::GetCurrentSound(MixChannelId id, MixSound*& sound) {
+  sound = nullptr;
+  VIX_MIX_CHANNEL(id);
+  sound = c->sound;
+  return kMixOk;
+}
+
+MixResult MixSystem::AddDsp(MixChannelId id, MixDsp* dsp) {
+  VIX_MIX_CHANNEL(id);
+  c->dsp = dsp;
+  return kMixOk;
+}
+
+MixResult MixSystem::SetCallback(MixChannelId id, MixCallbackType type, MixChannelCallback callback, int value) {
+  VIX_MIX_CHANNEL(id);
+  if (type == kMixCallbackEnd) {
+    c->endCallback = callback;
+    c->endValue = value;
+  } else {
+    c->syncCallback = callback;
+    c->syncValue = value;
+  }
+  return kMixOk;
+}
+
+MixResult MixSystem::SetPositionMs(MixChannelId id, uint32_t ms) {
+  VIX_MIX_CHANNEL(id);
+  const double frame = double(ms) * double(c->sound->Rate()) / 1000.0;
+  if (frame > double(c->sound->Frames()))
+    return kMixErrInvalidParam;
+  c->position = frame;
+  return kMixOk;
+}
+
+MixResult MixSystem::GetPositionMs(MixChannelId id, uint32_t& ms) {
+  VIX_MIX_CHANNEL(id);
+  ms = uint32_t(c->position * 1000.0 / double(c->sound->Rate()));
+  return kMixOk;
+}
+
+MixResult MixSystem::Set3D(MixChannelId id, bool enable) {
+  VIX_MIX_CHANNEL(id);
+  c->is3D = enable;
+  if (enable)
+    Update3D(*c);
+  return kMixOk;
+}
+
+MixResult MixSystem::Set3DAttributes(MixChannelId id, const MixVector& position) {
+  VIX_MIX_CHANNEL(id);
+  c->position3D = position;
+  return kMixOk;
+}
+
+MixResult MixSystem::Set3DMinMaxDistance(MixChannelId id, float minimum, float maximum) {
+  VIX_MIX_CHANNEL(id);
+  if (!(minimum > 0.0f && maximum >= minimum))
+    return kMixErrInvalidParam;
+  c->minDistance = minimum;
+  c->maxDistance = maximum;
+  return kMixOk;
+}
+
+MixResult MixSystem::SetReverbRoom(MixChannelId id, int room) {
+  VIX_MIX_CHANNEL(id);
+  c->reverbRoom = room;
+  return kMixOk;
+}
+
+MixResult MixSystem::SetSpeakerLevels(MixChannelId id, int speaker, const float* levels, int count) {
+  VIX_MIX_CHANNEL(id);
+  if (speaker < 0 || speaker > 1 || levels == nullptr || count < 1 || count > 6)
+    return kMixErrInvalidParam;
+  for (int k = 0; k < 6; ++k)
+    c->levels[speaker][k] = k < count ? levels[k] : 0.0f;
+  c->speakerLevels = true;
+  return kMixOk;
+}
+
+#undef VIX_MIX_CHANNEL
+
+void MixSystem::SetListener(const MixVector& position, const MixVector& forward, const MixVector& up) {
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  mListenerPos = position;
+  mListenerForward = forward;
+  mListenerUp = up;
+}
+
+void MixSystem::GetListener(MixVector& position, MixVector& forward, MixVector& up) const {
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  position = mListenerPos;
+  forward = mListenerForward;
+  up = mListenerUp;
+}
+
+void MixSystem::SetReverb(const MixReverbSettings& settings) {
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  mReverb.Set(settings);
+}
+
+void MixSystem::SetMasterPaused(bool paused) {
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  mbMasterPaused = paused;
+}
+
+void MixSystem::Update3D(Channel& c) {
+  const MixVector d{c.position3D.x - mListenerPos.x, c.position3D.y - mListenerPos.y, c.position3D.z - mListenerPos.z};
+  const float distance = Length(d);
+  if (mRolloff != nullptr) {
+    c.gain3D = mRolloff(mpRolloffUser, c.Id(), distance);
+  } else {
+    const float clamped = std::clamp(distance, c.minDistance, c.maxDistance);
+    c.gain3D = c.minDistance / clamped;
+  }
+  MixVector right = Cross(mListenerForward, mListenerUp);
+  const float rightLength = Length(right);
+  c.pan3D = 0.0f;
+  if (distance > 0.0f && rightLength > 0.0f)
+    c.pan3D = std::clamp(Dot(d, right) / (distance * rightLength), -1.0f, 1.0f);
+}
+
+void MixSystem::Update() {
+  std::vector<Event> events;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    for (Channel& channel : mChannels)
+      if (channel.playing && channel.is3D)
+        Update3D(channel);
+    events.swap(mEvents);
+  }
+  for (const Event& e : events)
+    e.callback(e.id, e.userData, e.type, e.value, e.point);
+}
+
+void MixSystem::MixChannel(Channel& c, int frames) {
+  const MixSound& sound = *c.sound;
+  const int nch = sound.Channels();
+  const int16_t* data = sound.Data();
+  const uint32_t total = sound.Frames();
+  const bool loop = sound.Loops();
+  const double loopStart = loop ? double(sound.LoopStart()) : 0.0;
+  const double loopEnd = loop ? double(sound.LoopEnd()) : double(total);
+  const double step = double(c.frequency) / double(kRate);
+  mSource.assign(size_t(frames) * size_t(nch), 0.0f);
+  int produced = 0;
+  bool ended = total == 0;
+  const auto& syncs = sound.SyncPoints();
+  for (; produced < frames && !ended; ++produced) {
+    const uint32_t i0 = uint32_t(c.position);
+    const float t = float(c.position - double(i0));
+    uint32_t i1 = i0 + 1;
+    if (i1 >= uint32_t(loopEnd))
+      i1 = loop ? uint32_t(loopStart) : i0;
+    for (int k = 0; k < nch; ++k) {
+      const float a = float(data[size_t(i0) * size_t(nch) + size_t(k)]);
+      const float b = float(data[size_t(i1) * size_t(nch) + size_t(k)]);
+      mSource[size_t(produced) * size_t(nch) + size_t(k)] = (a + (b - a) * t) * (1.0f / 32768.0f);
+    }
+    const double before = c.position;
+    c.position += step;
+    if (c.syncCallback != nullptr)
+      for (size_t s = 0; s < syncs.size(); ++s)
+        if (double(syncs[s].frame) > before && double(syncs[s].frame) <= c.position)
+          mEvents.push_back(Event{c.Id(), c.syncCallback, c.userData, kMixCallbackSync, c.syncValue, int(s)});
+    if (c.position >= loopEnd) {
+      if (loop && loopEnd > loopStart)
+        c.position = loopStart + std::fmod(c.position - loopStart, loopEnd - loopStart);
+      else
+        ended = true;
+    }
+  }
+  float* source = mSource.data();
+  if (c.dsp != nullptr && c.dsp->mbActive && !c.dsp->mbBypass && c.dsp->mRead != nullptr) {
+    mFiltered.assign(mSource.size(), 0.0f);
+    c.dsp->mRead(c.dsp->mpUserData, mSource.data(), mFiltered.data(), unsigned(produced), nch, nch);
+    source = mFiltered.data();
+  }
+  const float gain = c.volume * (c.is3D ? c.gain3D : 1.0f);
+  const float pan = c.is3D ? c.pan3D : c.pan;
+  const float send = c.reverbRoom <= -10000 ? 0.0f : std::pow(10.0f, float(c.reverbRoom) / 2000.0f) * gain;
+  const float monoLeft = gain * std::sqrt(0.5f * (1.0f - pan));
+  const float monoRight = gain * std::sqrt(0.5f * (1.0f + pan));
+  for (int f = 0; f < produced; ++f) {
+    const float* x = source + size_t(f) * size_t(nch);
+    float left, right, mono;
+    if (nch == 1) {
+      left = x[0] * monoLeft;
+      right = x[0] * monoRight;
+      mono = x[0];
+    } else if (nch == 2 && !c.speakerLevels) {
+      left = x[0] * gain * std::min(1.0f, 1.0f - pan);
+      right = x[1] * gain * std::min(1.0f, 1.0f + pan);
+      mono = 0.5f * (x[0] + x[1]);
+    } else {
+      left = right = mono = 0.0f;
+      for (int k = 0; k < nch && k < 6; ++k) {
+        left += c.levels[0][k] * x[k];
+        right += c.levels[1][k] * x[k];
+        mono += x[k];
+      }
+      left *= gain;
+      right *= gain;
+      mono /= float(nch);
+    }
+    mRender[size_t(f) * 2] += left;
+    mRender[size_t(f) * 2 + 1] += right;
+    mSend[size_t(f)] += mono * send;
+  }
+  if (ended)
+    EndChannel(c);
+}
+
+void MixSystem::Render(float* out, int frames) {
+  std::lock_guard<std::recursive_mutex> lock(mLock);
+  std::fill(out, out + size_t(frames) * 2, 0.0f);
+  if (!mbInitialised || mbMasterPaused || frames <= 0)
+    return;
+  mRender = out;
+  mSend.assign(size_t(frames), 0.0f);
+  for (Channel& channel : mChannels)
+    if (channel.playing && !channel.paused)
+      MixChannel(channel, frames);
+  for (int f = 0; f < frames; ++f)
+    mReverb.Process(mSend[size_t(f)], out[size_t(f) * 2], out[size_t(f) * 2 + 1]);
+  mRender = nullptr;
+}
+
+} // namespace plat::mix

@@ -1,0 +1,87 @@
+// Before any audio test: the silent device is selected, the classes are
+// initialised and a data folder is served as "data://".
+#include "aud_testing.h"
+
+#include "vix/file/file_env.h"
+#include "vix/kernel/string_pool.h"
+#include "vix/lev2/aud/audiodevice.h"
+#include "vix/rtti/Class.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class AudioEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override { audtest::InitializeOnce(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const gAudioEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AudioEnvironment);
+
+} // namespace
+
+namespace audtest {
+
+void InitializeOnce() {
+  static bool sDone = [] {
+    vix::lev2::AudioDevice::SetNoAudio(true);
+    vix::rtti::Class::InitializeClasses();
+    DataFolder();
+    return true;
+  }();
+  (void)sDone;
+}
+
+const std::string& DataFolder() {
+  static vixtest::TempFolder sFolder;
+  static const std::string sPath = [] {
+    const std::string path = sFolder.Path() + "/";
+    vix::SFileDevContext data;
+    data.SetFilesystemBase(path);
+    data.mbPrependFilesystemBase = true;
+    vix::CFileEnv::RegisterUrlBase("data://", data);
+    return path;
+  }();
+  return sPath;
+}
+
+std::string WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
+  const std::string full = DataFolder() + name;
+  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+  std::ofstream out(full, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return full;
+}
+
+LoadedBank LoadBankBytes(const std::vector<unsigned char>& bytes) {
+  static int sCount = 0;
+  const std::string stem = "banks/bank" + std::to_string(sCount++);
+  const std::string full = WriteFile(stem + ".xab", bytes);
+  LoadedBank result;
+  result.bank = std::make_unique<vix::lev2::AudioBank>();
+  result.bank->SetName(vix::AddPooledString(full.substr(0, full.size() - 4).c_str()));
+  result.loaded = vix::lev2::AudioDevice::GetDevice()->LoadBank(result.bank.get());
+  return result;
+}
+
+LoadedBank LoadBank(const vixtools::XabBank& bank) { return LoadBankBytes(vixtools::BuildBank(bank)); }
+
+vixtools::XabBank SimpleBank() {
+  vixtools::XabBank bank;
+  vixtools::XabSample tone;
+  tone.name = "tone";
+  tone.rate = 22050;
+  tone.frames = 100;
+  tone.silence = false;
+  tone.toneHz = 440.0f;
+  tone.amplitude = 0.5f;
+  bank.samples.push_back(tone);
+  vixtools::XabInstrument inst{"inst", {vix::lev2::AudioInstrumentZoneRecord()}};
+  bank.instruments.push_back(inst);
+  bank.programs.push_back(vixtools::XabProgram{"prog", {vix::lev2::AudioProgramZoneRecord()}});
+  return bank;
+}
+
+} // namespace audtest

@@ -1,0 +1,78 @@
+#include "gfx_test_support.h"
+
+#include "vix/gfx/renderer/rendercontext.h"
+#include "vix/lev2/gfx/gfxbuffer.h"
+
+namespace vixtest {
+
+int RecordingTarget::sConstructed = 0;
+int RecordingTarget::sDestroyed = 0;
+
+void RecordingTarget::InitializeContext(vix::lev2::GfxBuffer* buffer) {
+  ++init_buffer_calls;
+  SetOwner(buffer);
+  SetSize(0, 0, buffer->GetBufferW(), buffer->GetBufferH());
+}
+
+void RecordingTarget::InitializeContext(vix::lev2::GfxWindow* window, vix::lev2::CTXBASE* ctx) {
+  ++init_window_calls;
+  init_ctx = ctx;
+  SetOwner(window);
+  SetSize(0, 0, window->GetBufferW(), window->GetBufferH());
+}
+
+void RecordingTarget::BeginFrame() {
+  ++begin_frames;
+  GfxTarget::BeginFrame();
+}
+
+void RecordingTarget::EndFrame() {
+  GfxTarget::EndFrame();
+  ++end_frames;
+}
+
+void RecordingTarget::SetViewport(int x, int y, int w, int h) {
+  viewports.push_back({x, y, w, h});
+  miVPX = x;
+  miVPY = y;
+  miVPW = w;
+  miVPH = h;
+}
+
+void RecordingTarget::DrawPrimitive(vix::lev2::VertexBufferBase& vb,
+                                    vix::lev2::EPrimitiveType etype, int, int ivcount) {
+  const int count = ivcount != 0 ? ivcount : vb.GetNumVertices();
+  DrawCall call{&vb, etype != vix::lev2::EPRIM_NONE ? etype : vb.GetPrimType(), count,
+                GetCurMaterial(), {}, RefMMatrix()};
+  if (count > 0 && vb.mpVertices != nullptr) {
+    const auto* first = static_cast<const unsigned char*>(vb.mpVertices);
+    call.bytes.assign(first, first + size_t(count) * size_t(vb.GetVtxSize()));
+  }
+  draws.push_back(std::move(call));
+  if (count == 0)
+    return;
+  vix::lev2::GfxMaterial* material = GetCurMaterial();
+  static const vix::lev2::RenderDrawContext sContext;
+  const int passes = material->BeginBlock(this, sContext);
+  for (int ipass = 0; ipass < passes; ++ipass) {
+    material->BeginPass(this, ipass);
+    material->EndPass(this);
+  }
+  material->EndBlock(this);
+}
+
+void GfxTest::SetUp() {
+  mSavedClass = vix::lev2::GfxEnv::GetTargetClass();
+  mSavedMaterial = vix::lev2::GfxEnv::GetDefaultUIMaterial();
+  vix::lev2::GfxEnv::SetTargetClass(RecordingTarget::GetClassStatic());
+  vix::lev2::GfxEnv::SetDefaultUIMaterial(&ui_material);
+}
+
+void GfxTest::TearDown() {
+  vix::lev2::GfxEnv::SetTargetClass(mSavedClass);
+  vix::lev2::GfxEnv::SetDefaultUIMaterial(mSavedMaterial);
+}
+
+} // namespace vixtest
+
+VIX_RTTI_IMPLEMENT(vixtest::RecordingTarget, "GfxRecordingTarget");

@@ -1,0 +1,69 @@
+// Audio banks (".xab") from a readable description:
+//
+//   # a comment
+//   sample <name> rate <hz> frames <n> (tone <hz> <amplitude 0..1> | silence)
+//          [loop <start> <end>]
+//   instrument <name>
+//   zone sample <sample name> [<field> <value>]...
+//   program <name>
+//   zone instrument <instrument name> [keylo <k>] [keyhi <k>] [vello <v>] [velhi <v>]
+//
+// Instrument zone fields (the others keep their defaults): keylo keyhi vello
+// velhi pan coarse fine root attenuation cutoff resonance lfo1freq lfo1pitch
+// lfo2freq lfo2pitch lfo2cutoff lfo2volume. A zone belongs to the instrument
+// or program above it.
+#pragma once
+
+#include "chunk_writer.h"
+#include "vix/lev2/aud/audiobank_format.h"
+
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace vixtools {
+
+struct XabSample {
+  std::string name;
+  int32_t rate = 44100;
+  int32_t frames = 0;
+  bool silence = true;
+  float toneHz = 0.0f;
+  float amplitude = 0.0f;
+  bool loop = false;
+  int32_t loopStart = 0;
+  int32_t loopEnd = 0;
+  // Frames written instead of the tone or silence when not empty.
+  std::vector<int16_t> pcm;
+};
+
+struct XabInstrument {
+  std::string name;
+  std::vector<vix::lev2::AudioInstrumentZoneRecord> zones; // sample indices as written
+};
+
+struct XabProgram {
+  std::string name;
+  std::vector<vix::lev2::AudioProgramZoneRecord> zones; // instrument indices as written
+};
+
+struct XabBank {
+  std::vector<XabSample> samples;
+  std::vector<XabInstrument> instruments;
+  std::vector<XabProgram> programs;
+};
+
+// The frames of a sample: its PCM, or its tone, or silence.
+std::vector<int16_t> SampleFrames(const XabSample& sample);
+
+// Writes the bank's three chunks into the writer (file type "xab").
+void WriteBank(const XabBank& bank, ChunkWriter& writer);
+
+// The whole ".xab" file.
+ChunkWriter::Bytes BuildBank(const XabBank& bank);
+
+// Fills the bank from a description; false with a message naming the line
+// when a line cannot be understood or names something unknown.
+bool ParseBankDescription(std::istream& in, XabBank& bank, std::string& error);
+
+} // namespace vixtools
