@@ -154,6 +154,10 @@ TEST_F(BindingTest, TheWorldControllerSignaturesBind) {
 }
 
 TEST_F(BindingTest, SharedArchetypesLoadFromTheArchetypeFolder) {
+  vix::ent::ArchetypeAssetLoader probe;
+  ASSERT_EQ(probe.GetExtensions().size(), 2u);
+  EXPECT_STREQ(probe.GetExtensions()[0].c_str(), ".qsx");
+  EXPECT_STREQ(probe.GetExtensions()[1].c_str(), ".qsb");
   auto* asset = vix::asset::DeclareAsset<vix::ent::ArchetypeAsset>("shared_crate");
   ASSERT_NE(asset, nullptr);
   EXPECT_STREQ(asset->GetName().c_str(), "data://archetypes/shared_crate");

@@ -31,7 +31,8 @@ void win_messageh(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // The shared 2048-character message buffer (main thread only).
 const char* SharedMessageBuffer();
 
-// Stores a text shorter than 64 characters in the checkpoint ring.
+// Stores a text shorter than 64 characters in the checkpoint ring. Writers
+// take no lock: each claims the next slot atomically.
 void SetCheckpoint(const char* setstring);
 
 // Read access to the ring for diagnostics and tests.
@@ -53,6 +54,9 @@ private:
   // The 4-character tag and the 256-character name, back to back, so that the
   // tag followed by the name reads as one string.
   char mTagAndText[4 + 256];
+  // The length of the begin record (the end record has the same).
+  unsigned muLength = 0;
+  static_assert(sizeof(mTagAndText) >= kgchkpointbuffersize, "records copy whole entries");
 };
 
 } // namespace vix

@@ -206,9 +206,9 @@ void SceneInst::DeactivateEntity(Entity* entity) {
   }
   VIX_ASSERT(listit != mActiveEntities.end());
   mActiveEntities.erase(listit);
-  auto* record = static_cast<ActivationRecord*>(entity->GetActivationData());
-  VIX_ASSERT(record != nullptr);
-  record->mPosition = mActiveEntities.end();
+  Entity* pent = entity;
+  VIX_ASSERT(pent->GetActivationData());
+  static_cast<ActivationRecord*>(pent->GetActivationData())->mPosition = mActiveEntities.end();
   for (auto& item : entity->GetComponents().GetComponents()) {
     auto family = mActiveComponents.find(item.second->GetFamily());
     if (family == mActiveComponents.end())
