@@ -1,0 +1,134 @@
+// The host of the manipulator tests: a drawing target that records what is
+// drawn, a renderer without slots, manipulation-interface and object classes
+// of the tests, and a fixture with the test camera, a scene with one entity
+// description attached to a manager, pointer events and held keys.
+#pragma once
+
+#include "audioinput/input_test_support.h"
+#include "pkg/ent/archetype.h"
+#include "pkg/ent/manipinterface.h"
+#include "pkg/ent/scene.h"
+#include "testing/test_camera.h"
+#include "vix/gfx/renderer/renderer.h"
+#include "vix/lev2/gfx/manip/manip.h"
+#include "vix/lev2/gfx/manip/manipmanager.h"
+#include "vix/lev2/ui/uievent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace maniptest {
+
+using V2 = vix::TVector2<float>;
+using V3 = vix::TVector3<float>;
+using V4 = vix::TVector4<float>;
+using M4 = vix::TMatrix4<float>;
+using Quat = vix::TQuaternion<float>;
+
+// The manager's handles by index.
+enum { kTX = 0, kTY, kTZ, kTXY, kTXZ, kTYZ, kRX, kRY, kRZ };
+
+// One recorded draw: the pick object, the modulation colour and the model
+// matrix in force.
+struct DrawRecord {
+  void* mpPickObject;
+  V4 mColor;
+  M4 mModel;
+};
+
+class RecordingTarget final : public vix::lev2::GfxTargetDummy {
+public:
+  void Persp(M4& out, float fovy, float aspect, float fnear, float ffar) override {
+    out.Perspective(fovy, aspect, fnear, ffar);
+  }
+  void LookAt(M4& out, const V3& eye, const V3& target, const V3& up) override { out.LookAt(eye, target, up); }
+  void DrawPrimitive(vix::lev2::VertexBufferBase&, vix::lev2::EPrimitiveType, int, int) override {
+    mDraws.push_back({GetPickObject(), RefModColor(), RefMMatrix()});
+  }
+  void ImmDrawLine3D(const V3& a, const V3& b) override { mLines.push_back({a, b, RefModColor()}); }
+
+  struct Line {
+    V3 a, b;
+    V4 color;
+  };
+  std::vector<DrawRecord> mDraws;
+  std::vector<Line> mLines;
+};
+
+class NullRenderer final : public vix::lev2::Renderer {
+public:
+  using Renderer::Renderer;
+  void RenderReserved(const vix::lev2::IRenderable&) const override {}
+  void RenderBox(const vix::lev2::CBoxRenderable&) const override {}
+  void RenderModel(const vix::lev2::CModelRenderable&) const override {}
+  void RenderFrustum(const vix::lev2::FrustumRenderable&) const override {}
+  void RenderSphere(const vix::lev2::SphereRenderable&) const override {}
+  void RenderGlyphs(const vix::lev2::CGlyphsRenderable&) const override {}
+  void RenderCallback(const vix::lev2::CallbackRenderable&) const override {}
+};
+
+// Keeps its own transform and counts what the manager asks of it.
+class CountingManipInterface : public vix::rtti::RTTI<CountingManipInterface, vix::lev2::IManipInterface> {
+public:
+  const vix::TransformNode& GetTransform(vix::Object*) override;
+  void SetTransform(vix::Object*, const vix::TransformNode& node) override;
+  void Detach(vix::Object*) override;
+
+  static int sGets, sSets, sDetaches;
+  static vix::TransformNode sNode;
+};
+
+// Objects whose class annotations name an interface: the counting one, a
+// class that is no interface, and a class that does not exist.
+class CountedObject : public vix::rtti::RTTI<CountedObject, vix::Object> {
+public:
+  static void Describe();
+};
+class NotAnInterfaceObject : public vix::rtti::RTTI<NotAnInterfaceObject, vix::Object> {
+public:
+  static void Describe();
+};
+class MissingInterfaceObject : public vix::rtti::RTTI<MissingInterfaceObject, vix::Object> {
+public:
+  static void Describe();
+};
+
+vix::lev2::CUIEvent MakeEvent(int code, float x, float y, float lastX, float lastY);
+using inputtest::PushKey;
+
+// Projects a world point through the camera to window pixels.
+V2 WindowOf(const vixtest::TestPerspectiveCamera& camera, const V3& world);
+// The entity description's local position and rotation.
+V3 EntityPosition(vix::ent::EntData* ent);
+Quat EntityRotation(vix::ent::EntData* ent);
+void ExpectSameRotation(const Quat& a, const Quat& b, float tolerance);
+
+class ManipHost : public inputtest::KeyEventTest {
+protected:
+  static constexpr int kW = 400;
+  static constexpr int kH = 300;
+
+  ManipHost();
+  ~ManipHost() override;
+  void SetUp() override;
+
+  // Looks from eye at target and runs the manager's setup.
+  void Look(const V3& eye, const V3& at, const V3& up);
+  void SetupManager();
+  // Enables the handle and sends press at a, drags through the points, and
+  // releases at the last one.
+  void Drag(vix::lev2::CManip* manip, const std::vector<V2>& points);
+  vix::lev2::CManip* Manip(int index) const { return manager.GetManip(index); }
+
+  RecordingTarget target;
+  vix::lev2::CUIWidget viewport{"view", 0, 0, kW, kH};
+  vixtest::TestPerspectiveCamera camera{&target, &viewport};
+  NullRenderer renderer{&target};
+  vix::ent::SceneData scene;
+  vix::ent::EntData* ent = nullptr;
+  vix::lev2::CManipManager manager;
+};
+
+} // namespace maniptest
