@@ -44,9 +44,11 @@ public:
     out.Perspective(fovy, aspect, fnear, ffar);
   }
   void LookAt(M4& out, const V3& eye, const V3& target, const V3& up) override { out.LookAt(eye, target, up); }
-  void DrawPrimitive(vix::lev2::VertexBufferBase&, vix::lev2::EPrimitiveType, int, int) override {
-    mDraws.push_back({GetPickObject(), RefModColor(), RefMMatrix()});
-  }
+  // Draws with the current material's passes and draws inside a pass the
+  // caller opened are recorded alike.
+  void DrawPrimitive(vix::lev2::VertexBufferBase&, vix::lev2::EPrimitiveType, int, int) override { Record(); }
+  void DrawPrimitiveEML(vix::lev2::VertexBufferBase&, vix::lev2::EPrimitiveType, int, int) override { Record(); }
+  void Record() { mDraws.push_back({GetPickObject(), RefModColor(), RefMMatrix()}); }
   void ImmDrawLine3D(const V3& a, const V3& b) override { mLines.push_back({a, b, RefModColor()}); }
 
   struct Line {

@@ -111,7 +111,7 @@ void CManipRot::Draw(GfxTarget* target) const {
     RenderDrawContext context;
     material->BeginBlock(target, context);
     if (material->BeginPass(target, 0))
-      target->DrawPrimitive(CGfxPrimitives::GetCircleStripVB(), EPRIM_NONE, 0, 0);
+      target->DrawPrimitiveEML(CGfxPrimitives::GetCircleStripVB(), EPRIM_NONE, 0, 0);
     material->EndPass(target);
     material->EndBlock(target);
   }
