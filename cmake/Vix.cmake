@@ -102,6 +102,11 @@ function(vix_subsystem name)
       endif()
       target_compile_definitions(${name}_tests PRIVATE
         VIX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+      # Test code is compiled for debugging outside Debug builds (the engine
+      # libraries it links keep their optimisation): -Og halves the compile
+      # time of the GoogleTest-heavy sources and keeps the flow-based warnings.
+      target_compile_options(${name}_tests PRIVATE
+        $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
       vix_unity(${name}_tests)
       gtest_discover_tests(${name}_tests
         DISCOVERY_TIMEOUT 60
