@@ -3,6 +3,8 @@
 // the same draws and render states issued to the platform device directly.
 #include <benchmark/benchmark.h>
 
+#include "../tests/gfx/dx_window.h"
+
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
@@ -11,7 +13,6 @@
 #include "vix/rtti/Class.h"
 
 #include "platform/d3d9/buffer.h"
-#include "platform/win32/window.h"
 
 #include <cstdlib>
 #include <memory>
@@ -43,19 +44,6 @@ public:
   void EndBlock(GfxTarget*) override {}
 };
 
-class BenchCtx : public CTXBASE {
-public:
-  explicit BenchCtx(GfxWindow* window) : CTXBASE(window) {
-    plat::WindowDesc desc;
-    desc.className = "Direct3D";
-    desc.caption = "bench";
-    desc.width = window->GetBufferW();
-    desc.height = window->GetBufferH();
-    desc.visible = false;
-    SetNativeHandle(plat::Window::Create(desc));
-  }
-};
-
 struct Fixture {
   GfxWindow* window;
   GfxTargetDX* target;
@@ -66,10 +54,9 @@ struct Fixture {
 
   Fixture() {
     vix::rtti::Class::InitializeClasses();
-    GfxTargetDX::SetAsTargetClass();
-    window = new GfxWindow(0, 0, 256, 256, "bench");
-    new BenchCtx(window);
-    target = vix::rtti::downcast<GfxTargetDX*>(window->GetContext());
+    const vixtest::DxWindow made = vixtest::MakeDxWindow(256, 256, "bench");
+    window = made.window;
+    target = made.target;
     GfxEnv::SetDefaultUIMaterial(&material);
     for (int i = 0; i < kBuffers; ++i) {
       auto vb = std::make_unique<StaticVertexBuffer<SVtxV12C4T8>>(3, 0, EPRIM_TRIANGLES);

@@ -1,0 +1,78 @@
+#include "dx_test_support.h"
+
+#include <cstring>
+
+namespace vixtest {
+
+using namespace vix::lev2;
+namespace pg = plat::gfx;
+
+DxWindow& Env() {
+  static DxWindow sEnv = MakeDxWindow(64, 48, "dx target test");
+  return sEnv;
+}
+
+std::unique_ptr<GfxBuffer> MakeOffscreen(int w, int h, EBufferFormat format, ETargetType type,
+                                         const char* name) {
+  Env();
+  vix::rtti::Class* saved = GfxEnv::GetTargetClass();
+  GfxTargetDX::SetAsTargetClass();
+  auto buffer = std::make_unique<GfxBuffer>(nullptr, 0, 0, w, h, format, type, name);
+  buffer->GetContext();
+  GfxEnv::SetTargetClass(saved);
+  return buffer;
+}
+
+uint32_t SurfacePixel(pg::Surface* surface, int x, int y) {
+  pg::Device* device = GfxTargetDX::GetDevice();
+  pg::Surface* mem = nullptr;
+  EXPECT_EQ(pg::Result::Ok,
+            device->CreateOffscreenPlainSurface(surface->Width(), surface->Height(),
+                                                surface->GetFormat(), pg::Pool::SystemMem, &mem));
+  EXPECT_EQ(pg::Result::Ok, device->GetRenderTargetData(surface, mem));
+  pg::LockedRect lr{};
+  mem->LockRect(&lr, nullptr, pg::kLockReadOnly);
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, static_cast<const char*>(lr.bits) + y * lr.pitch + x * 4, 4);
+  mem->UnlockRect();
+  mem->Release();
+  return pixel;
+}
+
+void FillVertices(GfxTarget* target, CVtxBuffer<SVtxV12C4T8>& vb,
+                  std::initializer_list<std::pair<float, float>> points, uint32_t color) {
+  vb.SetNumVertices(0);
+  target->VtxBuf_Lock(vb, 0, 0);
+  for (auto [x, y] : points)
+    vb.AddVertex(SVtxV12C4T8(vix::TVector3<float>(x, y, 0), vix::TVector2<float>(0, 0), color));
+  target->VtxBuf_UnLock(vb);
+}
+
+void FillQuad(GfxTarget* t, DynamicVertexBuffer<SVtxV12C4T8>& vb, uint32_t color, int quads) {
+  vb.miNumVerts = 0;
+  t->VtxBuf_Lock(vb, 0, 0);
+  for (int q = 0; q < quads; ++q) {
+    for (auto [x, y] : {std::pair{-1.f, 1.f}, {1.f, 1.f}, {1.f, -1.f}, {-1.f, -1.f}})
+      vb.AddVertex(SVtxV12C4T8(vix::TVector3<float>(x, y, 0), vix::TVector2<float>(0, 0), color));
+  }
+  t->VtxBuf_UnLock(vb);
+}
+
+void DxTargetTest::SetUp() {
+  GfxTest::SetUp();
+  target = Env().target;
+  device = GfxTargetDX::GetDevice();
+  ASSERT_NE(device, nullptr);
+  material.RefRasterState().SetCullTest(ECULLTEST_OFF);
+  material.RefRasterState().SetDepthTest(EDEPTHTEST_OFF);
+}
+
+uint32_t DxTargetTest::BackBufferPixel(int x, int y) {
+  pg::Surface* rt = nullptr;
+  EXPECT_EQ(pg::Result::Ok, device->GetBackBuffer(0, 0, &rt));
+  const uint32_t pixel = SurfacePixel(rt, x, y);
+  rt->Release();
+  return pixel;
+}
+
+} // namespace vixtest
