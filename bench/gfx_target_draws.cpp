@@ -88,6 +88,7 @@ Fixture& Get() {
 
 void BM_FrameThroughTarget(benchmark::State& state) {
   Fixture& f = Get();
+  const uint64_t calls = GfxTargetDX::GetDevice()->GlStateCalls();
   for (auto _ : state) {
     f.target->BeginFrame();
     f.target->BindMaterial(&f.material);
@@ -96,6 +97,8 @@ void BM_FrameThroughTarget(benchmark::State& state) {
     f.target->EndFrame();
   }
   state.SetItemsProcessed(state.iterations() * kDraws);
+  state.counters["gl_state_calls"] = benchmark::Counter(
+      double(GfxTargetDX::GetDevice()->GlStateCalls() - calls) / double(state.iterations()));
 }
 BENCHMARK(BM_FrameThroughTarget)->Unit(benchmark::kMillisecond);
 
@@ -129,6 +132,7 @@ void SetRasterStates(pg::Device* d) {
 void BM_FrameOnDevice(benchmark::State& state) {
   Fixture& f = Get();
   pg::Device* d = GfxTargetDX::GetDevice();
+  const uint64_t calls = d->GlStateCalls();
   for (auto _ : state) {
     d->BeginScene();
     d->Clear(0, nullptr, pg::kClearTarget | pg::kClearZBuffer, 0xFF000000u, 1.0f, 0);
@@ -143,6 +147,8 @@ void BM_FrameOnDevice(benchmark::State& state) {
     d->Present(nullptr, nullptr, d->GetWindow());
   }
   state.SetItemsProcessed(state.iterations() * kDraws);
+  state.counters["gl_state_calls"] =
+      benchmark::Counter(double(d->GlStateCalls() - calls) / double(state.iterations()));
 }
 BENCHMARK(BM_FrameOnDevice)->Unit(benchmark::kMillisecond);
 
