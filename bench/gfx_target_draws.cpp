@@ -26,28 +26,10 @@ namespace pg = plat::gfx;
 constexpr int kDraws = 10000;
 constexpr int kBuffers = 64;
 
-class OnePassMaterial : public GfxMaterial {
-public:
-  OnePassMaterial() {
-    miNumPasses = 1;
-    mRasterState.SetCullTest(ECULLTEST_OFF);
-    mRasterState.SetDepthTest(EDEPTHTEST_OFF);
-  }
-  void ReservedHook() override {}
-  void Init(GfxTarget*) override {}
-  bool BeginPass(GfxTarget* target, int) override {
-    target->BindRasterState(mRasterState, false);
-    return true;
-  }
-  void EndPass(GfxTarget*) override {}
-  int BeginBlock(GfxTarget*, const RenderDrawContext&) override { return 1; }
-  void EndBlock(GfxTarget*) override {}
-};
-
 struct Fixture {
   GfxWindow* window;
   GfxTargetDX* target;
-  OnePassMaterial material;
+  vixtest::OnePassRasterMaterial material;
   std::vector<std::unique_ptr<StaticVertexBuffer<SVtxV12C4T8>>> vbs;
   std::vector<std::unique_ptr<StaticIndexBuffer<unsigned short>>> ibs;
   pg::VertexDecl* decl = nullptr;

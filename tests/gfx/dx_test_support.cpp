@@ -1,7 +1,5 @@
 #include "dx_test_support.h"
 
-#include <cstring>
-
 namespace vixtest {
 
 using namespace vix::lev2;
@@ -21,22 +19,6 @@ std::unique_ptr<GfxBuffer> MakeOffscreen(int w, int h, EBufferFormat format, ETa
   buffer->GetContext();
   GfxEnv::SetTargetClass(saved);
   return buffer;
-}
-
-uint32_t SurfacePixel(pg::Surface* surface, int x, int y) {
-  pg::Device* device = GfxTargetDX::GetDevice();
-  pg::Surface* mem = nullptr;
-  EXPECT_EQ(pg::Result::Ok,
-            device->CreateOffscreenPlainSurface(surface->Width(), surface->Height(),
-                                                surface->GetFormat(), pg::Pool::SystemMem, &mem));
-  EXPECT_EQ(pg::Result::Ok, device->GetRenderTargetData(surface, mem));
-  pg::LockedRect lr{};
-  mem->LockRect(&lr, nullptr, pg::kLockReadOnly);
-  uint32_t pixel = 0;
-  std::memcpy(&pixel, static_cast<const char*>(lr.bits) + y * lr.pitch + x * 4, 4);
-  mem->UnlockRect();
-  mem->Release();
-  return pixel;
 }
 
 void FillVertices(GfxTarget* target, CVtxBuffer<SVtxV12C4T8>& vb,
@@ -65,14 +47,6 @@ void DxTargetTest::SetUp() {
   ASSERT_NE(device, nullptr);
   material.RefRasterState().SetCullTest(ECULLTEST_OFF);
   material.RefRasterState().SetDepthTest(EDEPTHTEST_OFF);
-}
-
-uint32_t DxTargetTest::BackBufferPixel(int x, int y) {
-  pg::Surface* rt = nullptr;
-  EXPECT_EQ(pg::Result::Ok, device->GetBackBuffer(0, 0, &rt));
-  const uint32_t pixel = SurfacePixel(rt, x, y);
-  rt->Release();
-  return pixel;
 }
 
 } // namespace vixtest

@@ -38,10 +38,6 @@ std::unique_ptr<vix::lev2::GfxBuffer> MakeOffscreen(
     int w, int h, vix::lev2::EBufferFormat format,
     vix::lev2::ETargetType type = vix::lev2::ETGTTYPE_MRT0, const char* name = "offscreen");
 
-// One texel word of a render target (or back buffer), read back through a
-// system-memory copy; y counts from the top row.
-uint32_t SurfacePixel(plat::gfx::Surface* surface, int x, int y);
-
 // Clip-space vertices of one colour, written into the buffer (replacing what
 // it held).
 void FillVertices(vix::lev2::GfxTarget* target,
@@ -54,9 +50,6 @@ void FillQuad(vix::lev2::GfxTarget* t, vix::lev2::DynamicVertexBuffer<vix::lev2:
 class DxTargetTest : public GfxTest {
 protected:
   void SetUp() override;
-  // A texel of the device's own back buffer.
-  uint32_t BackBufferPixel(int x, int y);
-
   vix::lev2::GfxTargetDX* target = nullptr;
   plat::gfx::Device* device = nullptr;
   RasterMaterial material;
