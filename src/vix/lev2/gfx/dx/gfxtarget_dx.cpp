@@ -25,6 +25,7 @@ GfxTargetDX::GfxTargetDX()
                                              unsigned(reinterpret_cast<uintptr_t>(this)))),
       mQuadIndexBuffer(1024) {
   mPerfItem.AddItem(&mDrawIdxPerfItem);
+  PrepareEffectsOnce();
 }
 
 GfxTargetDX::~GfxTargetDX() {
@@ -120,11 +121,6 @@ void GfxTargetDX::SetSize(int x, int y, int w, int h) {
 void GfxTargetDX::CreateUIVertexBuffer() {
   VtxBuf_Lock(mVtxBufUIBatch, 0, 0);
   VtxBuf_UnLock(mVtxBufUIBatch);
-}
-
-int GfxTargetDX::FxBeginBlock(FxShader*, RenderDrawContext* ctx) {
-  mpCurrentDrawContext = ctx;
-  return 0;
 }
 
 ///////////////////////////////////////////////////////////////////////////////
