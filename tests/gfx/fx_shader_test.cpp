@@ -10,7 +10,6 @@
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
-#include "vix/mem/memmanager.h"
 
 #include <gtest/gtest.h>
 
@@ -105,45 +104,16 @@ TEST(FxShaderUrlBase, SitsUnderTheEngineFolderWithForwardSeparators) {
   EXPECT_TRUE(vix::CFileEnv::DoesFileExist(vix::file::Path("tessorshader://ui.fx")));
 }
 
-// The null target as the loading target, counting its loads and what it
-// runs under.
-class CountingNullTarget : public GfxTargetDummy {
-public:
-  bool FxLoadShaderAsset(FxShader* shader) override {
-    ++loads;
-    locked = GfxEnv::GetRef()->GetGlobalLock().IsLocked();
-    const vix::MemoryTag* tag = vix::GetCurrentMemoryManager()->GetTagList();
-    memoryTag = tag != nullptr ? tag->mName : "";
-    return GfxTargetDummy::FxLoadShaderAsset(shader);
-  }
-  int loads = 0;
-  bool locked = false;
-  std::string memoryTag;
-};
-
-// A buffer whose target is a counting null target.
-class CountingBuffer : public GfxBuffer {
-public:
-  CountingBuffer() : GfxBuffer(nullptr, 0, 0, 8, 8, EBufferFormat(0), ETGTTYPE_MRT0, "fxcounting") {}
-  void CreateContext() override {
-    mpContext = new CountingNullTarget;
-    mpContext->InitializeContext(this);
-  }
-};
-
 // The counting null target loads the shaders; the shader base is the null
 // target's folder of the test data.
 class FxShaderLoading : public ::testing::Test {
 protected:
   void SetUp() override {
-    static CountingBuffer* sBuffer = new CountingBuffer; // the loading target lives on
-    GfxEnv::GetRef()->SetLoaderTarget(sBuffer);
-    target = static_cast<CountingNullTarget*>(sBuffer->GetContextIfAny());
-    target->loads = 0;
+    target = vixtest::UseCountingNullLoader();
     vixtest::UseTestDataShaders("shaders\\dummy\\");
   }
 
-  CountingNullTarget* target = nullptr;
+  vixtest::CountingNullTarget* target = nullptr;
 };
 
 TEST_F(FxShaderLoading, TheSameNameGivesOneShaderLoadedOnceUnderTheLockAndTag) {

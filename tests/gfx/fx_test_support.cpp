@@ -4,6 +4,7 @@
 #include "vix/file/file_env.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
+#include "vix/mem/memmanager.h"
 
 #include "platform/d3d9/surface.h"
 #include "platform/win32/window.h"
@@ -108,6 +109,49 @@ void FxFillQuad(GfxTarget* target, DynamicVertexBuffer<SVtxV12C4T8>& vb, float x
   for (const auto& c : corners)
     vb.AddVertex(SVtxV12C4T8(vix::TVector3<float>(c.x, c.y, 0), vix::TVector2<float>(c.u, c.v), 0xFFFFFFFFu));
   target->VtxBuf_UnLock(vb);
+}
+
+void CountingNullTarget::Record() {
+  ++loads;
+  locked = GfxEnv::GetRef()->GetGlobalLock().IsLocked();
+  const vix::MemoryTag* tag = vix::GetCurrentMemoryManager()->GetTagList();
+  memoryTag = tag != nullptr ? tag->mName : "";
+}
+
+bool CountingNullTarget::FxLoadShaderAsset(FxShader* shader) {
+  Record();
+  return GfxTargetDummy::FxLoadShaderAsset(shader);
+}
+
+bool CountingNullTarget::LoadTexture(const vix::file::Path& p, CTexture* texture) {
+  Record();
+  path = p.c_str();
+  return GfxTargetDummy::LoadTexture(p, texture);
+}
+
+namespace {
+
+// A buffer whose target is a counting null target.
+class CountingBuffer : public GfxBuffer {
+public:
+  CountingBuffer() : GfxBuffer(nullptr, 0, 0, 8, 8, EBufferFormat(0), ETGTTYPE_MRT0, "fxcounting") {}
+  void CreateContext() override {
+    mpContext = new CountingNullTarget;
+    mpContext->InitializeContext(this);
+  }
+};
+
+} // namespace
+
+CountingNullTarget* UseCountingNullLoader() {
+  static CountingBuffer* sBuffer = new CountingBuffer; // the loading target lives on
+  GfxEnv::GetRef()->SetLoaderTarget(sBuffer);
+  auto* target = static_cast<CountingNullTarget*>(sBuffer->GetContextIfAny());
+  target->loads = 0;
+  target->locked = false;
+  target->memoryTag.clear();
+  target->path.clear();
+  return target;
 }
 
 FxTestMaterial::FxTestMaterial(FxShader* s, const char* name) : shader(s), techniqueName(name) {

@@ -4,6 +4,7 @@
 // operations, and back-buffer reads.
 #pragma once
 
+#include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
 #include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxmaterial.h"
@@ -37,6 +38,26 @@ uint32_t FxBackBufferPixel(int x, int y);
 // coordinates (0, 0) at the top left to (1, 1) at the bottom right.
 void FxFillQuad(vix::lev2::GfxTarget* target, vix::lev2::DynamicVertexBuffer<vix::lev2::SVtxV12C4T8>& vb,
                 float x0, float y0, float x1, float y1);
+
+// A null target that counts the shader and texture loads it is given and
+// records the lock and memory tag they run under.
+class CountingNullTarget : public vix::lev2::GfxTargetDummy {
+public:
+  bool FxLoadShaderAsset(vix::lev2::FxShader* shader) override;
+  bool LoadTexture(const vix::file::Path& path, vix::lev2::CTexture* texture) override;
+
+  int loads = 0;
+  bool locked = false;
+  std::string memoryTag;
+  std::string path; // of the last texture load
+
+private:
+  void Record();
+};
+
+// Makes a counting null target (one per program) the loading target, its
+// counts cleared.
+CountingNullTarget* UseCountingNullLoader();
 
 // Draws one technique of a shader: binds the technique and begins the effect
 // in BeginBlock, begins each pass and commits the values in BeginPass.

@@ -5,6 +5,7 @@
 // ("c:"), or holds a ".." segment (between '/' or '\' separators).
 #pragma once
 
+#include "vix/asset/FileAsset.h"
 #include "vix/kernel/string_views.h"
 
 namespace vix::asset {
@@ -13,5 +14,19 @@ namespace vix::asset {
 // "ERROR: <what> <name> refused: ..." and answers false; the caller then
 // does not load the asset.
 bool CheckAssetName(const PieceString& name, const char* what);
+
+// A file loader of assets whose names come from data files: a name that
+// CheckAssetName refuses is accepted by no such loader and never loads.
+// `what` names the assets in the error line ("texture", "shader", ...).
+class NameCheckedFileAssetLoader : public FileAssetLoader {
+public:
+  explicit NameCheckedFileAssetLoader(const char* what) : mWhat(what) {}
+
+  bool CheckAsset(const PieceString& name) override;
+  bool ResolveAndLoad(Asset* asset) override;
+
+private:
+  const char* mWhat;
+};
 
 } // namespace vix::asset

@@ -1,5 +1,6 @@
 #include "vix/asset/AssetNameCheck.h"
 
+#include "vix/asset/Asset.h"
 #include "vix/kernel/debug.h"
 
 #include <string>
@@ -53,6 +54,17 @@ bool CheckAssetName(const PieceString& name, const char* what) {
     return true;
   vixprintf("ERROR: %s <%s> refused: the name holds %s\n", what != nullptr ? what : "asset", text.c_str(), fault);
   return false;
+}
+
+bool NameCheckedFileAssetLoader::CheckAsset(const PieceString& name) {
+  return CheckAssetName(name, mWhat) && FileAssetLoader::CheckAsset(name);
+}
+
+bool NameCheckedFileAssetLoader::ResolveAndLoad(Asset* asset) {
+  const PoolString& name = asset->GetName();
+  if (!CheckAssetName(PieceString(name.IsSet() ? name.c_str() : ""), mWhat))
+    return false;
+  return FileAssetLoader::ResolveAndLoad(asset);
 }
 
 } // namespace vix::asset

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "vix/asset/Asset.h"
+#include "vix/asset/AssetNameCheck.h"
 #include "vix/asset/FileAsset.h"
 #include "vix/kernel/vixlut.h"
 #include "vix/kernel/vixvector.h"
@@ -97,14 +98,12 @@ private:
 };
 
 // Loads ".fx" then ".fxml" files through the graphics environment's loading
-// target, under "GfxEnvGlobalMutex" and the memory tag "ComponentAsset".
-class FxShaderLoader : public asset::FileAssetLoader {
+// target, under "GfxEnvGlobalMutex" and the memory tag "ComponentAsset". A
+// name that leaves its base folder is refused ("ERROR: " line, no load).
+class FxShaderLoader : public asset::NameCheckedFileAssetLoader {
 public:
   FxShaderLoader();
 
-  // A name that leaves its base folder is refused ("ERROR: " line, no load).
-  bool CheckAsset(const PieceString& name) override;
-  bool ResolveAndLoad(asset::Asset* asset) override;
   bool LoadAsset(asset::Asset* asset, const file::Path& path) override;
   // Shaders are never freed while the program runs: only checks the class.
   void DestroyAsset(asset::Asset* asset) override;

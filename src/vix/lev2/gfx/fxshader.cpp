@@ -76,20 +76,9 @@ void FxShader::AddParam(FxShaderParam* param) {
 
 ///////////////////////////////////////////////////////////////////////////////
 
-FxShaderLoader::FxShaderLoader() {
+FxShaderLoader::FxShaderLoader() : NameCheckedFileAssetLoader("shader") {
   AddExtension(AddPooledLiteral(".fx"));
   AddExtension(AddPooledLiteral(".fxml"));
-}
-
-bool FxShaderLoader::CheckAsset(const PieceString& name) {
-  return asset::CheckAssetName(name, "shader") && FileAssetLoader::CheckAsset(name);
-}
-
-bool FxShaderLoader::ResolveAndLoad(asset::Asset* asset) {
-  const PoolString& name = asset->GetName();
-  if (!asset::CheckAssetName(PieceString(name.IsSet() ? name.c_str() : ""), "shader"))
-    return false;
-  return FileAssetLoader::ResolveAndLoad(asset);
 }
 
 // The back end derives the file from the shader's own name: the path found

@@ -101,21 +101,29 @@ public:
                               const TMatrix4<float>* values, int count) override;
   // Four floats, the lowest byte first, each / 255.
   void FxBindParamU32(FxShader* shader, const FxShaderParam* param, uint32_t value) override;
-  // Makes the texture resident first; a texture that cannot be made resident
-  // binds nothing, a null texture binds none.
+  // Makes the texture resident first; a null texture, or one that cannot be
+  // made resident, binds none.
   void FxBindParamCTex(FxShader* shader, const FxShaderParam* param,
                        const CTexture* texture) override;
   FxShader* FxLoadShader(const char* name) override;
   // Compiles the file of the shader's name with the extension "fx".
   bool FxLoadShaderAsset(FxShader* shader) override;
-  void TexInit(CTexture*) override {}
-  void TexCheckPackage(CTexture*) override {}
+  // Makes the device texture from the record by the texture's data kind:
+  // file images by their resource type, raw pixels uploaded when dirty.
+  void TexInit(CTexture* texture) override;
+  void TexCheckPackage(CTexture* texture) override;
   void ReservedSlot49() override {}
-  bool TexHasPackage(CTexture*) override { return false; }
-  CTexture* TexCreate(void*) override { return nullptr; }
-  bool LoadTexture(const file::Path&, CTexture*) override { return false; }
-  bool LoadTexture(CTexture*) override { return false; }
-  void SaveTexture(const file::Path&, CTexture*) override {}
+  bool TexHasPackage(CTexture* texture) override;
+  CTexture* TexCreate(void* unused) override;
+  // Opens the path as ".tga", then ".dds", then ".png"; a missing file
+  // leaves the texture dirty without record. Always true.
+  bool LoadTexture(const file::Path& path, CTexture* texture) override;
+  bool LoadTexture(CTexture* texture) override;
+  // Level 0 of the device texture as a TGA file.
+  void SaveTexture(const file::Path& path, CTexture* texture) override;
+  // Four-float captures become a four-float texture; others get a record
+  // without device texture.
+  bool TexInitFromBuffer(CaptureBuffer& buffer, CTexture* texture) override;
 
   // The state after overrides, mapped to render states, recorded as last bound.
   void BindRasterState(const SRasterState& state, bool force) override;

@@ -2,6 +2,7 @@
 
 #include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/texture.h"
 
 #include <cstdlib>
 
@@ -86,8 +87,7 @@ FxShader* GfxTargetDummy::FxLoadShader(const char* name) {
 // Nothing to compile: the shader stays without an effect and records.
 bool GfxTargetDummy::FxLoadShaderAsset(FxShader*) { return true; }
 
-// Empty textures come with the texture asset.
-CTexture* GfxTargetDummy::TexCreate(void*) { return nullptr; }
+CTexture* GfxTargetDummy::TexCreate(void*) { return new CTexture; }
 
 // No device frame and none of the base frame steps: only the immediate queues
 // are locked for the frame and unlocked after it, so that immediate drawing

@@ -203,16 +203,11 @@ void GfxTargetDX::FxBindParamCTex(FxShader* shader, const FxShaderParam* param,
                                   const CTexture* texture) {
   if (param == nullptr)
     return;
-  Effect* effect = FxEffectOf(shader);
-  if (texture == nullptr) {
-    const Result hr = effect->SetTexture(FxHandleOf(param), nullptr);
-    VIX_ASSERT(D3D_OK == hr);
-    return;
-  }
-  plat::gfx::BaseTexture* resident = TexMakeResident(const_cast<CTexture*>(texture));
-  if (resident == nullptr)
-    return;
-  const Result hr = effect->SetTexture(FxHandleOf(param), resident);
+  // A texture that cannot be made resident (its file was not found) binds
+  // none, so that no texture of an earlier draw shows in its place.
+  plat::gfx::BaseTexture* resident =
+      texture != nullptr ? TexMakeResident(const_cast<CTexture*>(texture)) : nullptr;
+  const Result hr = FxEffectOf(shader)->SetTexture(FxHandleOf(param), resident);
   VIX_ASSERT(D3D_OK == hr);
 }
 
