@@ -40,7 +40,7 @@ public:
   // Compiles every loaded effect again (after a device reset), calling each
   // owner's OnReload first.
   static void ReloadAll(plat::gfx::Device* device);
-  static const std::set<DxEffect*>& GetLoadedEffects() { return sLoadedEffects; }
+  static const std::set<DxEffect*>& GetLoadedEffects() { return LoadedEffects(); }
 
 private:
   void ReadParameters();
@@ -50,7 +50,9 @@ private:
   FxShader* mOwner;
   file::Path mPath;
 
-  static std::set<DxEffect*> sLoadedEffects;
+  // Every record ever made, ordered by address; never destroyed, so that the
+  // records stay reachable until the program ends.
+  static std::set<DxEffect*>& LoadedEffects();
 };
 
 } // namespace vix::lev2

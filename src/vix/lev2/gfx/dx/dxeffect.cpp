@@ -16,14 +16,17 @@ namespace vix::lev2 {
 using plat::dxx::FxHandle;
 using plat::gfx::Result;
 
-std::set<DxEffect*> DxEffect::sLoadedEffects;
+std::set<DxEffect*>& DxEffect::LoadedEffects() {
+  static auto* sLoadedEffects = new std::set<DxEffect*>;
+  return *sLoadedEffects;
+}
 
 DxEffect::DxEffect(FxShader* owner, const file::Path& path) : mOwner(owner), mPath(path) {
-  sLoadedEffects.insert(this);
+  LoadedEffects().insert(this);
 }
 
 void DxEffect::ReloadAll(plat::gfx::Device* device) {
-  for (DxEffect* effect : sLoadedEffects) {
+  for (DxEffect* effect : LoadedEffects()) {
     effect->mOwner->OnReload();
     effect->Compile(device);
   }
