@@ -1,6 +1,8 @@
 #include "manip_testing.h"
 
+#include "vix/file/file_env.h"
 #include "vix/gfx/renderer/rendercontext.h"
+#include "vix/lev2/gfx/fxshader.h"
 
 #include <cmath>
 
@@ -33,6 +35,20 @@ void NotAnInterfaceObject::Describe() {
 
 void MissingInterfaceObject::Describe() {
   GetClassStatic()->Description().AnnotateClass("editor.3dxfinterface", "NoSuchManipInterface");
+}
+
+vix::lev2::GfxTargetDX* ManipDxTarget() {
+  static vixtest::DxWindow sWindow = [] {
+    vixtest::DxWindow made = vixtest::MakeDxWindow(kDxW, kDxH, "manip");
+    vix::lev2::GfxEnv::GetRef()->SetLoaderTarget(made.window);
+    vix::SFileDevContext lev2;
+    lev2.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/../../data/");
+    lev2.mbPrependFilesystemBase = true;
+    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
+    vix::lev2::RegisterShaderUrlBase("shaders\\dx9\\fx\\", "");
+    return made;
+  }();
+  return sWindow.target;
 }
 
 vix::lev2::CUIEvent MakeEvent(int code, float x, float y, float lastX, float lastY) {
@@ -80,6 +96,7 @@ ManipHost::~ManipHost() = default;
 
 void ManipHost::SetUp() {
   KeyEventTest::SetUp();
+  ManipDxTarget();
   ent = new vix::ent::EntData;
   ent->SetName("crate");
   scene.AddSceneObject(ent);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "audioinput/input_test_support.h"
+#include "gfx/dx_window.h"
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/manipinterface.h"
 #include "pkg/ent/scene.h"
@@ -96,6 +97,14 @@ class MissingInterfaceObject : public vix::rtti::RTTI<MissingInterfaceObject, vi
 public:
   static void Describe();
 };
+
+// The Direct3D target of the program's hidden 256 x 192 window. The first
+// call makes the window, makes its target the shader loader, and points
+// "lev2://" at the engine data folder and "tessorshader://" at its effects,
+// so that every manager of the program loads the real manip effect.
+vix::lev2::GfxTargetDX* ManipDxTarget();
+constexpr int kDxW = 256;
+constexpr int kDxH = 192;
 
 vix::lev2::CUIEvent MakeEvent(int code, float x, float y, float lastX, float lastY);
 using inputtest::PushKey;

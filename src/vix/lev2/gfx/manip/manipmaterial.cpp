@@ -1,15 +1,22 @@
 #include "vix/lev2/gfx/manip/manipmaterial.h"
 
+#include "vix/asset/Asset.h"
+#include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 
 namespace vix::lev2 {
 
-GfxMaterialManip::GfxMaterialManip(GfxTarget* target, CManipManager& manager) : mManager(manager) {
+GfxMaterialManip::GfxMaterialManip(GfxTarget* target, CManipManager& manager)
+    : mManager(manager), mpShader(asset::LoadAsset<FxShader>(PieceString(kShaderName))) {
   SetTexture(ETEXDEST_DIFFUSE, TextureContext(nullptr, 1.0f, 1.0f));
   Init(target);
 }
 
+// Without its shader (the file did not load) the material draws nothing: no
+// effect call is made with a missing shader.
 void GfxMaterialManip::Init(GfxTarget* target) {
+  if (mpShader == nullptr)
+    return;
   mpTekStd = target->FxTechnique(mpShader, "std");
   mpTekPick = target->FxTechnique(mpShader, "pick");
   mpParamMVP = target->FxParameter(mpShader, "mvp");
@@ -17,12 +24,16 @@ void GfxMaterialManip::Init(GfxTarget* target) {
 }
 
 int GfxMaterialManip::BeginBlock(GfxTarget* target, const RenderDrawContext& ctx) {
+  if (mpShader == nullptr)
+    return 0;
   const bool picking = target->GetPickState() > 0;
   target->FxBindTechnique(mpShader, picking ? mpTekPick : mpTekStd);
   return target->FxBeginBlock(mpShader, const_cast<RenderDrawContext*>(&ctx));
 }
 
 bool GfxMaterialManip::BeginPass(GfxTarget* target, int) {
+  if (mpShader == nullptr)
+    return false;
   target->BindRasterState(mRasterState);
   target->MatrixRefresh();
   target->FxBeginPass(mpShader, 0);
@@ -33,12 +44,20 @@ bool GfxMaterialManip::BeginPass(GfxTarget* target, int) {
 }
 
 void GfxMaterialManip::UpdateMVPMatrix(GfxTarget* target) {
+  if (mpShader == nullptr)
+    return;
   target->FxBindParamMatrix(mpShader, mpParamMVP, target->RefMVPMatrix());
   target->FxCommitParams();
 }
 
-void GfxMaterialManip::EndPass(GfxTarget* target) { target->FxEndPass(mpShader); }
+void GfxMaterialManip::EndPass(GfxTarget* target) {
+  if (mpShader != nullptr)
+    target->FxEndPass(mpShader);
+}
 
-void GfxMaterialManip::EndBlock(GfxTarget* target) { target->FxEndBlock(mpShader); }
+void GfxMaterialManip::EndBlock(GfxTarget* target) {
+  if (mpShader != nullptr)
+    target->FxEndBlock(mpShader);
+}
 
 } // namespace vix::lev2
