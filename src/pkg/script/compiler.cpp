@@ -2,6 +2,8 @@
 
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
+#include "vix/mem/memmanager.h"
+#include "vix/mem/vixmem.h"
 #include "vix/object/ObjectClass.h"
 #include "vix/reflect/BidirectionalSerializer.h"
 #include "vix/reflect/serialize/BinarySerializer.h"
@@ -96,11 +98,19 @@ Function::Function(Object* target, ConstString functorName)
 }
 
 Function::~Function() {
-  // Nested calls live in the compiled script's block, which ends them.
-  for (Expression* argument : mArguments)
-    if (dynamic_cast<Function*>(argument) == nullptr)
-      delete argument;
+  ReleaseLiterals();
   delete mpInvokation;
+}
+
+void Function::ReleaseLiterals() {
+  // Nested calls live in the compiled script's block, which ends them; the
+  // literals live in the compiling allocator's frame-zone state.
+  for (Expression*& argument : mArguments) {
+    if (argument != nullptr && dynamic_cast<Function*>(argument) == nullptr) {
+      argument->~Expression();
+      argument = nullptr;
+    }
+  }
 }
 
 bool Function::IsConstant() const {
@@ -139,7 +149,7 @@ bool Function::BindConstants() {
       vixprintf("ERROR: Script function %s: cannot convert argument '%s'\n", mName.c_str(),
                 literal->Text().c_str());
     }
-    delete argument;
+    argument->~Expression();
     mArguments[i] = nullptr;
   }
   return true;
@@ -166,6 +176,11 @@ reflect::IDeserializer* Function::Evaluate() {
   }
   results.input.SetString(PieceString(results.text, results.length));
   return &results.reader;
+}
+
+void CompiledScript::ReleaseUnboundLiterals() {
+  for (int i = miCapacity - 1; i >= miCapacity - miUsed; --i)
+    reinterpret_cast<Function*>(mpFunctionBlock + size_t(i) * sizeof(Function))->ReleaseLiterals();
 }
 
 CompiledScript::~CompiledScript() {
@@ -210,9 +225,10 @@ bool CompiledScript::PushFunction(Object* target, ConstString functorName) {
 bool CompiledScript::AddParameter(ConstString text) {
   if (mCallStack.empty())
     return false;
-  auto* parameter = new Parameter(text);
+  // The frame zone's temporary end, under the compiling allocator's state.
+  auto* parameter = new (MemNewTemp) Parameter(text);
   if (!mCallStack.back()->AddArgument(parameter)) {
-    delete parameter;
+    parameter->~Parameter();
     return false;
   }
   return true;
@@ -283,11 +299,20 @@ bool ParseStatements(ScriptNameResolver* resolver, PieceString text, ScriptCompi
   }
 }
 
+ScriptAllocator::ScriptAllocator() : mContext(this), mpMemory(GetCurrentMemoryManager()) {
+  mpMemory->PushTemp(__FILE__, __LINE__);
+}
+
+ScriptAllocator::~ScriptAllocator() { mpMemory->PopTemp(); }
+
 bool CompileScript(ScriptNameResolver* resolver, ConstString text, CompiledScript* script) {
+  MemoryTag tag("CompileScript");
   ScriptAllocator allocator;
   ParseStatements(resolver, text.Piece(), &allocator);
   script->AllocateFunctions(allocator.NumFunctions());
-  return ParseStatements(resolver, text.Piece(), script);
+  const bool compiled = ParseStatements(resolver, text.Piece(), script);
+  script->ReleaseUnboundLiterals();
+  return compiled;
 }
 
 bool CompileAndRunScript(ConstString text) {
