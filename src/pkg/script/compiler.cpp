@@ -12,8 +12,10 @@
 #include "vix/stream/input_stream.h"
 #include "vix/stream/output_stream.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -27,18 +29,69 @@ using reflect::serialize::ShallowDeserializer;
 using reflect::serialize::ShallowObjectTable;
 using reflect::serialize::ShallowSerializer;
 
+constexpr size_t kResultCapacity = 256;
+
+// Copies a small run of bytes; the values a call returns are mostly single
+// 4-byte words, which this keeps out of the library's general copy.
+inline void CopyResultBytes(void* to, const void* from, size_t size) {
+  if (size == 4)
+    std::memcpy(to, from, 4);
+  else
+    std::memcpy(to, from, size);
+}
+
+// Appends to the result buffer's text; a write that does not fit whole is
+// refused whole.
+class ResultOutputStream final : public stream::IOutputStream {
+public:
+  ResultOutputStream(char* text, uint32_t* length) : mpText(text), mpLength(length) {}
+  bool Write(const void* data, int size) override {
+    if (size < 0 || kResultCapacity - *mpLength < size_t(size))
+      return false;
+    CopyResultBytes(mpText + *mpLength, data, size_t(size));
+    *mpLength += uint32_t(size);
+    return true;
+  }
+
+private:
+  char* mpText;
+  uint32_t* mpLength;
+};
+
+// Reads the result buffer's text from the start it was last pointed at.
+class ResultInputStream final : public stream::IInputStream {
+public:
+  void SetString(PieceString text) {
+    mpNext = text.data();
+    mRemaining = text.length();
+  }
+  int Read(void* buffer, int size) override {
+    const size_t n = size <= 0 ? 0 : std::min(size_t(size), mRemaining);
+    if (n == 0)
+      return -1;
+    if (buffer != nullptr)
+      CopyResultBytes(buffer, mpNext, n);
+    mpNext += n;
+    mRemaining -= n;
+    return int(n);
+  }
+
+private:
+  const char* mpNext = nullptr;
+  size_t mRemaining = 0;
+};
+
 // The process-wide result buffer: every call writes its result here in the
 // binary form and its parent reads it at once. Object results travel as
 // indices of the shallow table, never as addresses.
 struct ResultBuffer {
-  static constexpr size_t kCapacity = 256;
-  char text[kCapacity + 1] = {};
+  char text[kResultCapacity + 1] = {};
   uint32_t length = 0;
   ShallowObjectTable table;
-  stream::StringInputStream input{PieceString()};
+  ResultInputStream input;
   BinaryDeserializer binary_reader{input};
   ShallowDeserializer reader{binary_reader, table};
-  stream::StringOutputStream output{text, &length, kCapacity};
+  ResultOutputStream output{text, &length};
   BinarySerializer binary_writer{output};
   ShallowSerializer writer{binary_writer, table};
 };
