@@ -13,6 +13,8 @@
 #include "platform/d3dx9/pixelformat.h"
 #include "platform/d3dx9/texture_io.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
