@@ -28,6 +28,7 @@ namespace {
 using namespace vix::lev2;
 using namespace d3dx9test;
 namespace pg = plat::gfx;
+using vixtest::FxTestMaterial;
 
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
 

@@ -181,12 +181,6 @@ private:
   // Runs fn in every pass of the current material that begins; with
   // endrefused false, a pass that does not begin is not ended either.
   template <typename Fn> void InPasses(Fn&& fn, bool endrefused = true);
-  // For the first target of the process: registers the shader folder and
-  // reloads the effects after every reset.
-  static void PrepareEffectsOnce();
-  // The texture's device texture, made or uploaded again when needed; null
-  // when it has none.
-  plat::gfx::BaseTexture* TexMakeResident(CTexture* texture);
   // Render target 0 and depth of this target: its own surfaces when
   // offscreen, else the additional swap chain's back buffer, else the
   // device's own back buffer and depth; targets 1 to 3 none.
@@ -198,6 +192,12 @@ private:
   // A texture object of the render texture's size whose device record holds it.
   static CTexture* WrapRenderTexture(plat::gfx::Texture* texture);
   void ReleaseSwapChain();
+  // For the first target of the process: registers the shader folder and
+  // reloads the effects after every reset.
+  static void PrepareEffectsOnce();
+  // The texture's device texture, made or uploaded again when needed; null
+  // when it has none.
+  plat::gfx::BaseTexture* TexMakeResident(CTexture* texture);
 
   plat::Window* mhWnd = nullptr;
   plat::gfx::PresentParams mPresentParams;
