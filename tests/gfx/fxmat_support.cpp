@@ -1,5 +1,10 @@
 #include "fxmat_support.h"
 
+#include "fx_test_support.h"
+#include "vix/file/file_env.h"
+#include "vix/gfx/renderer/rendercontext.h"
+#include "vix/lev2/gfx/gfxbuffer.h"
+
 #include <algorithm>
 
 namespace vixtest {
@@ -88,6 +93,41 @@ void FxRecordingTarget::FxBindParamCTex(FxShader*, const FxShaderParam* param,
                                         const CTexture* texture) {
   Record("BindParamCTex", param);
   calls.back().texture = texture;
+}
+
+} // namespace vixtest
+
+namespace vixtest {
+
+void FxArtistParams::AddMaterialTexts(GfxMaterialFx& material, const std::string& shader,
+                                      const std::string& technique, const std::string& list,
+                                      const std::string& source) {
+  Add<std::string>(material, "description", "quibshader<" + shader + ">");
+  Add<std::string>(material, "technique", technique);
+  if (!list.empty())
+    Add<std::string>(material, "vertexAttributeList", list);
+  if (!source.empty())
+    Add<std::string>(material, "vertexAttributeSource", source);
+}
+
+void UseFxMaterialShaders() {
+  if (GfxEnv::GetRef()->GetLoaderTarget() != FxDxTarget())
+    GfxEnv::GetRef()->SetLoaderTarget(FxDxWindow());
+  vix::SFileDevContext context = vix::CFileEnv::GetUrlBaseContext("data");
+  context.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/");
+  context.mbPrependFilesystemBase = true;
+  vix::CFileEnv::RegisterUrlBase("data://", context);
+}
+
+void FxDrawThrough(GfxTarget* target, GfxMaterial* material) {
+  static const RenderDrawContext sContext;
+  target->BindMaterial(material);
+  const int passes = material->BeginBlock(target, sContext);
+  for (int ipass = 0; ipass < passes; ++ipass) {
+    material->BeginPass(target, ipass);
+    material->EndPass(target);
+  }
+  material->EndBlock(target);
 }
 
 } // namespace vixtest

@@ -57,3 +57,48 @@ private:
 };
 
 } // namespace vixtest
+
+#include "vix/lev2/gfx/gfxmaterial_fx.h"
+
+#include <memory>
+
+namespace vixtest {
+
+// What the model reader does for an FX material: artist parameters with
+// their instance records (owned here), added before Init.
+class FxArtistParams {
+public:
+  template <typename T>
+  vix::lev2::GfxMaterialFxParamArtist<T>* Add(vix::lev2::GfxMaterialFx& material,
+                                             const std::string& name, const T& value) {
+    auto* instance = new vix::lev2::FxParamInstance;
+    instance->mInstanceName = name;
+    mInstances.emplace_back(instance);
+    auto* param = new vix::lev2::GfxMaterialFxParamArtist<T>();
+    param->mValue = value;
+    param->SetInstance(instance);
+    mParams.emplace_back(param);
+    material.AddParameter(param);
+    return param;
+  }
+
+  // "description" "quibshader<shader>", "technique", and the attribute lists
+  // when not empty.
+  void AddMaterialTexts(vix::lev2::GfxMaterialFx& material, const std::string& shader,
+                        const std::string& technique, const std::string& list = "",
+                        const std::string& source = "");
+
+private:
+  std::vector<std::unique_ptr<vix::lev2::FxParamInstance>> mInstances;
+  std::vector<std::unique_ptr<vix::lev2::GfxMaterialFxParamBase>> mParams;
+};
+
+// The Direct3D target loads the shaders, and "data://" is the test data
+// folder, where the FX material finds the shaders that model data names
+// without a URL base.
+void UseFxMaterialShaders();
+
+// One draw through the pass protocol with the material made current.
+void FxDrawThrough(vix::lev2::GfxTarget* target, vix::lev2::GfxMaterial* material);
+
+} // namespace vixtest
