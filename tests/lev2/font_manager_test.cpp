@@ -37,7 +37,9 @@ struct GlyphQuad {
 class FontManTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    CFontMan::Reset(&target);
+    // Fonts another test made (on its own target) are dropped; their device
+    // buffers stay with the target that made them.
+    CFontMan::Reset();
     target.PushMMatrix(vix::TMatrix4<float>());
     CFontMan::BeginFrameQueues(&target); // makes the default font
     font = CFontMan::GetRef().GetCurrentFont();
