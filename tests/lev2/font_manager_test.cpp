@@ -1,9 +1,13 @@
 // The debug font manager: fonts by name, the frame queues, the grid and
 // proportional layouts, the capacity stop and the flush.
 #include "../testing/death.h"
+#include "vix/file/file_env.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/font/fontman.h"
-#include "vix/lev2/gfx/gfxmaterial.h"
+#include "vix/lev2/gfx/fxshader.h"
+#include "vix/lev2/gfx/gfxbuffer.h"
+#include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +38,31 @@ struct GlyphQuad {
   SVtxV4T4C4 v[6];
 };
 
+// The engine's null-target shaders and a null loader target, as the game's
+// start-up gives them before any font is made (a shader first asked for
+// where no file is found stays without a loader for the program).
+void FontUseNullLoader() {
+  static GfxBuffer* sLoaderBuffer = [] {
+    vix::SFileDevContext lev2;
+    lev2.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/../../data/");
+    lev2.mbPrependFilesystemBase = true;
+    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
+    RegisterShaderUrlBase("shaders\\dummy\\", "fxml");
+    vix::rtti::Class* saved = GfxEnv::GetTargetClass();
+    GfxEnv::SetTargetClass(GfxTargetDummy::GetClassStatic());
+    auto* buffer = new GfxBuffer(nullptr, 0, 0, 64, 48, EBUFFMT_RGBA32, ETGTTYPE_MRT0, "font loader");
+    buffer->GetContext();
+    GfxEnv::SetTargetClass(saved);
+    return buffer;
+  }();
+  if (GfxEnv::GetRef()->GetLoaderTarget() == nullptr)
+    GfxEnv::GetRef()->SetLoaderTarget(sLoaderBuffer);
+}
+
 class FontManTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    FontUseNullLoader();
     // Fonts another test made (on its own target) are dropped; their device
     // buffers stay with the target that made them.
     CFontMan::Reset();
@@ -220,6 +246,34 @@ TEST_F(FontManTest, AddingAProportionalTableUnderAKnownNameGivesItToTheCurrentFo
   CFontMan::AddFont(&target, "default", "lev2://textures/other", ProportionalTable());
   EXPECT_EQ(font->GetProportionalTable(), ProportionalTable());
   EXPECT_EQ(font->GetFlags() & CFont::kFlagProportional, CFont::kFlagProportional);
+}
+
+TEST_F(FontManTest, AFlushDrawsQueuedGlyphsWithTheFontsMaterialAndEmptiesTheQueue) {
+  CFontMan::DrawTextA(&target, 0, 0, "abc");
+  font->FlushQueue(&target);
+  ASSERT_EQ(target.draws.size(), 1u);
+  EXPECT_EQ(target.draws[0].vb, font->GetVertexBuffer());
+  EXPECT_EQ(target.draws[0].count, 18);
+  EXPECT_EQ(target.draws[0].material, font->GetMaterial());
+  EXPECT_EQ(font->GetNumCharsInQueue(), 0);
+  EXPECT_EQ(font->GetVertexBuffer()->GetNumVertices(), 0);
+  EXPECT_TRUE(font->GetVertexBuffer()->IsLocked());
+
+  // Nothing queued: no material bound, nothing drawn.
+  GfxMaterial* before = target.GetCurMaterial();
+  font->FlushQueue(&target);
+  EXPECT_EQ(target.draws.size(), 1u);
+  EXPECT_EQ(target.GetCurMaterial(), before);
+}
+
+TEST_F(FontManTest, TheFrameEndDrawsWhatIsLeftAndUnlocks) {
+  CFontMan::DrawTextA(&target, 0, 0, "a");
+  CFontMan::EndFrameQueues(&target);
+  ASSERT_EQ(target.draws.size(), 1u);
+  EXPECT_EQ(target.draws[0].count, 6);
+  EXPECT_FALSE(font->GetVertexBuffer()->IsLocked());
+  EXPECT_EQ(font->GetVertexBuffer()->GetNumVertices(), 0);
+  CFontMan::BeginFrameQueues(&target);
 }
 
 TEST_F(FontManDeathTest, MoreThanTheQueueHoldsStopsTheProgram) {

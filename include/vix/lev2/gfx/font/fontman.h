@@ -44,8 +44,8 @@ public:
   // Copies the names, clears the proportional-table and texture-loaded bits,
   // keeps the vertex buffer (owned from now on) and starts with a count of 0.
   CFont(const std::string& fontname, const std::string& filename, FontVertexBuffer* vb);
-  // Frees the buffer and the material; the device buffer must have been
-  // released through a target first (CFontMan::Reset does).
+  // Frees the buffer and the text material; the device buffer must have
+  // been released through a target first (CFontMan::Reset does).
   ~CFont();
   CFont(const CFont&) = delete;
   CFont& operator=(const CFont&) = delete;

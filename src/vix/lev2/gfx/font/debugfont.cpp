@@ -5,6 +5,7 @@
 #include "vix/file/path.h"
 #include "vix/kernel/assert.h"
 #include "vix/lev2/gfx/texture.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 
 namespace vix::lev2 {
@@ -14,11 +15,18 @@ CFont::CFont(const std::string& fontname, const std::string& filename, FontVerte
   muFlags &= ~(kFlagProportional | 2u | kFlagTextureLoaded);
 }
 
-CFont::~CFont() { delete mpVertexBuffer; }
+CFont::~CFont() {
+  delete mpMaterial;
+  delete mpVertexBuffer;
+}
 
-void CFont::InitMaterial(GfxTarget*) {
+void CFont::InitMaterial(GfxTarget* target) {
+  delete mpMaterial;
+  mpMaterial = new GfxMaterialUIText();
+  mpMaterial->Init(target);
   const file::Path path(mFileName.c_str());
   CTexture* texture = asset::LoadAsset<CTexture>(path.c_str());
+  mpMaterial->SetTexture(ETEXDEST_DIFFUSE, TextureContext(texture, 1.0f, 1.0f));
   if (texture != nullptr)
     muFlags |= kFlagTextureLoaded;
   mpTexture = texture;
@@ -69,7 +77,7 @@ int CFont::AddCharProportional(int16_t x, int16_t y, char character, uint32_t co
 void CFont::FlushQueue(GfxTarget* target) {
   if (mpVertexBuffer->GetNumVertices() < 1)
     return;
-  target->BindMaterial(reinterpret_cast<GfxMaterial*>(mpMaterial));
+  target->BindMaterial(mpMaterial);
   target->ImmQueFlushBuffer(*mpVertexBuffer);
   miNumCharsInQueue = 0;
 }

@@ -2,7 +2,7 @@
 // queues and the queued text layout.
 #include "vix/lev2/gfx/font/fontman.h"
 
-#include "vix/lev2/gfx/gfxmaterial.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 
 #include <cstdarg>
@@ -67,7 +67,7 @@ void CFontMan::BeginFrameQueues(GfxTarget* target) {
 void CFontMan::EndFrameQueues(GfxTarget* target) {
   for (CFont* font : GetRef().mFonts) {
     if (font->GetVertexBuffer()->GetNumVertices() > 0)
-      target->BindMaterial(reinterpret_cast<GfxMaterial*>(font->GetMaterial()));
+      target->BindMaterial(font->GetMaterial());
     target->ImmQueEnd(*font->GetVertexBuffer());
   }
 }
