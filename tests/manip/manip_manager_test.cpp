@@ -4,6 +4,7 @@
 // picking, its renderable, and the grid.
 #include "manip_testing.h"
 
+#include "vix/lev2/gfx/gfxmaterial_solid.h"
 #include "vix/lev2/gfx/manip/manipmaterial.h"
 
 #include <gmock/gmock.h>
@@ -348,6 +349,36 @@ INSTANTIATE_TEST_SUITE_P(
         // around the near centre (-99, 0, 0).
         GridCase{"Parallel", 0, V3(-100, 0, 0), V3(0, 0, 0), V3(0, 1, 0), 1000, 10, -100, -90, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ManipManagerTest, DrawGridDrawsEveryLineInItsColourAndRestoresTheStacks) {
+  // Looking along Z at the XY grid from 99 units past the near plane: step
+  // 10, x and y from -100 to 100.
+  manager.CalcGrid(camera.GetCameraData());
+  manager.DrawGrid(renderer.GetFrameInfo());
+  ASSERT_EQ(target.mLines.size(), 42u);
+  for (int i = 0; i < 21; ++i) {
+    const float c = -100.0f + 10.0f * float(i);
+    const auto& along = target.mLines[size_t(i)];
+    EXPECT_EQ(along.a, V3(c, -100, 0));
+    EXPECT_EQ(along.b, V3(c, 100, 0));
+    EXPECT_EQ(along.color, manager.GridLineColor(true, c));
+    const auto& across = target.mLines[size_t(21 + i)];
+    EXPECT_EQ(across.a, V3(-100, c, 0));
+    EXPECT_EQ(across.b, V3(100, c, 0));
+    EXPECT_EQ(across.color, manager.GridLineColor(false, c));
+  }
+  EXPECT_EQ(target.mLines[10].color, V4::Green());
+  EXPECT_EQ(target.mLines[31].color, V4::Red());
+  EXPECT_EQ(target.GetModColorStackDepth(), 0);
+  EXPECT_EQ(target.GetMStackDepth(), 0);
+  EXPECT_EQ(target.GetVStackDepth(), 0);
+  EXPECT_EQ(target.GetPStackDepth(), 0);
+  const auto* solid = dynamic_cast<vix::lev2::GfxMaterial3DSolid*>(target.GetCurMaterial());
+  ASSERT_NE(solid, nullptr);
+  EXPECT_EQ(solid->GetColorMode(), vix::lev2::GfxMaterial3DSolid::EMODE_MOD_COLOR);
+  EXPECT_EQ(const_cast<vix::lev2::GfxMaterial3DSolid*>(solid)->RefRasterState().GetBlending(),
+            vix::lev2::EBLENDING_ADDITIVE);
+}
 
 TEST_F(ManipManagerTest, GridLineColours) {
   const V4 axisGrey(0.2f, 0.2f, 0.2f, 1.0f), grey(0.1f, 0.1f, 0.1f, 1.0f);

@@ -60,10 +60,7 @@ protected:
     manager.SetCamera(&camera);
     manager.SetScreenSize(500.0f);
     manager.AttachObject(ent);
-    mSavedUIMaterial = GfxEnv::GetDefaultUIMaterial();
-    GfxEnv::SetDefaultUIMaterial(&mUIMaterial); // the frame binds it
   }
-  void TearDown() override { GfxEnv::SetDefaultUIMaterial(mSavedUIMaterial); }
 
   void Look(const V3& eye, const V3& up) {
     camera.LookAt(eye, V3(0, 0, 0), up, 1.0f, 1000.0f, 45.0f);
@@ -104,8 +101,6 @@ protected:
   }
 
   GfxTargetDX* target = nullptr;
-  vixtest::OnePassRasterMaterial mUIMaterial;
-  GfxMaterial* mSavedUIMaterial = nullptr;
   CUIWidget viewport{"view", 0, 0, kPickW, kPickH};
   vixtest::TestPerspectiveCamera camera{ManipDxTarget(), &viewport};
   NullRenderer renderer{ManipDxTarget()};

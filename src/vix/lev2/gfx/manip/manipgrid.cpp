@@ -1,6 +1,10 @@
 // The reference grid: its extent and step from the camera's centre ray, and
 // its lines.
+#include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/camera/cameradata.h"
+#include "vix/lev2/gfx/font/fontman.h"
+#include "vix/lev2/gfx/gfxmaterial_solid.h"
+#include "vix/lev2/gfx/gfxtarget.h"
 #include "vix/lev2/gfx/manip/manipmanager.h"
 #include "vix/math/plane.h"
 
@@ -52,6 +56,46 @@ TVector4<float> CManipManager::GridLineColor(bool firstAxis, float c) const {
   if (std::fmod(std::fabs(c), mfGridMajorSpacing) < 0.005f)
     return TVector4<float>(0.2f, 0.2f, 0.2f, 1.0f);
   return TVector4<float>(0.1f, 0.1f, 0.1f, 1.0f);
+}
+
+void CManipManager::DrawGrid(const RenderFrameInfo& frame) {
+  GfxTarget* target = frame.GetTarget();
+  const CameraData& camera = *frame.mpCameraData;
+  target->PushPMatrix(camera.GetPMatrix());
+  target->PushVMatrix(camera.GetVMatrix());
+  target->PushMMatrix(TMatrix4<float>());
+
+  // One solid material for the whole program.
+  static GfxMaterial3DSolid* sGridMaterial = [target] {
+    auto* material = new GfxMaterial3DSolid(target);
+    material->RefRasterState().SetBlending(EBLENDING_ADDITIVE);
+    material->SetColorMode(GfxMaterial3DSolid::EMODE_MOD_COLOR);
+    return material;
+  }();
+  target->BindMaterial(sGridMaterial);
+  target->PushModColor(TVector4<float>(0.1f, 0.1f, 0.1f, 1.0f));
+
+  const bool xy = miGridPlane == EGRID_XY;
+  auto point = [xy](float x, float s) { return xy ? TVector3<float>(x, s, 0) : TVector3<float>(x, 0, s); };
+  auto line = [&](const TVector3<float>& a, const TVector3<float>& b, const TVector4<float>& color) {
+    target->PushModColor(color);
+    target->ImmDrawLine3D(a, b); // drawn at once
+    target->PopModColor();
+  };
+  if (mfGridStep > 0.0f) {
+    for (float x = mfGridFirstX; x <= mfGridLastX; x += mfGridStep)
+      line(point(x, mfGridFirstSecond), point(x, mfGridLastSecond), GridLineColor(true, x));
+    for (float s = mfGridFirstSecond; s <= mfGridLastSecond; s += mfGridStep)
+      line(point(mfGridFirstX, s), point(mfGridLastX, s), GridLineColor(false, s));
+  }
+
+  CFontMan& fonts = CFontMan::GetRef();
+  for (int i = 0; i < fonts.GetNumFonts(); ++i)
+    fonts.GetFont(i)->FlushQueue(target);
+  target->PopModColor();
+  target->PopMMatrix();
+  target->PopVMatrix();
+  target->PopPMatrix();
 }
 
 } // namespace vix::lev2
