@@ -51,6 +51,12 @@ vix::lev2::GfxTargetDX* ManipDxTarget() {
   return sWindow.target;
 }
 
+void* RecordingTarget::VtxBuf_Lock(vix::lev2::VertexBufferBase& vb, int ibase, int icount) {
+  return ManipDxTarget()->VtxBuf_Lock(vb, ibase, icount);
+}
+
+void RecordingTarget::VtxBuf_UnLock(vix::lev2::VertexBufferBase& vb) { ManipDxTarget()->VtxBuf_UnLock(vb); }
+
 vix::lev2::CUIEvent MakeEvent(int code, float x, float y, float lastX, float lastY) {
   vix::lev2::CUIEvent event;
   event.miEventCode = code;

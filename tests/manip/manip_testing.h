@@ -50,6 +50,10 @@ public:
   void DrawPrimitive(vix::lev2::VertexBufferBase&, vix::lev2::EPrimitiveType, int, int) override { Record(); }
   void DrawPrimitiveEML(vix::lev2::VertexBufferBase&, vix::lev2::EPrimitiveType, int, int) override { Record(); }
   void Record() { mDraws.push_back({GetPickObject(), RefModColor(), RefMMatrix()}); }
+  // The primitives' shared buffers belong to the program's Direct3D target,
+  // which the pick test draws them with.
+  void* VtxBuf_Lock(vix::lev2::VertexBufferBase& vb, int ibase, int icount) override;
+  void VtxBuf_UnLock(vix::lev2::VertexBufferBase& vb) override;
   void ImmDrawLine3D(const V3& a, const V3& b) override { mLines.push_back({a, b, RefModColor()}); }
 
   struct Line {
