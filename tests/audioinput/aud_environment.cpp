@@ -1,6 +1,7 @@
 // Before any audio test: the silent device is selected, the classes are
 // initialised and a data folder is served as "data://".
 #include "aud_testing.h"
+#include "testing/data_folder.h"
 
 #include "vix/file/file_env.h"
 #include "vix/kernel/string_pool.h"
@@ -34,18 +35,7 @@ void InitializeOnce() {
   (void)sDone;
 }
 
-const std::string& DataFolder() {
-  static vixtest::TempFolder sFolder;
-  static const std::string sPath = [] {
-    const std::string path = sFolder.Path() + "/";
-    vix::SFileDevContext data;
-    data.SetFilesystemBase(path);
-    data.mbPrependFilesystemBase = true;
-    vix::CFileEnv::RegisterUrlBase("data://", data);
-    return path;
-  }();
-  return sPath;
-}
+const std::string& DataFolder() { return vixtest::ServedDataFolder(); }
 
 std::string WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
   const std::string full = DataFolder() + name;

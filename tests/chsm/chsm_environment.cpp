@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chsm_testing.h"
+#include "testing/data_folder.h"
 #include "testing/temp_folder.h"
 
 #include "pkg/ent/event.h"
@@ -41,18 +42,7 @@ void InitializeOnce() {
   (void)sDone;
 }
 
-const std::string& DataFolder() {
-  static vixtest::TempFolder sFolder;
-  static const std::string sPath = [] {
-    const std::string path = sFolder.Path() + "/";
-    vix::SFileDevContext data;
-    data.SetFilesystemBase(path);
-    data.mbPrependFilesystemBase = true;
-    vix::CFileEnv::RegisterUrlBase("data://", data);
-    return path;
-  }();
-  return sPath;
-}
+const std::string& DataFolder() { return vixtest::ServedDataFolder(); }
 
 std::string FixturePath(const std::string& name) { return std::string(VIX_TEST_DATA_DIR) + "/chsm/" + name; }
 
