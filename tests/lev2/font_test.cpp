@@ -301,3 +301,25 @@ TEST(FontDeathTest, QueriesOutsideTheTablesStop) {
 }
 
 } // namespace
+
+#include "vix/lev2/gfx/texture.h"
+#include "vix/rtti/Class.h"
+
+namespace {
+
+TEST(FontClass, TheEngineFontIsRegisteredAsFontOverTextures) {
+  vix::rtti::Class* clazz = vix::rtti::Class::FindClass("Font");
+  ASSERT_EQ(clazz, vix::TFont<vix::lev2::CTexture>::GetClassStatic());
+  ASSERT_TRUE(clazz->HasFactory());
+  auto* font = vix::rtti::downcast<vix::TFont<vix::lev2::CTexture>*>(clazz->CreateObject());
+  EXPECT_EQ(font->GetData(), nullptr);
+  EXPECT_EQ(font->GetNumPageTextures(), 0);
+  delete font;
+  // The file of a font name is its ".fbin" file.
+  WriteData("fonts/engine_font.fbin", FbinFromText("line 9\n"));
+  auto* loaded = vix::asset::LoadAsset<vix::TFont<vix::lev2::CTexture>>("data://fonts/engine_font");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetLineHeight(), 9);
+}
+
+} // namespace

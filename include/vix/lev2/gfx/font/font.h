@@ -104,18 +104,18 @@ public:
   // Up to a zero byte, a newline or `count` characters; bytes are signed, so
   // bytes from 0x80 up use the replacement character.
   int GetTextWidth(const char* text, int count) const {
-    int width = 0;
+    uint32_t width = 0; // advances from the file may overflow: the sum wraps
     for (int i = 0; i < count && text[i] != 0 && text[i] != '\n'; ++i)
-      width += GetCharAdvance(static_cast<signed char>(text[i]));
-    return width;
+      width += uint32_t(GetCharAdvance(static_cast<signed char>(text[i])));
+    return int(width);
   }
 
   // Up to a zero character or `count` characters (a newline does not stop it).
   int GetTextWidth(const char16_t* text, int count) const {
-    int width = 0;
+    uint32_t width = 0;
     for (int i = 0; i < count && text[i] != 0; ++i)
-      width += GetCharAdvance(text[i]);
-    return width;
+      width += uint32_t(GetCharAdvance(text[i]));
+    return int(width);
   }
 
   // Character queries; a null character has no pieces.
