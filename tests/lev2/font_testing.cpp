@@ -80,3 +80,32 @@ VIX_RTTI_IMPLEMENT(vix::TFont<fonttest::FontTestPage>, "FontTestFont");
 void fonttest::SetGlyphPage(vix::lev2::CGlyphsRenderable& renderable, FontTestPage* page) {
   renderable.mpTexture = reinterpret_cast<vix::lev2::CTexture*>(page);
 }
+
+#include "vix/lev2/gfx/texture.h"
+
+namespace {
+
+class TestPageTextureLoader : public vix::asset::AssetLoader {
+public:
+  static bool Serves(const std::string& name) { return name.rfind("data://testpages/", 0) == 0; }
+  bool CheckAsset(const vix::PieceString& name) override {
+    return Serves(std::string(name.data(), name.length()));
+  }
+  bool ResolveAndLoad(vix::asset::Asset* asset) override {
+    auto* texture = vix::rtti::downcast<vix::lev2::CTexture*>(asset);
+    texture->SetWidth(256);
+    texture->SetHeight(256);
+    return Serves(asset->GetName().c_str());
+  }
+  void DestroyAsset(vix::asset::Asset*) override {}
+};
+
+} // namespace
+
+void fonttest::ServeTestPageTextures() {
+  static const bool sDone = [] {
+    vix::lev2::CTexture::GetClassStatic()->AddLoader(new TestPageTextureLoader());
+    return true;
+  }();
+  (void)sDone;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fbin_description.h"
+#include "render_test_support.h"
 #include "vix/asset/Asset.h"
 #include "vix/lev2/gfx/font/font.h"
 
@@ -69,4 +70,18 @@ class CGlyphsRenderable;
 namespace fonttest {
 // Test pages stand in for textures in glyph renderables by address only.
 void SetGlyphPage(vix::lev2::CGlyphsRenderable& renderable, FontTestPage* page);
+} // namespace fonttest
+
+namespace fonttest {
+// Keeps a copy of every glyph renderable it draws, in queuing order.
+class GlyphCopyRenderer : public vixtest::LoggingRenderer {
+public:
+  using LoggingRenderer::LoggingRenderer;
+  void RenderGlyphs(const vix::lev2::CGlyphsRenderable& r) const override { drawn.insert(drawn.begin(), r); }
+  mutable std::vector<vix::lev2::CGlyphsRenderable> drawn;
+};
+
+// Makes texture assets named "data://testpages/..." load as 256 x 256
+// textures without a file (once per program).
+void ServeTestPageTextures();
 } // namespace fonttest

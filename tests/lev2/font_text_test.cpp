@@ -14,14 +14,6 @@ using namespace fonttest;
 using vix::lev2::CGlyphsRenderable;
 using vix::lev2::SVtxV12C4T8;
 
-// Keeps a copy of every glyph renderable it draws, in queuing order.
-class GlyphCopyRenderer : public vixtest::LoggingRenderer {
-public:
-  using LoggingRenderer::LoggingRenderer;
-  void RenderGlyphs(const CGlyphsRenderable& r) const override { drawn.insert(drawn.begin(), r); }
-  mutable std::vector<CGlyphsRenderable> drawn;
-};
-
 // 'a': one glyph of 8 x 16 at (10, 20) on page 0; 'b': two pieces on page 0;
 // 'c': a glyph on the small page 1; line advance 20.
 const char* const kEmitFont = R"(
