@@ -102,7 +102,7 @@ static int RunOne(const uint8_t* data, size_t size) {
       }
     }
   }
-  sum += float(font.GetTextWidth("text\xff\n", 8) + font.GetTextWidth(u"text\n\xfffd", 8));
+  sum += float(font.GetTextWidth("text\xff\n", 8)) + float(font.GetTextWidth(u"text\n\xfffd", 8));
   (void)sum;
   loader.DestroyAsset(&font);
   FreeFontBlocks(fontdata);
