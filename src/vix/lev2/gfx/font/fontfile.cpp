@@ -2,6 +2,7 @@
 // blocks, and looking characters up in it.
 #include "vix/lev2/gfx/font/font.h"
 
+#include "vix/asset/AssetNameCheck.h"
 #include "vix/kernel/debug.h"
 #include "vix/mem/memmanager.h"
 
@@ -21,26 +22,6 @@ constexpr int64_t kFontGlyphBytes = 20;
 constexpr int64_t kFontRangeBytes = 8;
 constexpr int64_t kFontCharacterBytes = 8;
 constexpr int64_t kFontPieceBytes = 12;
-
-// Page names are file data: no ".." segment and no absolute path.
-// TODO(fonts): use the shared asset-name check once it is on main.
-bool FontPageNameIsSafe(const char* name) {
-  std::string text(name);
-  if (text.compare(0, 7, "data://") == 0)
-    text.erase(0, 7);
-  if (text.empty() || text[0] == '/' || text[0] == '\\' || (text.size() > 1 && text[1] == ':'))
-    return false;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("/\\", start);
-    if (end == std::string::npos)
-      end = text.size();
-    if (text.compare(start, end - start, "..") == 0)
-      return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 class FontFileReader {
 public:
@@ -150,7 +131,8 @@ bool FontFileReader::ReadPages(FontData& data) {
     ReadBytes(name, length);
     name[length] = 0;
     data.mpPageNames[i] = name;
-    if (!FontPageNameIsSafe(name))
+    // Page names are file data: no ".." segment and no absolute path.
+    if (!asset::CheckAssetName(PieceString(name), "font page"))
       return Fail("page name <%s> is refused", name);
   }
   return true;
