@@ -1,15 +1,13 @@
 // Before any audio test: the silent device is selected, the classes are
 // initialised and a data folder is served as "data://".
 #include "aud_testing.h"
-#include "testing/data_folder.h"
 
-#include "vix/file/file_env.h"
+#include "testing/served_folder.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/lev2/aud/audiodevice.h"
 #include "vix/rtti/Class.h"
 
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 namespace {
 
@@ -35,14 +33,13 @@ void InitializeOnce() {
   (void)sDone;
 }
 
-const std::string& DataFolder() { return vixtest::ServedDataFolder(); }
+const std::string& DataFolder() {
+  static const std::string sPath = vixtest::ServedDataFolder().Path() + "/";
+  return sPath;
+}
 
 std::string WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
-  const std::string full = DataFolder() + name;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  std::ofstream out(full, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return full;
+  return vixtest::ServedDataFolder().Write(name, std::string(bytes.begin(), bytes.end()));
 }
 
 LoadedBank LoadBankBytes(const std::vector<unsigned char>& bytes) {

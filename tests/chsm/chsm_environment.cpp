@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "chsm_testing.h"
-#include "testing/data_folder.h"
-#include "testing/temp_folder.h"
+#include "testing/served_folder.h"
 
 #include "pkg/ent/event.h"
-#include "vix/file/file_env.h"
 #include "vix/object/LoadObject.h"
 #include "vix/reflect/serialize/BinarySerializer.h"
 #include "vix/rtti/Class.h"
 #include "vix/stream/output_stream.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -42,7 +39,10 @@ void InitializeOnce() {
   (void)sDone;
 }
 
-const std::string& DataFolder() { return vixtest::ServedDataFolder(); }
+const std::string& DataFolder() {
+  static const std::string sPath = vixtest::ServedDataFolder().Path() + "/";
+  return sPath;
+}
 
 std::string FixturePath(const std::string& name) { return std::string(VIX_TEST_DATA_DIR) + "/chsm/" + name; }
 
@@ -54,10 +54,7 @@ std::string ReadFixture(const std::string& name) {
 }
 
 std::string WriteDataFile(const std::string& name, const std::string& bytes) {
-  const std::string full = DataFolder() + name;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  std::ofstream(full, std::ios::binary) << bytes;
-  return full;
+  return vixtest::ServedDataFolder().Write(name, bytes);
 }
 
 std::string BinaryCopy(const std::string& name) {

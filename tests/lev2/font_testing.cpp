@@ -1,5 +1,5 @@
 #include "font_testing.h"
-#include "testing/data_folder.h"
+#include "testing/served_folder.h"
 
 #include "testing/temp_folder.h"
 #include "vix/asset/AssetClass.h"
@@ -45,7 +45,10 @@ std::vector<std::string>& FontTestPage::Loads() {
   return sLoads;
 }
 
-const std::string& DataFolder() { return vixtest::ServedDataFolder(); }
+const std::string& DataFolder() {
+  static const std::string sPath = vixtest::ServedDataFolder().Path() + "/";
+  return sPath;
+}
 
 std::string WriteData(const std::string& name, const std::vector<unsigned char>& bytes) {
   const std::string full = DataFolder() + name;
