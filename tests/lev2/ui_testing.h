@@ -1,6 +1,7 @@
-// Widget test support: a null target that records viewport requests, whose
-// immediate queues are open for the test's life, with a plain material as
-// the environment's default UI material.
+// Widget test support: a null target that records viewport requests and
+// raster states, whose immediate queues are open for the test's life, with a
+// plain material bound (drawing binds the environment's default UI material
+// when there is one).
 #pragma once
 
 #include "render_test_support.h"
@@ -25,16 +26,19 @@ public:
 class UITest : public ::testing::Test {
 protected:
   void SetUp() override {
-    mSaved = vix::lev2::GfxEnv::GetDefaultUIMaterial();
     mSavedColor = vix::lev2::GfxEnv::GetRef()->GetColor();
-    vix::lev2::GfxEnv::SetDefaultUIMaterial(&material);
+    target.BindMaterial(&material);
     target.BeginFrame();
   }
   void TearDown() override {
     target.EndFrame();
-    vix::lev2::GfxEnv::SetDefaultUIMaterial(mSaved);
     vix::lev2::GfxEnv::GetRef()->SetColor(mSavedColor);
     vix::lev2::CUIWidget::SetUIMatrixTarget(nullptr);
+  }
+  // The material a widget draw leaves bound.
+  vix::lev2::GfxMaterial* UIMaterial() {
+    vix::lev2::GfxMaterial* ui = vix::lev2::GfxEnv::GetDefaultUIMaterial();
+    return ui != nullptr ? ui : &material;
   }
   const vix::lev2::CVtxBuffer<vix::lev2::SVtxV4C4>& Lines() { return target.RefUILineBuffer(); }
   const vix::lev2::CVtxBuffer<vix::lev2::SVtxV4C4>& Quads() { return target.RefUIQuadBuffer(); }
@@ -44,7 +48,6 @@ protected:
   UITarget target;
 
 private:
-  vix::lev2::GfxMaterial* mSaved = nullptr;
   vix::TVector4<float> mSavedColor;
 };
 

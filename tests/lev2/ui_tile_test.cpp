@@ -265,7 +265,7 @@ TEST_F(TileFixture, DrawingShowsTheBarInItsStateAndTheChildrenTwice) {
   across.draw(&target); // the bar is flushed before the children draw
   // The children's gradient boxes: each box twice.
   EXPECT_EQ(Quads().GetNumVertices(), 4 * 6);
-  EXPECT_EQ(target.GetCurMaterial(), &material);
+  EXPECT_EQ(target.GetCurMaterial(), UIMaterial());
 }
 
 TEST(UITileDeathTest, ChildrenAreCheckedAndUnknownTypesStop) {

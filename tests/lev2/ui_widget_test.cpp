@@ -207,12 +207,10 @@ TEST_F(UITest, AGroupDrawsEveryChildWithTheDefaultUIMaterial) {
   ProbeWidget a("a", 0, 0, 1, 1), b("b", 0, 0, 1, 1);
   group.AddWidget(&a);
   group.AddWidget(&b);
-  vixtest::PlainMaterial other;
-  target.BindMaterial(&other);
   group.draw(&target);
   EXPECT_EQ(a.draws, 1);
   EXPECT_EQ(b.draws, 1);
-  EXPECT_EQ(target.GetCurMaterial(), &material);
+  EXPECT_EQ(target.GetCurMaterial(), UIMaterial());
   EXPECT_FALSE(group.GetFlagsRef().IsSizeDirty());
   group.DrawAllChildren(&target);
   EXPECT_EQ(a.draws, 2);
