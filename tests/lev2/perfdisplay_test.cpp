@@ -110,3 +110,39 @@ TEST(PerfDisplay, TimingLinesShowFramesPerSecondAndMilliseconds) {
 }
 
 } // namespace
+
+#include "render_test_support.h"
+#include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
+
+namespace {
+
+// Counts the user-pointer draws and their shapes.
+class PerfDrawTarget : public vix::lev2::GfxTargetDummy {
+public:
+  void ImmDrawPrimUP(const void*, int count, vix::lev2::EPrimitiveType type) override {
+    ++draws;
+    allSixTriangles = allSixTriangles && count == 6 && type == vix::lev2::EPRIM_TRIANGLES;
+  }
+  int draws = 0;
+  bool allSixTriangles = true;
+};
+
+TEST(PerfDisplayDraw, BarsGoOutSixVerticesAtATimeAndTheBoundMaterialIsKept) {
+  PerfDrawTarget target;
+  vixtest::PlainMaterial material;
+  target.BindMaterial(&material);
+  target.BeginFrame();
+  CPerformanceItem timed("perf draw item");
+  vix::CPerformanceTracker::AddItem(&timed);
+  timed.Enter();
+  timed.Exit();
+  const int modColors = target.GetModColorStackDepth();
+  vix::CPerformanceTracker::Draw(&target);
+  EXPECT_TRUE(target.allSixTriangles);
+  EXPECT_EQ(target.GetModColorStackDepth(), modColors);
+  EXPECT_EQ(target.GetCurMaterial(), &material);
+  target.EndFrame();
+  vix::CPerformanceTracker::RemoveItem(&timed);
+}
+
+} // namespace
