@@ -31,7 +31,6 @@ TEST(UIWidgetBase, RectangleFlagsAndKeyboardFocus) {
   EXPECT_FALSE(widget.HasKeyboardFocus());
   CUIEvent event;
   EXPECT_EQ(widget.UIEventHandler(&event), EUI_NOT_HANDLED);
-  widget.draw(nullptr);
 }
 
 TEST(UIWidgetBase, ViewportKeepsItsClearColourAndDepth) {

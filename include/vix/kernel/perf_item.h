@@ -8,6 +8,10 @@
 #include <map>
 #include <string>
 
+namespace vix::lev2 {
+class GfxTarget;
+}
+
 namespace vix {
 
 class CPerformanceItem {
@@ -68,6 +72,10 @@ public:
   static void TextDump();
 
   CPerformanceItem& GetRoot() { return mRoot; }
+
+  // The performance display over the target's frame (the graphics layer
+  // defines it).
+  static void Draw(lev2::GfxTarget* target);
 
 private:
   CPerformanceTracker() : mRoot("root") {}

@@ -1,0 +1,31 @@
+#include "vix/lev2/gfx/font/fonttext.h"
+
+namespace vix {
+
+void AddGlyphQuads(lev2::Renderer*, lev2::CGlyphsRenderable* renderable, const FontGlyph& glyph,
+                   float scale, float x, float y, float z, uint32_t color, float uscale,
+                   float vscale) {
+  const TVector4<float>& rect = glyph.mRect;
+  const float leftu = (rect.x + 0.5f) * uscale;
+  const float rightu = (rect.x + rect.z + 0.5f) * uscale;
+  const float topv = (rect.y + 0.5f) * vscale;
+  const float bottomv = (rect.y + rect.w + 0.5f) * vscale;
+  const float rightx = x + rect.z * scale;
+  const float topy = y - rect.w * scale;
+  using Vertex = lev2::SVtxV12C4T8;
+  renderable->AddQuad(Vertex({x, topy, z}, {leftu, topv}, color),
+                      Vertex({x, y, z}, {leftu, bottomv}, color),
+                      Vertex({rightx, y, z}, {rightu, bottomv}, color),
+                      Vertex({rightx, topy, z}, {rightu, topv}, color));
+}
+
+lev2::CGlyphsRenderable* ContinueGlyphText(lev2::Renderer* renderer,
+                                           const lev2::CGlyphsRenderable& previous) {
+  lev2::CGlyphsRenderable* next = renderer->QueueGlyphsRenderable();
+  next->meBlendingMode = previous.meBlendingMode;
+  next->mColor = previous.mColor;
+  next->mDepth = previous.mDepth;
+  return next;
+}
+
+} // namespace vix
