@@ -5,10 +5,12 @@
 
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
+#include "vix/lev2/gfx/texture.h"
 #include "vix/math/gjk.h"
 #include "vix/math/intersect.h"
 #include "vix/object/LoadObject.h"
 #include "vix/reflect/Description.h"
+#include "vix/reflect/ObjectPropertyType.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,8 @@ TEST(LightData, EditorAnnotations) {
       {SpotLightData::GetClassStatic(), "Range", "editor.range.min", "1"},
       {SpotLightData::GetClassStatic(), "Range", "editor.range.max", "100000.00"},
       {SpotLightData::GetClassStatic(), "Range", "editor.range.log", "true"},
+      {SpotLightData::GetClassStatic(), "Texture", "editor.class", "ged.factory.oldassetlist"},
+      {SpotLightData::GetClassStatic(), "Texture", "editor.assettype", "lev2tex"},
   };
   for (const Case& c : cases)
     EXPECT_STREQ(Annotation(c.clazz, c.property, c.key), c.value) << c.property << " " << c.key;
@@ -123,6 +127,26 @@ TEST(LightData, ReadFromObjectFiles) {
     EXPECT_STREQ(data->GetClass()->Name().c_str(), type);
     EXPECT_EQ(data->GetColor(), V3(0.5f, 0.5f, 1.0f));
   }
+}
+
+TEST(LightData, TextureStoresTexturesOnlyThroughTheProperty) {
+  using TextureProperty = vix::reflect::IObjectPropertyType<vix::rtti::ICastable*>;
+  auto* property = dynamic_cast<const TextureProperty*>(
+      SpotLightData::GetClassStatic()->Description().FindProperty("Texture"));
+  ASSERT_NE(property, nullptr);
+  SpotLightData spot;
+  CTexture texture;
+  property->Set(&texture, &spot);
+  EXPECT_EQ(spot.GetTexture(), &texture);
+  vix::rtti::ICastable* read = nullptr;
+  property->Get(read, &spot);
+  EXPECT_EQ(read, static_cast<vix::rtti::ICastable*>(&texture));
+
+  PointLightData notATexture;
+  property->Set(&notATexture, &spot);
+  EXPECT_EQ(spot.GetTexture(), nullptr);
+  property->Set(nullptr, &spot);
+  EXPECT_EQ(spot.GetTexture(), nullptr);
 }
 
 TEST(LightData, AnUnreadableColourFailsTheRead) {

@@ -46,8 +46,13 @@ public:
   float GetRange() const { return mfRange; }
   void SetRange(float range) { mfRange = range; }
   CTexture* GetTexture() const { return mpTexture; }
+  // Stores the object when it is a texture, null otherwise.
+  void SetTexture(rtti::ICastable* object);
 
 private:
+  void GetTextureAccessor(rtti::ICastable*& out) const;
+  void SetTextureAccessor(rtti::ICastable* const& object);
+
   float mfFovy = 0.0f;
   float mfRange = 0.0f;
   CTexture* mpTexture = nullptr; // an asset, not owned

@@ -1,5 +1,6 @@
 #include "vix/lev2/gfx/lighting/lightdata.h"
 
+#include "vix/lev2/gfx/texture.h"
 #include "vix/reflect/ObjectPropertyType.h"
 
 namespace vix::lev2 {
@@ -28,7 +29,20 @@ void SpotLightData::Describe() {
   description.AnnotateProperty("Range", "editor.range.min", "1");
   description.AnnotateProperty("Range", "editor.range.max", "100000.00");
   description.AnnotateProperty("Range", "editor.range.log", "true");
+  description.AddProperty("Texture", new reflect::AccessorObjectPropertyType<rtti::ICastable*>(
+                                         &SpotLightData::GetTextureAccessor, &SpotLightData::SetTextureAccessor));
+  description.AnnotateProperty("Texture", "editor.class", "ged.factory.oldassetlist");
+  description.AnnotateProperty("Texture", "editor.assettype", "lev2tex");
 }
+
+void SpotLightData::SetTexture(rtti::ICastable* object) {
+  const rtti::ICastable* cast = CTexture::GetClassStatic()->CastConst(object);
+  mpTexture = const_cast<CTexture*>(static_cast<const CTexture*>(cast));
+}
+
+void SpotLightData::GetTextureAccessor(rtti::ICastable*& out) const { out = mpTexture; }
+
+void SpotLightData::SetTextureAccessor(rtti::ICastable* const& object) { SetTexture(object); }
 
 } // namespace vix::lev2
 
