@@ -3,6 +3,8 @@
 // the same draws and render states issued to the platform device directly.
 #include <benchmark/benchmark.h>
 
+#include "../tests/gfx/dx_window.h"
+
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
@@ -11,7 +13,6 @@
 #include "vix/rtti/Class.h"
 
 #include "platform/d3d9/buffer.h"
-#include "platform/win32/window.h"
 
 #include <cstdlib>
 #include <memory>
@@ -25,51 +26,19 @@ namespace pg = plat::gfx;
 constexpr int kDraws = 10000;
 constexpr int kBuffers = 64;
 
-class OnePassMaterial : public GfxMaterial {
-public:
-  OnePassMaterial() {
-    miNumPasses = 1;
-    mRasterState.SetCullTest(ECULLTEST_OFF);
-    mRasterState.SetDepthTest(EDEPTHTEST_OFF);
-  }
-  void ReservedHook() override {}
-  void Init(GfxTarget*) override {}
-  bool BeginPass(GfxTarget* target, int) override {
-    target->BindRasterState(mRasterState, false);
-    return true;
-  }
-  void EndPass(GfxTarget*) override {}
-  int BeginBlock(GfxTarget*, const RenderDrawContext&) override { return 1; }
-  void EndBlock(GfxTarget*) override {}
-};
-
-class BenchCtx : public CTXBASE {
-public:
-  explicit BenchCtx(GfxWindow* window) : CTXBASE(window) {
-    plat::WindowDesc desc;
-    desc.className = "Direct3D";
-    desc.caption = "bench";
-    desc.width = window->GetBufferW();
-    desc.height = window->GetBufferH();
-    desc.visible = false;
-    SetNativeHandle(plat::Window::Create(desc));
-  }
-};
-
 struct Fixture {
   GfxWindow* window;
   GfxTargetDX* target;
-  OnePassMaterial material;
+  vixtest::OnePassRasterMaterial material;
   std::vector<std::unique_ptr<StaticVertexBuffer<SVtxV12C4T8>>> vbs;
   std::vector<std::unique_ptr<StaticIndexBuffer<unsigned short>>> ibs;
   pg::VertexDecl* decl = nullptr;
 
   Fixture() {
     vix::rtti::Class::InitializeClasses();
-    GfxTargetDX::SetAsTargetClass();
-    window = new GfxWindow(0, 0, 256, 256, "bench");
-    new BenchCtx(window);
-    target = vix::rtti::downcast<GfxTargetDX*>(window->GetContext());
+    const vixtest::DxWindow made = vixtest::MakeDxWindow(256, 256, "bench");
+    window = made.window;
+    target = made.target;
     GfxEnv::SetDefaultUIMaterial(&material);
     for (int i = 0; i < kBuffers; ++i) {
       auto vb = std::make_unique<StaticVertexBuffer<SVtxV12C4T8>>(3, 0, EPRIM_TRIANGLES);
@@ -101,6 +70,7 @@ Fixture& Get() {
 
 void BM_FrameThroughTarget(benchmark::State& state) {
   Fixture& f = Get();
+  const uint64_t calls = GfxTargetDX::GetDevice()->GlStateCalls();
   for (auto _ : state) {
     f.target->BeginFrame();
     f.target->BindMaterial(&f.material);
@@ -109,6 +79,8 @@ void BM_FrameThroughTarget(benchmark::State& state) {
     f.target->EndFrame();
   }
   state.SetItemsProcessed(state.iterations() * kDraws);
+  state.counters["gl_state_calls"] = benchmark::Counter(
+      double(GfxTargetDX::GetDevice()->GlStateCalls() - calls) / double(state.iterations()));
 }
 BENCHMARK(BM_FrameThroughTarget)->Unit(benchmark::kMillisecond);
 
@@ -142,6 +114,7 @@ void SetRasterStates(pg::Device* d) {
 void BM_FrameOnDevice(benchmark::State& state) {
   Fixture& f = Get();
   pg::Device* d = GfxTargetDX::GetDevice();
+  const uint64_t calls = d->GlStateCalls();
   for (auto _ : state) {
     d->BeginScene();
     d->Clear(0, nullptr, pg::kClearTarget | pg::kClearZBuffer, 0xFF000000u, 1.0f, 0);
@@ -156,6 +129,8 @@ void BM_FrameOnDevice(benchmark::State& state) {
     d->Present(nullptr, nullptr, d->GetWindow());
   }
   state.SetItemsProcessed(state.iterations() * kDraws);
+  state.counters["gl_state_calls"] =
+      benchmark::Counter(double(d->GlStateCalls() - calls) / double(state.iterations()));
 }
 BENCHMARK(BM_FrameOnDevice)->Unit(benchmark::kMillisecond);
 

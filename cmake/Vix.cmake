@@ -102,13 +102,37 @@ function(vix_subsystem name)
       endif()
       target_compile_definitions(${name}_tests PRIVATE
         VIX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+      # Test code is compiled for debugging outside Debug builds (the engine
+      # libraries it links keep their optimisation): -Og halves the compile
+      # time of the GoogleTest-heavy sources and keeps the flow-based warnings.
+      target_compile_options(${name}_tests PRIVATE
+        $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
       vix_unity(${name}_tests)
-      gtest_discover_tests(${name}_tests
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen"
-                   ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+      vix_gtest(${name}_tests)
     endif()
   endif()
+endfunction()
+
+# vix_gtest(<target>): registers a GoogleTest program with CTest. The normal
+# build lists its tests one by one (each runs in a process of its own and can
+# be picked by name with ctest -R). In the sanitizer build a process start
+# costs about a second (shadow memory, instrumented start-up, the leak check at
+# exit), more than most tests, so the program runs whole, split into
+# VIX_TEST_SHARDS shards by GoogleTest's own sharding: every test still runs,
+# in a few processes that ctest spreads over the cores.
+set(VIX_TEST_SHARDS 4 CACHE STRING "Shards per test program in the sanitizer build")
+function(vix_gtest target)
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  if(NOT VIX_SANITIZE)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+    return()
+  endif()
+  math(EXPR last "${VIX_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${target}:${shard} COMMAND ${target})
+    set_tests_properties(${target}:${shard} PROPERTIES ENVIRONMENT
+      "${env};GTEST_TOTAL_SHARDS=${VIX_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # vix_tests_only(<folder>): in the sanitizer build, the targets of <folder>

@@ -1,14 +1,9 @@
 // The Direct3D target over the platform device, headless: device creation,
 // raster-state mapping, viewports and scissors, frames with a lost device,
 // buffers and draws read back as pixels.
-#include "gfx_test_support.h"
+#include "dx_test_support.h"
 
 #include "../testing/death.h"
-#include "vix/lev2/gfx/dx/gfxtarget_dx.h"
-#include "vix/lev2/gfx/gfxbuffer.h"
-
-#include "platform/d3d9/surface.h"
-#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
@@ -17,90 +12,8 @@
 namespace {
 
 using namespace vix::lev2;
+using namespace vixtest;
 namespace pg = plat::gfx;
-
-// A window context owning a hidden platform window, as the game's does.
-class TestCtx : public CTXBASE {
-public:
-  explicit TestCtx(GfxWindow* window) : CTXBASE(window) {
-    plat::WindowDesc desc;
-    desc.className = "Direct3D";
-    desc.caption = "dx target test";
-    desc.width = window->GetBufferW();
-    desc.height = window->GetBufferH();
-    desc.visible = false;
-    mWindow = plat::Window::Create(desc);
-    SetNativeHandle(mWindow);
-  }
-  plat::Window* mWindow;
-};
-
-// One window and device for the whole program (the device lives in its window).
-struct DxEnvironment {
-  GfxWindow* window;
-  TestCtx* ctx;
-  GfxTargetDX* target;
-};
-
-DxEnvironment& Env() {
-  static DxEnvironment* sEnv = [] {
-    vix::rtti::Class* saved = GfxEnv::GetTargetClass();
-    GfxTargetDX::SetAsTargetClass();
-    auto* env = new DxEnvironment;
-    env->window = new GfxWindow(0, 0, 64, 48, "dx");
-    env->ctx = new TestCtx(env->window);
-    env->target = vix::rtti::downcast<GfxTargetDX*>(env->window->GetContext());
-    GfxEnv::SetTargetClass(saved);
-    return env;
-  }();
-  return *sEnv;
-}
-
-// A one-pass material that binds its raster state; the device's built-in
-// program draws vertex colours.
-class RasterMaterial : public vixtest::CountingMaterial {
-public:
-  RasterMaterial() { SetNumPasses(1); }
-  bool BeginPass(GfxTarget* target, int ipass) override {
-    target->BindRasterState(mRasterState, false);
-    return CountingMaterial::BeginPass(target, ipass);
-  }
-};
-
-class DxTargetTest : public vixtest::GfxTest {
-protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    target = Env().target;
-    device = GfxTargetDX::GetDevice();
-    ASSERT_NE(device, nullptr);
-    material.RefRasterState().SetCullTest(ECULLTEST_OFF);
-    material.RefRasterState().SetDepthTest(EDEPTHTEST_OFF);
-  }
-
-  uint32_t BackBufferPixel(int x, int y) {
-    pg::Surface* rt = nullptr;
-    EXPECT_EQ(pg::Result::Ok, device->GetBackBuffer(0, 0, &rt));
-    pg::Surface* mem = nullptr;
-    EXPECT_EQ(pg::Result::Ok, device->CreateOffscreenPlainSurface(rt->Width(), rt->Height(),
-                                                                  rt->GetFormat(),
-                                                                  pg::Pool::SystemMem, &mem));
-    EXPECT_EQ(pg::Result::Ok, device->GetRenderTargetData(rt, mem));
-    pg::LockedRect lr{};
-    mem->LockRect(&lr, nullptr, pg::kLockReadOnly);
-    uint32_t pixel = 0;
-    std::memcpy(&pixel, static_cast<const char*>(lr.bits) + y * lr.pitch + x * 4, 4);
-    mem->UnlockRect();
-    mem->Release();
-    rt->Release();
-    return pixel;
-  }
-
-  GfxTargetDX* target = nullptr;
-  pg::Device* device = nullptr;
-  RasterMaterial material;
-};
-using DxTargetDeathTest = DxTargetTest;
 
 TEST_F(DxTargetTest, OneDeviceMadeForTheWindowWithItsPresentationBlock) {
   EXPECT_EQ(device->GetWindow(), Env().ctx->mWindow);
@@ -267,17 +180,6 @@ TEST_F(DxTargetDeathTest, DepthValueSevenStops) {
         Env().target->BindRasterState(state, false);
       },
       vixtest::AssertCondition("false"));
-}
-
-// Full-target quads in clip space with one vertex colour.
-void FillQuad(GfxTarget* t, DynamicVertexBuffer<SVtxV12C4T8>& vb, uint32_t color, int quads) {
-  vb.miNumVerts = 0;
-  t->VtxBuf_Lock(vb, 0, 0);
-  for (int q = 0; q < quads; ++q) {
-    for (auto [x, y] : {std::pair{-1.f, 1.f}, {1.f, 1.f}, {1.f, -1.f}, {-1.f, -1.f}})
-      vb.AddVertex(SVtxV12C4T8(vix::TVector3<float>(x, y, 0), vix::TVector2<float>(0, 0), color));
-  }
-  t->VtxBuf_UnLock(vb);
 }
 
 TEST_F(DxTargetTest, AFrameDrawsQuadsThroughTheMaterialAndPresents) {

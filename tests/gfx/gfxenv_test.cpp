@@ -319,6 +319,25 @@ TEST(CaptureBufferTest, SetFormatKeepsDataForAnUnchangedFormat) {
   buffer.CopyData(bytes.data(), 0);
 }
 
+// A larger area in the same format gets storage of the new size: the whole
+// capture fits (AddressSanitizer watches the copy).
+TEST(CaptureBufferTest, SetFormatResizesStorageForANewArea) {
+  CaptureBuffer buffer;
+  buffer.SetWidth(2);
+  buffer.SetHeight(2);
+  buffer.SetFormat(2);
+  buffer.SetWidth(64);
+  buffer.SetHeight(32);
+  buffer.SetFormat(2);
+  std::vector<unsigned char> bytes(64 * 32 * 16, 7);
+  buffer.CopyData(bytes.data(), int(bytes.size()));
+  EXPECT_EQ(static_cast<unsigned char*>(buffer.GetData())[bytes.size() - 1], 7);
+  // The same area keeps its storage.
+  void* data = buffer.GetData();
+  buffer.SetFormat(2);
+  EXPECT_EQ(buffer.GetData(), data);
+}
+
 TEST(CaptureBufferDeathTest, UnknownFormatsAndWrongSizesStop) {
   EXPECT_DEATH(
       {

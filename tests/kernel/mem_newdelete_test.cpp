@@ -104,7 +104,13 @@ TEST(GlobalNew, LibraryContainersUseTheEngineHeap) {
 }
 
 TEST(GlobalNew, ImpossibleSizesFail) {
-  EXPECT_THROW((void)::operator new(64, std::align_val_t(size_t(1) << 40)), std::bad_alloc);
+  // The result goes to a volatile so that the compiler cannot drop the call.
+  EXPECT_THROW(
+      {
+        void* volatile unused = ::operator new(64, std::align_val_t(size_t(1) << 40));
+        (void)unused;
+      },
+      std::bad_alloc);
   EXPECT_EQ(::operator new(1, std::align_val_t(size_t(1) << 40), std::nothrow), nullptr);
 }
 

@@ -1,6 +1,8 @@
 // Pixels read back from an offscreen target.
 #pragma once
 
+#include <cstddef>
+
 namespace vix::lev2 {
 
 class CaptureBuffer {
@@ -20,9 +22,9 @@ public:
   // Bytes per pixel: formats 0 (8-bit RGBA) and 3 (one 32-bit float) 4,
   // 1 8, 2 (four 32-bit floats) 16; any other format stops the program.
   int GetStride() const;
-  // Keeps the data when the format is unchanged and data exists; otherwise
-  // stores the format and reallocates width x height x stride bytes (no data
-  // for a zero area).
+  // Keeps the data when the format is unchanged and the data exists in the
+  // size of the current area; otherwise stores the format and reallocates
+  // width x height x stride bytes (no data for a zero area).
   void SetFormat(int format);
   // The length must be the whole capture.
   void CopyData(const void* source, int length);
@@ -32,6 +34,7 @@ private:
   int miWidth = 0;
   int miHeight = 0;
   void* mpData = nullptr;
+  size_t miDataBytes = 0;
 };
 
 } // namespace vix::lev2

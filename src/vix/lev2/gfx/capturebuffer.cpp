@@ -23,14 +23,18 @@ int CaptureBuffer::GetStride() const {
 }
 
 void CaptureBuffer::SetFormat(int format) {
-  if (format == meFormat && mpData != nullptr)
+  const int area = miWidth * miHeight;
+  if (format == meFormat && mpData != nullptr &&
+      miDataBytes == size_t(area) * size_t(GetStride()))
     return;
   meFormat = format;
   delete[] static_cast<char*>(mpData);
   mpData = nullptr;
-  const int area = miWidth * miHeight;
-  if (area != 0)
-    mpData = new char[size_t(area) * size_t(GetStride())];
+  miDataBytes = 0;
+  if (area != 0) {
+    miDataBytes = size_t(area) * size_t(GetStride());
+    mpData = new char[miDataBytes];
+  }
 }
 
 void CaptureBuffer::CopyData(const void* source, int length) {

@@ -124,14 +124,26 @@ public:
   // Colours reach the device as 0xAARRGGBB.
   uint32_t CColor4ToU32(const TVector4<float>& color) override { return color.GetARGBU32(); }
   uint32_t CColor3ToU32(const TVector3<float>& color) override { return color.GetARGBU32(); }
-  void SetRtGroup(RtGroup*) override {}
+  // Binds the group's targets (made on its first bind) with a full-size
+  // viewport, cleared; null binds this target's own again and copies the
+  // group's read-back surfaces.
+  void SetRtGroup(RtGroup* group) override;
   // Clamped to 0..4096 (position) and 8..4096 (size); y from the top.
   void SetViewport(int x, int y, int w, int h) override;
   // y counted upward from the bottom edge.
   void SetScissor(int x, int y, int w, int h) override;
   void SetViewportFromWidget(CUIViewport* viewport) override;
   void ClearViewport(CUIViewport* viewport) override;
-  void GetPixel(const TVector2<float>&, GetPixelContext&) override {}
+  // The pixel at a normalised position of the group targets the context names.
+  void GetPixel(const TVector2<float>& at, GetPixelContext& ctx) override;
+  // Pixels of an offscreen target, converted by format into storage sized to it.
+  void CaptureToBuffer(CaptureBuffer& buffer) override;
+  // An offscreen target saved as TGA, or DDS for a ".dds" path.
+  void Capture(const file::Path& path) override;
+  RtGroup* GetCurrentRtGroup() const { return mpCurrentRtGroup; }
+  plat::gfx::Texture* GetRenderTexture() const { return mpRenderTexture; }
+  plat::gfx::SwapChain* GetSwapChain() const { return mpSwapChain; }
+  plat::gfx::Surface* GetDepthSurface() const { return mpDepthSurface; }
 
   // Locks and unlocks the fourth immediate buffer once, so its device buffer exists.
   virtual void CreateUIVertexBuffer();
@@ -146,18 +158,37 @@ private:
   // Runs fn in every pass of the current material that begins; with
   // endrefused false, a pass that does not begin is not ended either.
   template <typename Fn> void InPasses(Fn&& fn, bool endrefused = true);
+  // Render target 0 and depth of this target: its own surfaces when
+  // offscreen, else the additional swap chain's back buffer, else the
+  // device's own back buffer and depth; targets 1 to 3 none.
+  void BindOwnTargets();
+  void ReleaseOffscreen();
+  // A one-level render-target texture in the default pool and its level 0.
+  static void CreateRenderTexture(int w, int h, plat::gfx::Format format,
+                                  plat::gfx::Texture** texture, plat::gfx::Surface** surface);
+  // A texture object of the render texture's size whose device record holds it.
+  static CTexture* WrapRenderTexture(plat::gfx::Texture* texture);
+  void ReleaseSwapChain();
 
   plat::Window* mhWnd = nullptr;
   plat::gfx::PresentParams mPresentParams;
   CPerformanceItem mDrawIdxPerfItem;
   DynamicIndexBuffer<unsigned short> mQuadIndexBuffer;
   std::vector<std::unique_ptr<DisplayList>> mDisplayLists;
+  plat::gfx::SwapChain* mpSwapChain = nullptr;
+  plat::gfx::Texture* mpRenderTexture = nullptr;
+  plat::gfx::Surface* mpRenderSurface = nullptr;
+  plat::gfx::Surface* mpDepthSurface = nullptr;
+  plat::gfx::Format meRenderFormat = plat::gfx::Format::Unknown;
+  RtGroup* mpCurrentRtGroup = nullptr;
 
   static plat::gfx::Driver* s_pD3D;
   static plat::gfx::Device* s_pd3dDevice;
   static plat::gfx::Caps s_caps;
   static plat::gfx::PresentParams s_ResetParams;
   static ResetHook s_ResetHook;
+  static plat::gfx::Surface* s_pDeviceDepth; // the device's own depth surface
+  static plat::Window* s_pHiddenWindow;      // made when an offscreen target comes first
 };
 
 } // namespace vix::lev2

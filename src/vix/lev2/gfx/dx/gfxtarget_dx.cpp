@@ -4,9 +4,11 @@
 #include "vix/lev2/gfx/font/fontman.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/texture.h"
 #include "vix/lev2/ui/ui.h"
 
 #include "platform/win32/debug.h"
+#include "platform/win32/window.h"
 
 #include <algorithm>
 
@@ -19,6 +21,8 @@ Device* GfxTargetDX::s_pd3dDevice = nullptr;
 Caps GfxTargetDX::s_caps = {};
 PresentParams GfxTargetDX::s_ResetParams;
 GfxTargetDX::ResetHook GfxTargetDX::s_ResetHook = nullptr;
+Surface* GfxTargetDX::s_pDeviceDepth = nullptr;
+plat::Window* GfxTargetDX::s_pHiddenWindow = nullptr;
 
 GfxTargetDX::GfxTargetDX()
     : mDrawIdxPerfItem(CreateFormattedString("<dxtarget:%08x:drawidxprimeml>",
@@ -37,6 +41,7 @@ GfxTargetDX::~GfxTargetDX() {
       VtxBuf_Release(*vb);
     IdxBuf_Release(mQuadIndexBuffer);
   }
+  ReleaseOffscreen();
 }
 
 void GfxTargetDX::SetAsTargetClass() { GfxEnv::SetTargetClass(GetClassStatic()); }
@@ -51,6 +56,18 @@ Device* GfxTargetDX::DeviceRef() {
 void GfxTargetDX::CreateDevice() {
   if (s_pd3dDevice != nullptr)
     return;
+  if (mhWnd == nullptr) {
+    // An offscreen target made before any window: the device lives in a
+    // hidden window of its own.
+    plat::WindowDesc desc;
+    desc.className = "Direct3D";
+    desc.caption = "GfxTargetDX";
+    desc.width = std::max(miW, 1);
+    desc.height = std::max(miH, 1);
+    desc.visible = false;
+    s_pHiddenWindow = plat::Window::Create(desc);
+  }
+  plat::Window* window = mhWnd != nullptr ? mhWnd : s_pHiddenWindow;
   s_pD3D = Driver::Create(32);
   VIX_ASSERT(s_pD3D != nullptr);
   Caps hal{};
@@ -67,7 +84,7 @@ void GfxTargetDX::CreateDevice() {
   params.backBufferCount = 1;
   params.multiSampleType = 0;
   params.swapEffect = SwapEffect::Discard;
-  params.deviceWindow = mhWnd;
+  params.deviceWindow = window;
   params.windowed = false;
   params.enableAutoDepthStencil = true;
   params.autoDepthStencilFormat = Format::D24S8;
@@ -76,9 +93,10 @@ void GfxTargetDX::CreateDevice() {
   params.presentationInterval = kPresentIntervalImmediate;
   s_ResetParams = params;
   Device* device = nullptr;
-  const Result hr = s_pD3D->CreateDevice(0, mhWnd, behavior, &params, &device);
+  const Result hr = s_pD3D->CreateDevice(0, window, behavior, &params, &device);
   VIX_ASSERT_MSG(Succeeded(hr), "ERROR: Could not create DirectX device. Is Maya open?");
   s_pd3dDevice = device;
+  device->GetDepthStencilSurface(&s_pDeviceDepth);
   s_caps = device->GetCaps();
   VIX_ASSERT(s_caps.vertexShaderVersion >= ShaderVersion(1,1));
 }
@@ -99,22 +117,6 @@ void GfxTargetDX::InitializeContext(GfxWindow* window, CTXBASE* ctx) {
   mPresentParams.backBufferWidth = uint32_t(miW);
   mPresentParams.backBufferHeight = uint32_t(miH);
   CreateUIVertexBuffer();
-}
-
-// Offscreen targets come with render-target groups.
-void GfxTargetDX::InitializeContext(GfxBuffer* buffer) {
-  VIX_ASSERT_MSG(false, "offscreen Direct3D targets are not available yet");
-  (void)buffer;
-}
-
-void GfxTargetDX::SetSize(int x, int y, int w, int h) {
-  miX = x;
-  miY = y;
-  miW = w;
-  miH = h;
-  mPresentParams.backBufferWidth = uint32_t(w);
-  mPresentParams.backBufferHeight = uint32_t(h);
-  mPresentParams.windowed = !mbFullScreen;
 }
 
 void GfxTargetDX::CreateUIVertexBuffer() {
@@ -142,6 +144,8 @@ void GfxTargetDX::BeginFrame() {
     if (!mbValid && !mbOffscreen) {
       PresentParams params = s_ResetParams;
       if (Succeeded(device->Reset(&params))) {
+        SafeRelease(s_pDeviceDepth);
+        device->GetDepthStencilSurface(&s_pDeviceDepth);
         if (s_ResetHook != nullptr)
           s_ResetHook(device);
         mbValid = true;
@@ -161,20 +165,20 @@ void GfxTargetDX::BeginFrame() {
       return;
     break;
   }
-  device->BeginScene();
+  const bool nested = mbOffscreen && mpOwner->GetParent() != nullptr;
+  if (!nested)
+    device->BeginScene();
   CFontMan::BeginFrameQueues(this);
-  Surface* backbuffer = nullptr;
-  if (Succeeded(device->GetBackBuffer(0, 0, &backbuffer))) {
-    device->SetRenderTarget(0, backbuffer);
-    backbuffer->Release();
-  }
-  for (uint32_t i = 1; i < kMaxRenderTargets; ++i)
-    device->SetRenderTarget(i, nullptr);
-  const SRect rect{miX, miY, miW, miH, miW - miX, miH - miY};
+  BindOwnTargets();
+  const SRect rect = mbOffscreen ? SRect{0, 0, miW, miH, miW, miH}
+                                 : SRect{miX, miY, miW, miH, miW - miX, miH - miY};
   PushViewport(rect);
   PushScissor(rect);
-  if (mbClearAtBeginFrame)
-    device->Clear(0, nullptr, kClearTarget | kClearZBuffer, CColor4ToU32(mClearColor), 1.0f, 0);
+  if (mbClearAtBeginFrame) {
+    const uint32_t color =
+        meRenderFormat == Format::R32F ? 0xFFFFFFFFu : CColor4ToU32(mClearColor);
+    device->Clear(0, nullptr, kClearTarget | kClearZBuffer, color, 1.0f, 0);
+  }
   BindRasterState(SRasterState(), true);
   GfxTarget::BeginFrame();
 }
@@ -185,8 +189,19 @@ void GfxTargetDX::EndFrame() {
   GfxTarget::EndFrame();
   CFontMan::EndFrameQueues(this);
   Device* device = DeviceRef();
-  device->EndScene();
-  device->Present(nullptr, nullptr, mhWnd);
+  if (mbOffscreen) {
+    if (mpOwner->GetParent() == nullptr)
+      device->EndScene();
+    if (mpOffscreenTexture != nullptr)
+      mpOffscreenTexture->SetDirty(false);
+    mpOwner->SetDirty(false);
+  } else {
+    device->EndScene();
+    if (mpSwapChain != nullptr)
+      mpSwapChain->Present(nullptr, nullptr, mhWnd);
+    else
+      device->Present(nullptr, nullptr, mhWnd);
+  }
   VIX_ASSERT(false == mVtxBufUILine.IsLocked());
   VIX_ASSERT(false == mVtxBufUIQuad.IsLocked());
   VIX_ASSERT(false == mVtxBufUITexQuad.IsLocked());
