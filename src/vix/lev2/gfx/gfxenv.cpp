@@ -3,6 +3,7 @@
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
+#include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
 
 namespace vix::lev2 {
@@ -26,6 +27,7 @@ void GfxEnv::SetLoaderTarget(GfxBuffer* buffer) {
 void GfxClassLink() {
   GfxEnv::GetRef();
   CGfxPrimitives::GetGridVB();
+  GfxMaterialWiiBasic::InitTechniqueMap();
   GfxTargetDummy::SetAsTargetClass();
   GfxTargetDX::SetAsTargetClass(); // the last one wins: the game draws through the device
 }
