@@ -3,6 +3,8 @@
 // the Direct3D target's FX operations against the same calls on the effect.
 #include <benchmark/benchmark.h>
 
+#include "../tests/gfx/dx_window.h"
+
 #include "vix/file/file_env.h"
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/dx/dxeffect.h"
@@ -12,26 +14,12 @@
 #include "vix/rtti/Class.h"
 
 #include "platform/d3dx9/effect.h"
-#include "platform/win32/window.h"
 
 namespace {
 
 using namespace vix::lev2;
 
 constexpr int kDraws = 1000;
-
-class FxBenchCtx : public CTXBASE {
-public:
-  explicit FxBenchCtx(GfxWindow* window) : CTXBASE(window) {
-    plat::WindowDesc desc;
-    desc.className = "Direct3D";
-    desc.caption = "fx bench";
-    desc.width = window->GetBufferW();
-    desc.height = window->GetBufferH();
-    desc.visible = false;
-    SetNativeHandle(plat::Window::Create(desc));
-  }
-};
 
 struct FxFixture {
   GfxTargetDX* target;
@@ -42,10 +30,7 @@ struct FxFixture {
 
   FxFixture() {
     vix::rtti::Class::InitializeClasses();
-    GfxTargetDX::SetAsTargetClass();
-    auto* window = new GfxWindow(0, 0, 64, 64, "fx bench");
-    new FxBenchCtx(window);
-    target = vix::rtti::downcast<GfxTargetDX*>(window->GetContext());
+    target = vixtest::MakeDxWindow(64, 64, "fx bench").target;
     vix::SFileDevContext lev2;
     lev2.SetFilesystemBase(std::string(VIX_SOURCE_DIR) + "/tests/data/");
     lev2.mbPrependFilesystemBase = true;

@@ -1,64 +1,24 @@
 #include "fx_test_support.h"
 
+#include "dx_test_support.h"
+
 #include "testing/temp_folder.h"
 #include "vix/file/file_env.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/mem/memmanager.h"
 
-#include "platform/d3d9/surface.h"
-#include "platform/win32/window.h"
-
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 namespace vixtest {
 
 using namespace vix::lev2;
-namespace pg = plat::gfx;
 
-namespace {
-
-// A window context owning a hidden platform window, as the game's does.
-class FxTestCtx : public CTXBASE {
-public:
-  explicit FxTestCtx(GfxWindow* window) : CTXBASE(window) {
-    plat::WindowDesc desc;
-    desc.className = "Direct3D";
-    desc.caption = "fx test";
-    desc.width = window->GetBufferW();
-    desc.height = window->GetBufferH();
-    desc.visible = false;
-    SetNativeHandle(plat::Window::Create(desc));
-  }
-};
-
-struct FxDxEnvironment {
-  GfxWindow* window;
-  GfxTargetDX* target;
-};
-
-FxDxEnvironment& FxEnv() {
-  static FxDxEnvironment* sEnv = [] {
-    vix::rtti::Class* saved = GfxEnv::GetTargetClass();
-    GfxTargetDX::SetAsTargetClass();
-    auto* env = new FxDxEnvironment;
-    env->window = new GfxWindow(0, 0, 64, 48, "fx");
-    new FxTestCtx(env->window);
-    env->target = vix::rtti::downcast<GfxTargetDX*>(env->window->GetContext());
-    GfxEnv::SetTargetClass(saved);
-    return env;
-  }();
-  return *sEnv;
-}
-
-} // namespace
-
-GfxTargetDX* FxDxTarget() { return FxEnv().target; }
-GfxWindow* FxDxWindow() { return FxEnv().window; }
+GfxTargetDX* FxDxTarget() { return Env().target; }
+GfxWindow* FxDxWindow() { return Env().window; }
 
 void UseShaderRoot(const std::string& root, const char* folder) {
   vix::SFileDevContext lev2;
@@ -81,23 +41,7 @@ void WriteScratchEffect(const std::string& name, const std::string& text) {
   std::ofstream(folder + "/" + name + ".fx", std::ios::binary) << text;
 }
 
-uint32_t FxBackBufferPixel(int x, int y) {
-  pg::Device* device = GfxTargetDX::GetDevice();
-  pg::Surface* rt = nullptr;
-  EXPECT_EQ(pg::Result::Ok, device->GetBackBuffer(0, 0, &rt));
-  pg::Surface* mem = nullptr;
-  EXPECT_EQ(pg::Result::Ok, device->CreateOffscreenPlainSurface(rt->Width(), rt->Height(), rt->GetFormat(),
-                                                                pg::Pool::SystemMem, &mem));
-  EXPECT_EQ(pg::Result::Ok, device->GetRenderTargetData(rt, mem));
-  pg::LockedRect lr{};
-  mem->LockRect(&lr, nullptr, pg::kLockReadOnly);
-  uint32_t pixel = 0;
-  std::memcpy(&pixel, static_cast<const char*>(lr.bits) + y * lr.pitch + x * 4, 4);
-  mem->UnlockRect();
-  mem->Release();
-  rt->Release();
-  return pixel;
-}
+uint32_t FxBackBufferPixel(int x, int y) { return BackBufferPixel(x, y); }
 
 void FxFillQuad(GfxTarget* target, DynamicVertexBuffer<SVtxV12C4T8>& vb, float x0, float y0, float x1,
                 float y1) {

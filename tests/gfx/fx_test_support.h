@@ -15,7 +15,8 @@
 
 namespace vixtest {
 
-// The Direct3D target of a hidden 64 × 48 window (one device per process).
+// The Direct3D target of the tests' hidden 64 × 48 window (one device per
+// process).
 vix::lev2::GfxTargetDX* FxDxTarget();
 vix::lev2::GfxWindow* FxDxWindow();
 

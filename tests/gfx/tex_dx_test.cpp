@@ -76,7 +76,7 @@ protected:
 
   // Draws the texture over the whole target with the test effect.
   void DrawTextured(const CTexture* texture) {
-    FxTestMaterial material(shader, "textured");
+    vixtest::FxTestMaterial material(shader, "textured");
     material.Init(target);
     target->FxBindParamMatrix(shader, target->FxParameter(shader, "mvp"), vix::TMatrix4<float>());
     target->FxBindParamVect2(shader, target->FxParameter(shader, "UvScale"), vix::TVector2<float>(1, 1));
