@@ -2,6 +2,7 @@
 
 #include "fx_test_support.h"
 
+#include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
 
 namespace vixtest {
@@ -10,8 +11,8 @@ using namespace vix::lev2;
 
 FxShader* BasicShader() {
   static FxShader* sShader = [] {
-    GfxEnv::GetRef()->SetLoaderTarget(FxDxWindow());
     UseShaderRoot(std::string(VIX_TEST_DATA_DIR) + "/../../data", "shaders\\dx9\\fx\\");
+    GfxEnv::GetRef()->SetLoaderTarget(FxDxWindow());
     FxShader* shader = vix::asset::LoadAsset<FxShader>(vix::PieceString("tessorshader://basic"));
     UseTestDataShaders("shaders\\dx9\\fx\\");
     return shader;
