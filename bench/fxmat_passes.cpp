@@ -11,6 +11,7 @@
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
+#include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_fx.h"
 #include "vix/rtti/Class.h"
@@ -46,8 +47,14 @@ struct FxBench {
     const vixtest::DxWindow made = vixtest::MakeDxWindow(64, 64, "fx material bench");
     window = made.window;
     target = made.target;
+    // The engine's shaders, so that the loader target makes the default
+    // materials every frame starts with.
+    vix::SFileDevContext lev2;
+    lev2.SetFilesystemBase(std::string(VIX_SOURCE_DIR) + "/data/");
+    lev2.mbPrependFilesystemBase = true;
+    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
+    RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
     GfxEnv::GetRef()->SetLoaderTarget(window);
-    GfxEnv::SetDefaultUIMaterial(&materials[0]); // what every frame starts with
     vix::SFileDevContext data;
     data.SetFilesystemBase(std::string(VIX_SOURCE_DIR) + "/tests/data/");
     data.mbPrependFilesystemBase = true;
