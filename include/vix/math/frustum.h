@@ -8,6 +8,8 @@
 
 namespace vix {
 
+template <typename T> class TMatrix4;
+
 struct Frustum {
   enum { kNear = 0, kFar = 1 };
 
@@ -15,6 +17,12 @@ struct Frustum {
   TVector3<float> mNearCorners[4];
   TVector3<float> mFarCorners[4];
   TVector3<float> mCenter;
+
+  // Rebuilds corners, planes and centre from a view and a projection whose
+  // clip depth runs from 0 at the near plane to 1 at the far plane. Plane 2
+  // is the clip-space x = -1 side, 3 the x = +1 side, 4 the y = -1 side and
+  // 5 the y = +1 side. Stops the program when view * projection is singular.
+  void SetFromMatrices(const TMatrix4<float>& view, const TMatrix4<float>& projection);
 };
 
 } // namespace vix

@@ -5,6 +5,7 @@
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxmaterial_solid.h"
 #include "vix/lev2/gfx/gfxmaterial_ui.h"
+#include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
 
 namespace vix::lev2 {
@@ -41,6 +42,7 @@ void GfxEnv::SetLoaderTarget(GfxBuffer* buffer) {
 void GfxClassLink() {
   GfxEnv::GetRef();
   CGfxPrimitives::GetGridVB();
+  GfxMaterialWiiBasic::InitTechniqueMap();
   GfxTargetDummy::SetAsTargetClass();
   GfxTargetDX::SetAsTargetClass(); // the last one wins: the game draws through the device
 }

@@ -1,0 +1,191 @@
+// The basic material's effect: lit, textured, optionally skinned geometry.
+//
+// Vertex inputs: position, normal and texture coordinate 0 of every model
+// format (V12N12T8I4W4, V12N12B12T8C4, V12N12B12T8I4W4); the skinned
+// techniques also read the blend indices and the blend weights (bytes, 0 to
+// 255). Binormal and colour inputs are not read.
+//
+// Lights: NumDirectionalLights entries of the light arrays, at most six. For
+// entry i, DirectionalLightColor is the unit colour, DirectionalAttenA.x (or
+// .z for a spot light) the intensity, DirectionalAttenK.x 1 for lights
+// without a position (directional and head lights: they shine along
+// DirectionalLightDir) and 0 for lights at DirectionalLightPos, whose reach
+// fades linearly to zero at the distance 1 / DirectionalAttenK.z (a K of 0
+// does not fade).
+
+float4x4 MatMV;
+float4x4 MatP;
+float4x4 WVPMatrix;
+float4x4 VPMatrix;
+float4x4 WMatrix;
+float4x4 IWMatrix;
+float4x4 VMatrix;
+float4x4 DiffuseMapMatrix = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+float4x4 BoneMatrices[32];
+
+texture DiffuseMap;
+sampler2D DiffuseMapSampler = sampler_state {
+  Texture = <DiffuseMap>;
+  MinFilter = Linear;
+  MagFilter = Linear;
+  MipFilter = Linear;
+  AddressU = Wrap;
+  AddressV = Wrap;
+};
+
+float4 modcolor = { 1, 1, 1, 1 };
+float time;
+float3 WCamLoc;
+float4 AmbientLight;
+
+int NumDirectionalLights;
+float4 DirectionalLightColor[6];
+float4 DirectionalLightDir[6];
+float4 DirectionalLightPos[6];
+float4 DirectionalAttenA[6];
+float4 DirectionalAttenK[6];
+
+glsl Skinning {
+  // The position and normal in model space after the vertex's bones (blend
+  // weights as bytes); a vertex whose weights are all zero keeps its own.
+  void SkinVertex(vec3 inPosition, vec3 inNormal, vec4 boneIndices, vec4 boneWeights,
+                  out vec4 position, out vec3 normal) {
+    vec4 weights = boneWeights / 255.0;
+    float total = weights.x + weights.y + weights.z + weights.w;
+    if (total <= 0.0) {
+      position = vec4(inPosition, 1.0);
+      normal = inNormal;
+      return;
+    }
+    weights /= total;
+    ivec4 bones = clamp(ivec4(boneIndices + 0.5), 0, 31);
+    vec4 p = vec4(inPosition, 1.0);
+    vec4 n = vec4(inNormal, 0.0);
+    position = vec4(0.0);
+    vec4 skinnedNormal = vec4(0.0);
+    for (int k = 0; k < 4; ++k) {
+      position += weights[k] * (BoneMatrices[bones[k]] * p);
+      skinnedNormal += weights[k] * (BoneMatrices[bones[k]] * n);
+    }
+    position.w = 1.0;
+    normal = skinnedNormal.xyz;
+  }
+}
+
+glsl Lighting {
+  vec3 LightSum(vec3 worldPosition, vec3 worldNormal) {
+    vec3 n = worldNormal;
+    float len = length(n);
+    n = len > 0.0 ? n / len : vec3(0.0);
+    vec3 sum = AmbientLight.rgb;
+    for (int i = 0; i < 6; ++i) {
+      if (i >= NumDirectionalLights)
+        break;
+      vec3 toLight;
+      float fade = 1.0;
+      float intensity = DirectionalAttenA[i].x + DirectionalAttenA[i].z;
+      if (DirectionalAttenK[i].x > 0.5) {
+        toLight = -DirectionalLightDir[i].xyz;
+      } else {
+        toLight = DirectionalLightPos[i].xyz - worldPosition;
+        fade = max(0.0, 1.0 - length(toLight) * DirectionalAttenK[i].z);
+      }
+      float toLen = length(toLight);
+      toLight = toLen > 0.0 ? toLight / toLen : vec3(0.0);
+      sum += DirectionalLightColor[i].rgb * (intensity * fade * max(0.0, dot(n, toLight)));
+    }
+    return sum;
+  }
+}
+
+vertex_shader VsModColor {
+  void main() { gl_Position = WVPMatrix * vec4(vix_Position.xyz, 1.0); }
+}
+
+vertex_shader VsModColorSkinned {
+  void main() {
+    vec4 position;
+    vec3 normal;
+    SkinVertex(vix_Position.xyz, vix_Normal.xyz, vix_BlendIndices, vix_BlendWeight, position, normal);
+    gl_Position = WVPMatrix * position;
+  }
+}
+
+fragment_shader PsModColor {
+  void main() { vix_FragColor = modcolor; }
+}
+
+vertex_shader VsLambertTex {
+  out vec3 vWorldPosition;
+  out vec3 vWorldNormal;
+  out vec2 vUV;
+  void main() {
+    vec4 position = vec4(vix_Position.xyz, 1.0);
+    gl_Position = WVPMatrix * position;
+    vWorldPosition = (WMatrix * position).xyz;
+    vWorldNormal = (WMatrix * vec4(vix_Normal.xyz, 0.0)).xyz;
+    vUV = (DiffuseMapMatrix * vec4(vix_TexCoord0.xy, 0.0, 1.0)).xy;
+  }
+}
+
+vertex_shader VsLambertTexSkinned {
+  out vec3 vWorldPosition;
+  out vec3 vWorldNormal;
+  out vec2 vUV;
+  void main() {
+    vec4 position;
+    vec3 normal;
+    SkinVertex(vix_Position.xyz, vix_Normal.xyz, vix_BlendIndices, vix_BlendWeight, position, normal);
+    gl_Position = WVPMatrix * position;
+    vWorldPosition = (WMatrix * position).xyz;
+    vWorldNormal = (WMatrix * vec4(normal, 0.0)).xyz;
+    vUV = (DiffuseMapMatrix * vec4(vix_TexCoord0.xy, 0.0, 1.0)).xy;
+  }
+}
+
+fragment_shader PsLambertTex {
+  in vec3 vWorldPosition;
+  in vec3 vWorldNormal;
+  in vec2 vUV;
+  void main() {
+    vec4 texel = texture(DiffuseMapSampler, vUV);
+    vec3 light = LightSum(vWorldPosition, vWorldNormal);
+    vix_FragColor = vec4(texel.rgb * modcolor.rgb * light, texel.a * modcolor.a);
+  }
+}
+
+technique tek_modcolor
+{
+  pass p0
+  {
+    VertexShader = VsModColor;
+    PixelShader = PsModColor;
+  }
+}
+
+technique tek_modcolor_skinned
+{
+  pass p0
+  {
+    VertexShader = VsModColorSkinned;
+    PixelShader = PsModColor;
+  }
+}
+
+technique tek_lamberttex
+{
+  pass p0
+  {
+    VertexShader = VsLambertTex;
+    PixelShader = PsLambertTex;
+  }
+}
+
+technique tek_lamberttex_skinned
+{
+  pass p0
+  {
+    VertexShader = VsLambertTexSkinned;
+    PixelShader = PsLambertTex;
+  }
+}
