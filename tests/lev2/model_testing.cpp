@@ -50,6 +50,22 @@ bool LoadBytes(vix::lev2::XgmModel& model, const std::vector<unsigned char>& byt
   return ok;
 }
 
+void RecordingApplicator::ApplyToTarget(vix::lev2::GfxTarget*) {
+  applied.emplace_back(mpItem->GetMatrices(), mpItem->GetMatrices() + mpItem->GetNumMatrices());
+}
+
+void ModelTestMaterial::BindMaterialInstItem(vix::lev2::XgmMaterialInstItem* item) const {
+  ++miBinds;
+  auto* block = vix::rtti::downcast<vix::lev2::XgmMaterialInstItemMatrixBlock*>(item);
+  if (mbGiveApplicator) {
+    mApplicator.mpItem = block;
+    item->SetApplicator(&mApplicator);
+  }
+}
+
+void ModelTestMaterial::UnBindMaterialInstItem(vix::lev2::XgmMaterialInstItem*) const { ++miUnbinds; }
+
 } // namespace modeltest
 
 VIX_RTTI_IMPLEMENT(modeltest::ModelTestMaterial, "ModelTestMaterial");
+VIX_RTTI_IMPLEMENT(modeltest::RecordingApplicator, "ModelTestRecordingApplicator");

@@ -6,6 +6,7 @@
 #include "model_description.h"
 #include "testing/temp_folder.h"
 #include "vix/lev2/gfx/gfxmaterial.h"
+#include "vix/lev2/gfx/materialinst.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,18 @@
 
 namespace modeltest {
 
-// A material made by class name from model files.
+// Records what a material-instance item hands it: the skinning matrices at
+// each application.
+class RecordingApplicator : public vix::rtti::RTTI<RecordingApplicator, vix::lev2::XgmMaterialInstApplicator> {
+public:
+  void ApplyToTarget(vix::lev2::GfxTarget*) override;
+
+  const vix::lev2::XgmMaterialInstItemMatrixBlock* mpItem = nullptr;
+  std::vector<std::vector<vix::TMatrix4<float>>> applied;
+};
+
+// A material made by class name from model files; counts its pass-protocol
+// calls and, when asked, gives skinning items an applicator.
 class ModelTestMaterial : public vix::rtti::RTTI<ModelTestMaterial, vix::lev2::GfxMaterial> {
 public:
   void ReservedHook() override {}
@@ -22,13 +34,27 @@ public:
     ++miInits;
     mpInitTarget = target;
   }
-  bool BeginPass(vix::lev2::GfxTarget*, int) override { return true; }
-  void EndPass(vix::lev2::GfxTarget*) override {}
-  int BeginBlock(vix::lev2::GfxTarget*, const vix::lev2::RenderDrawContext&) override { return 1; }
-  void EndBlock(vix::lev2::GfxTarget*) override {}
+  bool BeginPass(vix::lev2::GfxTarget*, int) override {
+    ++miBeginPasses;
+    return !mbDecline;
+  }
+  void EndPass(vix::lev2::GfxTarget*) override { ++miEndPasses; }
+  int BeginBlock(vix::lev2::GfxTarget*, const vix::lev2::RenderDrawContext&) override {
+    ++miBeginBlocks;
+    return miPasses;
+  }
+  void EndBlock(vix::lev2::GfxTarget*) override { ++miEndBlocks; }
+  void BindMaterialInstItem(vix::lev2::XgmMaterialInstItem* item) const override;
+  void UnBindMaterialInstItem(vix::lev2::XgmMaterialInstItem* item) const override;
 
   int miInits = 0;
   vix::lev2::GfxTarget* mpInitTarget = nullptr;
+  int miPasses = 1;
+  bool mbDecline = false;
+  bool mbGiveApplicator = false;
+  int miBeginBlocks = 0, miBeginPasses = 0, miEndPasses = 0, miEndBlocks = 0;
+  mutable int miBinds = 0, miUnbinds = 0;
+  mutable RecordingApplicator mApplicator;
 };
 
 // Gives the graphics environment a loading target on the null back end once.

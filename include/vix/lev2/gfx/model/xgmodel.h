@@ -20,6 +20,8 @@ namespace vix::lev2 {
 
 class GfxMaterial;
 class GfxTarget;
+class XgmModelInst;
+struct RenderDrawContext;
 class VertexBufferBase;
 class IndexBufferBase;
 
@@ -138,8 +140,20 @@ public:
   PoolString mMeshName;
 };
 
+// The cluster a model draw works on, filled by the caller.
+struct XgmClusterSelection {
+  int32_t miUnused = 0;
+  XgmMesh* mpMesh = nullptr;
+  XgmSubMesh* mpSubMesh = nullptr;
+  XgmCluster* mpCluster = nullptr;
+  bool mbSkinned = false;
+};
+
 class XgmModel : public rtti::RTTI<XgmModel, asset::Asset> {
 public:
+  // Skinning matrices one cluster may use.
+  static constexpr int kMatrixBlockSize = 32;
+
   using MeshTable = vixlut<PoolString, XgmMesh*>;
 
   static void Describe();
@@ -184,6 +198,19 @@ public:
 
   // The diagnostic print of meshes, sub-meshes and clusters.
   void Dump() const;
+
+  // Draws, through the material's pass `ctx->ipass`: every cluster of
+  // sub-mesh `ctx->imat` of the selected mesh, placed by `world`.
+  void RenderRigid(const TVector4<float>& color, const TMatrix4<float>& world, GfxTarget* target,
+                   const RenderDrawContext* ctx, const XgmClusterSelection* sel) const;
+  // The selected cluster skinned by the instance's pose.
+  void RenderSkinned(const XgmModelInst* inst, const TVector4<float>& color, const TMatrix4<float>& world,
+                     GfxTarget* target, const RenderDrawContext* ctx, const XgmClusterSelection* sel) const;
+  // Every cluster of sub-mesh `ctx->imat`, skinned by the instance's pose,
+  // once per placement.
+  void RenderMultipleSkinned(const XgmModelInst* inst, const TVector4<float>& color,
+                             const TMatrix4<float>* worlds, int count, GfxTarget* target,
+                             const RenderDrawContext* ctx, const XgmClusterSelection* sel) const;
 
 private:
   MeshTable mMeshes;
