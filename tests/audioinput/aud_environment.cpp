@@ -2,13 +2,12 @@
 // initialised and a data folder is served as "data://".
 #include "aud_testing.h"
 
-#include "vix/file/file_env.h"
+#include "testing/served_folder.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/lev2/aud/audiodevice.h"
 #include "vix/rtti/Class.h"
 
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 namespace {
 
@@ -35,24 +34,12 @@ void InitializeOnce() {
 }
 
 const std::string& DataFolder() {
-  static vixtest::TempFolder sFolder;
-  static const std::string sPath = [] {
-    const std::string path = sFolder.Path() + "/";
-    vix::SFileDevContext data;
-    data.SetFilesystemBase(path);
-    data.mbPrependFilesystemBase = true;
-    vix::CFileEnv::RegisterUrlBase("data://", data);
-    return path;
-  }();
+  static const std::string sPath = vixtest::ServedDataFolder().Path() + "/";
   return sPath;
 }
 
 std::string WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
-  const std::string full = DataFolder() + name;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  std::ofstream out(full, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return full;
+  return vixtest::ServedDataFolder().Write(name, std::string(bytes.begin(), bytes.end()));
 }
 
 LoadedBank LoadBankBytes(const std::vector<unsigned char>& bytes) {

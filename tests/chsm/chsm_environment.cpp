@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "chsm_testing.h"
-#include "testing/temp_folder.h"
+#include "testing/served_folder.h"
 
 #include "pkg/ent/event.h"
-#include "vix/file/file_env.h"
 #include "vix/object/LoadObject.h"
 #include "vix/reflect/serialize/BinarySerializer.h"
 #include "vix/rtti/Class.h"
 #include "vix/stream/output_stream.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -42,15 +40,7 @@ void InitializeOnce() {
 }
 
 const std::string& DataFolder() {
-  static vixtest::TempFolder sFolder;
-  static const std::string sPath = [] {
-    const std::string path = sFolder.Path() + "/";
-    vix::SFileDevContext data;
-    data.SetFilesystemBase(path);
-    data.mbPrependFilesystemBase = true;
-    vix::CFileEnv::RegisterUrlBase("data://", data);
-    return path;
-  }();
+  static const std::string sPath = vixtest::ServedDataFolder().Path() + "/";
   return sPath;
 }
 
@@ -64,10 +54,7 @@ std::string ReadFixture(const std::string& name) {
 }
 
 std::string WriteDataFile(const std::string& name, const std::string& bytes) {
-  const std::string full = DataFolder() + name;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  std::ofstream(full, std::ios::binary) << bytes;
-  return full;
+  return vixtest::ServedDataFolder().Write(name, bytes);
 }
 
 std::string BinaryCopy(const std::string& name) {

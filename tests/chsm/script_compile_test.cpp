@@ -4,6 +4,7 @@
 
 #include "pkg/script/script.h"
 #include "vix/kernel/random.h"
+#include "vix/mem/memmanager.h"
 #include "vix/reflect/ObjectFunctor.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,30 @@ TEST(CompiledScriptTest, AnOpenCallCompilesButNeverRuns) {
   EXPECT_TRUE(CompileScript(&resolver, "Script:Print(\"x\"", &script));
   EXPECT_FALSE(script.Execute());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(CompiledScriptTest, TheCompileKeepsItsLiteralsInATemporaryFrameState) {
+  scripttest::InitializeClassesOnce();
+  vix::CFrameZone& frame = vix::GetCurrentMemoryManager()->GetFrameZone();
+  const uintptr_t before = frame.TemporaryEnd();
+  {
+    vix::script::ScriptAllocator allocator;
+    EXPECT_EQ(vix::script::ScriptAllocatorContext::GetContext()->mpAllocator, &allocator);
+    EXPECT_LT(frame.TemporaryEnd(), before); // the state's record
+  }
+  EXPECT_EQ(vix::script::ScriptAllocatorContext::GetContext(), nullptr);
+  EXPECT_EQ(frame.TemporaryEnd(), before);
+  // Whatever the compile does with its literals, the frame zone is as it was.
+  scripttest::ProbeResolver resolver;
+  for (const char* text : {"Probe:TakeFloat(2.5), Probe:TakeVector(1 2 3)", "Probe:TakeFloat(2.5",
+                           "Probe:TakeFloat(1, 2)", "Probe:TakeVector(Math:ScaleVector3(1 2 3, 2)"}) {
+    CompiledScript script;
+    testing::internal::CaptureStdout();
+    CompileScript(&resolver, text, &script);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(frame.TemporaryEnd(), before) << text;
+    EXPECT_EQ(vix::script::ScriptAllocatorContext::GetContext(), nullptr) << text;
+  }
 }
 
 TEST(CompiledScriptTest, CompileAndRunOnce) {

@@ -28,6 +28,20 @@ ScriptProbe& Probe() {
   return sProbe;
 }
 
+void ScriptPingData::Describe() {
+  vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "scriptping");
+}
+
+vix::ent::ComponentInst* ScriptPingData::CreateComponent(vix::ent::Entity* entity) const {
+  return new ScriptPingInst(this, entity);
+}
+
+void ScriptPingInst::Describe() {
+  GetClassStatic()->Description().AddFunctor("Ping", vix::reflect::MakeObjectFunctor(&ScriptPingInst::Ping));
+}
+
+void ScriptPingInst::Ping() { vixprintf("ping %s\n", GetEntityName().c_str()); }
+
 vix::Object* ProbeResolver::Resolve(vix::PieceString name) {
   if (name == vix::PieceString("Probe"))
     return &Probe();
@@ -37,3 +51,5 @@ vix::Object* ProbeResolver::Resolve(vix::PieceString name) {
 } // namespace scripttest
 
 VIX_RTTI_IMPLEMENT(scripttest::ScriptProbe, "ScriptProbe");
+VIX_RTTI_IMPLEMENT(scripttest::ScriptPingData, "ScriptPingData");
+VIX_RTTI_IMPLEMENT(scripttest::ScriptPingInst, "ScriptPingInst");

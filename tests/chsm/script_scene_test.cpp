@@ -64,6 +64,34 @@ TEST_F(ScriptSceneTest, NamesResolveThroughTheSelfEntity) {
   EXPECT_EQ(Resolve("Invokation"), nullptr);
 }
 
+TEST_F(ScriptSceneTest, ComponentNamesFindTheEntitysComponentOfThatClass) {
+  vix::ent::Entity* box = scene->FindEntity(vix::AddPooledString("box"));
+  vix::ent::Entity* entity_box = scene->FindEntity(vix::AddPooledString("EntityBox"));
+  ASSERT_NE(box, nullptr);
+  scripttest::ScriptPingData ping;
+  vix::ent::ComponentInst* component = ping.CreateComponent(box);
+  vix::ent::ComponentInst* other = ping.CreateComponent(entity_box);
+  box->GetComponents().AddComponent(component);
+  entity_box->GetComponents().AddComponent(other);
+  {
+    ScriptSelfContext self(box);
+    EXPECT_EQ(Resolve("Entity.ScriptPingInst"), component);
+    // A base class of the component's class finds it too.
+    EXPECT_EQ(Resolve("Entity.ComponentInst"), component);
+    EXPECT_EQ(Resolve("box.ScriptPingInst"), component);
+    EXPECT_EQ(Resolve("Entity.ScriptPingData"), nullptr); // the data class names no instance
+    EXPECT_EQ(printed, "");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(vix::script::CompileAndRunScript("Entity.ScriptPingInst:Ping(), box.ScriptPingInst:Ping()"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ping box\nping box\n");
+  }
+  ScriptSelfContext self(entity_box);
+  EXPECT_EQ(Resolve("Entity.ScriptPingInst"), other);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(vix::script::CompileAndRunScript("Entity.ScriptPingInst:Ping()"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ping EntityBox\n");
+}
+
 TEST_F(ScriptSceneTest, ASelfThatIsNoEntity) {
   ScriptSelfContext self(&scripttest::Probe());
   EXPECT_EQ(Resolve("Scene"), nullptr);

@@ -4,6 +4,7 @@ namespace scripttest {
 void InitializeClassesOnce();
 }
 
+#include "pkg/ent/component.h"
 #include "pkg/script/script.h"
 #include "vix/object/Object.h"
 #include "vix/rtti/RTTI.h"
@@ -22,6 +23,22 @@ public:
 };
 
 ScriptProbe& Probe();
+
+// A component kind whose instance has one script functor, "Ping", printing
+// "ping <entity name>".
+class ScriptPingData : public vix::rtti::RTTI<ScriptPingData, vix::ent::ComponentData> {
+public:
+  static void Describe();
+  vix::ent::ComponentInst* CreateComponent(vix::ent::Entity* entity) const override;
+};
+
+class ScriptPingInst
+    : public vix::rtti::RTTI<ScriptPingInst, vix::ent::ComponentInst, vix::rtti::AbstractPolicy> {
+public:
+  static void Describe();
+  ScriptPingInst(const ScriptPingData* data, vix::ent::Entity* entity) : RTTI(data, entity) {}
+  void Ping();
+};
 
 // Names "Probe" the probe; everything else as the intrinsic resolver does.
 class ProbeResolver : public vix::script::IntrinsicNameResolver {

@@ -357,6 +357,7 @@ int gResets = 0;
 void CountReset(pg::Device*) { ++gResets; }
 
 TEST_F(DxTargetTest, ALostDeviceSkipsFramesUntilItIsReset) {
+  const GfxTargetDX::ResetHook saved = GfxTargetDX::GetResetHook();
   GfxTargetDX::SetResetHook(&CountReset);
   gResets = 0;
   const int frames = target->GetFrameCounter();
@@ -372,7 +373,7 @@ TEST_F(DxTargetTest, ALostDeviceSkipsFramesUntilItIsReset) {
   EXPECT_EQ(device->TestCooperativeLevel(), pg::Result::Ok);
   EXPECT_EQ(target->GetFrameCounter(), frames + 2);
   EXPECT_EQ(gResets, 1); // the effects reload once per reset
-  GfxTargetDX::SetResetHook(nullptr);
+  GfxTargetDX::SetResetHook(saved);
 }
 
 TEST_F(DxTargetDeathTest, ADriverErrorEndsTheProcess) {

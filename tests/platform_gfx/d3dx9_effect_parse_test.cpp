@@ -191,6 +191,9 @@ TEST(D3dx9EffectParse, ErrorsNameTheLine) {
       {"float x = @;", "t.fx(1): error: unexpected character '@'\n"},
       {"float x = \x01;", "t.fx(1): error: unexpected byte 0x01\n"},
       {"technique t { pass { AlphaRef = 1.5; } }", "t.fx(1): error: bad value '1.5' for pass state AlphaRef\n"},
+      {"int i = 4000000000;", "t.fx(1): error: initial value of 'i' does not fit an int\n"},
+      {"int i[2] = { 1, -3e9 };", "t.fx(1): error: initial value of 'i' does not fit an int\n"},
+      {"float x < int n = 2147483648; >;", "t.fx(1): error: annotation 'n' does not fit an int\n"},
   };
   for (const Case& c : cases) {
     EffectSource fx;

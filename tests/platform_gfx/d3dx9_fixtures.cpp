@@ -37,24 +37,29 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 }
 } // namespace
 
-std::vector<uint8_t> MakePngWithColourKey(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels,
-                                          int channels, const std::vector<uint8_t>& key) {
-  std::vector<uint8_t> png = MakePng(w, h, pixels, channels);
-  // Type and data: each key sample is a 16-bit big-endian value.
-  std::vector<uint8_t> chunk = {'t', 'R', 'N', 'S'};
-  for (uint8_t sample : key) {
-    chunk.push_back(0);
-    chunk.push_back(sample);
-  }
-  const uint32_t length = static_cast<uint32_t>(chunk.size() - 4);
+void InsertPngChunk(std::vector<uint8_t>* png, size_t at, const char* type, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> chunk(type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const uint32_t length = static_cast<uint32_t>(data.size());
   const uint32_t crc = Crc32(chunk.data(), chunk.size());
   std::vector<uint8_t> whole = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
                                 static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
   whole.insert(whole.end(), chunk.begin(), chunk.end());
   for (int shift = 24; shift >= 0; shift -= 8)
     whole.push_back(static_cast<uint8_t>(crc >> shift));
-  // The signature (8 bytes) and the header chunk (25 bytes) come first.
-  png.insert(png.begin() + 33, whole.begin(), whole.end());
+  png->insert(png->begin() + static_cast<std::ptrdiff_t>(at), whole.begin(), whole.end());
+}
+
+std::vector<uint8_t> MakePngWithColourKey(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels,
+                                          int channels, const std::vector<uint8_t>& key) {
+  std::vector<uint8_t> png = MakePng(w, h, pixels, channels);
+  // Each key sample is a 16-bit big-endian value.
+  std::vector<uint8_t> samples;
+  for (uint8_t sample : key) {
+    samples.push_back(0);
+    samples.push_back(sample);
+  }
+  InsertPngChunk(&png, kPngFirstChunkAfterHeader, "tRNS", samples);
   return png;
 }
 

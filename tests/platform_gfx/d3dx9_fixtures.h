@@ -118,6 +118,14 @@ inline std::vector<uint8_t> MakeTga(uint32_t w, uint32_t h, const std::vector<ui
 // A PNG file of red, green, blue, alpha bytes (stb_image_write).
 std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, const std::vector<uint8_t>& rgba, int channels = 4);
 
+// Where the chunk after the header chunk starts: the signature (8 bytes) and
+// the header chunk (25 bytes) come first.
+constexpr size_t kPngFirstChunkAfterHeader = 33;
+
+// Inserts a chunk of the given four-letter type and data (with its length and
+// CRC) at byte `at` of a PNG file, which must be a chunk boundary.
+void InsertPngChunk(std::vector<uint8_t>* png, size_t at, const char* type, const std::vector<uint8_t>& data);
+
 // A grey (channels 1) or RGB (channels 3) PNG file that carries a transparent
 // colour key: a "tRNS" chunk holding `key` (one sample per channel) right
 // after the header chunk.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 
 using namespace plat::dxx;
 using namespace d3dx9test;
@@ -243,9 +244,11 @@ TEST(D3dx9Image, MalformedTgaFilesAreRejected) {
   f = good;
   f[16] = 12;
   ExpectRejected(f, "TGA: unsupported bits per texel");
-  f = good;
-  Put16(f, 12, 0);
-  ExpectRejected(f, "TGA: bad image size");
+  for (const auto& [at, value] : {std::pair<size_t, uint32_t>{12, 0}, {14, 0}, {12, 16385}, {14, 16385}}) {
+    f = good;
+    Put16(f, at, value);
+    ExpectRejected(f, "TGA: bad image size");
+  }
   f = good;
   f[0] = 200; // identification field longer than the file
   ExpectRejected(f, "TGA: file shorter than its header fields");
@@ -316,6 +319,33 @@ TEST(D3dx9Image, PngColourKeyBecomesAlpha) {
   ASSERT_TRUE(ReadImage(grey.data(), grey.size(), &image));
   EXPECT_EQ(image.info.format, Format::X8R8G8B8);
   EXPECT_EQ(image.bytes, (std::vector<uint8_t>{7, 7, 7, 255, 9, 9, 9, 255, 7, 7, 7, 255}));
+}
+
+TEST(D3dx9Image, EmptyPngDataChunksAddNothing) {
+  const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40};
+  const std::vector<uint8_t> plain = MakePng(2, 2, rgba);
+  Image expected;
+  ASSERT_TRUE(ReadImage(plain.data(), plain.size(), &expected));
+  // The image data's first chunk follows the header chunk; its last chunk ends
+  // 12 bytes before the file (the "IEND" chunk).
+  for (const size_t fromEnd : {plain.size() - kPngFirstChunkAfterHeader, size_t(12)}) {
+    std::vector<uint8_t> png = plain;
+    InsertPngChunk(&png, png.size() - fromEnd, "IDAT", {});
+    InsertPngChunk(&png, png.size() - fromEnd, "IDAT", {});
+    Image image;
+    ASSERT_TRUE(ReadImage(png.data(), png.size(), &image)) << fromEnd;
+    EXPECT_EQ(image.bytes, expected.bytes) << fromEnd;
+  }
+}
+
+TEST(D3dx9Image, PngChunkPastTheEndIsRejected) {
+  std::vector<uint8_t> png = MakePng(2, 2, std::vector<uint8_t>(16, 7));
+  ASSERT_EQ(std::memcmp(png.data() + kPngFirstChunkAfterHeader + 4, "IDAT", 4), 0);
+  for (const uint32_t length : {0x7E000000u, uint32_t(png.size())}) {
+    for (int i = 0; i < 4; ++i)
+      png[kPngFirstChunkAfterHeader + size_t(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    ExpectRejected(png, "PNG: a chunk runs past the end of the file");
+  }
 }
 
 TEST(D3dx9Image, NothingToRead) {

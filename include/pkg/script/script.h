@@ -14,6 +14,9 @@
 namespace vix::reflect {
 class IDeserializer;
 }
+namespace vix {
+class CMemoryManager;
+}
 
 namespace vix::script {
 
@@ -52,6 +55,8 @@ public:
   // Reads the constant arguments into the invokation; false when arguments
   // are missing.
   bool BindConstants();
+  // Ends the literal arguments not yet bound (their slots become null).
+  void ReleaseLiterals();
 
 private:
   Object* mpTarget;
@@ -80,10 +85,16 @@ public:
   ScriptAllocator* mpAllocator;
 };
 
-// The counting receiver of the first pass; current while it lives.
+// The counting receiver of the first pass; current while it lives. It keeps
+// a temporary state pushed on the current memory manager's frame zone, from
+// which the literal arguments of the statement being compiled are made.
 class ScriptAllocator : public ScriptCompiler {
 public:
-  ScriptAllocator() : mContext(this) {}
+  ScriptAllocator();
+  ~ScriptAllocator() override;
+  ScriptAllocator(const ScriptAllocator&) = delete;
+  ScriptAllocator& operator=(const ScriptAllocator&) = delete;
+
   bool PushFunction(Object*, ConstString) override {
     ++miNumFunctions;
     return true;
@@ -95,6 +106,7 @@ public:
 
 private:
   ScriptAllocatorContext mContext;
+  CMemoryManager* mpMemory;
   int miNumFunctions = 0;
 };
 
@@ -114,6 +126,9 @@ public:
   bool Execute();
 
   void AllocateFunctions(int count);
+  // Ends the literal arguments no call has taken (those of calls left open or
+  // of a failed compile), before the frame-zone state they live in is popped.
+  void ReleaseUnboundLiterals();
   size_t NumTopLevel() const { return mTopLevel.size(); }
 
 private:

@@ -12,6 +12,32 @@ const State* ChildState(const State* state, size_t index) {
   return static_cast<const State*>(State::GetClassStatic()->CastConst(state->GetChild(index)));
 }
 
+// Calls `visit` with each child of `state` as a state (null for a child that
+// is not one), first to last.
+template <typename Visit> void ForEachChildState(const State* state, Visit&& visit) {
+  for (size_t i = 0; i < state->GetChildCount(); ++i)
+    visit(ChildState(state, i));
+}
+
+// Makes the first child (if there is one) the current one and enters it.
+void EnterFirstChild(ComponentInstance* instance, const State* state, const State*& current,
+                     const Trigger* trigger) {
+  if (state->GetChildCount() == 0)
+    return;
+  current = ChildState(state, 0);
+  current->Enter(instance, trigger);
+}
+
+// Leaves the current child, if any; it stops being current before its exit
+// runs.
+void LeaveCurrentChild(ComponentInstance* instance, const State*& current, const Trigger* trigger) {
+  if (current == nullptr)
+    return;
+  const State* leaving = current;
+  current = nullptr;
+  leaving->Exit(instance, trigger);
+}
+
 } // namespace
 
 ///////////////////////////////////////////////////////////////////////////////
@@ -19,15 +45,13 @@ const State* ChildState(const State* state, size_t index) {
 void ConcurrentPolicy::OnEnter(ComponentInstance* instance, const State* state,
                                const Trigger* trigger) const {
   VIX_ASSERT(state);
-  for (size_t i = 0; i < state->GetChildCount(); ++i)
-    ChildState(state, i)->Enter(instance, trigger);
+  ForEachChildState(state, [&](const State* child) { child->Enter(instance, trigger); });
 }
 
 void ConcurrentPolicy::OnExit(ComponentInstance* instance, const State* state,
                               const Trigger* trigger) const {
   VIX_ASSERT(state);
-  for (size_t i = 0; i < state->GetChildCount(); ++i)
-    ChildState(state, i)->Exit(instance, trigger);
+  ForEachChildState(state, [&](const State* child) { child->Exit(instance, trigger); });
 }
 
 bool ConcurrentPolicy::HandleTrigger(ComponentInstance* instance, const State* state,
@@ -35,8 +59,9 @@ bool ConcurrentPolicy::HandleTrigger(ComponentInstance* instance, const State* s
   VIX_ASSERT(state);
   VIX_ASSERT(trigger);
   bool handled = false;
-  for (size_t i = 0; i < state->GetChildCount(); ++i)
-    handled = ChildState(state, i)->HandleTrigger(instance, trigger) || handled;
+  ForEachChildState(state, [&](const State* child) {
+    handled = child->HandleTrigger(instance, trigger) || handled;
+  });
   return handled;
 }
 
@@ -55,22 +80,13 @@ const State* SequentialPolicy::GetCurrent(ComponentInstance* instance) const {
 void SequentialPolicy::OnEnter(ComponentInstance* instance, const State* state,
                                const Trigger* trigger) const {
   VIX_ASSERT(state);
-  if (state->GetChildCount() == 0)
-    return;
-  const State* first = ChildState(state, 0);
-  mData.Get(instance->GetData()).mpCurrent = first;
-  first->Enter(instance, trigger);
+  EnterFirstChild(instance, state, mData.Get(instance->GetData()).mpCurrent, trigger);
 }
 
 void SequentialPolicy::OnExit(ComponentInstance* instance, const State* state,
                               const Trigger* trigger) const {
   VIX_ASSERT(state);
-  const State*& current = mData.Get(instance->GetData()).mpCurrent;
-  if (current == nullptr)
-    return;
-  const State* leaving = current;
-  current = nullptr;
-  leaving->Exit(instance, trigger);
+  LeaveCurrentChild(instance, mData.Get(instance->GetData()).mpCurrent, trigger);
 }
 
 bool SequentialPolicy::HandleTrigger(ComponentInstance* instance, const State* state,
@@ -145,13 +161,11 @@ bool PriorityPolicy::CanLeaveCurrent(ComponentInstance* instance) const {
       static_cast<const Postconditions*>(mPostconditions[size_t(current->GetIndexInParent())]);
   if (post->Met(instance))
     return true;
-  for (size_t i = 0; i < current->GetChildCount(); ++i) {
-    const auto* child =
-        static_cast<const State*>(State::GetClassStatic()->CastConst(current->GetChild(i)));
-    if (child != nullptr && child->IsActive(instance))
-      return false;
-  }
-  return post->IsEmpty();
+  bool childActive = false;
+  ForEachChildState(current, [&](const State* child) {
+    childActive = childActive || (child != nullptr && child->IsActive(instance));
+  });
+  return !childActive && post->IsEmpty();
 }
 
 void PriorityPolicy::OnEnter(ComponentInstance* instance, const State* state,
@@ -168,12 +182,7 @@ void PriorityPolicy::OnEnter(ComponentInstance* instance, const State* state,
 void PriorityPolicy::OnExit(ComponentInstance* instance, const State* state,
                             const Trigger* trigger) const {
   VIX_ASSERT(state);
-  const State*& current = mData.Get(instance->GetData()).mpCurrent;
-  if (current == nullptr)
-    return;
-  const State* leaving = current;
-  current = nullptr;
-  leaving->Exit(instance, trigger);
+  LeaveCurrentChild(instance, mData.Get(instance->GetData()).mpCurrent, trigger);
 }
 
 void PriorityPolicy::Switch(ComponentInstance* instance, const State*& current, const State* next,

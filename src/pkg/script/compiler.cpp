@@ -2,6 +2,8 @@
 
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
+#include "vix/mem/memmanager.h"
+#include "vix/mem/vixmem.h"
 #include "vix/object/ObjectClass.h"
 #include "vix/reflect/BidirectionalSerializer.h"
 #include "vix/reflect/serialize/BinarySerializer.h"
@@ -10,8 +12,10 @@
 #include "vix/stream/input_stream.h"
 #include "vix/stream/output_stream.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -25,18 +29,69 @@ using reflect::serialize::ShallowDeserializer;
 using reflect::serialize::ShallowObjectTable;
 using reflect::serialize::ShallowSerializer;
 
+constexpr size_t kResultCapacity = 256;
+
+// Copies a small run of bytes; the values a call returns are mostly single
+// 4-byte words, which this keeps out of the library's general copy.
+inline void CopyResultBytes(void* to, const void* from, size_t size) {
+  if (size == 4)
+    std::memcpy(to, from, 4);
+  else
+    std::memcpy(to, from, size);
+}
+
+// Appends to the result buffer's text; a write that does not fit whole is
+// refused whole.
+class ResultOutputStream final : public stream::IOutputStream {
+public:
+  ResultOutputStream(char* text, uint32_t* length) : mpText(text), mpLength(length) {}
+  bool Write(const void* data, int size) override {
+    if (size < 0 || kResultCapacity - *mpLength < size_t(size))
+      return false;
+    CopyResultBytes(mpText + *mpLength, data, size_t(size));
+    *mpLength += uint32_t(size);
+    return true;
+  }
+
+private:
+  char* mpText;
+  uint32_t* mpLength;
+};
+
+// Reads the result buffer's text from the start it was last pointed at.
+class ResultInputStream final : public stream::IInputStream {
+public:
+  void SetString(PieceString text) {
+    mpNext = text.data();
+    mRemaining = text.length();
+  }
+  int Read(void* buffer, int size) override {
+    const size_t n = size <= 0 ? 0 : std::min(size_t(size), mRemaining);
+    if (n == 0)
+      return -1;
+    if (buffer != nullptr)
+      CopyResultBytes(buffer, mpNext, n);
+    mpNext += n;
+    mRemaining -= n;
+    return int(n);
+  }
+
+private:
+  const char* mpNext = nullptr;
+  size_t mRemaining = 0;
+};
+
 // The process-wide result buffer: every call writes its result here in the
 // binary form and its parent reads it at once. Object results travel as
 // indices of the shallow table, never as addresses.
 struct ResultBuffer {
-  static constexpr size_t kCapacity = 256;
-  char text[kCapacity + 1] = {};
+  char text[kResultCapacity + 1] = {};
   uint32_t length = 0;
   ShallowObjectTable table;
-  stream::StringInputStream input{PieceString()};
+  ResultInputStream input;
   BinaryDeserializer binary_reader{input};
   ShallowDeserializer reader{binary_reader, table};
-  stream::StringOutputStream output{text, &length, kCapacity};
+  ResultOutputStream output{text, &length};
   BinarySerializer binary_writer{output};
   ShallowSerializer writer{binary_writer, table};
 };
@@ -96,11 +151,19 @@ Function::Function(Object* target, ConstString functorName)
 }
 
 Function::~Function() {
-  // Nested calls live in the compiled script's block, which ends them.
-  for (Expression* argument : mArguments)
-    if (dynamic_cast<Function*>(argument) == nullptr)
-      delete argument;
+  ReleaseLiterals();
   delete mpInvokation;
+}
+
+void Function::ReleaseLiterals() {
+  // Nested calls live in the compiled script's block, which ends them; the
+  // literals live in the compiling allocator's frame-zone state.
+  for (Expression*& argument : mArguments) {
+    if (argument != nullptr && dynamic_cast<Function*>(argument) == nullptr) {
+      argument->~Expression();
+      argument = nullptr;
+    }
+  }
 }
 
 bool Function::IsConstant() const {
@@ -139,7 +202,7 @@ bool Function::BindConstants() {
       vixprintf("ERROR: Script function %s: cannot convert argument '%s'\n", mName.c_str(),
                 literal->Text().c_str());
     }
-    delete argument;
+    argument->~Expression();
     mArguments[i] = nullptr;
   }
   return true;
@@ -166,6 +229,11 @@ reflect::IDeserializer* Function::Evaluate() {
   }
   results.input.SetString(PieceString(results.text, results.length));
   return &results.reader;
+}
+
+void CompiledScript::ReleaseUnboundLiterals() {
+  for (int i = miCapacity - 1; i >= miCapacity - miUsed; --i)
+    reinterpret_cast<Function*>(mpFunctionBlock + size_t(i) * sizeof(Function))->ReleaseLiterals();
 }
 
 CompiledScript::~CompiledScript() {
@@ -210,9 +278,10 @@ bool CompiledScript::PushFunction(Object* target, ConstString functorName) {
 bool CompiledScript::AddParameter(ConstString text) {
   if (mCallStack.empty())
     return false;
-  auto* parameter = new Parameter(text);
+  // The frame zone's temporary end, under the compiling allocator's state.
+  auto* parameter = new (MemNewTemp) Parameter(text);
   if (!mCallStack.back()->AddArgument(parameter)) {
-    delete parameter;
+    parameter->~Parameter();
     return false;
   }
   return true;
@@ -283,11 +352,20 @@ bool ParseStatements(ScriptNameResolver* resolver, PieceString text, ScriptCompi
   }
 }
 
+ScriptAllocator::ScriptAllocator() : mContext(this), mpMemory(GetCurrentMemoryManager()) {
+  mpMemory->PushTemp(__FILE__, __LINE__);
+}
+
+ScriptAllocator::~ScriptAllocator() { mpMemory->PopTemp(); }
+
 bool CompileScript(ScriptNameResolver* resolver, ConstString text, CompiledScript* script) {
+  MemoryTag tag("CompileScript");
   ScriptAllocator allocator;
   ParseStatements(resolver, text.Piece(), &allocator);
   script->AllocateFunctions(allocator.NumFunctions());
-  return ParseStatements(resolver, text.Piece(), script);
+  const bool compiled = ParseStatements(resolver, text.Piece(), script);
+  script->ReleaseUnboundLiterals();
+  return compiled;
 }
 
 bool CompileAndRunScript(ConstString text) {

@@ -149,6 +149,8 @@ void Parser::SkipSpace() {
 static bool NameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 static bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9'); }
 static bool Digit(char c) { return c >= '0' && c <= '9'; }
+// Whether an int parameter or annotation can hold the value (truncated).
+static bool FitsInt32(float v) { return v >= -2147483648.0f && v < 2147483648.0f; }
 
 Token Parser::Lex() {
   SkipSpace();
@@ -436,8 +438,11 @@ void Parser::Initial(ParamSource* p) {
     float v = values[i];
     if (p->type == ParamType::Bool)
       v = v != 0.0f ? 1.0f : 0.0f;
-    else if (p->type == ParamType::Int)
+    else if (p->type == ParamType::Int) {
+      if (!FitsInt32(v))
+        Error(line, "initial value of '" + p->name + "' does not fit an int");
       v = static_cast<float>(static_cast<int32_t>(v));
+    }
     p->initial[i] = v;
   }
 }
@@ -477,8 +482,11 @@ std::vector<AnnotationSource> Parser::Annotations() {
         Error(v.line, "annotation '" + a.name + "' takes a " + typeToken.text + " value");
       if (a.type == ParamType::Bool)
         a.number = a.number != 0.0f ? 1.0f : 0.0f;
-      else if (a.type == ParamType::Int)
+      else if (a.type == ParamType::Int) {
+        if (!FitsInt32(a.number))
+          Error(v.line, "annotation '" + a.name + "' does not fit an int");
         a.number = static_cast<float>(static_cast<int32_t>(a.number));
+      }
       a.text = v.text;
     }
     Expect(';', "after the annotation");

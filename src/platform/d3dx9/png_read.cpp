@@ -5,11 +5,19 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace plat::dxx {
 namespace {
+
+// stb's reason for its last failure; some of its failures leave none.
+const char* PngFailureReason() {
+  const char* reason = stbi_failure_reason();
+  return reason != nullptr && reason[0] != '\0' ? reason : "unreadable image data";
+}
 
 bool Info(const uint8_t* data, size_t size, int* w, int* h, int* channels) {
   if (size > static_cast<size_t>(INT_MAX)) {
@@ -17,7 +25,7 @@ bool Info(const uint8_t* data, size_t size, int* w, int* h, int* channels) {
     return false;
   }
   if (!stbi_info_from_memory(data, static_cast<int>(size), w, h, channels)) {
-    vixprintf("ERROR: PNG: %s\n", stbi_failure_reason());
+    vixprintf("ERROR: PNG: %s\n", PngFailureReason());
     return false;
   }
   if (*w <= 0 || *h <= 0 || static_cast<uint32_t>(*w) > kMaxImageDimension ||
@@ -60,6 +68,38 @@ bool HasColourKey(const uint8_t* data, size_t size) {
   return false;
 }
 
+// Walks the chunks before stb_image decodes them. A chunk whose data runs
+// past the end of the file fails with an "ERROR: " line (stb would make room
+// for the whole of it before finding the data missing). An empty "IDAT"
+// chunk adds nothing to the image data, but stb would offset its still-null
+// data pointer by it: when the file has one, `copy` receives the file without
+// its empty "IDAT" chunks (stb checks no CRC) and `*copied` is set. A file
+// cut inside a chunk's length and type is left to stb, which reports it.
+bool CheckChunks(const uint8_t* data, size_t size, std::vector<uint8_t>* copy, bool* copied) {
+  constexpr size_t kSignature = 8;
+  *copied = false;
+  size_t at = kSignature, kept = 0;
+  while (size >= at && size - at >= 8) {
+    const uint32_t length = Get32be(data + at);
+    if (length > size - at - 8) {
+      vixprintf("ERROR: PNG: a chunk runs past the end of the file\n");
+      return false;
+    }
+    if (length == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+      if (!*copied)
+        copy->assign(data, data + at);
+      else
+        copy->insert(copy->end(), data + kept, data + at);
+      *copied = true;
+      kept = std::min(size, at + 12);
+    }
+    at += 12 + size_t(length);
+  }
+  if (*copied)
+    copy->insert(copy->end(), data + kept, data + size);
+  return true;
+}
+
 } // namespace
 
 bool ReadPngInfo(const uint8_t* data, size_t size, ImageInfo* info) {
@@ -79,10 +119,18 @@ bool ReadPng(const uint8_t* data, size_t size, Image* image) {
   int w, h, channels;
   if (!Info(data, size, &w, &h, &channels))
     return false;
+  std::vector<uint8_t> withoutEmptyChunks;
+  bool copied = false;
+  if (!CheckChunks(data, size, &withoutEmptyChunks, &copied))
+    return false;
+  if (copied) {
+    data = withoutEmptyChunks.data();
+    size = withoutEmptyChunks.size();
+  }
   int gotChannels = 0;
   stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &gotChannels, 4);
   if (rgba == nullptr) {
-    vixprintf("ERROR: PNG: %s\n", stbi_failure_reason());
+    vixprintf("ERROR: PNG: %s\n", PngFailureReason());
     return false;
   }
   Image out;

@@ -48,7 +48,7 @@ bool ParseHeader(const uint8_t* data, size_t size, TgaHeader* h) {
   }
   h->rle = h->imageType >= 9;
   h->grey = h->imageType == 3 || h->imageType == 11;
-  if (h->width == 0 || h->height == 0)
+  if (h->width == 0 || h->height == 0 || h->width > kMaxImageDimension || h->height > kMaxImageDimension)
     return Fail("bad image size");
   const uint32_t alphaBits = h->descriptor & 0xF;
   h->opaque1555 = false;
@@ -103,10 +103,14 @@ bool ReadTga(const uint8_t* data, size_t size, Image* image) {
 
   const size_t texels = static_cast<size_t>(h.width) * h.height;
   const uint32_t fb = h.fileBytes;
+  // The file must be able to hold its texels before any room is made for
+  // them: raw texels in full, run-length data at least one run packet (one
+  // byte and a texel) per 128 texels.
+  const size_t fileNeeds = h.rle ? (texels + 127) / 128 * (1 + fb) : texels * fb;
+  if (size - pos < fileNeeds)
+    return Fail(h.rle ? "run-length data ends early" : "file shorter than its texels");
   std::vector<uint8_t> raw(texels * fb);
   if (!h.rle) {
-    if (size - pos < raw.size())
-      return Fail("file shorter than its texels");
     std::memcpy(raw.data(), data + pos, raw.size());
   } else {
     size_t done = 0;

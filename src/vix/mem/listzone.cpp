@@ -379,14 +379,18 @@ void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node) {
     return;
   }
 
-  // Down: slot is the link that names the hole's occupant.
+  // Down, unless no child is longer than the node (the usual case of a
+  // block that entered at a leaf or shrank a little): nothing moves then.
+  uint32_t c0 = node->mChild[0];
+  uint32_t c1 = node->mChild[1];
+  if ((c0 == 0 || Block(c0)->mBlocksize <= length) && (c1 == 0 || Block(c1)->mBlocksize <= length))
+    return;
+  // Slot is the link that names the hole's occupant.
   uint32_t* slot = &heap.mRoot;
   if (up != 0) {
     BlockHeader* p = Block(up);
     slot = &p->mChild[p->mChild[1] == ln ? 1 : 0];
   }
-  uint32_t c0 = node->mChild[0];
-  uint32_t c1 = node->mChild[1];
   bool moved = false;
   for (;;) {
     VIX_ASSERT_MSG(steps++ <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");

@@ -27,30 +27,36 @@ void SerializeFloats(const PieceString& hint, const float* in, float* out, int c
     out[i] = values[i];
 }
 
+// The type hints, measured once rather than on every transfer.
+const PieceString kHintVector2("CVector2", 8);
+const PieceString kHintVector3("CVector3", 8);
+const PieceString kHintVector4("CVector4", 8);
+const PieceString kHintMatrix4("CMatrix4", 8);
+
 } // namespace
 
 template <>
 void Serialize<TVector2<float>>(const TVector2<float>* in, TVector2<float>* out,
                                 BidirectionalSerializer& bidi) {
-  SerializeFloats("CVector2", &in->x, &out->x, 2, bidi);
+  SerializeFloats(kHintVector2, &in->x, &out->x, 2, bidi);
 }
 
 template <>
 void Serialize<TVector3<float>>(const TVector3<float>* in, TVector3<float>* out,
                                 BidirectionalSerializer& bidi) {
-  SerializeFloats("CVector3", &in->x, &out->x, 3, bidi);
+  SerializeFloats(kHintVector3, &in->x, &out->x, 3, bidi);
 }
 
 template <>
 void Serialize<TVector4<float>>(const TVector4<float>* in, TVector4<float>* out,
                                 BidirectionalSerializer& bidi) {
-  SerializeFloats("CVector4", &in->x, &out->x, 4, bidi);
+  SerializeFloats(kHintVector4, &in->x, &out->x, 4, bidi);
 }
 
 template <>
 void Serialize<TMatrix4<float>>(const TMatrix4<float>* in, TMatrix4<float>* out,
                                 BidirectionalSerializer& bidi) {
-  SerializeFloats("CMatrix4", in->GetArray(), out->GetArray(), 16, bidi);
+  SerializeFloats(kHintMatrix4, in->GetArray(), out->GetArray(), 16, bidi);
 }
 
 template <>

@@ -43,6 +43,26 @@ template <typename Record> void ReadRecord(ChunkInputStream& stream, Record& out
   std::memcpy(static_cast<void*>(&out), item, sizeof(Record));
 }
 
+// Reads the `count` zones of one instrument or program: each numbered in
+// "header" (in order; a wrong number stops with `numberStop`, the reason of
+// the stop) and copied out of "progdata" onto the end of `zones`.
+// Answers the number of the first zone whose link (`linkOf`, an index into
+// the bank's samples or instruments) is not inside 0..limit-1, which is then
+// the last zone of `zones`; -1 when every link is.
+template <typename Record, typename Zone, typename LinkOf>
+int32_t ReadZones(ChunkInputStream& header, ChunkInputStream& progdata, int32_t count,
+                  const char* numberStop, int32_t limit, vector<Zone>& zones, LinkOf linkOf) {
+  for (int32_t iz = 0; iz < count; ++iz) {
+    VIX_ASSERT_MSG(ReadValue(header) == iz, numberStop);
+    Zone zone;
+    ReadRecord<Record>(progdata, zone);
+    zones.push_back(zone);
+    if (linkOf(zone) < 0 || linkOf(zone) >= limit)
+      return iz;
+  }
+  return -1;
+}
+
 } // namespace
 
 void AudioBank::Describe() {
@@ -158,16 +178,12 @@ bool AudioBank::Read() {
     if (instrument.miNumZones < 0)
       return Fail("instrument %d: negative zone count %d", ii, instrument.miNumZones);
     firstZone.push_back(int32_t(mZones.size()));
-    for (int32_t iz = 0; iz < instrument.miNumZones; ++iz) {
-      const int32_t itzone = ReadValue(*header);
-      VIX_ASSERT(itzone==iz);
-      AudioInstrumentZone zone;
-      ReadRecord<AudioInstrumentZoneRecord>(*progdata, zone);
-      if (zone.miSampleIndex < 0 || zone.miSampleIndex >= S)
-        return Fail("instrument %d zone %d: sample index %d outside 0..%d", ii, iz,
-                    zone.miSampleIndex, S - 1);
-      mZones.push_back(zone);
-    }
+    const int32_t badZone = ReadZones<AudioInstrumentZoneRecord>(
+        *header, *progdata, instrument.miNumZones, "Assertion itzone==iz failed", S, mZones,
+        [](const AudioInstrumentZone& zone) { return zone.miSampleIndex; });
+    if (badZone >= 0)
+      return Fail("instrument %d zone %d: sample index %d outside 0..%d", ii, badZone,
+                  mZones.back().miSampleIndex, S - 1);
     mInstruments.push_back(instrument);
   }
 
@@ -183,16 +199,12 @@ bool AudioBank::Read() {
     if (program.miNumZones < 0)
       return Fail("program %d: negative zone count %d", ii, program.miNumZones);
     firstProgramZone.push_back(int32_t(mProgramZones.size()));
-    for (int32_t pz = 0; pz < program.miNumZones; ++pz) {
-      const int32_t itzone = ReadValue(*header);
-      VIX_ASSERT(itzone==pz);
-      AudioProgramZone zone;
-      ReadRecord<AudioProgramZoneRecord>(*progdata, zone);
-      if (zone.miInstrumentIndex < 0 || zone.miInstrumentIndex >= I)
-        return Fail("program %d zone %d: instrument index %d outside 0..%d", ii, pz,
-                    zone.miInstrumentIndex, I - 1);
-      mProgramZones.push_back(zone);
-    }
+    const int32_t badZone = ReadZones<AudioProgramZoneRecord>(
+        *header, *progdata, program.miNumZones, "Assertion itzone==pz failed", I, mProgramZones,
+        [](const AudioProgramZone& zone) { return zone.miInstrumentIndex; });
+    if (badZone >= 0)
+      return Fail("program %d zone %d: instrument index %d outside 0..%d", ii, badZone,
+                  mProgramZones.back().miInstrumentIndex, I - 1);
     mPrograms.push_back(program);
   }
 

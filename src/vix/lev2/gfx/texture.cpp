@@ -5,6 +5,7 @@
 #include "vix/lev2/gfx/dx/dxtexturepackage.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxtarget.h"
+#include "vix/lev2/gfx/texloader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@ void CTexture::Describe() {
   // Made when the classes are initialised; it lives as long as the class.
   static asset::FileAssetNamer* sNamer = new asset::FileAssetNamer(AddPooledLiteral(""));
   clazz->SetAssetNamer(sNamer);
+  clazz->AddLoader(&TexLoader::GetRef());
   clazz->RegisterTypeName("lev2tex");
 }
 

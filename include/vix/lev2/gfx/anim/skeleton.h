@@ -3,6 +3,7 @@
 // pending samples per joint) and world-space poses.
 #pragma once
 
+#include "vix/kernel/assert.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/kernel/vixlut.h"
 #include "vix/kernel/vixvector.h"
@@ -76,7 +77,13 @@ struct XgmJointBlend {
   static constexpr int kmaxblendanims = 2;
 
   // Stops the program when two samples are pending already.
-  void AddBlend(const DecompMatrix& pose, float weight, int mask);
+  void AddBlend(const DecompMatrix& pose, float weight, int mask) {
+    VIX_ASSERT(miNumAnims < kmaxblendanims);
+    mPoses[miNumAnims] = pose;
+    AnimWeight[miNumAnims] = weight;
+    mMasks[miNumAnims] = mask;
+    ++miNumAnims;
+  }
 
   int miNumAnims = 0;
   DecompMatrix mPoses[kmaxblendanims];

@@ -34,6 +34,7 @@ public:
   // through it).
   using ResetHook = void (*)(plat::gfx::Device*);
   static void SetResetHook(ResetHook hook) { s_ResetHook = hook; }
+  static ResetHook GetResetHook() { return s_ResetHook; }
 
   void InitializeContext(GfxBuffer* buffer) override;
   void InitializeContext(GfxWindow* window, CTXBASE* ctx) override;
@@ -64,43 +65,65 @@ public:
   void DisplayListDraw(DisplayList* list) override;
   void DisplayListDrawEML(DisplayList* list) override;
 
-  // Effects and textures come with the effect and texture assets; until then
-  // these answer as the null target's.
+  // FX operations over the shaders' effects. A null technique or parameter
+  // binds nothing (a technique bind answers false).
   int FxBeginBlock(FxShader* shader, RenderDrawContext* ctx) override;
-  bool FxBeginPass(FxShader*, int) override { return false; }
-  bool FxBindTechnique(FxShader*, const FxShaderTechnique*) override { return false; }
-  void FxEndPass(FxShader*) override {}
-  void FxEndBlock(FxShader*) override {}
-  void FxCommitParams() override {}
-  const FxShaderTechnique* FxTechnique(FxShader*, const std::string&) override { return nullptr; }
-  const FxShaderParam* FxParameter(FxShader*, const std::string&) override { return nullptr; }
-  void FxBindParamBool(FxShader*, const FxShaderParam*, bool) override {}
-  void FxBindParamInt(FxShader*, const FxShaderParam*, int) override {}
-  void FxBindParamVect2(FxShader*, const FxShaderParam*, const TVector2<float>&) override {}
-  void FxBindParamVect3(FxShader*, const FxShaderParam*, const TVector3<float>&) override {}
-  void FxBindParamVect4(FxShader*, const FxShaderParam*, const TVector4<float>&) override {}
-  void FxBindParamVect4Array(FxShader*, const FxShaderParam*, const TVector4<float>*,
-                             int) override {}
-  void FxBindParamFloatArray(FxShader*, const FxShaderParam*, const float*, int) override {}
-  void FxBindParamFloat(FxShader*, const FxShaderParam*, float) override {}
-  void FxBindParamFloat2(FxShader*, const FxShaderParam*, float, float) override {}
-  void FxBindParamFloat3(FxShader*, const FxShaderParam*, float, float, float) override {}
-  void FxBindParamFloat4(FxShader*, const FxShaderParam*, float, float, float, float) override {}
-  void FxBindParamMatrix(FxShader*, const FxShaderParam*, const TMatrix4<float>&) override {}
-  void FxBindParamMatrixArray(FxShader*, const FxShaderParam*, const TMatrix4<float>*,
-                              int) override {}
-  void FxBindParamU32(FxShader*, const FxShaderParam*, uint32_t) override {}
-  void FxBindParamCTex(FxShader*, const FxShaderParam*, const CTexture*) override {}
-  FxShader* FxLoadShader(const char*) override { return nullptr; }
-  bool FxLoadShaderAsset(FxShader*) override { return false; }
-  void TexInit(CTexture*) override {}
-  void TexCheckPackage(CTexture*) override {}
+  bool FxBeginPass(FxShader* shader, int ipass) override;
+  bool FxBindTechnique(FxShader* shader, const FxShaderTechnique* technique) override;
+  void FxEndPass(FxShader* shader) override;
+  void FxEndBlock(FxShader* shader) override;
+  // Only inside a block; remembers the current material as last committed.
+  void FxCommitParams() override;
+  // The technique's effect lookup runs once per technique.
+  const FxShaderTechnique* FxTechnique(FxShader* shader, const std::string& name) override;
+  const FxShaderParam* FxParameter(FxShader* shader, const std::string& name) override;
+  void FxBindParamBool(FxShader* shader, const FxShaderParam* param, bool value) override;
+  void FxBindParamInt(FxShader* shader, const FxShaderParam* param, int value) override;
+  void FxBindParamVect2(FxShader* shader, const FxShaderParam* param,
+                        const TVector2<float>& value) override;
+  void FxBindParamVect3(FxShader* shader, const FxShaderParam* param,
+                        const TVector3<float>& value) override;
+  void FxBindParamVect4(FxShader* shader, const FxShaderParam* param,
+                        const TVector4<float>& value) override;
+  void FxBindParamVect4Array(FxShader* shader, const FxShaderParam* param,
+                             const TVector4<float>* values, int count) override;
+  void FxBindParamFloatArray(FxShader* shader, const FxShaderParam* param, const float* values,
+                             int count) override;
+  void FxBindParamFloat(FxShader* shader, const FxShaderParam* param, float value) override;
+  void FxBindParamFloat2(FxShader* shader, const FxShaderParam* param, float x, float y) override;
+  void FxBindParamFloat3(FxShader* shader, const FxShaderParam* param, float x, float y,
+                         float z) override;
+  void FxBindParamFloat4(FxShader* shader, const FxShaderParam* param, float x, float y, float z,
+                         float w) override;
+  void FxBindParamMatrix(FxShader* shader, const FxShaderParam* param,
+                         const TMatrix4<float>& value) override;
+  void FxBindParamMatrixArray(FxShader* shader, const FxShaderParam* param,
+                              const TMatrix4<float>* values, int count) override;
+  // Four floats, the lowest byte first, each / 255.
+  void FxBindParamU32(FxShader* shader, const FxShaderParam* param, uint32_t value) override;
+  // Makes the texture resident first; a null texture, or one that cannot be
+  // made resident, binds none.
+  void FxBindParamCTex(FxShader* shader, const FxShaderParam* param,
+                       const CTexture* texture) override;
+  FxShader* FxLoadShader(const char* name) override;
+  // Compiles the file of the shader's name with the extension "fx".
+  bool FxLoadShaderAsset(FxShader* shader) override;
+  // Makes the device texture from the record by the texture's data kind:
+  // file images by their resource type, raw pixels uploaded when dirty.
+  void TexInit(CTexture* texture) override;
+  void TexCheckPackage(CTexture* texture) override;
   void ReservedSlot49() override {}
-  bool TexHasPackage(CTexture*) override { return false; }
-  CTexture* TexCreate(void*) override { return nullptr; }
-  bool LoadTexture(const file::Path&, CTexture*) override { return false; }
-  bool LoadTexture(CTexture*) override { return false; }
-  void SaveTexture(const file::Path&, CTexture*) override {}
+  bool TexHasPackage(CTexture* texture) override;
+  CTexture* TexCreate(void* unused) override;
+  // Opens the path as ".tga", then ".dds", then ".png"; a missing file
+  // leaves the texture dirty without record. Always true.
+  bool LoadTexture(const file::Path& path, CTexture* texture) override;
+  bool LoadTexture(CTexture* texture) override;
+  // Level 0 of the device texture as a TGA file.
+  void SaveTexture(const file::Path& path, CTexture* texture) override;
+  // Four-float captures become a four-float texture; others get a record
+  // without device texture.
+  bool TexInitFromBuffer(CaptureBuffer& buffer, CTexture* texture) override;
 
   // The state after overrides, mapped to render states, recorded as last bound.
   void BindRasterState(const SRasterState& state, bool force) override;
@@ -169,6 +192,12 @@ private:
   // A texture object of the render texture's size whose device record holds it.
   static CTexture* WrapRenderTexture(plat::gfx::Texture* texture);
   void ReleaseSwapChain();
+  // For the first target of the process: registers the shader folder and
+  // reloads the effects after every reset.
+  static void PrepareEffectsOnce();
+  // The texture's device texture, made or uploaded again when needed; null
+  // when it has none.
+  plat::gfx::BaseTexture* TexMakeResident(CTexture* texture);
 
   plat::Window* mhWnd = nullptr;
   plat::gfx::PresentParams mPresentParams;

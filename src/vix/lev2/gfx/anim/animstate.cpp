@@ -72,9 +72,10 @@ int XgmAnimMask::GetBits(const XgmSkeleton& skeleton, const PoolString& name) co
 
 namespace {
 
-// Looks names up in a table sorted by name, for names asked in ascending
-// order: when many names are asked, the cursor walks the table once instead
-// of searching it for each name.
+// Looks names up in a table sorted by name, for names asked in strictly
+// ascending order: when many names are asked, the cursor walks the table once
+// instead of searching it for each name, and moves past each entry it finds
+// (the next name comes after it).
 template <typename Lut> class AscendingLookup {
 public:
   AscendingLookup(const Lut& lut, size_t numQueries) : mLut(lut), mbWalk(numQueries * 4 >= lut.size()) {}
@@ -88,7 +89,7 @@ public:
     while (miPos < mLut.size()) {
       const int order = mLut[miPos].first.compare(name);
       if (order == 0)
-        return &mLut[miPos];
+        return &mLut[miPos++];
       if (order > 0)
         return nullptr;
       ++miPos;

@@ -80,14 +80,6 @@ void XgmSkeleton::Dump() const {
   }
 }
 
-void XgmJointBlend::AddBlend(const DecompMatrix& pose, float weight, int mask) {
-  VIX_ASSERT(miNumAnims < kmaxblendanims);
-  mPoses[miNumAnims] = pose;
-  AnimWeight[miNumAnims] = weight;
-  mMasks[miNumAnims] = mask;
-  ++miNumAnims;
-}
-
 XgmSkelPose::XgmSkelPose(const XgmSkeleton& skeleton) : mSkeleton(skeleton) {
   const int count = skeleton.GetNumJoints() > 1 ? skeleton.GetNumJoints() : 1;
   mMatrices.resize(size_t(count));
@@ -104,19 +96,30 @@ void XgmSkelPose::BindPose() {
 
 namespace {
 
-// S(s) * R(q) * T(p), written out: the rotation's rows scaled by s and the
-// position as the fourth row (the same values as the three matrices' products).
+// S(s) * R(q) * T(p), written out: the rotation matrix of q as
+// TQuaternion::ToMatrix builds it, its rows scaled by s, and the position as
+// the fourth row (the same values as the three matrices' products).
 void SetScaleRotateTranslate(TMatrix4<float>& out, float s, const TQuaternion<float>& q, const TVector3<float>& p) {
-  out = q.ToMatrix();
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  const float n = x * x + y * y + z * z + w * w;
+  const float f = (Abs(n) < 0.0001f) ? 1.0f : 2.0f / n;
   float* e = out.GetArray();
-  for (int i = 0; i < 3; ++i) {
-    e[4 * i + 0] *= s;
-    e[4 * i + 1] *= s;
-    e[4 * i + 2] *= s;
-  }
+  e[0] = (1.0f - f * (z * z + y * y)) * s;
+  e[1] = (f * (x * y - w * z)) * s;
+  e[2] = (f * (x * z + w * y)) * s;
+  e[3] = 0.0f;
+  e[4] = (f * (x * y + w * z)) * s;
+  e[5] = (1.0f - f * (z * z + x * x)) * s;
+  e[6] = (f * (y * z - w * x)) * s;
+  e[7] = 0.0f;
+  e[8] = (f * (x * z - w * y)) * s;
+  e[9] = (f * (y * z + w * x)) * s;
+  e[10] = (1.0f - f * (y * y + x * x)) * s;
+  e[11] = 0.0f;
   e[12] = p.x;
   e[13] = p.y;
   e[14] = p.z;
+  e[15] = 1.0f;
 }
 
 } // namespace
@@ -143,6 +146,7 @@ void XgmSkelPose::ComposeBlend(TMatrix4<float>& out, const XgmJointBlend& blend)
   using CReal = float;
   VIX_ASSERT(std::fabs(AnimWeight[0]+AnimWeight[1]-1.0f) < CReal(0.01f));
   const float t = AnimWeight[1];
+  const float tc = ClampUnit(t);
   const DecompMatrix& p0 = blend.mPoses[0];
   const DecompMatrix& p1 = blend.mPoses[1];
   const bool rot0 = (blend.mMasks[0] & 2) != 0;
@@ -150,28 +154,32 @@ void XgmSkelPose::ComposeBlend(TMatrix4<float>& out, const XgmJointBlend& blend)
   const bool pos0 = (blend.mMasks[0] & 1) != 0;
   const bool pos1 = (blend.mMasks[1] & 1) != 0;
 
+  // Rotation and scale: the quaternion blend (TQuaternion::Lerp, written
+  // out) and the clamped lerp of the scales, or one pose's own.
   TQuaternion<float> rotation;
-  if (rot0 && rot1)
-    rotation = TQuaternion<float>::Lerp(p0.mRot, p1.mRot, t);
-  else if (rot0 || rot1)
-    rotation = rot0 ? p0.mRot : p1.mRot;
-
-  TVector3<float> position(0.0f, 0.0f, 0.0f);
-  if (pos0 && pos1) {
-    TVector4<float> lerped;
-    lerped.Lerp(TVector4<float>(p0.mTrans.x, p0.mTrans.y, p0.mTrans.z),
-                TVector4<float>(p1.mTrans.x, p1.mTrans.y, p1.mTrans.z), t);
-    position = TVector3<float>(lerped.x, lerped.y, lerped.z);
-  } else if (pos0 || pos1) {
-    position = pos0 ? p0.mTrans : p1.mTrans;
-  }
-
   float scale = 1.0f;
   if (rot0 && rot1) {
-    const float tc = ClampUnit(t);
+    const TQuaternion<float>& a = p0.mRot;
+    const TQuaternion<float>& b = p1.mRot;
+    const float c = a.Dot(b);
+    const float tb = c < 0.0f ? -t : t;
+    const float ta = 1.0f - t;
+    rotation = TQuaternion<float>(ta * a.x + tb * b.x, ta * a.y + tb * b.y, ta * a.z + tb * b.z,
+                                  ta * a.w + tb * b.w);
     scale = (1.0f - tc) * p0.mScale + tc * p1.mScale;
   } else if (rot0 || rot1) {
+    rotation = rot0 ? p0.mRot : p1.mRot;
     scale = rot0 ? p0.mScale : p1.mScale;
+  }
+
+  // Position: the clamped lerp (TVector4::Lerp, written out), or one pose's own.
+  TVector3<float> position(0.0f, 0.0f, 0.0f);
+  if (pos0 && pos1) {
+    const float u = 1.0f - tc;
+    position = TVector3<float>(p0.mTrans.x * u + p1.mTrans.x * tc, p0.mTrans.y * u + p1.mTrans.y * tc,
+                               p0.mTrans.z * u + p1.mTrans.z * tc);
+  } else if (pos0 || pos1) {
+    position = pos0 ? p0.mTrans : p1.mTrans;
   }
   SetScaleRotateTranslate(out, scale, rotation, position);
 }

@@ -1,12 +1,21 @@
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 
+#include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/texture.h"
 
 #include <cstdlib>
 
 namespace vix::lev2 {
 
-GfxTargetDummy::GfxTargetDummy() = default;
+// The first null target of the process registers the shader folder.
+GfxTargetDummy::GfxTargetDummy() {
+  static const bool sRegistered = [] {
+    RegisterShaderUrlBase("shaders\\dummy\\", "fxml");
+    return true;
+  }();
+  (void)sRegistered;
+}
 
 // The immediate queues keep their plain memory until the target goes.
 GfxTargetDummy::~GfxTargetDummy() {
@@ -67,10 +76,18 @@ int GfxTargetDummy::FxBeginBlock(FxShader*, RenderDrawContext* ctx) {
   return 0;
 }
 
-// Empty shaders and textures come with the shader and texture assets.
-FxShader* GfxTargetDummy::FxLoadShader(const char*) { return nullptr; }
+FxShader* GfxTargetDummy::FxLoadShader(const char* name) {
+  auto* shader = new FxShader;
+  shader->SetName(AddPooledString(name));
+  const bool bOK = FxLoadShaderAsset(shader);
+  VIX_ASSERT(bOK);
+  return shader;
+}
+
+// Nothing to compile: the shader stays without an effect and records.
 bool GfxTargetDummy::FxLoadShaderAsset(FxShader*) { return true; }
-CTexture* GfxTargetDummy::TexCreate(void*) { return nullptr; }
+
+CTexture* GfxTargetDummy::TexCreate(void*) { return new CTexture; }
 
 // No device frame and none of the base frame steps: only the immediate queues
 // are locked for the frame and unlocked after it, so that immediate drawing

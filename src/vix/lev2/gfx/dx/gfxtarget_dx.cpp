@@ -29,6 +29,7 @@ GfxTargetDX::GfxTargetDX()
                                              unsigned(reinterpret_cast<uintptr_t>(this)))),
       mQuadIndexBuffer(1024) {
   mPerfItem.AddItem(&mDrawIdxPerfItem);
+  PrepareEffectsOnce();
 }
 
 GfxTargetDX::~GfxTargetDX() {
@@ -122,11 +123,6 @@ void GfxTargetDX::InitializeContext(GfxWindow* window, CTXBASE* ctx) {
 void GfxTargetDX::CreateUIVertexBuffer() {
   VtxBuf_Lock(mVtxBufUIBatch, 0, 0);
   VtxBuf_UnLock(mVtxBufUIBatch);
-}
-
-int GfxTargetDX::FxBeginBlock(FxShader*, RenderDrawContext* ctx) {
-  mpCurrentDrawContext = ctx;
-  return 0;
 }
 
 ///////////////////////////////////////////////////////////////////////////////

@@ -1,0 +1,58 @@
+// The effect record of an FX shader under the Direct3D target: the compiled
+// effect, the shader it belongs to and the absolute path of its file. Every
+// record ever made is kept, so that all effects can be compiled again after
+// the device has been reset.
+#pragma once
+
+#include "vix/file/path.h"
+
+#include <set>
+
+namespace plat::gfx {
+class Device;
+}
+namespace plat::dxx {
+class Effect;
+}
+
+namespace vix::lev2 {
+
+class FxShader;
+
+class DxEffect {
+public:
+  // Entered in the set of loaded effects; lives until the program ends.
+  DxEffect(FxShader* owner, const file::Path& path);
+  DxEffect(const DxEffect&) = delete;
+  DxEffect& operator=(const DxEffect&) = delete;
+
+  plat::dxx::Effect* GetEffect() const { return mEffect; }
+  FxShader* GetOwner() const { return mOwner; }
+  const file::Path& GetPath() const { return mPath; }
+
+  // Compiles the file and fills the owner's records in declaration order:
+  // records found by name get the new handles, missing ones are added (an
+  // existing technique keeps its passes). Compiler messages, warnings
+  // included, go to the debugger output and the "ShaderError" box; a failed
+  // compile stops the program ("D3D_OK == hr"). A replaced effect is released.
+  void Compile(plat::gfx::Device* device);
+
+  // Compiles every loaded effect again (after a device reset), calling each
+  // owner's OnReload first.
+  static void ReloadAll(plat::gfx::Device* device);
+  static const std::set<DxEffect*>& GetLoadedEffects() { return LoadedEffects(); }
+
+private:
+  void ReadParameters();
+  void ReadTechniques();
+
+  plat::dxx::Effect* mEffect = nullptr;
+  FxShader* mOwner;
+  file::Path mPath;
+
+  // Every record ever made, ordered by address; never destroyed, so that the
+  // records stay reachable until the program ends.
+  static std::set<DxEffect*>& LoadedEffects();
+};
+
+} // namespace vix::lev2

@@ -1,0 +1,47 @@
+#include "vix/lev2/gfx/texloader.h"
+
+#include "vix/asset/AssetNameCheck.h"
+#include "vix/kernel/assert.h"
+#include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxtarget.h"
+#include "vix/lev2/gfx/texture.h"
+#include "vix/mem/memmanager.h"
+
+namespace vix::lev2 {
+
+TexLoader& TexLoader::GetRef() {
+  static TexLoader* sLoader = new TexLoader(); // lives as long as the texture class
+  return *sLoader;
+}
+
+TexLoader::TexLoader() : NameCheckedFileAssetLoader("texture") {
+  AddExtension(AddPooledLiteral(".dds"));
+  AddExtension(AddPooledLiteral(".tga"));
+  AddExtension(AddPooledLiteral(".png"));
+}
+
+bool TexLoader::LoadAsset(asset::Asset* asset, const file::Path& path) {
+  GfxEnv* env = GfxEnv::GetRef();
+  MutexLock& lock = env->GetGlobalLock();
+  lock.Lock();
+  {
+    MemoryTag tag("lev2tex");
+    CTexture* texture = rtti::downcast<CTexture*>(asset);
+    GfxTarget* target = env->GetLoaderTarget();
+    VIX_ASSERT(target != nullptr);
+    const bool bOK = target->LoadTexture(file::Path(path), texture);
+    VIX_ASSERT(bOK);
+  }
+  lock.UnLock();
+  return true;
+}
+
+// A texture whose file was missing has no record: there is nothing to check.
+void TexLoader::DestroyAsset(asset::Asset* asset) {
+  CTexture* texture = rtti::downcast<CTexture*>(asset);
+  GfxTarget* target = GfxEnv::GetRef()->GetLoaderTarget();
+  if (target != nullptr && texture->GetTexturePackage() != nullptr)
+    target->TexCheckPackage(texture);
+}
+
+} // namespace vix::lev2
