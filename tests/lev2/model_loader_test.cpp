@@ -3,7 +3,6 @@
 // resolved joint bindings, the skeleton, and damaged files.
 #include "model_testing.h"
 #include "testing/death.h"
-#include "vix/asset/AssetClass.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxvtxbuf.h"
@@ -175,12 +174,22 @@ texture ETEXDEST_BUMP c:\art\bump.tga 1 1
 )"), &out));
   EXPECT_NE(out.find("Loadtexture<../../outside/secret.png>\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Loadtexture<c:\\art\\bump.tga>\n"), std::string::npos) << out;
-  const std::string folder = vix::file::Path(model.GetModelName()).c_str();
+  // The names asked for are the file names under the model's folder (here an
+  // absolute folder, which the texture name check then refuses).
+  const std::string folder = model.GetModelName().c_str();
   const std::string base = folder.substr(0, folder.rfind('/') + 1);
-  vix::asset::AssetClass* textures = CTexture::GetClassStatic();
-  EXPECT_NE(textures->FindAsset(vix::PieceString((base + "secret.png").c_str())), nullptr);
-  EXPECT_NE(textures->FindAsset(vix::PieceString((base + "bump.tga").c_str())), nullptr);
-  EXPECT_EQ(textures->FindAsset(vix::PieceString("../../outside/secret.png")), nullptr);
+  EXPECT_NE(out.find(base + "secret.png"), std::string::npos) << out;
+  EXPECT_NE(out.find(base + "bump.tga"), std::string::npos) << out;
+  // The folders written in the file appear only in the "Loadtexture" lines.
+  const auto count = [&out](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("outside"), 1u) << out;
+  EXPECT_EQ(count("art\\"), 1u) << out;
+  EXPECT_EQ(model.GetMaterial(0)->GetTexture(ETEXDEST_DIFFUSE).mpTexture, nullptr);
 }
 
 TEST_F(ModelLoader, DumpPrintsMeshesSubMeshesAndClusters) {

@@ -5,6 +5,7 @@
 #include "vix/lev2/gfx/model/xgmodel.h"
 
 #include "vix/asset/Asset.h"
+#include "vix/asset/AssetNameCheck.h"
 #include "vix/file/chunkfile.h"
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
@@ -267,7 +268,7 @@ CTexture* XgmFileReader::ResolveTexture(const char* text) {
   mPath.GetUrlBase(urlbase);
   mPath.GetFolder(folder);
   const std::string name = std::string(urlbase) + folder + base;
-  if (!file::Path::Fits(name.c_str()))
+  if (!file::Path::Fits(name.c_str()) || !asset::CheckAssetName(PieceString(name.c_str()), "texture"))
     return nullptr;
   asset::Asset* asset = CTexture::GetClassStatic()->DeclareAsset(PieceString(name.c_str()));
   if (asset == nullptr)
