@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config ccache mold
   libtinyxml2-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
-  libstb-dev libmpg123-dev libgtest-dev libgmock-dev libbenchmark-dev)
+  libstb-dev libmpg123-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev fonts-dejavu-core)
 
 install_packages() {
   local missing=()

@@ -6,7 +6,9 @@
 #include "../tests/gfx/dx_window.h"
 
 #include "vix/gfx/renderer/rendercontext.h"
+#include "vix/file/file_env.h"
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
+#include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial.h"
@@ -16,6 +18,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,7 +42,14 @@ struct Fixture {
     const vixtest::DxWindow made = vixtest::MakeDxWindow(256, 256, "bench");
     window = made.window;
     target = made.target;
-    GfxEnv::SetDefaultUIMaterial(&material);
+    // The engine's shaders, so that the loader target makes the default
+    // materials the frame binds.
+    vix::SFileDevContext lev2;
+    lev2.SetFilesystemBase(std::string(VIX_SOURCE_DIR) + "/data/");
+    lev2.mbPrependFilesystemBase = true;
+    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
+    RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
+    GfxEnv::GetRef()->SetLoaderTarget(window);
     for (int i = 0; i < kBuffers; ++i) {
       auto vb = std::make_unique<StaticVertexBuffer<SVtxV12C4T8>>(3, 0, EPRIM_TRIANGLES);
       target->VtxBuf_Lock(*vb, 0, 0);

@@ -40,7 +40,6 @@ struct Fixture {
     const vixtest::DxWindow made = vixtest::MakeDxWindow(64, 64, "bench");
     target = made.target;
     GfxEnv::GetRef()->SetLoaderTarget(made.window);
-    GfxEnv::SetDefaultUIMaterial(&material);
     for (int j = 0; j < kJoints; ++j)
       desc.joints.push_back({"j" + std::to_string(j), j - 1});
     for (int j = 1; j < kJoints; ++j)

@@ -113,17 +113,18 @@ function(vix_subsystem name)
   endif()
 endfunction()
 
-# vix_gtest(<target>): registers a GoogleTest program with CTest. The normal
-# build lists its tests one by one (each runs in a process of its own and can
-# be picked by name with ctest -R). In the sanitizer build a process start
-# costs about a second (shadow memory, instrumented start-up, the leak check at
-# exit), more than most tests, so the program runs whole, split into
-# VIX_TEST_SHARDS shards by GoogleTest's own sharding: every test still runs,
-# in a few processes that ctest spreads over the cores.
-set(VIX_TEST_SHARDS 4 CACHE STRING "Shards per test program in the sanitizer build")
+# vix_gtest(<target>): registers a GoogleTest program with CTest. A process
+# start costs more than most tests (the engine's start-up; in the sanitizer
+# build shadow memory and the leak check at exit, about a second), so each
+# program runs whole, split into VIX_TEST_SHARDS shards by GoogleTest's own
+# sharding: every test runs, in a few processes that ctest spreads over the
+# cores. With VIX_TESTS_ONE_BY_ONE every test is a CTest test of its own, run
+# in a process of its own and picked by name with ctest -R.
+set(VIX_TEST_SHARDS 4 CACHE STRING "Shards per test program")
+option(VIX_TESTS_ONE_BY_ONE "Register every GoogleTest case as a CTest test of its own" OFF)
 function(vix_gtest target)
   set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
-  if(NOT VIX_SANITIZE)
+  if(VIX_TESTS_ONE_BY_ONE)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
     return()
   endif()

@@ -4,6 +4,7 @@
 
 #include "../testing/death.h"
 #include "vix/lev2/gfx/dx/dxtexturepackage.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
 #include "vix/lev2/gfx/rtgroup.h"
 #include "vix/lev2/gfx/texture.h"
 
@@ -130,6 +131,11 @@ TEST_F(DxRtGroupTest, FirstBindMakesTheRecordAndBindsEveryTarget) {
     CTexture* texture = b.buffers[i]->GetTexture();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetTexturePackage()->GetDeviceTexture(), s->Container());
+    // Each target's material shows its texture with "uitextured".
+    auto* material = dynamic_cast<GfxMaterialUITextured*>(b.buffers[i]->GetMaterial());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetTechniqueName(), "uitextured");
+    EXPECT_EQ(material->GetTexture(ETEXDEST_DIFFUSE).mpTexture, texture);
   }
   EXPECT_EQ(Bound(3), nullptr);
   pg::Surface* depthsurface = nullptr;

@@ -89,6 +89,9 @@ public:
 
 CountingNullTarget* UseCountingNullLoader() {
   static CountingBuffer* sBuffer = new CountingBuffer; // the loading target lives on
+  // The loader target makes the default materials over the engine's
+  // null-target shader files.
+  UseShaderRoot(std::string(VIX_TEST_DATA_DIR) + "/../../data", "shaders\\dummy\\");
   GfxEnv::GetRef()->SetLoaderTarget(sBuffer);
   auto* target = static_cast<CountingNullTarget*>(sBuffer->GetContextIfAny());
   target->loads = 0;

@@ -1,5 +1,7 @@
 #include "gfx_test_support.h"
 
+#include "fx_test_support.h"
+
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 
@@ -61,17 +63,28 @@ void RecordingTarget::DrawPrimitive(vix::lev2::VertexBufferBase& vb,
   material->EndBlock(this);
 }
 
-void GfxTest::SetUp() {
-  mSavedClass = vix::lev2::GfxEnv::GetTargetClass();
-  mSavedMaterial = vix::lev2::GfxEnv::GetDefaultUIMaterial();
-  vix::lev2::GfxEnv::SetTargetClass(RecordingTarget::GetClassStatic());
-  vix::lev2::GfxEnv::SetDefaultUIMaterial(&ui_material);
+int RecordingTarget::FxBeginBlock(vix::lev2::FxShader* shader, vix::lev2::RenderDrawContext* ctx) {
+  GfxTargetDummy::FxBeginBlock(shader, ctx);
+  ++fx_blocks;
+  return fx_passes;
 }
 
-void GfxTest::TearDown() {
-  vix::lev2::GfxEnv::SetTargetClass(mSavedClass);
-  vix::lev2::GfxEnv::SetDefaultUIMaterial(mSavedMaterial);
+void GfxTest::SetUp() {
+  mSavedClass = vix::lev2::GfxEnv::GetTargetClass();
+  vix::lev2::GfxEnv::SetTargetClass(RecordingTarget::GetClassStatic());
+  // The loader target makes the default materials over the null target's
+  // shader files (found from the first test on; a shader stays loaded once
+  // it is); its buffer lives as long as the program, as the loader target
+  // must.
+  static vix::lev2::GfxBuffer* sLoaderBuffer = [] {
+    UseShaderRoot(std::string(VIX_TEST_DATA_DIR) + "/../../data", "shaders\\dummy\\");
+    return new vix::lev2::GfxBuffer(nullptr, 0, 0, 64, 48, vix::lev2::EBUFFMT_RGBA32,
+                                    vix::lev2::ETGTTYPE_MRT0, "loader");
+  }();
+  vix::lev2::GfxEnv::GetRef()->SetLoaderTarget(sLoaderBuffer);
 }
+
+void GfxTest::TearDown() { vix::lev2::GfxEnv::SetTargetClass(mSavedClass); }
 
 } // namespace vixtest
 

@@ -43,6 +43,11 @@ public:
     bool operator==(const Viewport&) const = default;
   };
   std::vector<Viewport> viewports;
+  // Effect blocks begun (by the default UI material, among others), each
+  // answering fx_passes passes.
+  int FxBeginBlock(vix::lev2::FxShader* shader, vix::lev2::RenderDrawContext* ctx) override;
+  int fx_blocks = 0;
+  int fx_passes = 0;
   int begin_frames = 0;
   int end_frames = 0;
   int init_buffer_calls = 0;
@@ -99,8 +104,8 @@ public:
   std::function<void(vix::lev2::GfxTarget*)> on_draw;
 };
 
-// Makes the recording target the back end and a counting material the
-// default UI material for the length of a test; restores both afterwards.
+// Makes the recording target the back end for the length of a test, and a
+// recording target the loader target, which makes the default materials.
 class GfxTest : public ::testing::Test {
 protected:
   void SetUp() override;
@@ -110,7 +115,6 @@ protected:
 
 private:
   vix::rtti::Class* mSavedClass = nullptr;
-  vix::lev2::GfxMaterial* mSavedMaterial = nullptr;
 };
 
 } // namespace vixtest

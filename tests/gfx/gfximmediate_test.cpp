@@ -105,7 +105,7 @@ TEST_F(ImmediateTest, AFlushDrawsQuadsLinesTexturedQuadsAndLeavesThemLockedAndEm
   target.ImmDrawTexturedBox(0, 0, 1, 1);
   target.ImmDrawLine(0, 0, 1, 1, vix::TVector4<float>::White());
   target.ImmDrawGradBox(0, 0, 1, 1, 1, 2, 3, 4);
-  ui_material.SetNumPasses(1);
+  target.fx_passes = 1;
   target.draws.clear();
   target.ImmQueFlush(true);
   ASSERT_EQ(target.draws.size(), 3u);
@@ -117,7 +117,7 @@ TEST_F(ImmediateTest, AFlushDrawsQuadsLinesTexturedQuadsAndLeavesThemLockedAndEm
   EXPECT_EQ(target.draws[1].count, 2);
   EXPECT_EQ(target.draws[2].vb, &target.RefUITexQuadBuffer());
   EXPECT_EQ(target.draws[2].count, 6);
-  EXPECT_EQ(ui_material.blocks_begun, 3);
+  EXPECT_EQ(target.fx_blocks, 3);
   for (VertexBufferBase* vb : {static_cast<VertexBufferBase*>(&target.RefUIQuadBuffer()),
                                static_cast<VertexBufferBase*>(&target.RefUILineBuffer()),
                                static_cast<VertexBufferBase*>(&target.RefUITexQuadBuffer())}) {
@@ -134,7 +134,7 @@ TEST_F(ImmediateTest, EndFrameDrawsWithTheDefaultMaterialAndLeavesTheQueuesUnloc
   target.draws.clear();
   target.EndFrame();
   ASSERT_EQ(target.draws.size(), 3u);
-  EXPECT_EQ(target.draws[1].material, &ui_material);
+  EXPECT_EQ(target.draws[1].material, GfxEnv::GetDefaultUIMaterial());
   EXPECT_EQ(target.draws[1].count, 2);
   EXPECT_EQ(other.blocks_begun, 0);
   for (VertexBufferBase* vb : {static_cast<VertexBufferBase*>(&target.RefUIQuadBuffer()),
@@ -146,9 +146,9 @@ TEST_F(ImmediateTest, EndFrameDrawsWithTheDefaultMaterialAndLeavesTheQueuesUnloc
 }
 
 TEST_F(ImmediateTest, AFrameWithoutImmediateDrawingBeginsNoMaterialBlock) {
-  ui_material.SetNumPasses(1);
+  target.fx_passes = 1;
   target.EndFrame();
-  EXPECT_EQ(ui_material.blocks_begun, 0);
+  EXPECT_EQ(target.fx_blocks, 0);
   EXPECT_EQ(target.draws.size(), 3u); // each queue is still unlocked, drawn and relocked
 }
 
@@ -217,7 +217,7 @@ TEST_F(NullTargetFrames, DrawOnANullWindowRunsTheUserInterfacePass) {
   target->Draw();
   target->Draw();
   EXPECT_EQ(widget.draws, 0);
-  EXPECT_EQ(target->GetCurMaterial(), &ui_material);
+  EXPECT_EQ(target->GetCurMaterial(), GfxEnv::GetDefaultUIMaterial());
   EXPECT_EQ(target->GetFrameCounter(), 2);
   EXPECT_EQ(target->GetMStackDepth(), 0);
   EXPECT_EQ(target->GetVStackDepth(), 0);

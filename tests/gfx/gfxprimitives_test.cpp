@@ -1,5 +1,6 @@
 // The primitive shapes: what Init fills, read back from the null target's
 // plain memory, and what the Render operations draw.
+#include "fx_test_support.h"
 #include "gfx_test_support.h"
 
 #include "../testing/death.h"
@@ -287,6 +288,8 @@ TEST(PrimitivesBeforeInit, TheLoaderTargetInitialisesThePrimitives) {
       {
         GfxClassLink();
         GfxTargetDummy::SetAsTargetClass(); // headless: no device window here
+        // The loader target also makes the default materials over the engine's shaders.
+        vixtest::UseShaderRoot(std::string(VIX_TEST_DATA_DIR) + "/../../data", "shaders\\dummy\\");
         const bool made = CGfxPrimitives::GetGridVB().GetNumVertices() == 0;
         auto* window = new GfxWindow(0, 0, 32, 32, "loader");
         GfxEnv::GetRef()->SetLoaderTarget(window);

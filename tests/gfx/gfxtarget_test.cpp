@@ -88,7 +88,7 @@ TEST_F(GfxTargetTest, DrawRunsTheUserInterfacePassAndCountsFrames) {
   expected.Ortho(0, 320, 0, 240, 0, 1);
   EXPECT_EQ(projection, expected);
   EXPECT_EQ(target->GetUIProjection(), expected);
-  EXPECT_EQ(material, &ui_material);
+  EXPECT_EQ(material, GfxEnv::GetDefaultUIMaterial());
   EXPECT_TRUE(locked);
   EXPECT_FALSE(GfxEnv::GetRef()->GetGlobalLock().IsLocked());
   ExpectAllStacksAtZero();
@@ -148,7 +148,7 @@ TEST_F(GfxTargetTest, BeginFrameResetsPerFrameStateAndEndFrameRestoresTheStacks)
   EXPECT_EQ(target->GetCurrentDrawContext(), nullptr);
   for (int field = 0; field < ERASTER_NUMFIELDS; ++field)
     EXPECT_FALSE(target->GetRasterOverride(ERasterField(field))) << field;
-  EXPECT_EQ(target->GetCurMaterial(), &ui_material);
+  EXPECT_EQ(target->GetCurMaterial(), GfxEnv::GetDefaultUIMaterial());
   EXPECT_EQ(target->GetMStackDepth(), 1);
   EXPECT_EQ(target->GetVStackDepth(), 1);
   EXPECT_EQ(target->GetPStackDepth(), 1);
@@ -161,7 +161,7 @@ TEST_F(GfxTargetTest, BeginFrameResetsPerFrameStateAndEndFrameRestoresTheStacks)
   target->PopMMatrix();
   target->EndFrame();
   ExpectAllStacksAtZero();
-  EXPECT_EQ(target->GetCurMaterial(), &ui_material); // EndFrame keeps the current material
+  EXPECT_EQ(target->GetCurMaterial(), GfxEnv::GetDefaultUIMaterial()); // EndFrame keeps the current material
 }
 
 TEST_F(GfxTargetTest, EventsGoToTheRootWidget) {

@@ -3,7 +3,9 @@
 #include "gfx/dx_window.h"
 #include "test_renderer.h"
 
+#include "vix/file/file_env.h"
 #include "vix/gfx/renderer/rendercontext.h"
+#include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial.h"
 #include "vix/lev2/gfx/gfxvtxbuf.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,8 +59,14 @@ TEST(RendererPixels, OverlappingRenderablesDrawInKeyOrderTheLaterOnTop) {
   for (RenderBand& band : bands)
     band.vb = std::make_unique<DynamicVertexBuffer<SVtxV12C4T8>>(6, 0, EPRIM_TRIANGLES);
 
-  GfxMaterial* saved = GfxEnv::GetDefaultUIMaterial();
-  GfxEnv::SetDefaultUIMaterial(&gRenderPixelMaterial); // the frame binds it
+  // The frame binds the default UI material, which the loader target makes
+  // over the engine's shaders.
+  vix::SFileDevContext lev2;
+  lev2.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/../../data/");
+  lev2.mbPrependFilesystemBase = true;
+  vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
+  RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
+  GfxEnv::GetRef()->SetLoaderTarget(sWindow.window);
   vixtest::TestRenderer renderer(target);
   const vix::TVector4<float> grey(0.25f, 0.25f, 0.25f, 1.0f);
   const uint32_t kGrey = target->CColor4ToU32(grey);
@@ -84,7 +93,6 @@ TEST(RendererPixels, OverlappingRenderablesDrawInKeyOrderTheLaterOnTop) {
   target->SetClearColor(vix::TVector4<float>(0, 0, 0, 1));
   for (RenderBand& band : bands)
     target->VtxBuf_Release(*band.vb);
-  GfxEnv::SetDefaultUIMaterial(saved);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using namespace vix::lev2;
@@ -50,10 +52,15 @@ TEST(UIEventRecord, Defaults) {
   EXPECT_EQ(event.mVec0.w, 0.0f);
 }
 
+// In a fresh process: frames of a device target earlier in this program
+// make the default font.
 TEST(FontManagerSeam, StartsWithoutFonts) {
-  CFontMan& fonts = CFontMan::GetRef();
-  EXPECT_EQ(&fonts, &CFontMan::GetRef());
-  EXPECT_EQ(fonts.GetNumFonts(), 0);
+  EXPECT_EXIT(
+      {
+        CFontMan& fonts = CFontMan::GetRef();
+        std::exit(&fonts == &CFontMan::GetRef() && fonts.GetNumFonts() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RenderFrameInfoRecord, StartsEmpty) {

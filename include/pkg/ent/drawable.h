@@ -2,7 +2,14 @@
 // each frame by the kinds that derive from this base.
 #pragma once
 
+#include "vix/gfx/renderer/renderable.h"
 #include "vix/object/Object.h"
+
+#include <cstdint>
+
+namespace vix {
+class TransformNode;
+}
 
 namespace vix::lev2 {
 class Renderer;
@@ -23,9 +30,42 @@ public:
   Object* GetOwner() const { return mpOwner; }
   void SetOwner(Object* owner) { mpOwner = owner; }
 
+  // The transform the entity draws from: its own DAG node's while its scene
+  // runs (mode 2), its description's otherwise (and without a scene).
+  TransformNode* GetDrawTransform() const;
+
 private:
   Object* mpOwner = nullptr;
   Entity* mEntity;
 };
+
+// Queues one callback renderable carrying the callback, user data and sort
+// key; the renderer calls the callback when it draws it.
+class CallbackDrawable : public rtti::RTTI<CallbackDrawable, Drawable, rtti::AbstractPolicy> {
+public:
+  using RTTIType::RTTIType;
+
+  void QueueToRenderer(lev2::Renderer* renderer) override;
+
+  void SetUserData(uintptr_t data) { mUserData = data; }
+  uintptr_t GetUserData() const { return mUserData; }
+  void SetRenderCallback(lev2::CallbackRenderable::RenderCallbackType callback) {
+    mRenderCallback = callback;
+  }
+  lev2::CallbackRenderable::RenderCallbackType GetRenderCallback() const { return mRenderCallback; }
+  void SetSortKey(uint32_t key) { muSortKey = key; }
+  uint32_t GetSortKey() const { return muSortKey; }
+
+private:
+  uintptr_t mUserData = 0;
+  lev2::CallbackRenderable::RenderCallbackType mRenderCallback = nullptr;
+  uint32_t muSortKey = 0;
+};
+
+// Makes the renderable draw with the node's transform as it stands when the
+// queue is drawn: the node pointer is kept in the renderer's queue zone, which
+// lives as long as the renderable.
+void BindRenderableTransform(lev2::Renderer* renderer, lev2::IRenderableDag* renderable,
+                             TransformNode* node);
 
 } // namespace vix::ent

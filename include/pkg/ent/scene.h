@@ -17,6 +17,7 @@
 
 namespace vix::lev2 {
 class LightManager;
+class Renderer;
 }
 
 namespace vix::ent {
@@ -125,6 +126,11 @@ public:
   void ProcessQueuedDeactivations() { ProcessDeactivationQueue(); }
   void ProcessQueuedActivations() { ProcessActivationQueue(); }
   bool IsEntityActive(const Entity* entity) const;
+
+  // Every active entity, in activation order, queues its drawables; outside
+  // the running mode an entity without drawables shows as a white box whose
+  // data word is its description.
+  void QueueDrawables(lev2::Renderer* renderer);
 
   // Pool entities are not found.
   Entity* FindEntity(const PoolString& name) const;

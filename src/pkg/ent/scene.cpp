@@ -1,5 +1,8 @@
 #include "pkg/ent/scene.h"
 
+#include "pkg/ent/drawable.h"
+#include "vix/gfx/renderer/renderer.h"
+
 #include "vix/kernel/debug.h"
 
 #include <algorithm>
@@ -264,6 +267,21 @@ void SceneInst::SetNamedObject(const PoolString& name, void* object) {
 void* SceneInst::FindNamedObject(const PoolString& name) const {
   auto it = mNamedObjects.find(name);
   return it == mNamedObjects.end() ? nullptr : (*it).second;
+}
+
+void SceneInst::QueueDrawables(lev2::Renderer* renderer) {
+  for (Entity* entity : mActiveEntities) {
+    const vector<Drawable*>& drawables = entity->GetDrawables();
+    if (drawables.size() != 0) {
+      for (size_t i = 0; i < drawables.size(); ++i)
+        drawables[i]->QueueToRenderer(renderer);
+    } else if (miMode != 2) {
+      lev2::CBoxRenderable* box = renderer->QueueBoxRenderable();
+      box->mDrawableData = reinterpret_cast<uintptr_t>(entity->GetEntData());
+      BindRenderableTransform(renderer, box, &entity->GetDagNode().GetTransformNode());
+      box->mColor = TVector4<float>(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+  }
 }
 
 } // namespace vix::ent

@@ -17,6 +17,7 @@ namespace vix::lev2 {
 
 class GfxTarget;
 class CTexture;
+class GfxMaterial;
 class RtGroup;
 class CUIWidget;
 class CTXBASE;
@@ -53,6 +54,10 @@ public:
   GfxBuffer* GetParent() const { return mpParent; }
   CTexture* GetTexture() const { return mpTexture; }
   void SetTexture(CTexture* texture) { mpTexture = texture; }
+  // The material that shows the buffer's texture (a render-target group's
+  // targets get one); not owned.
+  GfxMaterial* GetMaterial() const { return mpMaterial; }
+  void SetMaterial(GfxMaterial* material) { mpMaterial = material; }
   RtGroup* GetRtGroup() const { return mpRtGroup; }
   void SetRtGroup(RtGroup* group) { mpRtGroup = group; }
   CUIWidget* GetRootWidget() const { return mpRootWidget; }
@@ -66,6 +71,7 @@ protected:
 
   GfxTarget* mpContext = nullptr;
   CTexture* mpTexture = nullptr;
+  GfxMaterial* mpMaterial = nullptr;
   int miWidth;
   int miHeight;
   EBufferFormat meFormat;

@@ -38,19 +38,19 @@ public:
   TVector4<float>& GetColor() { return mCurrentColor; }
   static void SetTextColor(const TVector4<float>& color) { GetRef()->mCurrentColor = color; }
 
+  // Made by SetLoaderTarget (a GfxMaterialUI and a GfxMaterial3DSolid) and
+  // owned by the environment; null before.
   static GfxMaterial* GetDefaultUIMaterial() { return GetRef()->mpDefaultUIMaterial; }
   static GfxMaterial* GetDefault3DMaterial() { return GetRef()->mpDefault3DMaterial; }
-  // Installs a user-interface material before the loader target makes the
-  // real one (used by programs and tests that draw without it); not owned.
-  static void SetDefaultUIMaterial(GfxMaterial* material) {
-    GetRef()->mpDefaultUIMaterial = material;
-  }
 
   static void SetUIColorMode(EUIColorMode mode) { GetRef()->meUIColorMode = mode; }
   static EUIColorMode GetUIColorMode() { return GetRef()->meUIColorMode; }
 
   // The target the texture, model and shader loaders use: the buffer's own.
   GfxTarget* GetLoaderTarget() const { return mpLoaderTarget; }
+  // Makes the buffer's target the loader target, fills the primitive shapes
+  // on it and makes the default UI and 3D materials for it, destroying the
+  // ones an earlier call made.
   void SetLoaderTarget(GfxBuffer* buffer);
 
   // The back-end class: a class of GfxTarget that render buffers create.
@@ -62,6 +62,7 @@ public:
 
 private:
   GfxEnv();
+  ~GfxEnv();
 
   mutex mGlobalMutex;
   MutexLock mGlobalLock;

@@ -3,6 +3,8 @@
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
+#include "vix/lev2/gfx/gfxmaterial_solid.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
 
 namespace vix::lev2 {
@@ -18,9 +20,22 @@ GfxEnv* GfxEnv::GetRef() {
 
 GfxBuffer* GfxEnv::GetMainWindow() const { return mpMainWindow; }
 
+GfxEnv::~GfxEnv() {
+  delete mpDefaultUIMaterial;
+  delete mpDefault3DMaterial;
+}
+
 void GfxEnv::SetLoaderTarget(GfxBuffer* buffer) {
   mpLoaderTarget = buffer->GetContext();
   CGfxPrimitives::Init(mpLoaderTarget);
+  if (mpDefaultUIMaterial != nullptr) {
+    delete mpDefaultUIMaterial;
+    delete mpDefault3DMaterial;
+  }
+  mpDefaultUIMaterial = new GfxMaterialUI();
+  mpDefault3DMaterial = new GfxMaterial3DSolid();
+  mpDefaultUIMaterial->Init(mpLoaderTarget);
+  mpDefault3DMaterial->Init(mpLoaderTarget);
 }
 
 void GfxClassLink() {

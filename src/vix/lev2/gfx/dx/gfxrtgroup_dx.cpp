@@ -4,6 +4,7 @@
 
 #include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
 #include "vix/lev2/gfx/rtgroup.h"
 #include "vix/lev2/gfx/texture.h"
 
@@ -25,6 +26,7 @@ class DxRtGroupRecord : public RtGroupRecord {
 public:
   ~DxRtGroupRecord() override {
     for (int i = 0; i < RtGroup::kmaxmrts; ++i) {
+      delete mpMaterials[i];
       SafeRelease(mpReadback[i]);
       SafeRelease(mpSurfaces[i]);
       delete mpTextures[i];
@@ -37,6 +39,7 @@ public:
   Surface* mpReadback[RtGroup::kmaxmrts] = {};
   Texture* mpDeviceTextures[RtGroup::kmaxmrts] = {};
   CTexture* mpTextures[RtGroup::kmaxmrts] = {};
+  GfxMaterialUITextured* mpMaterials[RtGroup::kmaxmrts] = {};
   Surface* mpDepth = nullptr;
 };
 
@@ -80,8 +83,11 @@ void GfxTargetDX::SetRtGroup(RtGroup* group) {
                           &record->mpDeviceTextures[i], &record->mpSurfaces[i]);
       record->mpTextures[i] = WrapRenderTexture(record->mpDeviceTextures[i]);
       buffer->SetTexture(record->mpTextures[i]);
-      // Each buffer gets a "uitextured" user-interface material showing this
-      // texture here once the user-interface materials exist.
+      // The buffer's material shows this texture.
+      record->mpMaterials[i] = new GfxMaterialUITextured(this, "uitextured");
+      record->mpMaterials[i]->SetTexture(ETEXDEST_DIFFUSE,
+                                         TextureContext(record->mpTextures[i], 1.0f, 1.0f));
+      buffer->SetMaterial(record->mpMaterials[i]);
     }
     group->SetRecord(std::move(record));
   }

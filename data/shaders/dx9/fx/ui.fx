@@ -1,0 +1,88 @@
+// The user interface's built-in shader: flat, pixel-addressed widgets, lines,
+// boxes, debug text and textured quads. Every technique has one pass; the
+// materials bind the raster state themselves.
+//
+// Vertex inputs:
+//   uidev_modcolor, ui_vtx, ui_vtxmod, uicircle:
+//       position (two shorts or three floats, in pixels), colour (0xAARRGGBB),
+//       texture coordinate 0 to 1 (uicircle)
+//   uitext: position (two shorts, pixels), texel coordinate (two shorts, in
+//       texels of ColorMap), colour word packed 0xAABBGGRR
+//   uitextured, ui_modtex: position (three floats, pixels), colour
+//       (0xAARRGGBB), texture coordinate 0 to 1
+
+float4x4 mvp;               // pixels to clip space
+float4 ModColor = { 1, 1, 1, 1 };
+texture ColorMap;
+sampler2D ColorSampler = sampler_state {
+  Texture = <ColorMap>; MinFilter = Point; MagFilter = Point; MipFilter = None;
+  AddressU = Clamp; AddressV = Clamp;
+};
+
+vertex_shader VsFlat {
+  vix_shade out vec4 colour;
+  out vec2 uv;
+  void main() {
+    colour = vix_Color0;
+    uv = vix_TexCoord0.xy;
+    gl_Position = mvp * vec4(vix_Position.xy, 0.0, 1.0);
+  }
+}
+
+// The debug font's glyphs: texel coordinates over the texture's size, and
+// colour words whose lowest byte is red.
+vertex_shader VsText {
+  vix_shade out vec4 colour;
+  out vec2 uv;
+  void main() {
+    colour = vix_Color0.bgra;
+    uv = vix_TexCoord0.xy / vec2(textureSize(ColorSampler, 0));
+    gl_Position = mvp * vec4(vix_Position.xy, 0.0, 1.0);
+  }
+}
+
+fragment_shader PsModColor {
+  void main() { vix_FragColor = ModColor; }
+}
+
+fragment_shader PsVertexColor {
+  vix_shade in vec4 colour;
+  void main() { vix_FragColor = colour; }
+}
+
+fragment_shader PsVertexModColor {
+  vix_shade in vec4 colour;
+  void main() { vix_FragColor = colour * ModColor; }
+}
+
+// A disc filling the quad: texels outside the circle through the quad's
+// edge midpoints are dropped.
+fragment_shader PsCircle {
+  vix_shade in vec4 colour;
+  in vec2 uv;
+  void main() {
+    vec2 d = uv * 2.0 - 1.0;
+    if (dot(d, d) > 1.0)
+      discard;
+    vix_FragColor = colour * ModColor;
+  }
+}
+
+fragment_shader PsTextured {
+  vix_shade in vec4 colour;
+  in vec2 uv;
+  void main() { vix_FragColor = texture(ColorSampler, uv) * colour; }
+}
+
+fragment_shader PsModTextured {
+  in vec2 uv;
+  void main() { vix_FragColor = texture(ColorSampler, uv) * ModColor; }
+}
+
+technique uidev_modcolor { pass p0 { VertexShader = VsFlat; PixelShader = PsModColor; } }
+technique ui_vtx { pass p0 { VertexShader = VsFlat; PixelShader = PsVertexColor; } }
+technique ui_vtxmod { pass p0 { VertexShader = VsFlat; PixelShader = PsVertexModColor; } }
+technique uicircle { pass p0 { VertexShader = VsFlat; PixelShader = PsCircle; } }
+technique uitext { pass p0 { VertexShader = VsText; PixelShader = PsTextured; } }
+technique uitextured { pass p0 { VertexShader = VsFlat; PixelShader = PsTextured; } }
+technique ui_modtex { pass p0 { VertexShader = VsFlat; PixelShader = PsModTextured; } }

@@ -1,0 +1,26 @@
+#include "fontbake.h"
+
+#include "glyph_raster.h"
+#include "grid_form.h"
+
+namespace vixtools {
+
+bool BakeFont(const FontDescription& desc, std::vector<BakedFile>& files, std::string& error) {
+  GlyphRaster raster;
+  if (!raster.Open(desc.fontFile, desc.pixelSize, desc.render, error))
+    return false;
+  switch (desc.form) {
+  case FontForm::kGrid: {
+    FontPage page(0, 0);
+    if (!BakeGrid(desc, raster, page, error))
+      return false;
+    files.push_back({".tga", EncodeTga(page)});
+    return true;
+  }
+  case FontForm::kNone: break;
+  }
+  error = "no form given";
+  return false;
+}
+
+} // namespace vixtools
