@@ -7,7 +7,9 @@
 #include "../tests/gfx/dx_window.h"
 
 #include "model_description.h"
+#include "vix/file/file_env.h"
 #include "vix/gfx/renderer/rendercontext.h"
+#include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
 #include "vix/lev2/gfx/model/xgmodelinst.h"
 #include "vix/rtti/Class.h"
@@ -39,6 +41,13 @@ struct Fixture {
     vix::rtti::Class::InitializeClasses();
     const vixtest::DxWindow made = vixtest::MakeDxWindow(64, 64, "bench");
     target = made.target;
+    // The engine's shaders, so that the loader target makes the default
+    // materials the frame binds.
+    vix::SFileDevContext lev2;
+    lev2.SetFilesystemBase(std::string(VIX_SOURCE_DIR) + "/data/");
+    lev2.mbPrependFilesystemBase = true;
+    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
+    RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
     GfxEnv::GetRef()->SetLoaderTarget(made.window);
     for (int j = 0; j < kJoints; ++j)
       desc.joints.push_back({"j" + std::to_string(j), j - 1});
