@@ -6,6 +6,7 @@
 // documented stops for damaged records end in the engine's orderly stop
 // ("crashing...." and the failed check) by design; the other damage gives an
 // "ERROR: " line and a failed load. Only sanitizer reports are faults.
+#include "fuzz_container.h"
 #include "fuzz_stop.h"
 #include "vix/lev2/gfx/anim/animation.h"
 #include "vix/lev2/gfx/anim/animstate.h"
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 
 namespace {
@@ -31,48 +31,6 @@ const std::string& FileName() {
 }
 
 using namespace vix::lev2;
-
-int32_t IntAt(const uint8_t* data, size_t offset) {
-  int32_t value;
-  std::memcpy(&value, data + offset, 4);
-  return value;
-}
-
-// True for a well-formed ".xga" container: magic, string table, type "xga",
-// at most 16 uniquely named chunks, only "header" and "animdata" with bytes,
-// every payload inside the input.
-bool ContainerIsSound(const uint8_t* data, size_t size) {
-  if (size < 16 || std::memcmp(data, "chkf", 4) != 0)
-    return false;
-  const int64_t S = IntAt(data, 4);
-  if (S <= 0 || 16 + S > int64_t(size))
-    return false;
-  const char* table = reinterpret_cast<const char*>(data + 8);
-  const auto text = [&](int32_t offset) -> const char* {
-    if (offset < 0 || offset >= S || std::memchr(table + offset, 0, size_t(S - offset)) == nullptr)
-      return nullptr;
-    return table + offset;
-  };
-  const char* type = text(IntAt(data, size_t(8 + S)));
-  if (type == nullptr || std::strcmp(type, "xga") != 0)
-    return false;
-  const int64_t N = IntAt(data, size_t(12 + S));
-  if (N < 0 || N > 16 || 16 + S + 12 * N > int64_t(size))
-    return false;
-  int64_t payload = 16 + S + 12 * N;
-  std::set<std::string> names;
-  for (int64_t i = 0; i < N; ++i) {
-    const size_t record = size_t(16 + S + 12 * i);
-    const char* name = text(IntAt(data, record));
-    const int64_t length = IntAt(data, record + 8);
-    if (name == nullptr || length < 0 || !names.insert(name).second)
-      return false;
-    if (length > 0 && std::strcmp(name, "header") != 0 && std::strcmp(name, "animdata") != 0)
-      return false;
-    payload += length;
-  }
-  return payload <= int64_t(size);
-}
 
 template <typename Channel> const Channel* As(const XgmAnimChannel* channel) {
   return static_cast<const Channel*>(Channel::GetClassStatic()->Cast(channel));
@@ -104,7 +62,7 @@ static int RunOne(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)sInitialised;
-  if (!ContainerIsSound(data, size))
+  if (!vixfuzz::ContainerIsSound(data, size, "xga", "header", "animdata"))
     return 0;
   FILE* out = std::fopen(FileName().c_str(), "wb");
   if (out == nullptr)

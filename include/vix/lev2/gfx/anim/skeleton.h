@@ -31,6 +31,8 @@ public:
 
   // n joints with empty names, parent 0, identity matrices and zero flags.
   void SetNumJoints(int count);
+  // No joints, no bones, no names and no root.
+  void Clear();
   // A second joint of the same name stops the program.
   void AddJoint(int index, int parent, const PoolString& name);
   void AddBone(const XgmBone& bone) { mBones.push_back(bone); }

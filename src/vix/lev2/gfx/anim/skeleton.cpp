@@ -26,6 +26,13 @@ void XgmSkeleton::SetNumJoints(int count) {
   mpJointFlags = new int[size_t(count)]();
 }
 
+void XgmSkeleton::Clear() {
+  SetNumJoints(0);
+  mBones.clear();
+  mJointNameMap.clear();
+  miRootNode = -1;
+}
+
 void XgmSkeleton::AddJoint(int index, int parent, const PoolString& name) {
   VIX_ASSERT(index >= 0 && index < miNumJoints);
   mJointNames[size_t(index)] = name;

@@ -1,0 +1,47 @@
+// A drawn copy of a shared model: which of its meshes are shown (a 128-bit
+// mask over the mesh table's name order) and the skeleton pose.
+#pragma once
+
+#include "vix/kernel/string_pool.h"
+#include "vix/lev2/gfx/anim/skeleton.h"
+
+#include <cstdint>
+
+namespace vix::lev2 {
+
+class XgmModel;
+
+class XgmModelInst {
+public:
+  static constexpr int knummaskbytes = 16;
+
+  // Every mesh shown; the pose is the skeleton's bind pose.
+  explicit XgmModelInst(const XgmModel* Model);
+
+  // Mesh indices 0 to 127; any other index stops the program.
+  void EnableMesh(int index);
+  void DisableMesh(int index);
+  void EnableAllMeshes();
+  void DisableAllMeshes();
+  // False for an index that is not one of the model's meshes.
+  bool IsMeshEnabled(int index) const;
+  // A name the model lacks changes nothing.
+  void EnableMeshByName(const PoolString& name);
+  void DisableMeshByName(const PoolString& name);
+  bool IsMeshEnabledByName(const PoolString& name) const;
+  // True for a model of exactly one mesh, or when any mask bit is set.
+  bool IsAnyMeshEnabled() const;
+
+  const XgmModel* GetXgmModel() const { return mXgmModel; }
+  XgmSkelPose& RefLocalPose() { return mLocalPose; }
+  const XgmSkelPose& RefLocalPose() const { return mLocalPose; }
+  int GetNumJoints() const { return miNumJoints; }
+
+private:
+  uint8_t mMaskBits[knummaskbytes];
+  const XgmModel* mXgmModel;
+  XgmSkelPose mLocalPose;
+  int miNumJoints;
+};
+
+} // namespace vix::lev2

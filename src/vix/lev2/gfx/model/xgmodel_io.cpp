@@ -1,0 +1,407 @@
+// Reading ".xgm" files: a chunk file of type "xgm" with the chunks "header"
+// (skeleton, bones, bounds, materials with their texture records, meshes with
+// their sub-meshes, clusters and primitive groups) and "modeldata" (the raw
+// vertex and 16-bit index data the clusters copy into their buffers).
+#include "vix/lev2/gfx/model/xgmodel.h"
+
+#include "vix/asset/Asset.h"
+#include "vix/asset/AssetNameCheck.h"
+#include "vix/file/chunkfile.h"
+#include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
+#include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxmaterial.h"
+#include "vix/lev2/gfx/gfxtarget.h"
+#include "vix/lev2/gfx/gfxvtxbuf.h"
+#include "vix/lev2/gfx/texture.h"
+#include "vix/rtti/Class.h"
+#include "vix/rtti/RTTI.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace vix::lev2 {
+
+// Only "header" and "modeldata" get memory; both are given back when the
+// reader ends (the vertex and index data are copied into buffers by then).
+struct XgmModelChunkAllocator {
+  void* Allocate(const PoolString& name, int length) {
+    if (name == AddPooledLiteral("header") || name == AddPooledLiteral("modeldata"))
+      return new unsigned char[size_t(length)]();
+    return nullptr;
+  }
+  void Release(const PoolString&, void* buffer) { delete[] static_cast<unsigned char*>(buffer); }
+};
+
+namespace {
+
+using XgmReader = ChunkFileReader<XgmModelChunkAllocator>;
+
+int32_t XgmReadInt(ChunkInputStream& stream) {
+  int32_t value = 0;
+  stream.GetItem(value);
+  return value;
+}
+
+float XgmReadFloat(ChunkInputStream& stream) {
+  float value = 0.0f;
+  stream.GetItem(value);
+  return value;
+}
+
+// Sixteen "%g" numbers, row by row.
+bool XgmParseMatrix(const char* text, TMatrix4<float>& out) {
+  float v[16];
+  int used = 0;
+  if (std::sscanf(text, "%g %g %g %g %g %g %g %g %g %g %g %g %g %g %g %g%n", &v[0], &v[1], &v[2], &v[3],
+                  &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15],
+                  &used) != 16)
+    return false;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      out.SetElemYX(r, c, v[r * 4 + c]);
+  return true;
+}
+
+class XgmFileReader {
+public:
+  XgmFileReader(XgmModel& model, const file::Path& path) : mModel(model), mPath(path) {}
+
+  bool Read();
+
+private:
+  bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool ReadSkeleton(XgmReader& reader, ChunkInputStream& header);
+  bool ReadMaterial(XgmReader& reader, ChunkInputStream& header, int32_t imat);
+  bool ReadTextures(XgmReader& reader, ChunkInputStream& header, GfxMaterial* material);
+  CTexture* ResolveTexture(const char* text);
+  bool ReadMesh(XgmReader& reader, ChunkInputStream& header, int32_t imesh);
+  bool ReadCluster(XgmReader& reader, ChunkInputStream& header, XgmMesh& mesh, XgmCluster& cluster);
+  bool ReadPrimGroup(XgmReader& reader, ChunkInputStream& header, XgmPrimGroup& group, int32_t inumverts);
+  // The `count` bytes at `offset` of "modeldata", or null after an "ERROR: "
+  // line when they run past its end.
+  const unsigned char* DataAt(int32_t offset, int64_t count, const char* what);
+
+  XgmModel& mModel;
+  const file::Path& mPath;
+  GfxTarget* mpTarget = nullptr;
+  ChunkInputStream* mpModelData = nullptr;
+};
+
+bool XgmFileReader::Fail(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  vixprintf("ERROR: model <%s>: %s\n", mPath.c_str(), text);
+  mModel.Empty();
+  return false;
+}
+
+const unsigned char* XgmFileReader::DataAt(int32_t offset, int64_t count, const char* what) {
+  const auto* data = static_cast<const unsigned char*>(mpModelData->GetDataAt(offset));
+  if (int64_t(offset) + count > mpModelData->milength) {
+    Fail("%s: %lld bytes from offset %d run past \"modeldata\" (%d bytes)", what, static_cast<long long>(count),
+         offset, mpModelData->milength);
+    return nullptr;
+  }
+  return data;
+}
+
+bool XgmFileReader::Read() {
+  file::Path filename(mPath);
+  filename.SetExtension("xgm");
+  XgmReader reader(filename, "xgm");
+  if (!reader.IsLoaded())
+    return true; // a missing file leaves the model empty
+  ChunkInputStream* header = reader.GetChunk("header");
+  mpModelData = reader.GetChunk("modeldata");
+  if (header == nullptr || mpModelData == nullptr)
+    return Fail("the chunks \"header\" and \"modeldata\" are required");
+  mpTarget = GfxEnv::GetRef()->GetLoaderTarget();
+  if (mpTarget == nullptr)
+    return Fail("no loading target to create the buffers on");
+
+  mModel.SetModelName(AddPooledString(mPath.c_str()));
+  mModel.SetSkinned(false);
+  if (!ReadSkeleton(reader, *header))
+    return false;
+
+  TVector3<float> centre, size;
+  centre.x = XgmReadFloat(*header);
+  centre.y = XgmReadFloat(*header);
+  centre.z = XgmReadFloat(*header);
+  size.x = XgmReadFloat(*header);
+  size.y = XgmReadFloat(*header);
+  size.z = XgmReadFloat(*header);
+  mModel.SetBounds(centre, size);
+  mModel.SetBonesPerCluster(XgmReadInt(*header));
+  const int32_t inummeshes = XgmReadInt(*header);
+  const int32_t inummats = XgmReadInt(*header);
+  if (inummeshes < 0 || inummats < 0)
+    return Fail("negative mesh count %d or material count %d", inummeshes, inummats);
+
+  for (int32_t imat = 0; imat < inummats; ++imat)
+    if (!ReadMaterial(reader, *header, imat))
+      return false;
+  for (int32_t imesh = 0; imesh < inummeshes; ++imesh)
+    if (!ReadMesh(reader, *header, imesh))
+      return false;
+  mModel.PostLoad(mpTarget);
+  return true;
+}
+
+bool XgmFileReader::ReadSkeleton(XgmReader& reader, ChunkInputStream& header) {
+  XgmSkeleton& skel = mModel.RefSkel();
+  const int32_t inumjoints = XgmReadInt(header);
+  if (inumjoints < 0)
+    return Fail("negative joint count %d", inumjoints);
+  // Every joint record takes five words: a count larger than the rest of the
+  // header can hold is refused before anything is sized by it.
+  if (int64_t(inumjoints) * 20 > int64_t(header.milength - header.midx))
+    return Fail("%d joints do not fit in \"header\"", inumjoints);
+  if (inumjoints != 0)
+    skel.SetNumJoints(inumjoints);
+  for (int32_t iskelindex = 0; iskelindex < inumjoints; ++iskelindex) {
+    const int32_t ib = XgmReadInt(header);
+    VIX_ASSERT(ib==iskelindex);
+    const int32_t iparent = XgmReadInt(header);
+    const char* name = reader.GetString(XgmReadInt(header));
+    const char* bind = reader.GetString(XgmReadInt(header));
+    const char* inverse = reader.GetString(XgmReadInt(header));
+    if (iparent < -1 || iparent >= inumjoints)
+      return Fail("joint <%s>: parent %d outside the %d joints", name, iparent, inumjoints);
+    skel.AddJoint(iskelindex, iparent, AddPooledString(name));
+    if (!XgmParseMatrix(bind, skel.RefBindMatrix(iskelindex)) ||
+        !XgmParseMatrix(inverse, skel.RefInverseBindMatrix(iskelindex)))
+      return Fail("joint <%s>: a matrix is not sixteen numbers", name);
+  }
+  const int32_t inumbones = XgmReadInt(header);
+  if (inumbones < 0)
+    return Fail("negative bone count %d", inumbones);
+  for (int32_t ib = 0; ib < inumbones; ++ib) {
+    const int32_t iib = XgmReadInt(header);
+    VIX_ASSERT(iib==ib);
+    XgmBone bone;
+    bone.miParent = XgmReadInt(header);
+    bone.miChild = XgmReadInt(header);
+    if (bone.miParent < 0 || bone.miParent >= inumjoints || bone.miChild < 0 || bone.miChild >= inumjoints)
+      return Fail("bone %d: joints %d and %d outside the %d joints", ib, bone.miParent, bone.miChild, inumjoints);
+    skel.AddBone(bone);
+  }
+  if (inumbones != 0)
+    skel.SetRootIndex(skel.GetBone(0).miParent);
+  return true;
+}
+
+bool XgmFileReader::ReadMaterial(XgmReader& reader, ChunkInputStream& header, int32_t imat) {
+  const int32_t iimat = XgmReadInt(header);
+  VIX_ASSERT(iimat==imat);
+  const char* name = reader.GetString(XgmReadInt(header));
+  const char* classname = reader.GetString(XgmReadInt(header));
+  rtti::Class* clazz = rtti::Class::FindClass(classname);
+  if (clazz == nullptr)
+    return Fail("material <%s>: the class <%s> is not registered", name, classname);
+  if (!clazz->IsSubclassOf(GfxMaterial::GetClassStatic()) || !clazz->HasFactory())
+    return Fail("material <%s>: the class <%s> is not a material", name, classname);
+
+  // The basic material's record (technique key and blending) is read once
+  // that class is part of the engine.
+  if (std::strcmp(classname, "GfxMaterialWiiBasic") == 0)
+    return Fail("material <%s>: the basic material class is not supported", name);
+  // Any class but the basic material carries FX parameters.
+  const int32_t inumparams = XgmReadInt(header);
+  if (inumparams < 0)
+    return Fail("material <%s>: negative parameter count %d", name, inumparams);
+  for (int32_t ip = 0; ip < inumparams; ++ip) {
+    const int32_t itype = XgmReadInt(header);
+    reader.GetString(XgmReadInt(header)); // parameter name
+    reader.GetString(XgmReadInt(header)); // value text
+    switch (itype) {
+    case 8: case 9: case 12: case 13: case 14: case 15: case 20: break;
+    default: VIX_ASSERT(false);
+    }
+  }
+  GfxMaterial* material = rtti::downcast<GfxMaterial*>(clazz->CreateObject());
+  mModel.AdoptMaterial(material);
+  material->SetName(AddPooledString(name));
+  material->Init(mpTarget);
+  mModel.AddMaterial(material);
+  return ReadTextures(reader, header, material);
+}
+
+bool XgmFileReader::ReadTextures(XgmReader& reader, ChunkInputStream& header, GfxMaterial* material) {
+  for (int i = 0; i < 4; ++i) {
+    const char* destname = reader.GetString(XgmReadInt(header));
+    const char* texname = reader.GetString(XgmReadInt(header));
+    const float repeatu = XgmReadFloat(header);
+    const float repeatv = XgmReadFloat(header);
+    const ETextureDest dest = ETextureDestFromName(destname);
+    if (dest < ETEXDEST_AMBIENT || dest >= ETEXDEST_END)
+      return Fail("material <%s>: <%s> is not a texture slot", material->GetName().c_str(), destname);
+    CTexture* texture = nullptr;
+    if (std::strcmp(texname, "None") != 0) {
+      vixprintf("Loadtexture<%s>\n", texname);
+      texture = ResolveTexture(texname);
+    }
+    material->SetTexture(dest, TextureContext(texture, 1.0f, 1.0f));
+    material->GetTexture(dest).mfRepeatU = repeatu;
+    material->GetTexture(dest).mfRepeatV = repeatv;
+  }
+  return true;
+}
+
+// The texture keeps only its file name and extension and is looked for in
+// the model's own folder: a model names nothing outside it.
+CTexture* XgmFileReader::ResolveTexture(const char* text) {
+  const char* base = text;
+  for (const char* p = text; *p != '\0'; ++p)
+    if (*p == '/' || *p == '\\' || *p == ':')
+      base = p + 1;
+  if (*base == '\0' || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
+    return nullptr;
+  char urlbase[sizeof(file::Path::NameString)] = {0};
+  char folder[sizeof(file::Path::NameString)] = {0};
+  mPath.GetUrlBase(urlbase);
+  mPath.GetFolder(folder);
+  const std::string name = std::string(urlbase) + folder + base;
+  if (!file::Path::Fits(name.c_str()) || !asset::CheckAssetName(PieceString(name.c_str()), "texture"))
+    return nullptr;
+  asset::Asset* asset = CTexture::GetClassStatic()->DeclareAsset(PieceString(name.c_str()));
+  if (asset == nullptr)
+    return nullptr;
+  CTexture* texture = rtti::downcast<CTexture*>(asset);
+  return texture->Load() ? texture : nullptr;
+}
+
+bool XgmFileReader::ReadMesh(XgmReader& reader, ChunkInputStream& header, int32_t imesh) {
+  const int32_t itestmeshindex = XgmReadInt(header);
+  VIX_ASSERT(itestmeshindex==imesh);
+  const char* name = reader.GetString(XgmReadInt(header));
+  const int32_t inumsubmeshes = XgmReadInt(header);
+  if (inumsubmeshes < 0)
+    return Fail("mesh <%s>: negative sub-mesh count %d", name, inumsubmeshes);
+  auto* mesh = new XgmMesh();
+  mesh->SetMeshName(AddPooledString(name));
+  mModel.AddMesh(mesh);
+  for (int32_t itestclussetindex = 0; itestclussetindex < inumsubmeshes; ++itestclussetindex) {
+    const int32_t ics = XgmReadInt(header);
+    VIX_ASSERT(ics==itestclussetindex);
+    const int32_t inumclusters = XgmReadInt(header);
+    const PoolString matname = AddPooledString(reader.GetString(XgmReadInt(header)));
+    if (inumclusters < 0)
+      return Fail("mesh <%s>: negative cluster count %d", name, inumclusters);
+    auto* submesh = new XgmSubMesh();
+    mesh->AddSubMesh(submesh);
+    for (int m = 0; m < mModel.GetNumMaterials(); ++m)
+      if (mModel.GetMaterial(m)->GetName() == matname)
+        submesh->SetMaterial(mModel.GetMaterial(m));
+    // Every cluster record takes at least seven words.
+    if (int64_t(inumclusters) * 28 > int64_t(header.milength - header.midx))
+      return Fail("mesh <%s>: %d clusters do not fit in \"header\"", name, inumclusters);
+    submesh->MakeClusters(inumclusters);
+    for (int32_t ic = 0; ic < inumclusters; ++ic) {
+      const int32_t iclusindex = XgmReadInt(header);
+      VIX_ASSERT(ic==iclusindex);
+      if (!ReadCluster(reader, header, *mesh, submesh->RefCluster(ic)))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool XgmFileReader::ReadCluster(XgmReader& reader, ChunkInputStream& header, XgmMesh& mesh, XgmCluster& cluster) {
+  const char* meshname = mesh.GetMeshName().c_str();
+  const int32_t inumpg = XgmReadInt(header);
+  const int32_t inumjb = XgmReadInt(header);
+  const char* formatname = reader.GetString(XgmReadInt(header));
+  const int32_t ivtxoffset = XgmReadInt(header);
+  const int32_t inumverts = XgmReadInt(header);
+  const int32_t ivtxsize = XgmReadInt(header);
+  if (inumpg < 0 || inumjb < 0 || inumverts < 0)
+    return Fail("mesh <%s>: negative group count %d, binding count %d or vertex count %d", meshname, inumpg, inumjb,
+                inumverts);
+  const EVtxStreamFormat format = PropTypeString2EVtxStreamFormat(formatname);
+  VertexBufferBase* vb = CreateVertexBufferForFormat(format, inumverts, true);
+  cluster.SetVertexBuffer(vb);
+  if (ivtxsize != vb->GetVtxSize())
+    return Fail("mesh <%s>: vertex size %d is not the %d bytes of %s", meshname, ivtxsize, vb->GetVtxSize(),
+                formatname);
+  const int64_t ivtxbytes = int64_t(inumverts) * ivtxsize;
+  vixprintf("%s vert mem2 size %d\n", meshname, int(ivtxbytes));
+  if (inumverts > 0) {
+    const unsigned char* src = DataAt(ivtxoffset, ivtxbytes, "vertex data");
+    if (src == nullptr)
+      return false;
+    void* dst = mpTarget->VtxBuf_Lock(*vb, 0, inumverts);
+    std::memcpy(dst, src, size_t(ivtxbytes));
+    vb->SetNumVertices(inumverts);
+    vb->miAuxFlag = 1;
+    mpTarget->VtxBuf_UnLock(*vb);
+  }
+
+  // Every group record takes four words.
+  if (int64_t(inumpg) * 16 > int64_t(header.milength - header.midx))
+    return Fail("mesh <%s>: %d primitive groups do not fit in \"header\"", meshname, inumpg);
+  auto* groups = inumpg > 0 ? new XgmPrimGroup[size_t(inumpg)] : nullptr;
+  cluster.SetPrimGroups(inumpg, groups);
+  for (int32_t ipg = 0; ipg < inumpg; ++ipg) {
+    const int32_t ipgindex = XgmReadInt(header);
+    VIX_ASSERT(ipgindex==ipg);
+    if (!ReadPrimGroup(reader, header, groups[ipg], inumverts))
+      return false;
+  }
+
+  if (int64_t(inumjb) * 8 > int64_t(header.milength - header.midx))
+    return Fail("mesh <%s>: %d joint bindings do not fit in \"header\"", meshname, inumjb);
+  cluster.mJoints.resize(size_t(inumjb));
+  cluster.mJointSkelIndices.resize(size_t(inumjb), 0);
+  const auto& jointmap = mModel.RefSkel().GetJointNameMap();
+  for (int32_t ijb = 0; ijb < inumjb; ++ijb) {
+    XgmReadInt(header); // not used
+    const PoolString jointname = AddPooledString(reader.GetString(XgmReadInt(header)));
+    auto itfind = jointmap.find(jointname);
+    if (!(itfind != jointmap.end()))
+      VixAssertFunction("Assert At: [File %s] [Line %d] [Reason: Assertion %s failed]", __FILE__, __LINE__,
+                        "itfind != mdl->mSkeleton.mmJointNameMap.end()");
+    cluster.mJoints[size_t(ijb)] = jointname;
+    cluster.mJointSkelIndices[size_t(ijb)] = (*itfind).second;
+  }
+  if (inumjb > 0)
+    mModel.SetSkinned(true);
+  return true;
+}
+
+bool XgmFileReader::ReadPrimGroup(XgmReader& reader, ChunkInputStream& header, XgmPrimGroup& group,
+                                  int32_t inumverts) {
+  const EPrimitiveType type = PropTypeString2EPrimitiveType(reader.GetString(XgmReadInt(header)));
+  const int32_t inumindices = XgmReadInt(header);
+  const int32_t ioffset = XgmReadInt(header);
+  if (inumindices < 0)
+    return Fail("negative index count %d", inumindices);
+  auto* ib = new StaticIndexBuffer<unsigned short>(inumindices);
+  group.Set(inumindices, ib, type);
+  if (inumindices == 0)
+    return true;
+  const unsigned char* src = DataAt(ioffset, int64_t(inumindices) * 2, "index data");
+  if (src == nullptr)
+    return false;
+  for (int32_t i = 0; i < inumindices; ++i) {
+    const int index = src[2 * i] | (src[2 * i + 1] << 8);
+    if (index >= inumverts)
+      return Fail("index %d of a group is %d, not below the cluster's %d vertices", i, index, inumverts);
+  }
+  void* dst = mpTarget->IdxBuf_Lock(*ib, 0, inumindices);
+  std::memcpy(dst, src, size_t(inumindices) * 2);
+  mpTarget->IdxBuf_UnLock(*ib);
+  return true;
+}
+
+} // namespace
+
+bool LoadXgmModel(XgmModel* model, const file::Path& path) { return XgmFileReader(*model, path).Read(); }
+
+} // namespace vix::lev2

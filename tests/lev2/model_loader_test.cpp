@@ -1,0 +1,309 @@
+// Model files read through the loader: meshes in name order, materials made
+// by class name with their texture records, clusters with filled buffers and
+// resolved joint bindings, the skeleton, and damaged files.
+#include "model_testing.h"
+#include "testing/death.h"
+#include "vix/kernel/string_pool.h"
+#include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxvtxbuf.h"
+#include "vix/lev2/gfx/texture.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vix::lev2;
+using vix::AddPooledString;
+using modeltest::ModelTestMaterial;
+
+// Two meshes in the file order b, a; "b" has two sub-meshes; a second
+// material shares the name "skin" with the first.
+const char* const kRigid = R"(
+bounds 1 2 3  2 2 1
+bonespercluster 0
+material skin ModelTestMaterial
+texture ETEXDEST_DIFFUSE None 2 3
+material cloth ModelTestMaterial
+material skin ModelTestMaterial
+mesh b
+submesh skin
+cluster EVTXSTREAMFMT_V12N6C2T4
+vertex 0 0 0  s:0 s:0 s:1  s:0  s:0 s:0
+vertex 1 0 0  s:0 s:0 s:1  s:0  s:4 s:0
+vertex 0 1 0  s:0 s:0 s:1  s:0  s:0 s:4
+group EPRIM_TRIANGLES 0 1 2
+group EPRIM_TRIANGLESTRIP 2 1 0
+submesh cloth
+cluster EVTXSTREAMFMT_V12N6C2T4
+vertex 5 5 5  s:0 s:0 s:1  s:0  s:0 s:0
+group EPRIM_POINTS 0
+submesh nothing
+mesh a
+submesh cloth
+)";
+
+// Three joints, two bones, a cluster bound to two of them.
+const char* const kSkinned = R"(
+joint root -1
+joint hip 0
+bind 1 0 0 0  0 1 0 0  0 0 1 0  0 2 0 1
+inverse 1 0 0 0  0 1 0 0  0 0 1 0  0 -2 0 1
+joint knee 1
+bone 0 1
+bone 1 2
+bounds 0 0 0  0 0 0
+bonespercluster 2
+material skin ModelTestMaterial
+mesh body
+submesh skin
+cluster EVTXSTREAMFMT_V12N12T8I4W4
+vertex 0 0 0  0 0 1  0 0  b:0 b:1 b:0 b:0  b:128 b:127 b:0 b:0
+group EPRIM_POINTS 0
+joints knee hip
+)";
+
+class ModelLoader : public testing::Test {};
+
+TEST_F(ModelLoader, ReadsMeshesInNameOrderWithTheirBuffers) {
+  XgmModel model;
+  std::string out;
+  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(kRigid), &out)) << out;
+  ASSERT_EQ(model.GetNumMeshes(), 2);
+  EXPECT_EQ(model.GetMeshName(0), AddPooledString("a"));
+  EXPECT_EQ(model.FindMeshIndex(AddPooledString("a")), 0);
+  EXPECT_EQ(model.FindMeshIndex(AddPooledString("b")), 1);
+  EXPECT_EQ(model.FindMeshIndex(AddPooledString("c")), -1);
+  EXPECT_FALSE(model.IsSkinned());
+  EXPECT_FLOAT_EQ(model.GetBoundingRadius(), 1.5f);
+  EXPECT_FLOAT_EQ(model.GetBoundingCenter().y, 2.0f);
+  EXPECT_FLOAT_EQ(model.GetBoundingAA_XYZ().z, 1.0f);
+  EXPECT_EQ(model.RefSkel().GetNumJoints(), 0);
+  EXPECT_EQ(model.RefSkel().GetRootIndex(), -1);
+  EXPECT_NE(std::strstr(model.GetModelName().c_str(), ".xgm"), nullptr);
+  EXPECT_NE(out.find("b vert mem2 size 72\n"), std::string::npos) << out;
+
+  XgmMesh* b = model.GetMesh(1);
+  ASSERT_EQ(b->GetNumSubMeshes(), 3);
+  const XgmSubMesh& first = *b->GetSubMesh(0);
+  // The later of the two materials named "skin".
+  EXPECT_EQ(first.GetMaterial(), model.GetMaterial(2));
+  EXPECT_EQ(b->GetSubMesh(1)->GetMaterial(), model.GetMaterial(1));
+  EXPECT_EQ(b->GetSubMesh(2)->GetMaterial(), nullptr);
+  EXPECT_EQ(b->GetSubMesh(2)->GetNumClusters(), 0);
+  ASSERT_EQ(first.GetNumClusters(), 1);
+  const XgmCluster& cluster = first.RefCluster(0);
+  EXPECT_EQ(cluster.GetNumJointBindings(), 0);
+  const VertexBufferBase* vb = cluster.GetVertexBuffer();
+  ASSERT_NE(vb, nullptr);
+  EXPECT_EQ(vb->GetStreamFormat(), EVTXSTREAMFMT_V12N6C2T4);
+  EXPECT_EQ(vb->GetNumVertices(), 3);
+  EXPECT_EQ(vb->miAuxFlag, 1);
+  const auto* vertices = static_cast<const SVtxV12N6C2T4*>(vb->GetVertexPointer());
+  EXPECT_FLOAT_EQ(vertices[1].mX, 1.0f);
+  EXPECT_EQ(vertices[2].mV, 4);
+  ASSERT_EQ(cluster.GetNumPrimGroups(), 2);
+  const XgmPrimGroup& strip = cluster.RefPrimGroup(1);
+  EXPECT_EQ(strip.GetPrimType(), EPRIM_TRIANGLESTRIP);
+  EXPECT_EQ(strip.GetNumIndices(), 3);
+  const auto* indices = static_cast<const unsigned short*>(strip.GetIndexBuffer()->GetHandle());
+  ASSERT_NE(indices, nullptr);
+  EXPECT_EQ(indices[0], 2);
+  EXPECT_EQ(indices[2], 0);
+  EXPECT_EQ(model.GetMesh(0)->GetSubMesh(0)->GetMaterial(), model.GetMaterial(1));
+}
+
+TEST_F(ModelLoader, MakesEachMaterialByClassNameAndFillsItsTextureSlots) {
+  XgmModel model;
+  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(kRigid)));
+  ASSERT_EQ(model.GetNumMaterials(), 3);
+  auto* skin = static_cast<ModelTestMaterial*>(model.GetMaterial(0));
+  ASSERT_EQ(skin->GetClass(), ModelTestMaterial::GetClassStatic());
+  EXPECT_EQ(skin->GetName(), AddPooledString("skin"));
+  EXPECT_EQ(skin->miInits, 1);
+  EXPECT_EQ(skin->mpInitTarget, GfxEnv::GetRef()->GetLoaderTarget());
+  // "None": no texture, but the record's repeats.
+  const TextureContext& diffuse = skin->GetTexture(ETEXDEST_DIFFUSE);
+  EXPECT_EQ(diffuse.mpTexture, nullptr);
+  EXPECT_FLOAT_EQ(diffuse.mfRepeatU, 2.0f);
+  EXPECT_FLOAT_EQ(diffuse.mfRepeatV, 3.0f);
+  EXPECT_FLOAT_EQ(skin->GetTexture(ETEXDEST_BUMP).mfRepeatU, 1.0f);
+}
+
+TEST_F(ModelLoader, ReadsTheSkeletonAndResolvesJointBindings) {
+  XgmModel model;
+  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(kSkinned)));
+  const XgmSkeleton& skel = model.RefSkel();
+  ASSERT_EQ(skel.GetNumJoints(), 3);
+  EXPECT_EQ(skel.GetJointName(2), AddPooledString("knee"));
+  EXPECT_EQ(skel.GetJointParent(2), 1);
+  EXPECT_EQ(skel.GetJointIndex(AddPooledString("hip")), 1);
+  EXPECT_FLOAT_EQ(skel.RefBindMatrix(1).GetElemYX(3, 1), 2.0f);
+  EXPECT_FLOAT_EQ(skel.RefInverseBindMatrix(1).GetElemYX(3, 1), -2.0f);
+  EXPECT_FLOAT_EQ(skel.RefBindMatrix(0).GetElemYX(0, 0), 1.0f);
+  ASSERT_EQ(skel.GetNumBones(), 2);
+  EXPECT_EQ(skel.GetBone(1).miChild, 2);
+  EXPECT_EQ(skel.GetRootIndex(), 0);
+  EXPECT_EQ(model.GetBonesPerCluster(), 2);
+  EXPECT_TRUE(model.IsSkinned());
+  const XgmCluster& cluster = model.GetMesh(0)->GetSubMesh(0)->RefCluster(0);
+  ASSERT_EQ(cluster.GetNumJointBindings(), 2);
+  EXPECT_EQ(cluster.GetJointBinding(0), AddPooledString("knee"));
+  EXPECT_EQ(cluster.mJointSkelIndices[0], 2);
+  EXPECT_EQ(cluster.mJointSkelIndices[1], 1);
+}
+
+TEST_F(ModelLoader, AMissingFileLeavesTheModelEmptyAndLoaded) {
+  modeltest::EnsureLoaderTarget();
+  XgmModel model;
+  XgmModelLoader loader;
+  EXPECT_TRUE(loader.LoadAsset(&model, vix::file::Path("/nonexistent-folder/nothing.xgm")));
+  EXPECT_EQ(model.GetNumMeshes(), 0);
+  EXPECT_EQ(model.GetNumMaterials(), 0);
+}
+
+// A texture path keeps only its file name and extension and is looked for
+// next to the model.
+TEST_F(ModelLoader, TexturesAreLookedForInTheModelsFolderOnly) {
+  XgmModel model;
+  std::string out;
+  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(R"(
+material skin ModelTestMaterial
+texture ETEXDEST_DIFFUSE ../../outside/secret.png 1 1
+texture ETEXDEST_BUMP c:\art\bump.tga 1 1
+)"), &out));
+  EXPECT_NE(out.find("Loadtexture<../../outside/secret.png>\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Loadtexture<c:\\art\\bump.tga>\n"), std::string::npos) << out;
+  // The names asked for are the file names under the model's folder (here an
+  // absolute folder, which the texture name check then refuses).
+  const std::string folder = model.GetModelName().c_str();
+  const std::string base = folder.substr(0, folder.rfind('/') + 1);
+  EXPECT_NE(out.find(base + "secret.png"), std::string::npos) << out;
+  EXPECT_NE(out.find(base + "bump.tga"), std::string::npos) << out;
+  // The folders written in the file appear only in the "Loadtexture" lines.
+  const auto count = [&out](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("outside"), 1u) << out;
+  EXPECT_EQ(count("art\\"), 1u) << out;
+  EXPECT_EQ(model.GetMaterial(0)->GetTexture(ETEXDEST_DIFFUSE).mpTexture, nullptr);
+}
+
+TEST_F(ModelLoader, DumpPrintsMeshesSubMeshesAndClusters) {
+  XgmModel model;
+  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(kSkinned)));
+  testing::internal::CaptureStdout();
+  model.Dump();
+  const std::string out = testing::internal::GetCapturedStdout();
+  for (const char* line : {" NumMeshes 1\n", " NumClusterSets 1\n", "   NumClusters<1>\n", "    NumPrimGroups<1>\n",
+                           "    NumJointSkelIndices<2>\n", "     JointSkelIndices<1>=<1>\n",
+                           "    NumJointNames<2>\n", "     JointName<0>=<knee>\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+  EXPECT_EQ(out.rfind("CXGMModelDump this<", 0), 0u);
+}
+
+TEST_F(ModelLoader, AddMaterialKeepsEachMaterialOnce) {
+  XgmModel model;
+  ModelTestMaterial a, b;
+  model.AddMaterial(&a);
+  model.AddMaterial(&b);
+  model.AddMaterial(&a);
+  EXPECT_EQ(model.GetNumMaterials(), 2);
+  EXPECT_EQ(model.GetMaterial(1), &b);
+}
+
+// Damaged files: an "ERROR: " line naming the file and the defect, a failed
+// load, an empty model and the global mutex free again.
+TEST_F(ModelLoader, DamagedFilesFailWithAnErrorLine) {
+  const std::string cluster = "mesh m\nsubmesh skin\ncluster EVTXSTREAMFMT_V12N6C2T4";
+  const std::string vertex = "\nvertex 0 0 0 s:0 s:0 s:0 s:0 s:0 s:0\n";
+  const std::string mat = "material skin ModelTestMaterial\n";
+  struct Case {
+    std::string description;
+    std::string defect;
+  } cases[] = {
+      {"material skin NoSuchMaterialClass\n", "the class <NoSuchMaterialClass> is not registered"},
+      {"material skin xganim\n", "the class <xganim> is not a material"},
+      {"material skin GfxMaterialWiiBasic\n", "the class <GfxMaterialWiiBasic>"},
+      {mat + cluster + " count=100" + vertex, "vertex data: 2400 bytes from offset 0 run past \"modeldata\""},
+      {mat + cluster + " size=12" + vertex, "vertex size 12 is not the 24 bytes of EVTXSTREAMFMT_V12N6C2T4"},
+      {mat + cluster + vertex + "group EPRIM_TRIANGLES 0 1 0\n", "index 1 of a group is 1, not below the cluster's 1"},
+      {mat + cluster + vertex + "group EPRIM_TRIANGLES count=9 0\n", "index data: 18 bytes from offset 24 run past"},
+      {"joint root -1\nbone 0 1\n", "bone 0: joints 0 and 1 outside the 1 joints"},
+      {"joint root 3\n", "joint <root>: parent 3 outside the 1 joints"},
+      {"joint root -1\njointcount -1\n", "negative joint count -1"},
+      {"bonecount -2\n", "negative bone count -2"},
+      {"meshcount -1\n", "negative mesh count -1"},
+      {"materialcount -3\n", "material count -3"},
+      {mat + "texture ETEXDEST_SHINY None 1 1\n", "<ETEXDEST_SHINY> is not a texture slot"},
+      {mat + cluster + " count=-1\n", "vertex count -1"},
+  };
+  vix::MutexLock& lock = GfxEnv::GetRef()->GetGlobalLock();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    XgmModel model;
+    std::string out;
+    EXPECT_FALSE(modeltest::LoadBytes(model, modeltest::BuildFromText(c.description), &out));
+    EXPECT_NE(out.find("ERROR: model <"), std::string::npos) << out;
+    EXPECT_NE(out.find(".xgm>: "), std::string::npos) << out;
+    EXPECT_NE(out.find(c.defect), std::string::npos) << out;
+    EXPECT_EQ(model.GetNumMeshes(), 0);
+    EXPECT_EQ(model.GetNumMaterials(), 0);
+    EXPECT_EQ(model.RefSkel().GetNumJoints(), 0);
+    EXPECT_EQ(model.RefSkel().GetNumBones(), 0);
+    EXPECT_FALSE(lock.IsLocked());
+  }
+}
+
+TEST_F(ModelLoader, AFileWithoutModelDataFails) {
+  vixtools::ChunkWriter writer;
+  writer.SetType("xgm");
+  vixtools::ChunkWriter::PutInt(writer.AddChunk("header"), 0);
+  XgmModel model;
+  std::string out;
+  EXPECT_FALSE(modeltest::LoadBytes(model, writer.Build(), &out));
+  EXPECT_NE(out.find("the chunks \"header\" and \"modeldata\" are required"), std::string::npos) << out;
+}
+
+using ModelLoaderDeathTest = ModelLoader;
+
+TEST_F(ModelLoaderDeathTest, DocumentedStopsOfTheReaderAndTheAccessors) {
+  struct Case {
+    std::string description;
+    std::string expected;
+  } cases[] = {
+      {"material skin ModelTestMaterial\nmesh m\nmesh m\n",
+       vixtest::AssertMessage(
+           "lut is a singlekey lut and can not have multiple items with the same key, use EKEYPOLICY_MULTILUT "
+           "if you want a multilut")},
+      {"material skin ModelTestMaterial\nmesh m\nsubmesh skin\ncluster EVTXSTREAMFMT_V12N6C2T4\njoints hip\n",
+       vixtest::AssertCondition("itfind != mdl->mSkeleton.mmJointNameMap.end()")},
+      {"material skin ModelTestMaterial\nparam 7 glow 1\n", vixtest::AssertCondition("false")},
+      {"mesh m\nsubmesh skin\ncluster EVTXSTREAMFMT_V12C4T8\n", vixtest::AssertCondition("false")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    const auto bytes = modeltest::BuildFromText(c.description);
+    EXPECT_DEATH(
+        {
+          XgmModel model;
+          modeltest::LoadBytes(model, bytes);
+        },
+        c.expected);
+  }
+}
+
+TEST_F(ModelLoaderDeathTest, ClusterAndGroupAccessorsCheckTheirIndex) {
+  XgmSubMesh submesh;
+  submesh.MakeClusters(2);
+  EXPECT_DEATH(submesh.RefCluster(-1), vixtest::AssertCondition("idx >= 0"));
+  EXPECT_DEATH(submesh.RefCluster(2), vixtest::AssertCondition("idx < miNumClusters"));
+  const XgmCluster& cluster = submesh.RefCluster(1);
+  EXPECT_DEATH(cluster.RefPrimGroup(0), vixtest::AssertCondition("idx < miNumPrimGroups"));
+  EXPECT_DEATH(cluster.RefPrimGroup(-1), vixtest::AssertCondition("idx >= 0"));
+}
+
+} // namespace
