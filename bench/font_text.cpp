@@ -1,6 +1,7 @@
 // Texture-page fonts: character lookup over three ranges, text width, and
 // laying 100 characters out into glyph renderables, against a plain loop
 // that indexes one flat table for the same characters.
+#include "../tests/testing/silent_renderer.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/font/fonttext.h"
@@ -38,17 +39,6 @@ void SetGlyphPage(vix::lev2::CGlyphsRenderable& renderable, BenchFontPage* page)
 
 using BenchFont = vix::TFont<BenchFontPage>;
 
-class NoDrawRenderer : public vix::lev2::Renderer {
-public:
-  using Renderer::Renderer;
-  void RenderReserved(const vix::lev2::IRenderable&) const override {}
-  void RenderBox(const vix::lev2::CBoxRenderable&) const override {}
-  void RenderModel(const vix::lev2::CModelRenderable&) const override {}
-  void RenderFrustum(const vix::lev2::FrustumRenderable&) const override {}
-  void RenderSphere(const vix::lev2::SphereRenderable&) const override {}
-  void RenderGlyphs(const vix::lev2::CGlyphsRenderable&) const override {}
-  void RenderCallback(const vix::lev2::CallbackRenderable&) const override {}
-};
 
 void PutInt(std::vector<unsigned char>& out, int32_t v) {
   for (int i = 0; i < 4; ++i)
@@ -143,7 +133,7 @@ BENCHMARK(BM_TextWidth);
 void BM_EmitGlyphText(benchmark::State& state) {
   BenchFont& font = LoadBenchFont();
   vix::lev2::GfxTargetDummy target;
-  NoDrawRenderer renderer(&target);
+  vixtest::SilentRenderer renderer(&target);
   const char16_t* text = BenchText();
   for (auto _ : state) {
     vix::lev2::CGlyphsRenderable* renderable = renderer.QueueGlyphsRenderable();

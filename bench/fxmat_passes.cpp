@@ -49,12 +49,7 @@ struct FxBench {
     target = made.target;
     // The engine's shaders, so that the loader target makes the default
     // materials every frame starts with.
-    vix::SFileDevContext lev2;
-    lev2.SetFilesystemBase(std::string(VIX_SOURCE_DIR) + "/data/");
-    lev2.mbPrependFilesystemBase = true;
-    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
-    RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
-    GfxEnv::GetRef()->SetLoaderTarget(window);
+    vixtest::UseEngineShaders(window, std::string(VIX_SOURCE_DIR) + "/data/");
     vix::SFileDevContext data;
     data.SetFilesystemBase(std::string(VIX_SOURCE_DIR) + "/tests/data/");
     data.mbPrependFilesystemBase = true;

@@ -44,12 +44,7 @@ struct Fixture {
     target = made.target;
     // The engine's shaders, so that the loader target makes the default
     // materials the frame binds.
-    vix::SFileDevContext lev2;
-    lev2.SetFilesystemBase(std::string(VIX_SOURCE_DIR) + "/data/");
-    lev2.mbPrependFilesystemBase = true;
-    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
-    RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
-    GfxEnv::GetRef()->SetLoaderTarget(window);
+    vixtest::UseEngineShaders(window, std::string(VIX_SOURCE_DIR) + "/data/");
     for (int i = 0; i < kBuffers; ++i) {
       auto vb = std::make_unique<StaticVertexBuffer<SVtxV12C4T8>>(3, 0, EPRIM_TRIANGLES);
       target->VtxBuf_Lock(*vb, 0, 0);

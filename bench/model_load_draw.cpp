@@ -43,12 +43,7 @@ struct Fixture {
     target = made.target;
     // The engine's shaders, so that the loader target makes the default
     // materials the frame binds.
-    vix::SFileDevContext lev2;
-    lev2.SetFilesystemBase(std::string(VIX_SOURCE_DIR) + "/data/");
-    lev2.mbPrependFilesystemBase = true;
-    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
-    RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
-    GfxEnv::GetRef()->SetLoaderTarget(made.window);
+    vixtest::UseEngineShaders(made.window, std::string(VIX_SOURCE_DIR) + "/data/");
     for (int j = 0; j < kJoints; ++j)
       desc.joints.push_back({"j" + std::to_string(j), j - 1});
     for (int j = 1; j < kJoints; ++j)

@@ -3,7 +3,9 @@
 // (tests and benchmarks).
 #pragma once
 
+#include "vix/file/file_env.h"
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
+#include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial.h"
@@ -14,6 +16,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace vixtest {
 
@@ -102,6 +106,45 @@ inline uint32_t BackBufferPixel(int x, int y) {
   const uint32_t pixel = SurfacePixel(rt, x, y);
   rt->Release();
   return pixel;
+}
+
+// Points "lev2://" at the engine's data folder and the shader URL base at its
+// built-in effects, then makes the window's target the loader target, which
+// makes the default materials from the engine's own shaders.
+inline void UseEngineShaders(vix::lev2::GfxWindow* window, const std::string& dataFolder) {
+  vix::SFileDevContext lev2;
+  lev2.SetFilesystemBase(dataFolder);
+  lev2.mbPrependFilesystemBase = true;
+  vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
+  vix::lev2::RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
+  vix::lev2::GfxEnv::GetRef()->SetLoaderTarget(window);
+}
+
+// The top-left w x h pixels of the device's back buffer, 0xAARRGGBB, rows
+// from the top; empty when it cannot be read.
+inline std::vector<uint32_t> BackBufferPixels(int w, int h) {
+  namespace pg = plat::gfx;
+  pg::Device* device = vix::lev2::GfxTargetDX::GetDevice();
+  std::vector<uint32_t> pixels;
+  pg::Surface* rt = nullptr;
+  if (device->GetBackBuffer(0, 0, &rt) != pg::Result::Ok)
+    return pixels;
+  pg::Surface* mem = nullptr;
+  pg::LockedRect lr{};
+  if (device->CreateOffscreenPlainSurface(rt->Width(), rt->Height(), rt->GetFormat(),
+                                          pg::Pool::SystemMem, &mem) == pg::Result::Ok) {
+    if (device->GetRenderTargetData(rt, mem) == pg::Result::Ok &&
+        mem->LockRect(&lr, nullptr, pg::kLockReadOnly) == pg::Result::Ok) {
+      pixels.resize(size_t(w) * size_t(h));
+      for (int y = 0; y < h; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(w)], static_cast<const char*>(lr.bits) + y * lr.pitch,
+                    size_t(w) * 4);
+      mem->UnlockRect();
+    }
+    mem->Release();
+  }
+  rt->Release();
+  return pixels;
 }
 
 } // namespace vixtest

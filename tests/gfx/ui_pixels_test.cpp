@@ -1,5 +1,6 @@
 // Pixels of the user-interface and solid materials, drawn headless through a
 // window target's frame (GfxTarget::Draw) and read back from its device.
+#include "dx_window.h"
 #include "fx_test_support.h"
 #include "gfx_test_support.h"
 
@@ -66,25 +67,7 @@ void UiUseWindowTarget() {
   GfxEnv::GetRef()->SetLoaderTarget(vixtest::FxDxWindow());
 }
 
-// The back buffer as 0xAARRGGBB words, row 0 at the top.
-std::vector<uint32_t> UiReadBackBuffer() {
-  pg::Device* device = GfxTargetDX::GetDevice();
-  pg::Surface* rt = nullptr;
-  EXPECT_EQ(pg::Result::Ok, device->GetBackBuffer(0, 0, &rt));
-  pg::Surface* mem = nullptr;
-  EXPECT_EQ(pg::Result::Ok, device->CreateOffscreenPlainSurface(rt->Width(), rt->Height(), rt->GetFormat(),
-                                                                pg::Pool::SystemMem, &mem));
-  EXPECT_EQ(pg::Result::Ok, device->GetRenderTargetData(rt, mem));
-  pg::LockedRect lr{};
-  mem->LockRect(&lr, nullptr, pg::kLockReadOnly);
-  std::vector<uint32_t> pixels(size_t(kUiW) * kUiH);
-  for (int y = 0; y < kUiH; ++y)
-    std::memcpy(&pixels[size_t(y) * kUiW], static_cast<const char*>(lr.bits) + y * lr.pitch, kUiW * 4);
-  mem->UnlockRect();
-  mem->Release();
-  rt->Release();
-  return pixels;
-}
+std::vector<uint32_t> UiReadBackBuffer() { return vixtest::BackBufferPixels(kUiW, kUiH); }
 
 // Channels within 3 of each other.
 bool UiNear(uint32_t a, uint32_t b) {

@@ -3,6 +3,7 @@
 // basic material.
 #pragma once
 
+#include "testing/silent_renderer.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/fxshader.h"
@@ -14,19 +15,6 @@
 
 namespace vixtest {
 
-// A renderer that draws nothing: the draw context's renderer, carrying the
-// camera data.
-class SilentRenderer : public vix::lev2::Renderer {
-public:
-  using Renderer::Renderer;
-  void RenderReserved(const vix::lev2::IRenderable&) const override {}
-  void RenderBox(const vix::lev2::CBoxRenderable&) const override {}
-  void RenderModel(const vix::lev2::CModelRenderable&) const override {}
-  void RenderFrustum(const vix::lev2::FrustumRenderable&) const override {}
-  void RenderSphere(const vix::lev2::SphereRenderable&) const override {}
-  void RenderGlyphs(const vix::lev2::CGlyphsRenderable&) const override {}
-  void RenderCallback(const vix::lev2::CallbackRenderable&) const override {}
-};
 
 // "tessorshader://basic" from the project's data folder, loaded once per
 // program through the Direct3D target (which becomes the loading target);

@@ -61,12 +61,7 @@ TEST(RendererPixels, OverlappingRenderablesDrawInKeyOrderTheLaterOnTop) {
 
   // The frame binds the default UI material, which the loader target makes
   // over the engine's shaders.
-  vix::SFileDevContext lev2;
-  lev2.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/../../data/");
-  lev2.mbPrependFilesystemBase = true;
-  vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
-  RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
-  GfxEnv::GetRef()->SetLoaderTarget(sWindow.window);
+  vixtest::UseEngineShaders(sWindow.window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
   vixtest::TestRenderer renderer(target);
   const vix::TVector4<float> grey(0.25f, 0.25f, 0.25f, 1.0f);
   const uint32_t kGrey = target->CColor4ToU32(grey);

@@ -3,6 +3,8 @@
 // where the handle lies on screen; a ring seen edge-on is absent.
 #include "manip_testing.h"
 
+#include "gfx/dx_window.h"
+
 #include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
 #include "vix/lev2/gfx/manip/manipmaterial.h"
@@ -24,25 +26,7 @@ namespace pg = plat::gfx;
 constexpr int kPickW = kDxW;
 constexpr int kPickH = kDxH;
 
-// The whole back buffer, 0xAARRGGBB per pixel, rows from the top.
-std::vector<uint32_t> ReadBackBuffer() {
-  pg::Device* device = GfxTargetDX::GetDevice();
-  pg::Surface* rt = nullptr;
-  EXPECT_EQ(pg::Result::Ok, device->GetBackBuffer(0, 0, &rt));
-  pg::Surface* mem = nullptr;
-  EXPECT_EQ(pg::Result::Ok, device->CreateOffscreenPlainSurface(rt->Width(), rt->Height(), rt->GetFormat(),
-                                                                pg::Pool::SystemMem, &mem));
-  EXPECT_EQ(pg::Result::Ok, device->GetRenderTargetData(rt, mem));
-  pg::LockedRect lr{};
-  mem->LockRect(&lr, nullptr, pg::kLockReadOnly);
-  std::vector<uint32_t> pixels(size_t(kPickW) * kPickH);
-  for (int y = 0; y < kPickH; ++y)
-    std::memcpy(&pixels[size_t(y) * kPickW], static_cast<const char*>(lr.bits) + y * lr.pitch, kPickW * 4);
-  mem->UnlockRect();
-  mem->Release();
-  rt->Release();
-  return pixels;
-}
+std::vector<uint32_t> ReadBackBuffer() { return vixtest::BackBufferPixels(kPickW, kPickH); }
 
 // The back buffer's form of a handle's RGBA pick colour.
 uint32_t PickPixel(const CManip* manip) {
@@ -103,7 +87,7 @@ protected:
   GfxTargetDX* target = nullptr;
   CUIWidget viewport{"view", 0, 0, kPickW, kPickH};
   vixtest::TestPerspectiveCamera camera{ManipDxTarget(), &viewport};
-  NullRenderer renderer{ManipDxTarget()};
+  vixtest::SilentRenderer renderer{ManipDxTarget()};
   vix::ent::SceneData scene;
   vix::ent::EntData* ent = nullptr;
   CManipManager manager;

@@ -40,12 +40,7 @@ void MissingInterfaceObject::Describe() {
 vix::lev2::GfxTargetDX* ManipDxTarget() {
   static vixtest::DxWindow sWindow = [] {
     vixtest::DxWindow made = vixtest::MakeDxWindow(kDxW, kDxH, "manip");
-    vix::SFileDevContext lev2;
-    lev2.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/../../data/");
-    lev2.mbPrependFilesystemBase = true;
-    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
-    vix::lev2::RegisterShaderUrlBase("shaders\\dx9\\fx\\", "");
-    vix::lev2::GfxEnv::GetRef()->SetLoaderTarget(made.window);
+    vixtest::UseEngineShaders(made.window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
     return made;
   }();
   return sWindow.target;

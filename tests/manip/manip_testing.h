@@ -4,6 +4,7 @@
 // description attached to a manager, pointer events and held keys.
 #pragma once
 
+#include "testing/silent_renderer.h"
 #include "audioinput/input_test_support.h"
 #include "gfx/dx_window.h"
 #include "pkg/ent/archetype.h"
@@ -62,18 +63,6 @@ public:
   };
   std::vector<DrawRecord> mDraws;
   std::vector<Line> mLines;
-};
-
-class NullRenderer final : public vix::lev2::Renderer {
-public:
-  using Renderer::Renderer;
-  void RenderReserved(const vix::lev2::IRenderable&) const override {}
-  void RenderBox(const vix::lev2::CBoxRenderable&) const override {}
-  void RenderModel(const vix::lev2::CModelRenderable&) const override {}
-  void RenderFrustum(const vix::lev2::FrustumRenderable&) const override {}
-  void RenderSphere(const vix::lev2::SphereRenderable&) const override {}
-  void RenderGlyphs(const vix::lev2::CGlyphsRenderable&) const override {}
-  void RenderCallback(const vix::lev2::CallbackRenderable&) const override {}
 };
 
 // Keeps its own transform and counts what the manager asks of it.
@@ -140,7 +129,7 @@ protected:
   RecordingTarget target;
   vix::lev2::CUIWidget viewport{"view", 0, 0, kW, kH};
   vixtest::TestPerspectiveCamera camera{&target, &viewport};
-  NullRenderer renderer{&target};
+  vixtest::SilentRenderer renderer{&target};
   vix::ent::SceneData scene;
   vix::ent::EntData* ent = nullptr;
   vix::lev2::CManipManager manager;
