@@ -28,6 +28,7 @@ namespace pg = plat::gfx;
 
 constexpr int kDraws = 10000;
 constexpr int kBuffers = 64;
+constexpr uint32_t kWindowSize = 256;
 
 struct Fixture {
   GfxWindow* window;
@@ -39,7 +40,7 @@ struct Fixture {
 
   Fixture() {
     vix::rtti::Class::InitializeClasses();
-    const vixtest::DxWindow made = vixtest::MakeDxWindow(256, 256, "bench");
+    const vixtest::DxWindow made = vixtest::MakeDxWindow(int(kWindowSize), int(kWindowSize), "bench");
     window = made.window;
     target = made.target;
     // The engine's shaders, so that the loader target makes the default
@@ -122,6 +123,8 @@ void BM_FrameOnDevice(benchmark::State& state) {
   const uint64_t calls = d->GlStateCalls();
   for (auto _ : state) {
     d->BeginScene();
+    // The whole window, as the target's frame sets it: the same pixels to fill.
+    d->SetViewport(pg::Viewport{0, 0, kWindowSize, kWindowSize, 0.0f, 1.0f});
     d->Clear(0, nullptr, pg::kClearTarget | pg::kClearZBuffer, 0xFF000000u, 1.0f, 0);
     for (int i = 0; i < kDraws; ++i) {
       SetRasterStates(d);
