@@ -31,11 +31,8 @@ void Check(bool condition) {
 } // namespace
 
 static int RunOne(const uint8_t* data, size_t size) {
-  FILE* out = std::fopen((Stem() + ".xab").c_str(), "wb");
-  if (out == nullptr)
+  if (!vixfuzz::WriteInputFile(Stem() + ".xab", data, size))
     return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
 
   static vix::lev2::AudioDeviceNULL* device = new vix::lev2::AudioDeviceNULL();
   vix::lev2::AudioBank bank;

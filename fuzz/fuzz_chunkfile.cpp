@@ -31,11 +31,8 @@ const std::string& InputFile() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* out = std::fopen(InputFile().c_str(), "wb");
-  if (out == nullptr)
+  if (!vixfuzz::WriteInputFile(InputFile(), data, size))
     return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
   vixfuzz::RunPastStops([] {
     vix::ChunkFileReader<KeepAll> reader(vix::file::Path(InputFile().c_str()), "nav");
     if (!reader.IsLoaded())

@@ -79,11 +79,8 @@ static int RunOne(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)sInitialised;
-  FILE* out = std::fopen(FileName().c_str(), "wb");
-  if (out == nullptr)
+  if (!vixfuzz::WriteInputFile(FileName(), data, size))
     return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
 
   FuzzFont font;
   vix::TFontLoader<FuzzPage> loader;

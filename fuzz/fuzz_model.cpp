@@ -83,11 +83,8 @@ static int RunOne(const uint8_t* data, size_t size) {
   (void)sInitialised;
   if (!vixfuzz::ContainerIsSound(data, size, "xgm", "header", "modeldata"))
     return 0;
-  FILE* out = std::fopen(FileName().c_str(), "wb");
-  if (out == nullptr)
+  if (!vixfuzz::WriteInputFile(FileName(), data, size))
     return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
 
   XgmModel model;
   XgmModelLoader loader;

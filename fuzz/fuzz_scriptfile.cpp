@@ -36,11 +36,8 @@ static int RunOne(const uint8_t* data, size_t size) {
   }();
   (void)sInitialized;
   static const std::string sBase = "/tmp/fuzz_scriptfile_" + std::to_string(getpid());
-  FILE* file = std::fopen((sBase + ".qsc").c_str(), "wb");
-  if (file == nullptr)
+  if (!vixfuzz::WriteInputFile(sBase + ".qsc", data, size))
     return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
   AnswerEverything filter;
   vix::script::ScriptTimeline* timeline = vix::script::LoadScript(sBase.c_str(), &filter);
   for (auto& entry : *timeline)

@@ -5,7 +5,22 @@
 
 #include "vix/kernel/assert.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 namespace vixfuzz {
+
+// Writes one input to the file the reader under test opens; false when the
+// file cannot be written (the input is then skipped).
+inline bool WriteInputFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr)
+    return false;
+  const bool written = std::fwrite(data, 1, size, out) == size;
+  return std::fclose(out) == 0 && written;
+}
 
 // Thrown by the stop handler below; carries nothing (the message was printed).
 struct OrderlyStop {};

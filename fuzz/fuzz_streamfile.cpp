@@ -23,11 +23,8 @@ const std::string& InputFile() {
 } // namespace
 
 static int RunOne(const uint8_t* data, size_t size) {
-  FILE* out = std::fopen(InputFile().c_str(), "wb");
-  if (out == nullptr)
+  if (!vixfuzz::WriteInputFile(InputFile(), data, size))
     return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
 
   static plat::mix::MixSystem* system = [] {
     auto* s = new plat::mix::MixSystem();
