@@ -115,8 +115,12 @@ function(vix_subsystem name)
       # Test code is compiled for debugging outside Debug builds (the engine
       # libraries it links keep their optimisation): -Og halves the compile
       # time of the GoogleTest-heavy sources and keeps the flow-based warnings.
+      # Its debug information is line tables and function names (-g1), enough
+      # for backtraces and stepping by line: full variable information costs
+      # another 40% of the compile of a test batch at -Og.
       target_compile_options(${name}_tests PRIVATE
-        $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+        $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>
+        $<$<CONFIG:RelWithDebInfo>:-g1>)
       vix_unity(${name}_tests)
       vix_test_data_dir(${name}_tests)
       vix_gtest(${name}_tests)

@@ -10,8 +10,9 @@
 // Every allocation resolves the current manager at the moment of the call
 // through vix::GetCurrentMemoryManager(). Until application contexts exist,
 // the process-wide root manager is current: it is created on first use (one
-// 256 MiB block from the C heap, never freed, never destroyed), so allocations
-// during static initialisation and destruction work.
+// 256 MiB block from the C heap, mapped pages in sanitizer builds; never freed,
+// never destroyed), so allocations during static initialisation and
+// destruction work.
 //
 // The application-context stack takes over by installing a resolver with
 // vix::SetCurrentMemoryManagerResolver(): a plain function returning the

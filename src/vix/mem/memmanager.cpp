@@ -7,6 +7,10 @@
 #include "vix/mem/vixmem.h"
 
 #include <atomic>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#include <sys/mman.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,13 +67,33 @@ const char* PushWhatText(int32_t kind) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer a C-heap block of this size costs every process
+// the set-up of its whole shadow at start and a pointer scan of all of it by
+// the leak checker at exit, about a second each. Mapped pages cost nothing
+// until touched (huge pages where the system allows, so an untouched stretch
+// reads as few shared zero pages), and the block is given to the leak checker
+// as a root region, so what lives only in the zones still counts as reachable.
+void* AllocateRootBlock(size_t size) {
+  void* block =
+      mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (block == MAP_FAILED)
+    return nullptr;
+  madvise(block, size, MADV_HUGEPAGE);
+  __lsan_register_root_region(block, size);
+  return block;
+}
+#else
+void* AllocateRootBlock(size_t size) { return std::malloc(size); }
+#endif
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
 
 CMemoryManager::CMemoryManager() {
-  void* block = std::malloc(kRootBlockSize);
+  void* block = AllocateRootBlock(kRootBlockSize);
   VIX_ASSERT(block != NULL);
   Init(block, kRootBlockSize, kRootFrameSize, kRootListSize, false);
 }
