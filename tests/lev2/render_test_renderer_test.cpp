@@ -4,6 +4,7 @@
 #include "test_renderer.h"
 
 #include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
 #include "vix/math/transform.h"
 
@@ -20,8 +21,8 @@ using vixtest::TestRenderer;
 TEST(TestRenderer, ABoxIsTheAxisPrimitiveUnderItsTransformInWhite) {
   DrawRecordingTarget target;
   vixtest::PlainMaterial material;
-  target.BindMaterial(&material); // the environment has no 3D material yet: the current one stays
-  TestRenderer renderer(&target, &material);
+  target.BindMaterial(&material); // without an environment 3D material the current one stays
+  TestRenderer renderer(&target);
   vix::TransformNode node;
   node.SetPosition(0, vix::TVector3<float>(1, 2, 3));
   vix::TransformNode* source = &node;
@@ -43,37 +44,56 @@ TEST(TestRenderer, ABoxIsTheAxisPrimitiveUnderItsTransformInWhite) {
   EXPECT_EQ(target.RefModColor(), vix::TVector4<float>(0.5f, 0.5f, 0.5f, 0.5f));
 }
 
-TEST(TestRenderer, GlyphQuadsDrawAsTrianglePairsWithTheRenderablesTextureBlendingAndColour) {
+TEST(TestRenderer, GlyphQuadsDrawAsTrianglePairsThroughTheTexturedUIMaterialWithEachRenderablesTextureBlendingAndColour) {
   DrawRecordingTarget target;
-  vixtest::PlainMaterial material;
-  TestRenderer renderer(&target, &material);
-  CGlyphsRenderable* glyphs = renderer.QueueGlyphsRenderable();
-  auto* texture = reinterpret_cast<CTexture*>(uintptr_t(0x100));
-  glyphs->mpTexture = texture;
-  glyphs->meBlendingMode = EBLENDING_ADDITIVE;
-  glyphs->mColor = vix::TVector4<float>(0.25f, 0.5f, 0.75f, 1.0f);
-  for (int q = 0; q < 2; ++q) {
-    SVtxV12C4T8 v[4];
-    for (int c = 0; c < 4; ++c)
-      v[c].mX = float(q * 10 + c);
-    glyphs->AddQuad(v[0], v[1], v[2], v[3]);
+  TestRenderer renderer(&target);
+  GfxMaterialUITextured& material = renderer.GetGlyphMaterial();
+  EXPECT_EQ(material.GetTechniqueName(), "uitextured");
+  struct GlyphCase {
+    CTexture* texture;
+    EBlending blending;
+    vix::TVector4<float> color;
+    int quads;
+  };
+  const GlyphCase cases[] = {
+      {reinterpret_cast<CTexture*>(uintptr_t(0x100)), EBLENDING_ADDITIVE, {0.25f, 0.5f, 0.75f, 1.0f}, 2},
+      {reinterpret_cast<CTexture*>(uintptr_t(0x200)), EBLENDING_ALPHA, {1.0f, 0.0f, 0.5f, 0.5f}, 1},
+  };
+  for (const GlyphCase& c : cases) {
+    CGlyphsRenderable* glyphs = renderer.QueueGlyphsRenderable();
+    glyphs->mpTexture = c.texture;
+    glyphs->meBlendingMode = c.blending;
+    glyphs->mColor = c.color;
+    for (int q = 0; q < c.quads; ++q) {
+      SVtxV12C4T8 v[4];
+      for (int k = 0; k < 4; ++k)
+        v[k].mX = float(q * 10 + k);
+      glyphs->AddQuad(v[0], v[1], v[2], v[3]);
+    }
   }
+  const int modDepth = target.GetModColorStackDepth();
   renderer.DrawQueue();
-  ASSERT_EQ(target.draws.size(), 1u);
-  const auto& draw = target.draws[0];
-  EXPECT_EQ(draw.type, EPRIM_TRIANGLES);
-  EXPECT_EQ(draw.count, 12);
-  EXPECT_EQ(draw.material, &material);
-  EXPECT_EQ(draw.modColor, vix::TVector4<float>(0.25f, 0.5f, 0.75f, 1.0f));
-  EXPECT_EQ(material.GetTexture(ETEXDEST_DIFFUSE).mpTexture, texture);
-  EXPECT_EQ(material.RefRasterState().GetBlending(), EBLENDING_ADDITIVE);
-  ASSERT_EQ(draw.bytes.size(), 12 * sizeof(SVtxV12C4T8));
+  // Equal keys: the later renderable draws first.
+  ASSERT_EQ(target.draws.size(), 2u);
   const float expected[12] = {0, 1, 2, 0, 2, 3, 10, 11, 12, 10, 12, 13};
-  for (int i = 0; i < 12; ++i) {
-    SVtxV12C4T8 v;
-    std::memcpy(&v, draw.bytes.data() + i * sizeof(SVtxV12C4T8), sizeof(v));
-    EXPECT_EQ(v.mX, expected[i]) << "vertex " << i;
+  for (size_t i = 0; i < 2; ++i) {
+    const GlyphCase& c = cases[1 - i];
+    const auto& draw = target.draws[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(draw.type, EPRIM_TRIANGLES);
+    EXPECT_EQ(draw.count, c.quads * 6);
+    EXPECT_EQ(draw.material, &material);
+    EXPECT_EQ(draw.texture, c.texture);
+    EXPECT_EQ(draw.blending, c.blending);
+    EXPECT_EQ(draw.modColor, c.color);
+    ASSERT_EQ(draw.bytes.size(), size_t(c.quads * 6) * sizeof(SVtxV12C4T8));
+    for (int v = 0; v < c.quads * 6; ++v) {
+      SVtxV12C4T8 vertex;
+      std::memcpy(&vertex, draw.bytes.data() + size_t(v) * sizeof(SVtxV12C4T8), sizeof(vertex));
+      EXPECT_EQ(vertex.mX, expected[v]) << "vertex " << v;
+    }
   }
+  EXPECT_EQ(target.GetModColorStackDepth(), modDepth);
 }
 
 struct CallbackRecord {
@@ -86,8 +106,7 @@ CallbackRecord gCallback;
 
 TEST(TestRenderer, ACallbackGetsAClearedContextNamingTheRendererAndTheTarget) {
   DrawRecordingTarget target;
-  vixtest::PlainMaterial material;
-  TestRenderer renderer(&target, &material);
+  TestRenderer renderer(&target);
   gCallback = {};
   gCallback.context.imat = 9;
   CallbackRenderable* callback = renderer.QueueCallbackRenderable();

@@ -22,6 +22,10 @@ public:
       const auto* first = static_cast<const unsigned char*>(vb.mpVertices);
       draw.bytes.assign(first, first + size_t(count) * size_t(vb.GetVtxSize()));
     }
+    if (draw.material != nullptr) {
+      draw.texture = draw.material->GetTexture(vix::lev2::ETEXDEST_DIFFUSE).mpTexture;
+      draw.blending = draw.material->RefRasterState().GetBlending();
+    }
     draws.push_back(std::move(draw));
   }
 
@@ -34,6 +38,9 @@ public:
     vix::TVector4<float> modColor;
     vix::TMatrix4<float> model;
     std::vector<unsigned char> bytes;
+    // The material's diffuse texture and blending at the draw.
+    const vix::lev2::CTexture* texture = nullptr;
+    vix::lev2::EBlending blending = vix::lev2::EBLENDING_OFF;
   };
   std::vector<Draw> draws;
 };

@@ -1,7 +1,7 @@
 #include "test_renderer.h"
 
 #include "vix/lev2/gfx/gfxenv.h"
-#include "vix/lev2/gfx/gfxmaterial.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 
@@ -9,8 +9,10 @@ namespace vixtest {
 
 using namespace vix::lev2;
 
-TestRenderer::TestRenderer(GfxTarget* target, GfxMaterial* glyphMaterial)
-    : Renderer(target), mpGlyphMaterial(glyphMaterial != nullptr ? glyphMaterial : GfxEnv::GetDefaultUIMaterial()) {}
+TestRenderer::TestRenderer(GfxTarget* target)
+    : Renderer(target), mGlyphMaterial(std::make_unique<GfxMaterialUITextured>(target, "uitextured")) {}
+
+TestRenderer::~TestRenderer() = default;
 
 void TestRenderer::RenderBox(const CBoxRenderable& renderable) const {
   GfxTarget* target = GetTarget();
@@ -24,9 +26,9 @@ void TestRenderer::RenderBox(const CBoxRenderable& renderable) const {
 
 void TestRenderer::RenderGlyphs(const CGlyphsRenderable& renderable) const {
   GfxTarget* target = GetTarget();
-  mpGlyphMaterial->SetTexture(ETEXDEST_DIFFUSE, TextureContext(renderable.mpTexture, 1.0f, 1.0f));
-  mpGlyphMaterial->RefRasterState().SetBlending(static_cast<EBlending>(renderable.meBlendingMode));
-  target->BindMaterial(mpGlyphMaterial);
+  mGlyphMaterial->SetTexture(ETEXDEST_DIFFUSE, TextureContext(renderable.mpTexture, 1.0f, 1.0f));
+  mGlyphMaterial->RefRasterState().SetBlending(static_cast<EBlending>(renderable.meBlendingMode));
+  target->BindMaterial(mGlyphMaterial.get());
   target->PushModColor(renderable.GetColor());
   DynamicVertexBuffer<SVtxV12C4T8>& vb = target->RefUIBatchBuffer();
   vb.Reset();

@@ -1,21 +1,23 @@
 // A renderer whose slots draw as the game's renderer does: boxes as the axis
 // primitive under the box transform, glyph quads as triangle pairs through a
-// textured user-interface material, callbacks with a cleared context naming
-// the renderer. The glyph material is the caller's (the environment's UI
-// material by default).
+// textured user-interface material of its own ("uitextured"), callbacks with a
+// cleared context naming the renderer.
 #pragma once
 
 #include "vix/gfx/renderer/renderer.h"
 
+#include <memory>
+
 namespace vix::lev2 {
-class GfxMaterial;
+class GfxMaterialUITextured;
 }
 
 namespace vixtest {
 
 class TestRenderer : public vix::lev2::Renderer {
 public:
-  explicit TestRenderer(vix::lev2::GfxTarget* target, vix::lev2::GfxMaterial* glyphMaterial = nullptr);
+  explicit TestRenderer(vix::lev2::GfxTarget* target);
+  ~TestRenderer() override;
 
   void RenderReserved(const vix::lev2::IRenderable&) const override {}
   void RenderBox(const vix::lev2::CBoxRenderable& renderable) const override;
@@ -25,8 +27,12 @@ public:
   void RenderGlyphs(const vix::lev2::CGlyphsRenderable& renderable) const override;
   void RenderCallback(const vix::lev2::CallbackRenderable& renderable) const override;
 
+  // The material glyph quads draw with; it carries the last glyph
+  // renderable's texture, blending and colour.
+  vix::lev2::GfxMaterialUITextured& GetGlyphMaterial() const { return *mGlyphMaterial; }
+
 private:
-  vix::lev2::GfxMaterial* mpGlyphMaterial;
+  std::unique_ptr<vix::lev2::GfxMaterialUITextured> mGlyphMaterial;
 };
 
 } // namespace vixtest
