@@ -105,6 +105,7 @@ TEST_F(FontManTest, TheFirstFrameMakesTheDefaultFontOnce) {
   EXPECT_EQ(font->GetCharWidth(), 6);
   EXPECT_EQ(font->GetCharHeight(), 12);
   EXPECT_EQ(font->GetFlags() & CFont::kFlagProportional, 0u);
+  EXPECT_EQ(fonts.GetCharWidth(), 6); // the current font's cell width
   // The queue is a dynamic buffer of 16384 glyphs, locked and empty.
   const FontVertexBuffer* vb = font->GetVertexBuffer();
   EXPECT_EQ(vb->GetMax(), 98304);

@@ -112,6 +112,7 @@ TEST(PerfDisplay, TimingLinesShowFramesPerSecondAndMilliseconds) {
 } // namespace
 
 #include "render_test_support.h"
+#include "testing/font_frame.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 
 namespace {
@@ -131,7 +132,8 @@ TEST(PerfDisplayDraw, BarsGoOutSixVerticesAtATimeAndTheBoundMaterialIsKept) {
   PerfDrawTarget target;
   vixtest::PlainMaterial material;
   target.BindMaterial(&material);
-  target.BeginFrame();
+  vixtest::DebugFontFrame frame;
+  frame.Begin(target);
   CPerformanceItem timed("perf draw item");
   vix::CPerformanceTracker::AddItem(&timed);
   timed.Enter();
@@ -141,7 +143,7 @@ TEST(PerfDisplayDraw, BarsGoOutSixVerticesAtATimeAndTheBoundMaterialIsKept) {
   EXPECT_TRUE(target.allSixTriangles);
   EXPECT_EQ(target.GetModColorStackDepth(), modColors);
   EXPECT_EQ(target.GetCurMaterial(), &material);
-  target.EndFrame();
+  frame.End();
   vix::CPerformanceTracker::RemoveItem(&timed);
 }
 
