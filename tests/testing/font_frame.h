@@ -9,6 +9,7 @@
 // through this target, so no font outlives the frame.
 #pragma once
 
+#include "testing/null_loader.h"
 #include "vix/lev2/gfx/font/fontman.h"
 #include "vix/lev2/gfx/gfxmaterial.h"
 #include "vix/lev2/gfx/gfxtarget.h"
@@ -20,6 +21,7 @@ public:
   void Begin(vix::lev2::GfxTarget& target) {
     mpTarget = &target;
     mpBound = target.GetCurMaterial();
+    EnsureNullLoaderTarget(); // the fonts' text material and texture
     vix::lev2::CFontMan::Reset();
     vix::lev2::CFontMan::BeginFrameQueues(&target);
     target.BeginFrame();
