@@ -1,11 +1,9 @@
 // The debug font manager: fonts by name, the frame queues, the grid and
 // proportional layouts, the capacity stop and the flush.
 #include "../testing/death.h"
-#include "vix/file/file_env.h"
+#include "../testing/null_loader.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/font/fontman.h"
-#include "vix/lev2/gfx/fxshader.h"
-#include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_ui.h"
 
@@ -38,31 +36,10 @@ struct GlyphQuad {
   SVtxV4T4C4 v[6];
 };
 
-// The engine's null-target shaders and a null loader target, as the game's
-// start-up gives them before any font is made (a shader first asked for
-// where no file is found stays without a loader for the program).
-void FontUseNullLoader() {
-  static GfxBuffer* sLoaderBuffer = [] {
-    vix::SFileDevContext lev2;
-    lev2.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/../../data/");
-    lev2.mbPrependFilesystemBase = true;
-    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
-    RegisterShaderUrlBase("shaders\\dummy\\", "fxml");
-    vix::rtti::Class* saved = GfxEnv::GetTargetClass();
-    GfxEnv::SetTargetClass(GfxTargetDummy::GetClassStatic());
-    auto* buffer = new GfxBuffer(nullptr, 0, 0, 64, 48, EBUFFMT_RGBA32, ETGTTYPE_MRT0, "font loader");
-    buffer->GetContext();
-    GfxEnv::SetTargetClass(saved);
-    return buffer;
-  }();
-  if (GfxEnv::GetRef()->GetLoaderTarget() == nullptr)
-    GfxEnv::GetRef()->SetLoaderTarget(sLoaderBuffer);
-}
-
 class FontManTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FontUseNullLoader();
+    vixtest::EnsureNullLoaderTarget();
     // Fonts another test made (on its own target) are dropped; their device
     // buffers stay with the target that made them.
     CFontMan::Reset();
@@ -105,6 +82,7 @@ TEST_F(FontManTest, TheFirstFrameMakesTheDefaultFontOnce) {
   EXPECT_EQ(font->GetCharWidth(), 6);
   EXPECT_EQ(font->GetCharHeight(), 12);
   EXPECT_EQ(font->GetFlags() & CFont::kFlagProportional, 0u);
+  EXPECT_EQ(fonts.GetCharWidth(), 6); // the current font's cell width
   // The queue is a dynamic buffer of 16384 glyphs, locked and empty.
   const FontVertexBuffer* vb = font->GetVertexBuffer();
   EXPECT_EQ(vb->GetMax(), 98304);

@@ -1,5 +1,7 @@
 #include "model_testing.h"
 
+#include "testing/null_loader.h"
+
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
@@ -11,29 +13,9 @@
 
 namespace modeltest {
 
-void EnsureLoaderTarget() {
-  using namespace vix::lev2;
-  if (GfxEnv::GetRef()->GetLoaderTarget() != nullptr)
-    return;
-  // The null target's shaders, as the game's start-up gives them before the
-  // loading target makes its default materials; the buffer lives as long as
-  // the program, as the game's window does.
-  static GfxBuffer* sBuffer = [] {
-    vix::SFileDevContext lev2;
-    lev2.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/../../data/");
-    lev2.mbPrependFilesystemBase = true;
-    if (!vix::CFileEnv::IsUrlBaseRegistered("lev2://"))
-      vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
-    RegisterShaderUrlBase("shaders\\dummy\\", "fxml");
-    vix::rtti::Class* saved = GfxEnv::GetTargetClass();
-    GfxEnv::SetTargetClass(GfxTargetDummy::GetClassStatic());
-    auto* buffer = new GfxBuffer(nullptr, 0, 0, 8, 8, EBUFFMT_RGBA32, ETGTTYPE_MRT0, "modelloader");
-    buffer->GetContext();
-    GfxEnv::SetTargetClass(saved);
-    return buffer;
-  }();
-  GfxEnv::GetRef()->SetLoaderTarget(sBuffer);
-}
+// The model tests read the buffers they load: the loader target is the null
+// target's whatever an earlier test made it.
+void EnsureLoaderTarget() { vixtest::UseNullLoaderTarget(); }
 
 std::vector<unsigned char> BuildFromText(const std::string& text) {
   std::istringstream in(text);

@@ -57,7 +57,7 @@ public:
   mutable RecordingApplicator mApplicator;
 };
 
-// Gives the graphics environment a loading target on the null back end once.
+// Makes the null back end's loading target the graphics environment's.
 void EnsureLoaderTarget();
 
 // The ".xgm" file of a modelwrite description; fails the test on a bad description.

@@ -66,9 +66,9 @@ void ExpectBars(const PerfDisplayLayout& layout, const std::vector<BarRow>& rows
   for (size_t k = 0; k < rows.size(); ++k) {
     SCOPED_TRACE(k);
     const BarRow& r = rows[k];
-    const vix::TVector3<float> want[6] = {{9, r.top, 0.5f},       {9, r.bottom, 0.5f},
-                                          {r.right, r.bottom, 0.5f}, {9, r.top, 0.5f},
-                                          {r.right, r.top, 0.5f},    {r.right, r.bottom, 0.5f}};
+    const vix::TVector4<float> want[6] = {{9, r.top, 0.5f, 1},       {9, r.bottom, 0.5f, 1},
+                                          {r.right, r.bottom, 0.5f, 1}, {9, r.top, 0.5f, 1},
+                                          {r.right, r.top, 0.5f, 1},    {r.right, r.bottom, 0.5f, 1}};
     for (int i = 0; i < 6; ++i)
       EXPECT_EQ(layout.bars[k * 6 + size_t(i)], want[i]) << i;
   }
@@ -111,37 +111,52 @@ TEST(PerfDisplay, TimingLinesShowFramesPerSecondAndMilliseconds) {
 
 } // namespace
 
+#include "perf_testing.h"
 #include "render_test_support.h"
+#include "testing/font_frame.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 
 namespace {
 
-// Counts the user-pointer draws and their shapes.
+// Counts the user-pointer draws and their shapes, and keeps their vertices
+// read as the device reads them: four floats each.
 class PerfDrawTarget : public vix::lev2::GfxTargetDummy {
 public:
-  void ImmDrawPrimUP(const void*, int count, vix::lev2::EPrimitiveType type) override {
+  void ImmDrawPrimUP(const void* vertices, int count, vix::lev2::EPrimitiveType type) override {
     ++draws;
     allSixTriangles = allSixTriangles && count == 6 && type == vix::lev2::EPRIM_TRIANGLES;
+    const auto* v = static_cast<const vix::TVector4<float>*>(vertices);
+    seen.insert(seen.end(), v, v + count);
   }
   int draws = 0;
   bool allSixTriangles = true;
+  std::vector<vix::TVector4<float>> seen;
 };
 
 TEST(PerfDisplayDraw, BarsGoOutSixVerticesAtATimeAndTheBoundMaterialIsKept) {
   PerfDrawTarget target;
   vixtest::PlainMaterial material;
   target.BindMaterial(&material);
-  target.BeginFrame();
+  vixtest::DebugFontFrame frame;
+  frame.Begin(target);
   CPerformanceItem timed("perf draw item");
   vix::CPerformanceTracker::AddItem(&timed);
-  timed.Enter();
-  timed.Exit();
+  perftest::TimeOverTicks(timed, 2);
   const int modColors = target.GetModColorStackDepth();
+  const int projections = target.GetPStackDepth();
   vix::CPerformanceTracker::Draw(&target);
   EXPECT_TRUE(target.allSixTriangles);
+  // At least the timed item's bar; every vertex at depth 0.5 and at a bar's
+  // left (9) or right edge.
+  ASSERT_GE(target.seen.size(), 6u);
+  for (size_t i = 0; i < target.seen.size(); ++i) {
+    EXPECT_EQ(target.seen[i].z, 0.5f) << i;
+    EXPECT_GE(target.seen[i].x, 7.0f) << i;
+  }
   EXPECT_EQ(target.GetModColorStackDepth(), modColors);
+  EXPECT_EQ(target.GetPStackDepth(), projections);
   EXPECT_EQ(target.GetCurMaterial(), &material);
-  target.EndFrame();
+  frame.End();
   vix::CPerformanceTracker::RemoveItem(&timed);
 }
 

@@ -1,6 +1,6 @@
 // The renderer on the Direct3D target, headless: renderables queued out of
 // order draw in the order of their signed keys, the later one on top.
-#include "gfx/dx_window.h"
+#include "lev2_dx_window.h"
 #include "test_renderer.h"
 
 #include "vix/file/file_env.h"
@@ -44,8 +44,9 @@ void DrawRenderBand(RenderDrawContext&, GfxTarget* target, const CallbackRendera
 }
 
 TEST(RendererPixels, OverlappingRenderablesDrawInKeyOrderTheLaterOnTop) {
-  static vixtest::DxWindow sWindow = vixtest::MakeDxWindow(64, 48, "renderer pixels");
-  GfxTargetDX* target = sWindow.target;
+  // The frame binds the default UI material, which the loader target makes
+  // over the engine's shaders.
+  GfxTargetDX* target = vixtest::Lev2DxWindow().target;
   constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu,
                      kYellow = 0xFFFFFF00u;
   // Queued in this order; drawn by ascending signed key: yellow (negative,
@@ -59,9 +60,6 @@ TEST(RendererPixels, OverlappingRenderablesDrawInKeyOrderTheLaterOnTop) {
   for (RenderBand& band : bands)
     band.vb = std::make_unique<DynamicVertexBuffer<SVtxV12C4T8>>(6, 0, EPRIM_TRIANGLES);
 
-  // The frame binds the default UI material, which the loader target makes
-  // over the engine's shaders.
-  vixtest::UseEngineShaders(sWindow.window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
   vixtest::TestRenderer renderer(target);
   const vix::TVector4<float> grey(0.25f, 0.25f, 0.25f, 1.0f);
   const uint32_t kGrey = target->CColor4ToU32(grey);

@@ -1,10 +1,11 @@
 // Widget test support: a null target that records viewport requests and
-// raster states, whose immediate queues are open for the test's life, with a
-// plain material bound (drawing binds the environment's default UI material
-// when there is one).
+// raster states, whose immediate queues and debug-font queues are open for the
+// test's life, with a plain material bound (drawing binds the environment's
+// default UI material when there is one).
 #pragma once
 
 #include "render_test_support.h"
+#include "testing/font_frame.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/ui/ui.h"
 
@@ -28,10 +29,10 @@ protected:
   void SetUp() override {
     mSavedColor = vix::lev2::GfxEnv::GetRef()->GetColor();
     target.BindMaterial(&material);
-    target.BeginFrame();
+    mFrame.Begin(target);
   }
   void TearDown() override {
-    target.EndFrame();
+    mFrame.End();
     vix::lev2::GfxEnv::GetRef()->SetColor(mSavedColor);
     vix::lev2::CUIWidget::SetUIMatrixTarget(nullptr);
   }
@@ -48,6 +49,7 @@ protected:
   UITarget target;
 
 private:
+  vixtest::DebugFontFrame mFrame;
   vix::TVector4<float> mSavedColor;
 };
 

@@ -2,6 +2,7 @@
 // events and drawing, boxes and buttons.
 #include "testing/death.h"
 #include "ui_testing.h"
+#include "vix/lev2/gfx/font/fontman.h"
 #include "vix/lev2/ui/uicoord.h"
 #include "vix/lev2/ui/uistyle.h"
 #include "vix/lev2/ui/uitile.h"
@@ -299,6 +300,35 @@ TEST_F(UITest, ABoxDrawsItsGradientWithALitTopAndRight) {
   EXPECT_EQ(GfxEnv::GetRef()->GetColor(), V4::White());
   CUIEvent event;
   EXPECT_EQ(box.UIEventHandler(&event), EUI_NOT_HANDLED);
+}
+
+// The name goes to the current debug font, centred by the manager's character
+// width and 4 pixels down, in the target's modulation colour. A plain widget's
+// UI matrix moves nothing: like its frame, the name is placed from (0, 0)
+// plus whatever translation the model matrix already holds.
+TEST_F(UITest, ABoxQueuesItsNameCentredInTheCurrentFont) {
+  CFont* font = CFontMan::GetRef().GetCurrentFont();
+  ASSERT_NE(font, nullptr);
+  ASSERT_EQ(CFontMan::GetRef().GetCharWidth(), 6);
+  target.PushModColor(V4(1, 0.5f, 0, 1));
+  vix::TMatrix4<float> moved;
+  moved.SetTranslation(3, 5, 0);
+  target.PushMMatrix(moved);
+  CUIBox box("ab", 40, 50, 31, 20);
+  box.draw(&target);
+  target.PopMMatrix();
+  target.PopModColor();
+  const FontVertexBuffer& glyphs = *font->GetVertexBuffer();
+  ASSERT_EQ(glyphs.GetNumVertices(), 12);
+  // x = 31/2 - (6 x 2)/2 = 9, moved by the model translation (3, 5); the
+  // first vertex is each cell's top left.
+  EXPECT_EQ(glyphs.GetVertices()[0].mX, 12);
+  EXPECT_EQ(glyphs.GetVertices()[0].mY, 9);
+  EXPECT_EQ(glyphs.GetVertices()[6].mX, 18);
+  EXPECT_EQ(glyphs.GetVertices()[0].mColor, V4(1, 0.5f, 0, 1).GetABGRU32());
+  // A flush draws the queued name and empties the queue.
+  target.ImmQueFlush();
+  EXPECT_EQ(glyphs.GetNumVertices(), 0);
 }
 
 TEST(UIButton, ToggleFlipsItsByte) {

@@ -21,7 +21,9 @@ struct PerfDisplayText {
 struct PerfDisplayLayout {
   PerfDisplayText frameZone; // at (40, 8)
   PerfDisplayText listZone;  // at (40, 20)
-  std::vector<TVector3<float>> bars; // two triangles per item, depth 0.5
+  // Two triangles per item at depth 0.5, as the 16-byte vertices the target's
+  // user-pointer draw reads (the fourth float 1).
+  std::vector<TVector4<float>> bars;
   std::vector<PerfDisplayText> timings;
 };
 

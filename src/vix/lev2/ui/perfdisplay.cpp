@@ -75,8 +75,9 @@ PerfDisplayLayout LayoutPerformanceDisplay(const CPerformanceItem& root, PerfZon
     const float right = f * float(w - 8) + 8.0f - 1.0f;
     const float top = float(h - 24 - 16 * k + 1);
     const float bottom = float(h - 8 - 16 * k - 1);
-    const TVector3<float> corners[6] = {{9, top, 0.5f},      {9, bottom, 0.5f},  {right, bottom, 0.5f},
-                                        {9, top, 0.5f},      {right, top, 0.5f}, {right, bottom, 0.5f}};
+    const TVector4<float> corners[6] = {{9, top, 0.5f, 1},     {9, bottom, 0.5f, 1},
+                                        {right, bottom, 0.5f, 1}, {9, top, 0.5f, 1},
+                                        {right, top, 0.5f, 1},    {right, bottom, 0.5f, 1}};
     layout.bars.insert(layout.bars.end(), corners, corners + 6);
     ++k;
   }

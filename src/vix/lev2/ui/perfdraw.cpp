@@ -32,8 +32,16 @@ void CPerformanceTracker::Draw(lev2::GfxTarget* target) {
   material.SetColorMode(GfxMaterial3DSolid::EMODE_MOD_COLOR);
   target->BindMaterial(&material);
   target->PushModColor(TVector4<float>(0.0f, 0.5f, 0.0f, 1.0f));
+  // The bars stand at depth 0.5, which the frame's user-interface projection
+  // puts outside the clip volume (it takes depths 0 to 1 to -1 to -3): they go
+  // through the target's own orthographic projection of the same pixels,
+  // which keeps depths 0 to 1 inside.
+  TMatrix4<float> pixels;
+  target->Ortho(pixels, 0.0f, float(target->GetW()), 0.0f, float(target->GetH()), 0.0f, 1.0f);
+  target->PushPMatrix(pixels);
   for (size_t i = 0; i < layout.bars.size(); i += 6)
     target->ImmDrawPrimUP(&layout.bars[i], 6, EPRIM_TRIANGLES);
+  target->PopPMatrix();
   target->ImmQueFlush();
   target->PopModColor();
   target->PushModColor(TVector4<float>::White());

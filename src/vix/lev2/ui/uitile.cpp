@@ -142,8 +142,8 @@ void CUIBox::draw(GfxTarget* target) {
   PushUIMatrix();
   DrawFrame(target, TVector4<float>::Black());
   GfxEnv::GetRef()->SetColor(TVector4<float>::White());
-  // TODO(fonts): the name through the debug font manager's DrawText at
-  // x = w/2 - (character width x name length)/2, y = 4, once it exists.
+  const int namewidth = int(CFontMan::GetRef().GetCharWidth()) * int(mName.size());
+  CFontMan::DrawTextA(target, miW / 2 - namewidth / 2, 4, "%s", mName.c_str());
   PopUIMatrix();
 }
 

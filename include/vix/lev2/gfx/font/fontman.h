@@ -134,6 +134,7 @@ public:
   CFont* GetFont(int index) const { return mFonts[size_t(index)]; }
   CFont* FindFont(const std::string& name) const;
   CFont* GetCurrentFont() const { return mpCurrentFont; }
+  // The cell width of the font that last became current (0 with none).
   unsigned short GetCharWidth() const { return muCharWidth; }
 
   CFontMan(const CFontMan&) = delete;

@@ -33,6 +33,7 @@ void CFontMan::AddFont(GfxTarget* target, const std::string& name, const std::st
   fonts.mFonts.push_back(font);
   fonts.mFontsByName[name] = font;
   fonts.mpCurrentFont = font;
+  fonts.muCharWidth = static_cast<unsigned short>(font->GetCharWidth());
 }
 
 void CFontMan::AddFont(GfxTarget* target, const std::string& name, const std::string& texture,
@@ -87,6 +88,7 @@ void CFontMan::Reset(GfxTarget* target) {
   fonts.mFonts.clear();
   fonts.mFontsByName.clear();
   fonts.mpCurrentFont = nullptr;
+  fonts.muCharWidth = 0;
   fonts.mbDefaultFontNotCreated = true;
   fonts.mbDefaultFontPending = true;
 }

@@ -1,0 +1,249 @@
+// Widgets and the performance display drawn headless through a window
+// target's frame (GfxTarget::Draw) with a viewport as the root widget, read
+// back from the device's back buffer (rows from the top). Immediate lines
+// land one pixel up and left of their coordinate (a line at x = 17 fills
+// column 16), and the filled boxes of a flush go down after its lines.
+#include "lev2_dx_window.h"
+#include "perf_testing.h"
+
+#include "vix/kernel/perf_item.h"
+#include "vix/lev2/gfx/font/fontman.h"
+#include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
+#include "vix/lev2/gfx/texture.h"
+#include "vix/lev2/ui/ui.h"
+#include "vix/lev2/ui/uitile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace vix::lev2;
+using V3 = vix::TVector3<float>;
+using V4 = vix::TVector4<float>;
+
+constexpr int kPixW = 64, kPixH = 48; // the program window's size
+constexpr uint32_t kPixClear = 0x3F3F3Fu; // the clear colour 0.25
+constexpr uint32_t kPixGrey = 0x7F7F7Fu;  // medium grey, filled
+constexpr uint32_t kPixBlack = 0x000000u;
+constexpr uint32_t kPixWhite = 0xFFFFFFu;
+constexpr uint32_t kPixGreen = 0x00FF00u;
+
+struct PixFrame {
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * kPixW + size_t(x)] & 0xFFFFFFu; }
+};
+
+// Channels within 3 of each other.
+bool PixNear(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 3)
+      return false;
+  return true;
+}
+
+// The grey gradient of an idle box: its colour words are packed red first and
+// read by the device as alpha first, so red and green carry the grey of each
+// corner (0.33 to 0.38) and blue the alpha 0.6.
+bool PixIdleGradient(uint32_t p) {
+  const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return r == g && r >= 0x53 && r <= 0x62 && b == 0x99;
+}
+
+// A debug-font page whose every texel is opaque white: each glyph shows as
+// its whole 6 x 12 cell.
+CTexture* PixGlyphTexture() {
+  static CTexture* sTexture = [] {
+    CTexture* texture = CTexture::CreateBlank(78, 96, 0);
+    std::vector<uint8_t>& texels = texture->RefUploadBuffer();
+    std::fill(texels.begin(), texels.end(), uint8_t(0xFF));
+    texture->SetDirty(true);
+    return texture;
+  }();
+  return sTexture;
+}
+
+// One frame of the program's window with the viewport as its root widget. The
+// debug fonts are the frame's own: the default font is made on the window's
+// target with the white page (the font texture asset may have been loaded
+// for a null target by an earlier test) and released after the frame.
+PixFrame PixDrawFrame(CUIViewport& root) {
+  vixtest::DxWindow& window = vixtest::Lev2DxWindow();
+  window.target->SetClearColor(V4(0.25f, 0.25f, 0.25f, 1));
+  CFontMan::AddDefaultFont(window.target);
+  CFontMan::GetRef().GetCurrentFont()->GetMaterial()->SetTexture(
+      ETEXDEST_DIFFUSE, TextureContext(PixGlyphTexture(), 1.0f, 1.0f));
+  window.window->SetRootWidget(&root);
+  window.target->Draw();
+  window.window->SetRootWidget(nullptr);
+  PixFrame frame{vixtest::BackBufferPixels(kPixW, kPixH)};
+  CFontMan::Reset(window.target);
+  EXPECT_EQ(frame.pixels.size(), size_t(kPixW * kPixH));
+  return frame;
+}
+
+class UIDrawPixels : public ::testing::Test {
+protected:
+  void SetUp() override {
+    mSavedColor = GfxEnv::GetRef()->GetColor();
+    mSavedMode = GfxEnv::GetUIColorMode();
+  }
+  void TearDown() override {
+    GfxEnv::GetRef()->SetColor(mSavedColor);
+    GfxEnv::SetUIColorMode(mSavedMode);
+    CUIWidget::SetUIMatrixTarget(nullptr);
+  }
+
+private:
+  V4 mSavedColor;
+  EUIColorMode mSavedMode = EUICOLOR_MOD;
+};
+
+// A tile split by a vertical bar under the viewport, with two boxes: "l"
+// entered (the highlight gradient), "r" idle (the grey gradient).
+//
+// Layout: the viewport gives the tile its own x and width; the tile gives the
+// first box its width c = 40 and the second the rest after the 7-pixel bar:
+// "l" (0, 8, 40, 40), bar x 40..46 from y 8 to 48, "r" (47, 8, 17, 40).
+// A box draws its frame and name from (0, 0) of the space its parent draws in
+// (no group moves the model matrix while drawing), so both frames start at the
+// window's corner: "r" (0, 0)-(17, 40) over "l" (0, 0)-(40, 40).
+TEST_F(UIDrawPixels, ATileShowsItsBoxesBarAndOutlinesAtTheirWindowPixels) {
+  CUIViewport root("root", 0, 0, kPixW, kPixH, V3(0, 0, 0), 1.0f);
+  CUITile tile("tile", 0, 8, kPixW, 40, CUITile::ETYPE_VERTICAL_BAR);
+  CUIBox left("l", 0, 8, 40, 40);
+  CUIBox right("r", 40, 8, 10, 40);
+  for (CUIWidget* w : {static_cast<CUIWidget*>(&tile), static_cast<CUIWidget*>(&left),
+                       static_cast<CUIWidget*>(&right)})
+    w->GetFlagsRef().SetOwned(false);
+  tile.AddWidget(&left);
+  tile.AddWidget(&right);
+  root.AddWidget(&tile);
+  root.resize();
+  tile.resize(); // the bar is placed before the tile's first draw
+  ASSERT_EQ(left.GetW(), 40);
+  ASSERT_EQ(right.GetX(), 47);
+  ASSERT_EQ(right.GetW(), 17);
+  ASSERT_EQ(tile.GetBarLeft(), 40);
+  ASSERT_EQ(tile.GetBarRight(), 46);
+  left.Enter();
+  GfxEnv::GetRef()->SetColor(V4(0, 1, 0, 1)); // the viewport's diagonals
+  const PixFrame f = PixDrawFrame(root);
+
+  // The names, centred with the debug font's 6-pixel cells, 4 pixels down:
+  // "r" at 17/2 - 3 = 5, "l" at 40/2 - 3 = 17, each glyph its whole cell.
+  auto inName = [](int x, int y) { return y >= 4 && y < 16 && ((x >= 5 && x < 11) || (x >= 17 && x < 23)); };
+  for (int y = 0; y < kPixH; ++y)
+    for (int x = 0; x < kPixW; ++x)
+      EXPECT_EQ(f.At(x, y) == kPixWhite, inName(x, y)) << x << "," << y << ": " << std::hex << f.At(x, y);
+
+  for (int y = 0; y < 39; ++y) {
+    // "r": the grey gradient, its right edge in medium grey.
+    for (int x = 0; x < 16; ++x)
+      if (!inName(x, y)) {
+        EXPECT_TRUE(PixIdleGradient(f.At(x, y))) << x << "," << y << ": " << std::hex << f.At(x, y);
+      }
+    EXPECT_TRUE(PixNear(f.At(16, y), kPixGrey)) << y << ": " << std::hex << f.At(16, y);
+    // "l" beyond it: the highlight gradient (its words 0xff0000ff: blue),
+    // its right edge in medium grey.
+    for (int x = 17; x < 39; ++x)
+      if (!inName(x, y)) {
+        EXPECT_EQ(f.At(x, y), 0x0000FFu) << x << "," << y;
+      }
+    EXPECT_TRUE(PixNear(f.At(39, y), kPixGrey)) << y << ": " << std::hex << f.At(39, y);
+  }
+  // Both boxes' bottom edges in black along y = 40.
+  for (int x = 0; x < 39; ++x)
+    EXPECT_EQ(f.At(x, 39), kPixBlack) << x;
+
+  // The bar: filled medium grey over x 40..45 from y 8 down; of its black
+  // outline the top edge (y = 8, row 7) and the left edge below the boxes
+  // (x = 40, column 39) show: the fill goes down after the lines of its
+  // flush and covers the rest.
+  for (int x = 40; x < 46; ++x) {
+    EXPECT_EQ(f.At(x, 7), kPixBlack) << x;
+    for (int y : {8, 20, 47})
+      EXPECT_TRUE(PixNear(f.At(x, y), kPixGrey)) << x << "," << y << ": " << std::hex << f.At(x, y);
+  }
+  for (int y = 40; y < kPixH; ++y)
+    EXPECT_EQ(f.At(39, y), kPixBlack) << y;
+
+  // The viewport: filled medium grey over the clear colour, with its
+  // diagonals in the environment colour where the tile leaves it: the one
+  // from the top right corner reaches y = 6 at x = 56, the one from the top
+  // left corner y = 42.
+  EXPECT_TRUE(PixNear(f.At(50, 20), kPixGrey)) << std::hex << f.At(50, 20);
+  EXPECT_TRUE(PixNear(f.At(20, 44), kPixGrey)) << std::hex << f.At(20, 44);
+  for (int diagonal_y : {6, 42}) {
+    bool green = false;
+    for (int y = diagonal_y - 2; y <= diagonal_y + 2; ++y)
+      green = green || f.At(56, y) == kPixGreen;
+    EXPECT_TRUE(green) << "diagonal near 56," << diagonal_y;
+  }
+}
+
+// A viewport drawing only the performance display, as the game's viewport
+// does at the end of its draw.
+class PerfViewport : public CUIViewport {
+public:
+  PerfViewport() : CUIViewport("perf", 0, 0, kPixW, kPixH, V3(0, 0, 0), 1.0f) {}
+  void draw(GfxTarget* target) override { vix::CPerformanceTracker::Draw(target); }
+};
+
+// The root item's time is what it has gathered since the interval opened.
+// An item timed over at least 8 ticks right after the interval opens (the
+// root's interval closed right after it) takes at least 8/10 of the root's
+// time; nothing else runs in between, so the root (always first, the whole
+// width) and that item are the two rows.
+TEST_F(UIDrawPixels, ThePerformanceBarsAddTheirGreenAtTheirRows) {
+  vix::CPerformanceItem item("ui pixels item");
+  vix::CPerformanceTracker::AddItem(&item);
+  vix::CPerformanceTracker::Calculate();
+  perftest::TimeOverTicks(item, 8);
+  vix::CPerformanceTracker::GetRef().GetRoot().Exit();
+  PerfViewport root;
+  const PixFrame f = PixDrawFrame(root);
+  vix::CPerformanceTracker::RemoveItem(&item);
+
+  // Row k: from y = H - 24 - 16k + 1 down to H - 8 - 16k - 1, from x = 9 to
+  // f (W - 8) + 8 - 1. The clear colour plus (0, 0.5, 0).
+  const uint32_t bar = 0x40BF40u;
+  auto rowTop = [](int k) { return kPixH - 24 - 16 * k + 1; };
+  auto rowBottom = [](int k) { return kPixH - 8 - 16 * k - 1; }; // exclusive
+  auto isBar = [&](int x, int y) { return PixNear(f.At(x, y), bar); };
+  for (int k : {0, 1}) {
+    // The timing lines start at x = 12 and the memory lines at x = 40 on
+    // rows the bars share: the bars' left columns and their text-free rows.
+    for (int y = rowTop(k); y < rowBottom(k); ++y)
+      for (int x = 9; x < 12; ++x)
+        EXPECT_TRUE(isBar(x, y)) << k << ": " << x << "," << y << ": " << std::hex << f.At(x, y);
+    const int textfree = k == 0 ? rowBottom(k) - 1 : rowTop(k);
+    // The item's bar reaches at least 8/10 of 56 + 7; its text-free row
+    // ends where the first memory line starts.
+    const int right = k == 0 ? kPixW - 1 : 40;
+    for (int x = 9; x < right; ++x)
+      EXPECT_TRUE(isBar(x, textfree)) << k << ": " << x << "," << textfree << ": " << std::hex
+                                      << f.At(x, textfree);
+    EXPECT_EQ(f.At(8, rowTop(k)), kPixClear) << k;
+    EXPECT_EQ(f.At(8, rowBottom(k) - 1), kPixClear) << k;
+  }
+  // The root's bar ends at x = 63; no third row; nothing between the rows
+  // or below them.
+  EXPECT_EQ(f.At(kPixW - 1, rowBottom(0) - 1), kPixClear);
+  for (int x = 9; x < 12; ++x) {
+    for (int y : {rowBottom(1), rowTop(0) - 1, rowBottom(0)})
+      EXPECT_EQ(f.At(x, y), kPixClear) << x << "," << y;
+    for (int y = 0; y < rowTop(1) - 1; ++y)
+      EXPECT_EQ(f.At(x, y), kPixClear) << x << "," << y;
+  }
+  for (int y = rowBottom(0); y < kPixH; ++y)
+    for (int x = 0; x < kPixW; ++x)
+      EXPECT_EQ(f.At(x, y), kPixClear) << x << "," << y;
+}
+
+} // namespace
