@@ -13,7 +13,10 @@ namespace modeltest {
 
 void EnsureLoaderTarget() {
   using namespace vix::lev2;
-  if (GfxEnv::GetRef()->GetLoaderTarget() != nullptr)
+  // A window target another test left loads buffers onto its device, where
+  // the tests cannot read them: the null target takes over.
+  GfxTarget* current = GfxEnv::GetRef()->GetLoaderTarget();
+  if (current != nullptr && GfxTargetDummy::GetClassStatic()->Cast(current))
     return;
   // The null target's shaders, as the game's start-up gives them before the
   // loading target makes its default materials; the buffer lives as long as
