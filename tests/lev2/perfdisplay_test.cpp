@@ -2,6 +2,8 @@
 // timing line per item with time, the root first, then larger times first.
 #include "vix/lev2/ui/perfdisplay.h"
 
+#include "vix/lev2/gfx/font/fontman.h"
+
 #include <gtest/gtest.h>
 #include <map>
 
@@ -134,6 +136,9 @@ public:
 };
 
 TEST(PerfDisplayDraw, BarsGoOutSixVerticesAtATimeAndTheBoundMaterialIsKept) {
+  // Fonts another test made on a window target have no queue locked in this
+  // target's frame: they are dropped, and the lines queue no text.
+  vix::lev2::CFontMan::Reset();
   PerfDrawTarget target;
   vixtest::PlainMaterial material;
   target.BindMaterial(&material);

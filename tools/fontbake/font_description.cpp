@@ -19,6 +19,16 @@ bool ReadInts(std::istringstream& words, int* values, int count) {
   return !(words >> rest);
 }
 
+// A page size: a width and a height of 1 to 4096 pixels.
+bool ReadPageSize(std::istringstream& words, int& width, int& height) {
+  int v[2];
+  if (!ReadInts(words, v, 2) || v[0] < 1 || v[1] < 1 || v[0] > 4096 || v[1] > 4096)
+    return false;
+  width = v[0];
+  height = v[1];
+  return true;
+}
+
 // The keywords of the grid form.
 bool ParseGridLine(const std::string& keyword, std::istringstream& words, GridLayout& grid,
                    const DescriptionLines& lines, std::string& error) {
@@ -34,11 +44,8 @@ bool ParseGridLine(const std::string& keyword, std::istringstream& words, GridLa
       return lines.Fail(error, "baseline takes a row of 0 to 256");
     grid.baseline = v;
   } else if (keyword == "page") {
-    int v[2];
-    if (!ReadInts(words, v, 2) || v[0] < 1 || v[1] < 1 || v[0] > 4096 || v[1] > 4096)
+    if (!ReadPageSize(words, grid.pageWidth, grid.pageHeight))
       return lines.Fail(error, "page takes a width and a height of 1 to 4096 pixels");
-    grid.pageWidth = v[0];
-    grid.pageHeight = v[1];
   } else if (keyword == "row") {
     int v[2];
     GridRow row;
@@ -91,6 +98,48 @@ bool CheckGrid(FontDescription& desc, std::string& error) {
   return true;
 }
 
+// The keywords of the page form.
+bool ParsePageLine(const std::string& keyword, std::istringstream& words, PageLayout& layout,
+                   const DescriptionLines& lines, std::string& error) {
+  if (keyword == "page") {
+    if (!ReadPageSize(words, layout.pageWidth, layout.pageHeight))
+      return lines.Fail(error, "page takes a width and a height of 1 to 4096 pixels");
+  } else if (keyword == "name") {
+    std::string name, rest;
+    if (!(words >> name) || (words >> rest))
+      return lines.Fail(error, "name takes one word");
+    layout.name = name;
+  } else if (keyword == "range") {
+    int v[2];
+    if (!ReadInts(words, v, 2) || v[0] < 0 || v[0] > v[1] || v[1] > 0x10FFFF)
+      return lines.Fail(error, "range takes a first and a last code of 0 to 0x10FFFF, first not above last");
+    for (const PageRange& other : layout.ranges)
+      if (v[0] <= other.last && other.first <= v[1])
+        return lines.Fail(error, "range overlaps an earlier range");
+    layout.ranges.push_back({v[0], v[1]});
+  } else if (keyword == "line") {
+    int v = 0;
+    if (!ReadInts(words, &v, 1) || v < 1 || v > 4096)
+      return lines.Fail(error, "line takes an advance of 1 to 4096 pixels");
+    layout.lineAdvance = v;
+  } else {
+    return lines.Fail(error, "unknown keyword '" + keyword + "'");
+  }
+  return true;
+}
+
+bool CheckPages(const PageLayout& layout, std::string& error) {
+  if (layout.pageWidth == 0)
+    error = "the page form needs a page size";
+  else if (layout.name.empty())
+    error = "the page form needs a name";
+  else if (layout.ranges.empty())
+    error = "the page form needs at least one range";
+  else
+    return true;
+  return false;
+}
+
 } // namespace
 
 bool ParseFontDescription(std::istream& in, const std::string& folder, FontDescription& desc,
@@ -123,10 +172,15 @@ bool ParseFontDescription(std::istream& in, const std::string& folder, FontDescr
         return lines.Fail(error, "the form is given twice");
       if (form == "grid")
         desc.form = FontForm::kGrid;
+      else if (form == "page")
+        desc.form = FontForm::kPage;
       else
         return lines.Fail(error, "unknown form '" + form + "'");
     } else if (desc.form == FontForm::kGrid) {
       if (!ParseGridLine(keyword, words, desc.grid, lines, error))
+        return false;
+    } else if (desc.form == FontForm::kPage) {
+      if (!ParsePageLine(keyword, words, desc.pages, lines, error))
         return false;
     } else {
       return lines.Fail(error, "unknown keyword '" + keyword + "' (the form comes first)");
@@ -138,6 +192,7 @@ bool ParseFontDescription(std::istream& in, const std::string& folder, FontDescr
   }
   switch (desc.form) {
   case FontForm::kGrid: return CheckGrid(desc, error);
+  case FontForm::kPage: return CheckPages(desc.pages, error);
   case FontForm::kNone: break;
   }
   error = "no form given";

@@ -2,6 +2,7 @@
 
 #include "glyph_raster.h"
 #include "grid_form.h"
+#include "page_form.h"
 
 namespace vixtools {
 
@@ -15,6 +16,17 @@ bool BakeFont(const FontDescription& desc, std::vector<BakedFile>& files, std::s
     if (!BakeGrid(desc, raster, page, error))
       return false;
     files.push_back({".tga", EncodeTga(page)});
+    return true;
+  }
+  case FontForm::kPage: {
+    std::vector<FontPage> pages;
+    FbinFont font;
+    if (!BakePages(desc, raster, pages, font, error))
+      return false;
+    // The pages first: a bake cut short leaves no font file naming them.
+    for (size_t n = 0; n < pages.size(); ++n)
+      files.push_back({"_" + std::to_string(n) + ".tga", EncodeTga(pages[n])});
+    files.push_back({".fbin", BuildFbin(font)});
     return true;
   }
   case FontForm::kNone: break;

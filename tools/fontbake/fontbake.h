@@ -1,4 +1,5 @@
-// fontbake: font pages (TGA) baked from a readable description with FreeType.
+// fontbake: font pages (TGA) and texture-page font files (".fbin") baked
+// from a readable description with FreeType.
 #pragma once
 
 #include "font_description.h"

@@ -50,6 +50,8 @@ int GlyphRaster::Descender() const {
   return int((-FaceOf(mFace)->size->metrics.descender + 32) >> 6);
 }
 
+int GlyphRaster::LineHeight() const { return int((FaceOf(mFace)->size->metrics.height + 32) >> 6); }
+
 bool GlyphRaster::Render(uint32_t code, Glyph& glyph, std::string& error) {
   FT_Face face = FaceOf(mFace);
   const FT_UInt index = FT_Get_Char_Index(face, code);

@@ -43,6 +43,8 @@ public:
   // The font's ascender and descender (below the baseline, positive) in pixels.
   int Ascender() const;
   int Descender() const;
+  // The font's own distance between lines in pixels.
+  int LineHeight() const;
   // Renders one character; false with a message when the font has no glyph for it.
   bool Render(uint32_t code, Glyph& glyph, std::string& error);
 

@@ -1,6 +1,7 @@
 // fontbake <description> <output base>: bakes the font pages a readable
 // description gives (see font_description.h); the grid form writes
-// "<output base>.tga". Errors go to standard error as "ERROR: " lines with
+// "<output base>.tga", the page form "<output base>_<n>.tga" for each page
+// and "<output base>.fbin". Errors go to standard error as "ERROR: " lines with
 // exit code 1 (2 for bad usage).
 #include "fontbake.h"
 
