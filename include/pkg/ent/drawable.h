@@ -94,5 +94,7 @@ private:
 // lives as long as the renderable.
 void BindRenderableTransform(lev2::Renderer* renderer, lev2::IRenderableDag* renderable,
                              TransformNode* node);
+// The slot alone, for several renderables of one node.
+TransformNode* const* MakeRenderableTransformSlot(lev2::Renderer* renderer, TransformNode* node);
 
 } // namespace vix::ent

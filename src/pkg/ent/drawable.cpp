@@ -42,8 +42,11 @@ uint32_t ModelDrawable::SelectLights(const lev2::Renderer* renderer, const TVect
     return 0;
   lev2::LightMask mask(0, manager);
   const int count = manager->GetNumActiveLights();
+  if (count == 0)
+    return 0;
+  lev2::Light* const* active = &manager->RefActiveLights()[0];
   for (int i = 0; i < count; ++i) {
-    const lev2::Light* plight = manager->GetActiveLight(i);
+    const lev2::Light* plight = active[i];
     VIX_ASSERT(plight);
     if (plight->AffectsSphere(position, kLightRadius))
       mask.AddLight(plight);
@@ -59,6 +62,8 @@ void ModelDrawable::QueueToRenderer(lev2::Renderer* renderer) {
   const uint32_t lightmask = SelectLights(renderer, world.GetTranslation());
   const TVector4<float> modcolor = renderer->GetTarget()->RefModColor();
   const uintptr_t owner = reinterpret_cast<uintptr_t>(GetOwner());
+  // Every renderable of the call reads the one node through one slot.
+  TransformNode* const* slot = nullptr;
 
   const int inummeshes = model->GetNumMeshes();
   for (int imesh = 0; imesh < inummeshes; ++imesh) {
@@ -73,7 +78,9 @@ void ModelDrawable::QueueToRenderer(lev2::Renderer* renderer) {
       const int inumclus = submesh->GetNumClusters();
       for (int iclus = 0; iclus < inumclus; ++iclus) {
         lev2::CModelRenderable* renderable = renderer->QueueModelRenderable();
-        BindRenderableTransform(renderer, renderable, node);
+        if (slot == nullptr)
+          slot = MakeRenderableTransformSlot(renderer, node);
+        renderable->mpTransformSource = slot;
         renderable->mDrawableData = owner;
         renderable->mpModelInst = mpModelInst;
         renderable->mpMesh = mesh;
@@ -99,12 +106,15 @@ bool ModelDrawable::Notify(const vix::event::Event* event) {
   return true;
 }
 
-void BindRenderableTransform(lev2::Renderer* renderer, lev2::IRenderableDag* renderable,
-                             TransformNode* node) {
+TransformNode* const* MakeRenderableTransformSlot(lev2::Renderer* renderer, TransformNode* node) {
   void* memory = renderer->GetQueueList().Allocate(sizeof(TransformNode*),
                                                    int32_t(alignof(TransformNode*)));
-  TransformNode** slot = new (memory) TransformNode*(node);
-  renderable->mpTransformSource = slot;
+  return new (memory) TransformNode*(node);
+}
+
+void BindRenderableTransform(lev2::Renderer* renderer, lev2::IRenderableDag* renderable,
+                             TransformNode* node) {
+  renderable->mpTransformSource = MakeRenderableTransformSlot(renderer, node);
 }
 
 } // namespace vix::ent
