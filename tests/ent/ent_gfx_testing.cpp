@@ -40,6 +40,9 @@ vixtest::DxWindow& EntDxWindow() {
     vixtest::UseEngineShaders(window.window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
     return window;
   }();
+  // A null target made since (the queueing tests make some) points the
+  // shader folder at its own shaders the first time: point it back.
+  vix::lev2::RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
   return sWindow;
 }
 

@@ -11,6 +11,7 @@
 namespace enttest {
 
 // Made once per program; the environment's loading target from then on.
+// Every call serves the engine's Direct3D shaders again.
 vixtest::DxWindow& EntDxWindow();
 
 // Writes "entmodel://quad" (one mesh "quad": a 2 x 2 square around the
