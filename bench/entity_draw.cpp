@@ -7,6 +7,7 @@
 // active particles, then the spiral emitter emits and the basic emitter reaps.
 // Baseline: a plain loop doing the same work on the same records, with the
 // emission and reaping written inline over plain arrays.
+#include "../tests/ent/ent_draw_testing.h"
 #include "../tests/testing/silent_renderer.h"
 #include "pkg/ent/modelcomponent.h"
 #include "pkg/ent/scene.h"
@@ -127,16 +128,6 @@ constexpr int kEntities = 1000;
 constexpr int kClusters = 4;
 constexpr int kLights = 8;
 
-class BenchDrawMaterial : public vix::lev2::GfxMaterial {
-public:
-  void ReservedHook() override {}
-  void Init(vix::lev2::GfxTarget*) override {}
-  bool BeginPass(vix::lev2::GfxTarget*, int) override { return false; }
-  void EndPass(vix::lev2::GfxTarget*) override {}
-  int BeginBlock(vix::lev2::GfxTarget*, const vix::lev2::RenderDrawContext&) override { return 1; }
-  void EndBlock(vix::lev2::GfxTarget*) override {}
-};
-
 class BenchDrawScene : public vix::ent::SceneInst {
 public:
   void OnStart() override {}
@@ -149,16 +140,8 @@ public:
 struct DrawWorld {
   DrawWorld() {
     vix::rtti::Class::InitializeClasses();
-    for (const char* name : {"body", "head"}) {
-      auto* mesh = new vix::lev2::XgmMesh();
-      mesh->SetMeshName(vix::AddPooledString(name));
-      auto* submesh = new vix::lev2::XgmSubMesh();
-      submesh->MakeClusters(kClusters / 2);
-      submesh->SetMaterial(&material);
-      mesh->AddSubMesh(submesh);
-      model.AddMesh(mesh);
-    }
-    data.SetModel(&model);
+    model = enttest::MakeTestModel({{"body", {{kClusters / 2, &material}}}, {"head", {{kClusters / 2, &material}}}});
+    data.SetModel(model.get());
     for (int i = 0; i < kEntities; ++i) {
       auto description = std::make_unique<vix::ent::EntData>();
       description->GetDagNode().GetTransformNode().GetTransform()->SetPosition(
@@ -184,8 +167,8 @@ struct DrawWorld {
       scene.DeactivateEntity(entity.get());
   }
 
-  BenchDrawMaterial material;
-  vix::lev2::XgmModel model;
+  vixtest::PlainMaterial material;
+  std::unique_ptr<vix::lev2::XgmModel> model;
   vix::ent::ModelComponentData data;
   BenchDrawScene scene;
   std::vector<std::unique_ptr<vix::ent::EntData>> descriptions;
@@ -228,7 +211,7 @@ void BM_QueueModelEntitiesPlainLoop(benchmark::State& state) {
   }
   std::vector<vix::TransformNode*> slots(static_cast<size_t>(kEntities));
   std::vector<vix::lev2::CModelRenderable> records(size_t(kEntities * kClusters));
-  const vix::lev2::XgmModel& model = world.model;
+  const vix::lev2::XgmModel& model = *world.model;
   for (auto _ : state) {
     size_t n = 0;
     const vix::TVector4<float> modcolor = world.target.RefModColor();

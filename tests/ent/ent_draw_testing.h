@@ -3,12 +3,14 @@
 // a light whose reach the test decides.
 #pragma once
 
+#include "../lev2/render_test_support.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/lev2/gfx/gfxmaterial.h"
 #include "vix/lev2/gfx/lighting/light.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace enttest {
@@ -25,16 +27,10 @@ template <typename T> std::vector<T*> QueuedOfKind(const vix::lev2::Renderer& re
   return out;
 }
 
-// Draws nothing; sorts where its sort pass says.
-class SortPassMaterial : public vix::lev2::GfxMaterial {
+// Sorts where its sort pass says.
+class SortPassMaterial : public vixtest::PlainMaterial {
 public:
   explicit SortPassMaterial(int pass) { mSortingData.miSortingPass = pass; }
-  void ReservedHook() override {}
-  void Init(vix::lev2::GfxTarget*) override {}
-  bool BeginPass(vix::lev2::GfxTarget*, int) override { return false; }
-  void EndPass(vix::lev2::GfxTarget*) override {}
-  int BeginBlock(vix::lev2::GfxTarget*, const vix::lev2::RenderDrawContext&) override { return 1; }
-  void EndBlock(vix::lev2::GfxTarget*) override {}
 };
 
 // One mesh of a model built in code: its name and, per sub-mesh, the cluster
@@ -43,7 +39,21 @@ struct TestMeshSpec {
   const char* name;
   std::vector<std::pair<int, vix::lev2::GfxMaterial*>> submeshes;
 };
-std::unique_ptr<vix::lev2::XgmModel> MakeTestModel(const std::vector<TestMeshSpec>& meshes);
+inline std::unique_ptr<vix::lev2::XgmModel> MakeTestModel(const std::vector<TestMeshSpec>& meshes) {
+  auto model = std::make_unique<vix::lev2::XgmModel>();
+  for (const TestMeshSpec& spec : meshes) {
+    auto* mesh = new vix::lev2::XgmMesh();
+    mesh->SetMeshName(vix::AddPooledString(spec.name));
+    for (const auto& [clusters, material] : spec.submeshes) {
+      auto* submesh = new vix::lev2::XgmSubMesh();
+      submesh->MakeClusters(clusters);
+      submesh->SetMaterial(material);
+      mesh->AddSubMesh(submesh);
+    }
+    model->AddMesh(mesh);
+  }
+  return model;
+}
 
 // Reaches a sphere when told to; records the last sphere it was asked about.
 class ProbeLight : public vix::lev2::Light {
