@@ -77,6 +77,28 @@ TEST(ModelScenePixels, TheModelShowsWhereItsTransformPutsItWithTheSkyBehind) {
   for (const Probe& p : probes)
     EXPECT_EQ(pixel_at(p.world), p.color) << p.world.x << "," << p.world.y;
 
+  // Every draw takes the archetype's current texture; without one the
+  // sphere is still drawn, untextured.
+  auto redraw = [&] {
+    GfxTargetDX::GetDevice()->Clear(0, nullptr, plat::gfx::kClearTarget | plat::gfx::kClearZBuffer,
+                                    0xFF000000u, 1.0f, 0);
+    scene.QueueDrawables(&renderer);
+    renderer.DrawQueue();
+  };
+  std::unique_ptr<CTexture> dusk(CTexture::CreateBlank(4, 4, 0));
+  dusk->FillTexels(V4(1, 0, 0, 1));
+  sky_kind->SetSkyTexture(dusk.get());
+  vix::lev2::GfxMaterial3DSolid* material = sky_kind->GetSkyMaterial();
+  redraw();
+  EXPECT_EQ(sky_kind->GetSkyMaterial(), material); // made once
+  EXPECT_EQ(material->GetTexture(), dusk.get());
+  EXPECT_EQ(pixel_at(V3(-2.0f, 1, 0)), 0xFFFF0000u);
+  EXPECT_EQ(pixel_at(V3(1.5f, 0, 0)), kWhite);
+  sky_kind->SetSkyTexture(nullptr);
+  redraw();
+  EXPECT_EQ(material->GetTexture(), nullptr);
+  EXPECT_EQ(pixel_at(V3(1.5f, 0, 0)), kWhite);
+
   target->PopPMatrix();
   target->PopVMatrix();
   renderer.ResetQueue();
