@@ -1,12 +1,31 @@
+// Entity drawing: 1,000 running model entities of 4 clusters each, with 8
+// active point lights, queued every frame through the scene's QueueDrawables;
+// baseline: a plain loop filling the same 4,000 model renderables (the same
+// light tests included) into a preallocated array.
+//
 // Particle upkeep of 1,000 systems of 40 particles each: every frame ages the
 // active particles, then the spiral emitter emits and the basic emitter reaps.
 // Baseline: a plain loop doing the same work on the same records, with the
 // emission and reaping written inline over plain arrays.
+#include "../tests/ent/ent_draw_testing.h"
+#include "../tests/testing/silent_renderer.h"
+#include "pkg/ent/modelcomponent.h"
+#include "pkg/ent/scene.h"
+#include "vix/gfx/renderer/renderer.h"
+#include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
+#include "vix/lev2/gfx/gfxmaterial.h"
+#include "vix/lev2/gfx/lighting/light.h"
+#include "vix/lev2/gfx/lighting/lightmanager.h"
+#include "vix/lev2/gfx/model/xgmodel.h"
+#include "vix/lev2/gfx/model/xgmodelinst.h"
 #include "vix/lev2/gfx/particle/particle.h"
+#include "vix/math/transform.h"
+#include "vix/rtti/Class.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace benchdraw {
@@ -102,6 +121,133 @@ void BM_EmitAndReapPlainLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSystems);
 }
 BENCHMARK(BM_EmitAndReapPlainLoop);
+
+///////////////////////////////////////////////////////////////////////////////
+
+constexpr int kEntities = 1000;
+constexpr int kClusters = 4;
+constexpr int kLights = 8;
+
+class BenchDrawScene : public vix::ent::SceneInst {
+public:
+  void OnStart() override {}
+  void OnStop() override {}
+};
+
+// A model of two meshes, each one sub-mesh of two clusters; 1,000 entities
+// on a 40 x 25 grid 10 units apart, each with a model component; 8 point
+// lights of radius 60 spread over the grid, all active.
+struct DrawWorld {
+  DrawWorld() {
+    vix::rtti::Class::InitializeClasses();
+    model = enttest::MakeTestModel({{"body", {{kClusters / 2, &material}}}, {"head", {{kClusters / 2, &material}}}});
+    data.SetModel(model.get());
+    for (int i = 0; i < kEntities; ++i) {
+      auto description = std::make_unique<vix::ent::EntData>();
+      description->GetDagNode().GetTransformNode().GetTransform()->SetPosition(
+          vix::TVector3<float>(float(i % 40) * 10.0f, 0.0f, float(i / 40) * 10.0f));
+      auto entity = std::make_unique<vix::ent::Entity>(description.get(), &scene);
+      entity->GetComponents().AddComponent(data.CreateComponent(entity.get()));
+      scene.ActivateEntity(entity.get());
+      descriptions.push_back(std::move(description));
+      entities.push_back(std::move(entity));
+    }
+    scene.SetMode(2);
+    lightData.SetRadius(60.0f);
+    for (int i = 0; i < kLights; ++i) {
+      lightMatrices[i].SetTranslation(vix::TVector3<float>(float(i) * 50.0f, 5.0f, float(i % 3) * 100.0f));
+      lights.push_back(std::make_unique<vix::lev2::PointLight>(&lightMatrices[i], &lightData));
+      lights.back()->SetLightBit(1u << i);
+      manager.RefActiveLights().push_back(lights.back().get());
+    }
+    renderer.GetFrameInfo().mpLightManager = &manager;
+  }
+  ~DrawWorld() {
+    for (auto& entity : entities)
+      scene.DeactivateEntity(entity.get());
+  }
+
+  vixtest::PlainMaterial material;
+  std::unique_ptr<vix::lev2::XgmModel> model;
+  vix::ent::ModelComponentData data;
+  BenchDrawScene scene;
+  std::vector<std::unique_ptr<vix::ent::EntData>> descriptions;
+  std::vector<std::unique_ptr<vix::ent::Entity>> entities;
+  vix::lev2::PointLightData lightData;
+  vix::TMatrix4<float> lightMatrices[kLights];
+  std::vector<std::unique_ptr<vix::lev2::PointLight>> lights;
+  vix::lev2::LightManagerData managerData;
+  vix::lev2::LightManager manager{&managerData};
+  vix::lev2::GfxTargetDummy target;
+  vixtest::SilentRenderer renderer{&target};
+};
+
+void BM_QueueModelEntities(benchmark::State& state) {
+  DrawWorld world;
+  for (auto _ : state) {
+    world.renderer.ResetQueue();
+    world.scene.QueueDrawables(&world.renderer);
+    benchmark::DoNotOptimize(world.renderer.GetQueueSize());
+  }
+  if (world.renderer.GetQueueSize() != kEntities * kClusters)
+    state.SkipWithError("wrong renderable count");
+  world.renderer.ResetQueue();
+  state.SetItemsProcessed(state.iterations() * kEntities * kClusters);
+}
+BENCHMARK(BM_QueueModelEntities);
+
+void BM_QueueModelEntitiesPlainLoop(benchmark::State& state) {
+  DrawWorld world;
+  struct Item {
+    vix::TransformNode* node;
+    vix::ent::Entity* entity;
+    vix::lev2::XgmModelInst* inst;
+  };
+  std::vector<Item> items;
+  for (auto& entity : world.entities) {
+    auto* component = entity->GetTypedComponent<vix::ent::ModelComponentInst>();
+    items.push_back({&entity->GetDagNode().GetTransformNode(), entity.get(),
+                     component->GetModelDrawable().GetModelInst()});
+  }
+  std::vector<vix::TransformNode*> slots(static_cast<size_t>(kEntities));
+  std::vector<vix::lev2::CModelRenderable> records(size_t(kEntities * kClusters));
+  const vix::lev2::XgmModel& model = *world.model;
+  for (auto _ : state) {
+    size_t n = 0;
+    const vix::TVector4<float> modcolor = world.target.RefModColor();
+    for (size_t e = 0; e < items.size(); ++e) {
+      const Item& item = items[e];
+      vix::TMatrix4<float> matrix;
+      item.node->GetMatrix(matrix);
+      const vix::TVector3<float> position = matrix.GetTranslation();
+      uint32_t mask = 0;
+      for (const auto& light : world.lights)
+        if (light->AffectsSphere(position, 100.0f))
+          mask |= light->GetLightBit();
+      slots[e] = item.node;
+      for (int m = 0; m < model.GetNumMeshes(); ++m) {
+        vix::lev2::XgmMesh* mesh = model.GetMesh(m);
+        vix::lev2::XgmSubMesh* submesh = mesh->GetSubMesh(0);
+        for (int c = 0; c < submesh->GetNumClusters(); ++c) {
+          vix::lev2::CModelRenderable& r = records[n++];
+          r.mpTransformSource = &slots[e];
+          r.mDrawableData = reinterpret_cast<uintptr_t>(item.entity);
+          r.mpModelInst = item.inst;
+          r.mpMesh = mesh;
+          r.mpSubMesh = submesh;
+          r.mpCluster = &submesh->RefCluster(c);
+          r.mModColor = modcolor;
+          r.mLightMask = mask;
+          r.mSortKey = uint32_t(world.material.GetSortingData().miSortingPass);
+        }
+      }
+    }
+    benchmark::DoNotOptimize(records.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntities * kClusters);
+}
+BENCHMARK(BM_QueueModelEntitiesPlainLoop);
 
 } // namespace benchdraw
 

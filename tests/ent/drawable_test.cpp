@@ -1,6 +1,7 @@
 // Callback drawables and the scene's drawable queueing, read back from a
 // renderer's queue: which renderables, in which order, with which transform,
 // data word and fields.
+#include "ent_draw_testing.h"
 #include "ent_test_classes.h"
 #include "testing/death.h"
 #include "vix/gfx/renderer/renderer.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,13 +37,7 @@ public:
   void RenderCallback(const CallbackRenderable&) const override {}
 
   // The queued renderables, first queued first.
-  std::vector<IRenderable*> Queued() const {
-    std::vector<IRenderable*> out;
-    for (auto* node = GetQueueList().GetHead(); node != nullptr; node = node->mpNext)
-      out.push_back(node->mpRenderable);
-    std::reverse(out.begin(), out.end());
-    return out;
-  }
+  std::vector<IRenderable*> Queued() const { return QueuedInOrder(*this); }
 };
 
 // A scene whose start and stop hooks do nothing, so any mode can be set.

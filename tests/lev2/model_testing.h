@@ -5,6 +5,8 @@
 
 #include "model_description.h"
 #include "testing/temp_folder.h"
+#include "vix/gfx/renderer/rendercontext.h"
+#include "vix/lev2/gfx/lighting/lightmanager.h"
 #include "vix/lev2/gfx/gfxmaterial.h"
 #include "vix/lev2/gfx/materialinst.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
@@ -39,8 +41,10 @@ public:
     return !mbDecline;
   }
   void EndPass(vix::lev2::GfxTarget*) override { ++miEndPasses; }
-  int BeginBlock(vix::lev2::GfxTarget*, const vix::lev2::RenderDrawContext&) override {
+  int BeginBlock(vix::lev2::GfxTarget*, const vix::lev2::RenderDrawContext& ctx) override {
     ++miBeginBlocks;
+    mLastContext = ctx;
+    mLastLights = ctx.mpLightMask != nullptr ? *ctx.mpLightMask : vix::lev2::LightMask();
     return miPasses;
   }
   void EndBlock(vix::lev2::GfxTarget*) override { ++miEndBlocks; }
@@ -52,6 +56,8 @@ public:
   int miPasses = 1;
   bool mbDecline = false;
   bool mbGiveApplicator = false;
+  vix::lev2::RenderDrawContext mLastContext; // as handed to the last BeginBlock
+  vix::lev2::LightMask mLastLights;          // the light mask it named, when it named one
   int miBeginBlocks = 0, miBeginPasses = 0, miEndPasses = 0, miEndBlocks = 0;
   mutable int miBinds = 0, miUnbinds = 0;
   mutable RecordingApplicator mApplicator;

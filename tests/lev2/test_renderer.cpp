@@ -1,9 +1,14 @@
 #include "test_renderer.h"
 
+#include "light_testing.h"
+#include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_ui.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
 #include "vix/lev2/gfx/gfxtarget.h"
+#include "vix/lev2/gfx/lighting/lightmanager.h"
+#include "vix/lev2/gfx/model/xgmodel.h"
+#include "vix/lev2/gfx/model/xgmodelinst.h"
 
 namespace vixtest {
 
@@ -22,6 +27,30 @@ void TestRenderer::RenderBox(const CBoxRenderable& renderable) const {
   CGfxPrimitives::RenderAxis(target);
   target->PopMMatrix();
   target->PopModColor();
+}
+
+void TestRenderer::RenderModel(const CModelRenderable& renderable) const {
+  XgmModelInst* inst = renderable.mpModelInst;
+  const XgmModel* model = inst->GetXgmModel();
+  RenderDrawContext context;
+  context.Clear();
+  context.mpMaterialInstState = &inst->RefMaterialState();
+  context.mpRenderer = const_cast<TestRenderer*>(this);
+  LightMask lights;
+  lights.SetManager(GetFrameInfo().mpLightManager);
+  XgmClusterSelection selection;
+  selection.mpMesh = renderable.mpMesh;
+  selection.mpSubMesh = renderable.mpSubMesh;
+  selection.mpCluster = renderable.mpCluster;
+  selection.mbSkinned = model->IsSkinned();
+  const vix::TVector4<float> white(1, 1, 1, 1);
+  if (model->IsSkinned()) {
+    lights.SetMask(renderable.mLightMask);
+    context.mpLightMask = &lights;
+    model->RenderSkinned(inst, white, renderable.GetWorldMatrix(), GetTarget(), &context, &selection);
+  } else {
+    model->RenderRigid(white, renderable.GetWorldMatrix(), GetTarget(), &context, &selection);
+  }
 }
 
 void TestRenderer::RenderGlyphs(const CGlyphsRenderable& renderable) const {
@@ -50,6 +79,33 @@ void TestRenderer::RenderCallback(const CallbackRenderable& renderable) const {
   context.mpRenderer = const_cast<TestRenderer*>(this);
   if (renderable.mRenderCallback != nullptr)
     renderable.mRenderCallback(context, GetTarget(), &renderable);
+}
+
+void TestModelDrawable::QueueToRenderer(Renderer* renderer) const {
+  const LightManager* manager = renderer->GetFrameInfo().mpLightManager;
+  const uint32_t lightMask = manager != nullptr ? lighttest::SelectEntityLights(*manager, mPosition) : 0u;
+  const XgmModel* model = mpInstance->GetXgmModel();
+  for (int imesh = 0; imesh < model->GetNumMeshes(); ++imesh) {
+    if (!mpInstance->IsMeshEnabled(imesh))
+      continue;
+    XgmMesh* mesh = model->GetMesh(imesh);
+    for (int isub = 0; isub < mesh->GetNumSubMeshes(); ++isub) {
+      XgmSubMesh* submesh = mesh->GetSubMesh(isub);
+      for (int ic = 0; ic < submesh->GetNumClusters(); ++ic) {
+        CModelRenderable* renderable = renderer->QueueModelRenderable();
+        renderable->mpTransformSource = mpTransformSource;
+        renderable->mDrawableData = mDrawableData;
+        renderable->mpModelInst = mpInstance;
+        renderable->mpSubMesh = submesh;
+        renderable->mpCluster = &submesh->RefCluster(ic);
+        renderable->mpMesh = mesh;
+        renderable->mModColor = renderer->GetTarget()->RefModColor();
+        renderable->mLightMask = lightMask;
+        const GfxMaterial* material = submesh->GetMaterial();
+        renderable->mSortKey = material != nullptr ? uint32_t(material->GetSortingData().miSortingPass) : 0u;
+      }
+    }
+  }
 }
 
 } // namespace vixtest

@@ -13,6 +13,7 @@ class TransformNode;
 
 namespace vix::lev2 {
 class Renderer;
+class XgmModelInst;
 }
 
 namespace vix::ent {
@@ -37,6 +38,32 @@ public:
 private:
   Object* mpOwner = nullptr;
   Entity* mEntity;
+};
+
+// Queues one model renderable per cluster of every enabled mesh of its model
+// instance, with one light mask for the whole call.
+class ModelDrawable : public rtti::RTTI<ModelDrawable, Drawable, rtti::AbstractPolicy> {
+public:
+  // The sphere around the entity that a light must reach to light it.
+  static constexpr float kLightRadius = 100.0f;
+
+  using RTTIType::RTTIType;
+
+  void QueueToRenderer(lev2::Renderer* renderer) override;
+  // A mesh-enable event switches the named mesh and counts as handled
+  // whenever there is a model instance; anything else is not handled.
+  bool Notify(const vix::event::Event* event) override;
+
+  // Not owned: the model component instance keeps it.
+  void SetModelInst(lev2::XgmModelInst* inst) { mpModelInst = inst; }
+  lev2::XgmModelInst* GetModelInst() const { return mpModelInst; }
+
+  // The bits of the renderer's active lights that reach the sphere of
+  // kLightRadius around the position; 0 without a light manager.
+  static uint32_t SelectLights(const lev2::Renderer* renderer, const TVector3<float>& position);
+
+private:
+  lev2::XgmModelInst* mpModelInst = nullptr;
 };
 
 // Queues one callback renderable carrying the callback, user data and sort
@@ -67,5 +94,7 @@ private:
 // lives as long as the renderable.
 void BindRenderableTransform(lev2::Renderer* renderer, lev2::IRenderableDag* renderable,
                              TransformNode* node);
+// The slot alone, for several renderables of one node.
+TransformNode* const* MakeRenderableTransformSlot(lev2::Renderer* renderer, TransformNode* node);
 
 } // namespace vix::ent

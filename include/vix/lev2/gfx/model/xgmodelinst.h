@@ -1,9 +1,11 @@
 // A drawn copy of a shared model: which of its meshes are shown (a 128-bit
-// mask over the mesh table's name order) and the skeleton pose.
+// mask over the mesh table's name order), the skeleton pose and the material
+// state its draws hand to the materials.
 #pragma once
 
 #include "vix/kernel/string_pool.h"
 #include "vix/lev2/gfx/anim/skeleton.h"
+#include "vix/lev2/gfx/materialstate.h"
 
 #include <cstdint>
 
@@ -17,6 +19,10 @@ public:
 
   // Every mesh shown; the pose is the skeleton's bind pose.
   explicit XgmModelInst(const XgmModel* Model);
+  // Unbinds and frees the material-state items still held.
+  ~XgmModelInst();
+  XgmModelInst(const XgmModelInst&) = delete;
+  XgmModelInst& operator=(const XgmModelInst&) = delete;
 
   // Mesh indices 0 to 127; any other index stops the program.
   void EnableMesh(int index);
@@ -35,12 +41,15 @@ public:
   const XgmModel* GetXgmModel() const { return mXgmModel; }
   XgmSkelPose& RefLocalPose() { return mLocalPose; }
   const XgmSkelPose& RefLocalPose() const { return mLocalPose; }
+  XgmMaterialStateInst& RefMaterialState() { return mMaterialState; }
+  const XgmMaterialStateInst& RefMaterialState() const { return mMaterialState; }
   int GetNumJoints() const { return miNumJoints; }
 
 private:
   uint8_t mMaskBits[knummaskbytes];
   const XgmModel* mXgmModel;
   XgmSkelPose mLocalPose;
+  XgmMaterialStateInst mMaterialState;
   int miNumJoints;
 };
 

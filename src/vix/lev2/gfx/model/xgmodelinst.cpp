@@ -27,12 +27,14 @@ unsigned XgmInstMaskByte(int index) {
 } // namespace
 
 XgmModelInst::XgmModelInst(const XgmModel* Model)
-    : mXgmModel(Model), mLocalPose(XgmInstSkeleton(Model)),
+    : mXgmModel(Model), mLocalPose(XgmInstSkeleton(Model)), mMaterialState(this, Model),
       miNumJoints(Model->RefSkel().GetNumJoints() > 0 ? Model->RefSkel().GetNumJoints() : 1) {
   EnableAllMeshes();
   mLocalPose.BindPose();
   mLocalPose.ApplyBlends();
 }
+
+XgmModelInst::~XgmModelInst() { mMaterialState.UnbindAll(); }
 
 void XgmModelInst::EnableMesh(int index) { mMaskBits[XgmInstMaskByte(index)] |= uint8_t(1u << (index & 7)); }
 

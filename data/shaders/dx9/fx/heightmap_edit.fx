@@ -1,0 +1,32 @@
+// The shader of the editor's height-map and sky views. "skytest" draws the
+// sky sphere: the sky texture over the sphere's own coordinates, tinted by
+// the modulation colour. One pass; the material binds the raster state.
+//
+// Vertex inputs: position (three floats, object space), colour (0xAARRGGBB),
+// texture coordinate 0 (two floats).
+
+float4x4 MatM;
+float4x4 MatMV;
+float4x4 MatP;
+float4x4 MatMVP;
+float4 modcolor = { 1, 1, 1, 1 };
+texture ColorMap;
+sampler2D SkySampler = sampler_state {
+  Texture = <ColorMap>; MinFilter = Linear; MagFilter = Linear; MipFilter = None;
+  AddressU = Wrap; AddressV = Wrap;
+};
+
+vertex_shader VsSky {
+  out vec2 uv;
+  void main() {
+    uv = vix_TexCoord0.xy;
+    gl_Position = MatMVP * vec4(vix_Position.xyz, 1.0);
+  }
+}
+
+fragment_shader PsSky {
+  in vec2 uv;
+  void main() { vix_FragColor = texture(SkySampler, uv) * modcolor; }
+}
+
+technique skytest { pass p0 { VertexShader = VsSky; PixelShader = PsSky; } }
