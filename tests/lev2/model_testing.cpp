@@ -1,38 +1,46 @@
 #include "model_testing.h"
 
-#include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
-#include "vix/lev2/gfx/gfxbuffer.h"
-#include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
+
 #include "vix/lev2/gfx/fxshader.h"
-#include "vix/file/file_env.h"
+#include "vix/lev2/gfx/gfxenv.h"
+
+#include "platform/d3d9/swap_chain.h"
 
 #include <fstream>
 #include <sstream>
 
 namespace modeltest {
 
+vixtest::DxWindow& ModelDxWindow() {
+  static vixtest::DxWindow sWindow = vixtest::MakeDxWindow(64, 48, "models");
+  return sWindow;
+}
+
 void EnsureLoaderTarget() {
   using namespace vix::lev2;
-  if (GfxEnv::GetRef()->GetLoaderTarget() != nullptr)
-    return;
-  // The null target's shaders, as the game's start-up gives them before the
-  // loading target makes its default materials; the buffer lives as long as
-  // the program, as the game's window does.
-  static GfxBuffer* sBuffer = [] {
-    vix::SFileDevContext lev2;
-    lev2.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/../../data/");
-    lev2.mbPrependFilesystemBase = true;
-    if (!vix::CFileEnv::IsUrlBaseRegistered("lev2://"))
-      vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
-    RegisterShaderUrlBase("shaders\\dummy\\", "fxml");
-    vix::rtti::Class* saved = GfxEnv::GetTargetClass();
-    GfxEnv::SetTargetClass(GfxTargetDummy::GetClassStatic());
-    auto* buffer = new GfxBuffer(nullptr, 0, 0, 8, 8, EBUFFMT_RGBA32, ETGTTYPE_MRT0, "modelloader");
-    buffer->GetContext();
-    GfxEnv::SetTargetClass(saved);
-    return buffer;
-  }();
-  GfxEnv::GetRef()->SetLoaderTarget(sBuffer);
+  // The start-up's class link fills the basic material's technique maps.
+  GfxMaterialWiiBasic::InitTechniqueMap();
+  // The engine's shaders through the Direct3D target: the basic material's
+  // shader is loaded once per program, so every model test loads it there.
+  // Other tests point the shader folder elsewhere: point it back each time.
+  if (GfxEnv::GetRef()->GetLoaderTarget() != ModelDxWindow().target)
+    vixtest::UseEngineShaders(ModelDxWindow().window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
+  else
+    RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
+}
+
+uint32_t ModelWindowPixel(int x, int y) {
+  vix::lev2::GfxTargetDX* target = ModelDxWindow().target;
+  plat::gfx::SwapChain* chain = target->GetSwapChain();
+  if (chain == nullptr)
+    return vixtest::BackBufferPixel(x, y);
+  plat::gfx::Surface* surface = nullptr;
+  if (chain->GetBackBuffer(0, &surface) != plat::gfx::Result::Ok)
+    return 0;
+  const uint32_t pixel = vixtest::SurfacePixel(surface, x, y);
+  surface->Release();
+  return pixel;
 }
 
 std::vector<unsigned char> BuildFromText(const std::string& text) {
@@ -82,4 +90,5 @@ void ModelTestMaterial::UnBindMaterialInstItem(vix::lev2::XgmMaterialInstItem*) 
 } // namespace modeltest
 
 VIX_RTTI_IMPLEMENT(modeltest::ModelTestMaterial, "ModelTestMaterial");
+VIX_RTTI_IMPLEMENT(modeltest::ModelPlainMaterial, "ModelPlainMaterial");
 VIX_RTTI_IMPLEMENT(modeltest::RecordingApplicator, "ModelTestRecordingApplicator");
