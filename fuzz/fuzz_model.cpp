@@ -9,7 +9,9 @@
 // Only sanitizer reports are faults.
 #include "fuzz_container.h"
 #include "fuzz_stop.h"
+#include "vix/file/file_env.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
+#include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_fx.h"
@@ -78,6 +80,13 @@ static int RunOne(const uint8_t* data, size_t size) {
   static const bool sInitialised = [] {
     vix::rtti::Class::InitializeClasses();
     GfxMaterialWiiBasic::InitTechniqueMap();
+    // The null target's shaders, which the loading target's default
+    // materials and the basic material load.
+    vix::SFileDevContext lev2;
+    lev2.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/../../data/");
+    lev2.mbPrependFilesystemBase = true;
+    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
+    RegisterShaderUrlBase("shaders\\dummy\\", "fxml");
     GfxEnv::SetTargetClass(GfxTargetDummy::GetClassStatic());
     static GfxBuffer* sBuffer = new GfxBuffer(nullptr, 0, 0, 8, 8, EBUFFMT_RGBA32, ETGTTYPE_MRT0, "fuzz");
     GfxEnv::GetRef()->SetLoaderTarget(sBuffer);
