@@ -1,17 +1,21 @@
 // Feeds arbitrary bytes to the model reader as an ".xgm" file, then walks
 // every mesh, sub-mesh, cluster and primitive group, reading the copied
-// vertex and index data, and dumps the model. Materials of the class
-// "FuzzMaterial" (registered here) are made by the reader. Inputs whose
+// vertex and index data, and dumps the model. Materials of the FX class
+// "FuzzMaterial" (registered here, it loads no shader) and basic materials
+// are made by the reader. Inputs whose
 // container the chunk-file reader would stop on are skipped (fuzz_chunkfile
 // covers the container). The documented stops end in the engine's orderly
 // stop by design; the other damage gives an "ERROR: " line and a failed load.
 // Only sanitizer reports are faults.
 #include "fuzz_container.h"
 #include "fuzz_stop.h"
+#include "vix/file/file_env.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
+#include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
-#include "vix/lev2/gfx/gfxmaterial.h"
+#include "vix/lev2/gfx/gfxmaterial_fx.h"
+#include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
 #include "vix/lev2/gfx/gfxvtxbuf.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
 #include "vix/rtti/Class.h"
@@ -24,7 +28,7 @@ namespace {
 
 using namespace vix::lev2;
 
-class FuzzMaterial : public vix::rtti::RTTI<FuzzMaterial, GfxMaterial> {
+class FuzzMaterial : public vix::rtti::RTTI<FuzzMaterial, GfxMaterialFx> {
 public:
   void ReservedHook() override {}
   void Init(GfxTarget*) override {}
@@ -75,6 +79,14 @@ unsigned TouchModel(const XgmModel& model) {
 static int RunOne(const uint8_t* data, size_t size) {
   static const bool sInitialised = [] {
     vix::rtti::Class::InitializeClasses();
+    GfxMaterialWiiBasic::InitTechniqueMap();
+    // The null target's shaders, which the loading target's default
+    // materials and the basic material load.
+    vix::SFileDevContext lev2;
+    lev2.SetFilesystemBase(std::string(VIX_TEST_DATA_DIR) + "/../../data/");
+    lev2.mbPrependFilesystemBase = true;
+    vix::CFileEnv::RegisterUrlBase("lev2://", lev2);
+    RegisterShaderUrlBase("shaders\\dummy\\", "fxml");
     GfxEnv::SetTargetClass(GfxTargetDummy::GetClassStatic());
     static GfxBuffer* sBuffer = new GfxBuffer(nullptr, 0, 0, 8, 8, EBUFFMT_RGBA32, ETGTTYPE_MRT0, "fuzz");
     GfxEnv::GetRef()->SetLoaderTarget(sBuffer);

@@ -3,6 +3,7 @@
 #include "model_description.h"
 #include "testing/temp_folder.h"
 #include "vix/file/file_env.h"
+#include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ std::string EntSquareCluster(float x0) {
   const float corners[4][2] = {{x0, -1}, {x0 + 2, -1}, {x0 + 2, 1}, {x0, 1}};
   for (const auto& c : corners)
     text += "vertex " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " 0 0 0 -1 0 1 0 0 0 i:-1\n";
-  return text + "group EPRIM_TRIANGLES 0 1 2 0 2 3\n";
+  return text + "group EPRIM_TRIANGLES 0 2 1 0 3 2\n";
 }
 
 void WriteEntModel(const vixtest::TempFolder& folder, const std::string& name, const std::string& text) {
@@ -47,9 +48,11 @@ vixtest::DxWindow& EntDxWindow() {
 }
 
 void ServeEntModels() {
+  // The start-up's class link fills the basic material's technique maps.
+  vix::lev2::GfxMaterialWiiBasic::InitTechniqueMap();
   static const vixtest::TempFolder sFolder;
   static const bool sServed = [] {
-    const std::string material = "material solid EntSolidMaterial\n";
+    const std::string material = "material solid MaterialBasic\ntechnique /modvtx EBLENDING_OFF\n";
     WriteEntModel(sFolder, "quad", material + "mesh quad\nsubmesh solid\n" + EntSquareCluster(-1));
     WriteEntModel(sFolder, "pair", material + "mesh left\nsubmesh solid\n" + EntSquareCluster(-3) +
                                        "mesh right\nsubmesh solid\n" + EntSquareCluster(1));
@@ -63,5 +66,3 @@ void ServeEntModels() {
 }
 
 } // namespace enttest
-
-VIX_RTTI_IMPLEMENT(enttest::EntSolidMaterial, "EntSolidMaterial");

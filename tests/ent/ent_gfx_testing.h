@@ -16,11 +16,8 @@ vixtest::DxWindow& EntDxWindow();
 
 // Writes "entmodel://quad" (one mesh "quad": a 2 x 2 square around the
 // origin in the plane z = 0, one cluster) and "entmodel://pair" (meshes
-// "left" and "right" of one cluster each) once per program.
+// "left" and "right" of one cluster each) once per program, drawn with the
+// basic material in its modulation-colour technique.
 void ServeEntModels();
-
-// The solid material in its modulation-colour mode, made by class name by the
-// model reader.
-class EntSolidMaterial : public vix::rtti::RTTI<EntSolidMaterial, vix::lev2::GfxMaterial3DSolid> {};
 
 } // namespace enttest

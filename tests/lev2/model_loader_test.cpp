@@ -5,6 +5,8 @@
 #include "testing/death.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
+#include "vix/lev2/gfx/gfxtarget.h"
 #include "vix/lev2/gfx/gfxvtxbuf.h"
 #include "vix/lev2/gfx/texture.h"
 
@@ -106,10 +108,13 @@ TEST_F(ModelLoader, ReadsMeshesInNameOrderWithTheirBuffers) {
   const XgmPrimGroup& strip = cluster.RefPrimGroup(1);
   EXPECT_EQ(strip.GetPrimType(), EPRIM_TRIANGLESTRIP);
   EXPECT_EQ(strip.GetNumIndices(), 3);
-  const auto* indices = static_cast<const unsigned short*>(strip.GetIndexBuffer()->GetHandle());
+  GfxTarget* loader = GfxEnv::GetRef()->GetLoaderTarget();
+  auto& ib = const_cast<IndexBufferBase&>(*strip.GetIndexBuffer());
+  const auto* indices = static_cast<const unsigned short*>(loader->IdxBuf_Lock(ib, 0, 3));
   ASSERT_NE(indices, nullptr);
   EXPECT_EQ(indices[0], 2);
   EXPECT_EQ(indices[2], 0);
+  loader->IdxBuf_UnLock(ib);
   EXPECT_EQ(model.GetMesh(0)->GetSubMesh(0)->GetMaterial(), model.GetMaterial(1));
 }
 
@@ -192,6 +197,94 @@ texture ETEXDEST_BUMP c:\art\bump.tga 1 1
   EXPECT_EQ(model.GetMaterial(0)->GetTexture(ETEXDEST_DIFFUSE).mpTexture, nullptr);
 }
 
+// A blended basic material sorts one pass later and alpha-tests against 0;
+// an opaque one keeps the defaults.
+TEST_F(ModelLoader, BasicMaterialsTakeTheirTechniqueKeyAndBlending) {
+  XgmModel model;
+  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(R"(
+material skin MaterialBasic
+technique /lambert/tex EBLENDING_OFF
+material glass MaterialBasic
+technique /lambert/tex/skinned EBLENDING_ADDITIVE
+texture ETEXDEST_DIFFUSE None 2 3
+)")));
+  ASSERT_EQ(model.GetNumMaterials(), 2);
+  GfxMaterialWiiBasic fresh;
+  const EAlphaTest plain = fresh.RefRasterState().GetAlphaTest();
+  const unsigned plainRef = fresh.RefRasterState().GetAlphaRef();
+  struct Expected {
+    const char* name;
+    const char* technique;
+    int sortPass;
+    EAlphaTest alphaTest;
+    unsigned alphaRef;
+    EBlending blending;
+  } expected[] = {
+      {"skin", "/lambert/tex", 4, plain, plainRef, EBLENDING_OFF},
+      {"glass", "/lambert/tex/skinned", 5, EALPHATEST_GREATER, 0, EBLENDING_ADDITIVE},
+  };
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    auto* material = dynamic_cast<GfxMaterialWiiBasic*>(model.GetMaterial(i));
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName().c_str(), expected[i].name);
+    EXPECT_EQ(material->GetTechniqueKey(), expected[i].technique);
+    EXPECT_EQ(material->GetSortingData().miSortingPass, expected[i].sortPass);
+    EXPECT_EQ(material->RefRasterState().GetAlphaTest(), expected[i].alphaTest);
+    EXPECT_EQ(material->RefRasterState().GetAlphaRef(), expected[i].alphaRef);
+    EXPECT_EQ(material->RefRasterState().GetBlending(), expected[i].blending);
+  }
+  EXPECT_FLOAT_EQ(model.GetMaterial(1)->GetTexture(ETEXDEST_DIFFUSE).mfRepeatV, 3.0f);
+}
+
+// Each parameter becomes an artist parameter of its kind, all of them in the
+// material before its Init.
+TEST_F(ModelLoader, FxParametersBecomeArtistParametersBeforeInit) {
+  XgmModel model;
+  std::string out;
+  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(R"(
+material skin ModelTestMaterial
+param 8 glow 0.5
+param 9 shader quibshader<skin>
+param 12 scroll 1 -2
+param 13 tint 0.25 0.5 0.75
+param 14 colour 1 2 3 4
+param 15 warp 1 0 0 0  0 2 0 0  0 0 3 0  4 5 6 1
+param 20 none None
+param 20 detail ../elsewhere/detail.png
+)"), &out));
+  auto* material = static_cast<ModelTestMaterial*>(model.GetMaterial(0));
+  EXPECT_EQ(material->miInits, 1);
+  EXPECT_EQ(material->miParamsAtInit, 8u);
+  EXPECT_EQ(dynamic_cast<GfxMaterialFxParamArtist<float>*>(material->FindParameter("glow"))->mValue, 0.5f);
+  auto* text = dynamic_cast<GfxMaterialFxParamArtist<std::string>*>(material->FindParameter("shader"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->mValue, "quibshader<skin>");
+  EXPECT_FALSE(text->IsEnabled());
+  EXPECT_TRUE(material->FindParameter("glow")->IsEnabled());
+  EXPECT_EQ(dynamic_cast<GfxMaterialFxParamArtist<vix::TVector2<float>>*>(material->FindParameter("scroll"))->mValue,
+            vix::TVector2<float>(1, -2));
+  EXPECT_EQ(dynamic_cast<GfxMaterialFxParamArtist<vix::TVector3<float>>*>(material->FindParameter("tint"))->mValue,
+            vix::TVector3<float>(0.25f, 0.5f, 0.75f));
+  EXPECT_EQ(dynamic_cast<GfxMaterialFxParamArtist<vix::TVector4<float>>*>(material->FindParameter("colour"))->mValue,
+            vix::TVector4<float>(1, 2, 3, 4));
+  const vix::TMatrix4<float> warp =
+      dynamic_cast<GfxMaterialFxParamArtist<vix::TMatrix4<float>>*>(material->FindParameter("warp"))->mValue;
+  EXPECT_EQ(warp.GetElemYX(1, 1), 2.0f);
+  EXPECT_EQ(warp.GetElemYX(3, 0), 4.0f);
+  for (const char* name : {"none", "detail"}) {
+    auto* texture = dynamic_cast<GfxMaterialFxParamArtist<CTexture*>*>(material->FindParameter(name));
+    ASSERT_NE(texture, nullptr) << name;
+    EXPECT_EQ(texture->mValue, nullptr) << name;
+  }
+  // A texture parameter is looked for in the model's folder, without the
+  // texture record's "Loadtexture" line.
+  const std::string folder = model.GetModelName().c_str();
+  EXPECT_NE(out.find(folder.substr(0, folder.rfind('/') + 1) + "detail.png"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Loadtexture"), std::string::npos) << out;
+  EXPECT_EQ(out.find("elsewhere"), std::string::npos) << out;
+}
+
 TEST_F(ModelLoader, DumpPrintsMeshesSubMeshesAndClusters) {
   XgmModel model;
   ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(kSkinned)));
@@ -227,7 +320,10 @@ TEST_F(ModelLoader, DamagedFilesFailWithAnErrorLine) {
   } cases[] = {
       {"material skin NoSuchMaterialClass\n", "the class <NoSuchMaterialClass> is not registered"},
       {"material skin xganim\n", "the class <xganim> is not a material"},
-      {"material skin GfxMaterialWiiBasic\n", "the class <GfxMaterialWiiBasic>"},
+      {"material skin MaterialBasic\ntechnique /modvtx EBLENDING_SHINY\n", "<EBLENDING_SHINY> is not a blending mode"},
+      {"material skin ModelPlainMaterial\n", "the class <ModelPlainMaterial> is not an FX material"},
+      {"material skin ModelTestMaterial\nparam 13 tint 1 2\n", "parameter <tint>: <1 2> is not a value of type 13"},
+      {"material skin ModelTestMaterial\nparam 15 m 1 2 3\n", "parameter <m>: <1 2 3> is not a value of type 15"},
       {mat + cluster + " count=100" + vertex, "vertex data: 2400 bytes from offset 0 run past \"modeldata\""},
       {mat + cluster + " size=12" + vertex, "vertex size 12 is not the 24 bytes of EVTXSTREAMFMT_V12N6C2T4"},
       {mat + cluster + vertex + "group EPRIM_TRIANGLES 0 1 0\n", "index 1 of a group is 1, not below the cluster's 1"},

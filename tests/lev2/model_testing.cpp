@@ -1,21 +1,47 @@
 #include "model_testing.h"
 
-#include "testing/null_loader.h"
+#include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
 
-#include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
-#include "vix/lev2/gfx/gfxbuffer.h"
-#include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/fxshader.h"
-#include "vix/file/file_env.h"
+#include "vix/lev2/gfx/gfxenv.h"
+
+#include "platform/d3d9/swap_chain.h"
 
 #include <fstream>
 #include <sstream>
 
 namespace modeltest {
 
-// The model tests read the buffers they load: the loader target is the null
-// target's whatever an earlier test made it.
-void EnsureLoaderTarget() { vixtest::UseNullLoaderTarget(); }
+vixtest::DxWindow& ModelDxWindow() {
+  static vixtest::DxWindow sWindow = vixtest::MakeDxWindow(64, 48, "models");
+  return sWindow;
+}
+
+void EnsureLoaderTarget() {
+  using namespace vix::lev2;
+  // The start-up's class link fills the basic material's technique maps.
+  GfxMaterialWiiBasic::InitTechniqueMap();
+  // The engine's shaders through the Direct3D target: the basic material's
+  // shader is loaded once per program, so every model test loads it there.
+  // Other tests point the shader folder elsewhere: point it back each time.
+  if (GfxEnv::GetRef()->GetLoaderTarget() != ModelDxWindow().target)
+    vixtest::UseEngineShaders(ModelDxWindow().window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
+  else
+    RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
+}
+
+uint32_t ModelWindowPixel(int x, int y) {
+  vix::lev2::GfxTargetDX* target = ModelDxWindow().target;
+  plat::gfx::SwapChain* chain = target->GetSwapChain();
+  if (chain == nullptr)
+    return vixtest::BackBufferPixel(x, y);
+  plat::gfx::Surface* surface = nullptr;
+  if (chain->GetBackBuffer(0, &surface) != plat::gfx::Result::Ok)
+    return 0;
+  const uint32_t pixel = vixtest::SurfacePixel(surface, x, y);
+  surface->Release();
+  return pixel;
+}
 
 std::vector<unsigned char> BuildFromText(const std::string& text) {
   std::istringstream in(text);
@@ -64,4 +90,5 @@ void ModelTestMaterial::UnBindMaterialInstItem(vix::lev2::XgmMaterialInstItem*) 
 } // namespace modeltest
 
 VIX_RTTI_IMPLEMENT(modeltest::ModelTestMaterial, "ModelTestMaterial");
+VIX_RTTI_IMPLEMENT(modeltest::ModelPlainMaterial, "ModelPlainMaterial");
 VIX_RTTI_IMPLEMENT(modeltest::RecordingApplicator, "ModelTestRecordingApplicator");

@@ -3,11 +3,13 @@
 // back end, and a small material class that counts its initialisations.
 #pragma once
 
+#include "gfx/dx_window.h"
 #include "model_description.h"
+#include "render_test_support.h"
 #include "testing/temp_folder.h"
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/lighting/lightmanager.h"
-#include "vix/lev2/gfx/gfxmaterial.h"
+#include "vix/lev2/gfx/gfxmaterial_fx.h"
 #include "vix/lev2/gfx/materialinst.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
 
@@ -27,13 +29,15 @@ public:
   std::vector<std::vector<vix::TMatrix4<float>>> applied;
 };
 
-// A material made by class name from model files; counts its pass-protocol
-// calls and, when asked, gives skinning items an applicator.
-class ModelTestMaterial : public vix::rtti::RTTI<ModelTestMaterial, vix::lev2::GfxMaterial> {
+// An FX material made by class name from model files that loads no shader:
+// it keeps the file's parameters, counts its pass-protocol calls and, when
+// asked, gives skinning items an applicator.
+class ModelTestMaterial : public vix::rtti::RTTI<ModelTestMaterial, vix::lev2::GfxMaterialFx> {
 public:
   void ReservedHook() override {}
   void Init(vix::lev2::GfxTarget* target) override {
     ++miInits;
+    miParamsAtInit = GetParameters().size();
     mpInitTarget = target;
   }
   bool BeginPass(vix::lev2::GfxTarget*, int) override {
@@ -52,6 +56,7 @@ public:
   void UnBindMaterialInstItem(vix::lev2::XgmMaterialInstItem* item) const override;
 
   int miInits = 0;
+  size_t miParamsAtInit = 0;
   vix::lev2::GfxTarget* mpInitTarget = nullptr;
   int miPasses = 1;
   bool mbDecline = false;
@@ -63,8 +68,16 @@ public:
   mutable RecordingApplicator mApplicator;
 };
 
-// Makes the null back end's loading target the graphics environment's.
+// A registered material that is not an FX material: a model file may not
+// name it.
+class ModelPlainMaterial : public vix::rtti::RTTI<ModelPlainMaterial, vixtest::PlainMaterial> {};
+
+// A hidden 64 x 48 window on the Direct3D target, made once.
+vixtest::DxWindow& ModelDxWindow();
+// Makes that window's target the loading target over the engine's shaders.
 void EnsureLoaderTarget();
+// A pixel (0xAARRGGBB) of that window's back buffer, y from the top row.
+uint32_t ModelWindowPixel(int x, int y);
 
 // The ".xgm" file of a modelwrite description; fails the test on a bad description.
 std::vector<unsigned char> BuildFromText(const std::string& text);

@@ -47,7 +47,7 @@ void WriteXgmMaterial(const XgmMaterialDesc& material, int32_t index, ChunkWrite
   ChunkWriter::PutInt(header, index);
   ChunkWriter::PutInt(header, writer.AddString(material.name));
   ChunkWriter::PutInt(header, writer.AddString(material.className));
-  if (material.className == "GfxMaterialWiiBasic") {
+  if (material.className == "MaterialBasic") {
     ChunkWriter::PutInt(header, writer.AddString(material.technique));
     ChunkWriter::PutInt(header, writer.AddString(material.blending));
   } else {

@@ -8,7 +8,7 @@
 //   bone <parent> <child>           a bone between two joint indices
 //   bounds cx cy cz sx sy sz        bounding centre and box size
 //   bonespercluster <n>
-//   material <name> <class>         a material; "GfxMaterialWiiBasic" takes a
+//   material <name> <class>         a material; "MaterialBasic" takes a
 //   technique <key> <blending>      technique line, any other class params
 //   param <type> <name> <value...>  an FX parameter (the value is the rest of
 //                                   the line, "-" for an empty text)

@@ -19,6 +19,8 @@
 namespace vix::lev2 {
 
 class GfxMaterial;
+class GfxMaterialFxParamBase;
+struct FxParamInstance;
 class GfxTarget;
 class XgmModelInst;
 struct RenderDrawContext;
@@ -173,6 +175,11 @@ public:
   void AddMaterial(GfxMaterial* material);
   // A material the load made: the model frees it with its meshes.
   void AdoptMaterial(GfxMaterial* material) { mOwnedMaterials.push_back(material); }
+  // An FX parameter of one of those materials and its instance record.
+  void AdoptFxParam(GfxMaterialFxParamBase* param, FxParamInstance* instance) {
+    mOwnedFxParams.push_back(param);
+    mOwnedFxInstances.push_back(instance);
+  }
   int GetNumMaterials() const { return miNumMaterials; }
   GfxMaterial* GetMaterial(int index) const { return mMaterials[size_t(index)]; }
 
@@ -216,6 +223,8 @@ private:
   MeshTable mMeshes;
   vector<GfxMaterial*> mMaterials;
   vector<GfxMaterial*> mOwnedMaterials;
+  vector<GfxMaterialFxParamBase*> mOwnedFxParams;
+  vector<FxParamInstance*> mOwnedFxInstances;
   int32_t miBonesPerCluster = 0;
   XgmSkeleton mSkeleton;
   int32_t miNumMaterials = 0;

@@ -4,6 +4,7 @@
 #include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial.h"
+#include "vix/lev2/gfx/gfxmaterial_fxparam.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 #include "vix/lev2/gfx/gfxvtxbuf.h"
 #include "vix/rtti/RTTI.h"
@@ -142,6 +143,12 @@ void XgmModel::Empty() {
   for (size_t i = 0; i < mOwnedMaterials.size(); ++i)
     delete mOwnedMaterials[i];
   mOwnedMaterials.clear();
+  for (size_t i = 0; i < mOwnedFxParams.size(); ++i)
+    delete mOwnedFxParams[i];
+  mOwnedFxParams.clear();
+  for (size_t i = 0; i < mOwnedFxInstances.size(); ++i)
+    delete mOwnedFxInstances[i];
+  mOwnedFxInstances.clear();
   mMaterials.clear();
   miNumMaterials = 0;
   miBonesPerCluster = 0;

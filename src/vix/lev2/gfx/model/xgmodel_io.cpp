@@ -10,7 +10,12 @@
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxenums.h"
 #include "vix/lev2/gfx/gfxmaterial.h"
+#include "vix/lev2/gfx/gfxmaterial_fx.h"
+#include "vix/lev2/gfx/gfxmaterial_fxparam.h"
+#include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
+#include "vix/lev2/gfx/gfxrasterstate.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 #include "vix/lev2/gfx/gfxvtxbuf.h"
 #include "vix/lev2/gfx/texture.h"
@@ -75,6 +80,12 @@ private:
   bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool ReadSkeleton(XgmReader& reader, ChunkInputStream& header);
   bool ReadMaterial(XgmReader& reader, ChunkInputStream& header, int32_t imat);
+  // Null after an "ERROR: " line.
+  GfxMaterial* ReadBasicMaterial(XgmReader& reader, ChunkInputStream& header, const char* name);
+  GfxMaterial* ReadFxMaterial(XgmReader& reader, ChunkInputStream& header, const char* name, rtti::Class* clazz);
+  // The artist parameter of a value kind; null when the text is not a value
+  // of the kind. An unknown kind stops the program.
+  GfxMaterialFxParamBase* MakeFxParam(int32_t itype, const char* value);
   bool ReadTextures(XgmReader& reader, ChunkInputStream& header, GfxMaterial* material);
   CTexture* ResolveTexture(const char* text);
   bool ReadMesh(XgmReader& reader, ChunkInputStream& header, int32_t imesh);
@@ -208,29 +219,133 @@ bool XgmFileReader::ReadMaterial(XgmReader& reader, ChunkInputStream& header, in
   if (!clazz->IsSubclassOf(GfxMaterial::GetClassStatic()) || !clazz->HasFactory())
     return Fail("material <%s>: the class <%s> is not a material", name, classname);
 
-  // The basic material's record (technique key and blending) is read once
-  // that class is part of the engine.
-  if (std::strcmp(classname, "GfxMaterialWiiBasic") == 0)
-    return Fail("material <%s>: the basic material class is not supported", name);
-  // Any class but the basic material carries FX parameters.
-  const int32_t inumparams = XgmReadInt(header);
-  if (inumparams < 0)
-    return Fail("material <%s>: negative parameter count %d", name, inumparams);
-  for (int32_t ip = 0; ip < inumparams; ++ip) {
-    const int32_t itype = XgmReadInt(header);
-    reader.GetString(XgmReadInt(header)); // parameter name
-    reader.GetString(XgmReadInt(header)); // value text
-    switch (itype) {
-    case 8: case 9: case 12: case 13: case 14: case 15: case 20: break;
-    default: VIX_ASSERT(false);
-    }
-  }
-  GfxMaterial* material = rtti::downcast<GfxMaterial*>(clazz->CreateObject());
-  mModel.AdoptMaterial(material);
-  material->SetName(AddPooledString(name));
-  material->Init(mpTarget);
+  GfxMaterial* material = nullptr;
+  if (clazz == GfxMaterialWiiBasic::GetClassStatic())
+    material = ReadBasicMaterial(reader, header, name);
+  else
+    material = ReadFxMaterial(reader, header, name, clazz);
+  if (material == nullptr)
+    return false;
   mModel.AddMaterial(material);
   return ReadTextures(reader, header, material);
+}
+
+// Technique key and blending: a blended material sorts one pass later and
+// alpha-tests against 0.
+GfxMaterial* XgmFileReader::ReadBasicMaterial(XgmReader& reader, ChunkInputStream& header, const char* name) {
+  const char* techniquekey = reader.GetString(XgmReadInt(header));
+  const char* blendingname = reader.GetString(XgmReadInt(header));
+  auto* material = new GfxMaterialWiiBasic(techniquekey);
+  mModel.AdoptMaterial(material);
+  material->Init(mpTarget);
+  material->SetName(AddPooledString(name));
+  const EBlending blending = PropTypeString2EBlending(blendingname);
+  // A name outside the table would not fit the raster state's blending field.
+  if (blending < EBLENDING_OFF || blending >= EBLENDING_END) {
+    Fail("material <%s>: <%s> is not a blending mode", name, blendingname);
+    return nullptr;
+  }
+  if (blending != EBLENDING_OFF) {
+    material->RefSortingData().miSortingPass += 1;
+    material->RefRasterState().SetAlphaTest(EALPHATEST_GREATER, 0.0f);
+  }
+  material->RefRasterState().SetBlending(blending);
+  return material;
+}
+
+// The parameters become artist parameters of the material, which is then
+// initialised: its shader and technique come from them.
+GfxMaterial* XgmFileReader::ReadFxMaterial(XgmReader& reader, ChunkInputStream& header, const char* name,
+                                           rtti::Class* clazz) {
+  if (!clazz->IsSubclassOf(GfxMaterialFx::GetClassStatic())) {
+    Fail("material <%s>: the class <%s> is not an FX material", name, clazz->Name().c_str());
+    return nullptr;
+  }
+  auto* material = rtti::downcast<GfxMaterialFx*>(clazz->CreateObject());
+  mModel.AdoptMaterial(material);
+  material->SetName(AddPooledString(name));
+  const int32_t inumparams = XgmReadInt(header);
+  if (inumparams < 0) {
+    Fail("material <%s>: negative parameter count %d", name, inumparams);
+    return nullptr;
+  }
+  for (int32_t ip = 0; ip < inumparams; ++ip) {
+    const int32_t itype = XgmReadInt(header);
+    const char* paramname = reader.GetString(XgmReadInt(header));
+    const char* value = reader.GetString(XgmReadInt(header));
+    GfxMaterialFxParamBase* param = MakeFxParam(itype, value);
+    if (param == nullptr) {
+      Fail("material <%s>: parameter <%s>: <%s> is not a value of type %d", name, paramname, value, itype);
+      return nullptr;
+    }
+    auto* instance = new FxParamInstance;
+    instance->mInstanceName = paramname;
+    param->SetInstance(instance);
+    mModel.AdoptFxParam(param, instance);
+    material->AddParameter(param);
+  }
+  material->Init(mpTarget);
+  return material;
+}
+
+GfxMaterialFxParamBase* XgmFileReader::MakeFxParam(int32_t itype, const char* value) {
+  float v[4] = {0, 0, 0, 0};
+  const auto numbers = [&](int count) {
+    return std::sscanf(value, "%g %g %g %g", &v[0], &v[1], &v[2], &v[3]) == count;
+  };
+  switch (itype) {
+  case 8: {
+    if (!numbers(1))
+      return nullptr;
+    auto* param = new GfxMaterialFxParamArtist<float>();
+    param->mValue = v[0];
+    return param;
+  }
+  case 9: {
+    auto* param = new GfxMaterialFxParamArtist<std::string>();
+    param->mValue = value;
+    param->SetEnabled(false);
+    return param;
+  }
+  case 12: {
+    if (!numbers(2))
+      return nullptr;
+    auto* param = new GfxMaterialFxParamArtist<TVector2<float>>();
+    param->mValue = TVector2<float>(v[0], v[1]);
+    return param;
+  }
+  case 13: {
+    if (!numbers(3))
+      return nullptr;
+    auto* param = new GfxMaterialFxParamArtist<TVector3<float>>();
+    param->mValue = TVector3<float>(v[0], v[1], v[2]);
+    return param;
+  }
+  case 14: {
+    if (!numbers(4))
+      return nullptr;
+    auto* param = new GfxMaterialFxParamArtist<TVector4<float>>();
+    param->mValue = TVector4<float>(v[0], v[1], v[2], v[3]);
+    return param;
+  }
+  case 15: {
+    TMatrix4<float> matrix;
+    if (!XgmParseMatrix(value, matrix))
+      return nullptr;
+    auto* param = new GfxMaterialFxParamArtist<TMatrix4<float>>();
+    param->mValue = matrix;
+    return param;
+  }
+  case 20: {
+    auto* param = new GfxMaterialFxParamArtist<CTexture*>();
+    if (std::strcmp(value, "None") != 0)
+      param->mValue = ResolveTexture(value);
+    return param;
+  }
+  default:
+    VIX_ASSERT(false);
+    return nullptr;
+  }
 }
 
 bool XgmFileReader::ReadTextures(XgmReader& reader, ChunkInputStream& header, GfxMaterial* material) {
