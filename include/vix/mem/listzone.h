@@ -170,7 +170,8 @@ private:
   void HeapRemove(FreeHeap& heap, BlockHeader* block);
   void HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block);
   BlockHeader* HeapNodeAt(const FreeHeap& heap, int32_t position) const;
-  void HeapSift(FreeHeap& heap, BlockHeader* node);
+  // A node that only grew (grown) cannot have a longer child: it can only rise.
+  void HeapSift(FreeHeap& heap, BlockHeader* node, bool grown = false);
   int32_t CountHeap(const BlockHeader* block, int32_t limit) const;
   void WalkFree(const FreeHeap& heap, double& sumSquares, double& sum) const;
 

@@ -226,7 +226,7 @@ __attribute__((flatten)) bool CListZone::DeallocateSlow(const void* pointer) {
   }
   joined->mBlocksize = static_cast<uint32_t>(end - start);
   WriteFooter(joined);
-  HeapSift(heap, joined);
+  HeapSift(heap, joined, true);
   return true;
 }
 
@@ -273,7 +273,7 @@ void CListZone::HeapInsert(FreeHeap& heap, BlockHeader* block) {
   }
   *pSlot = Link(block);
   block->mParent = Link(parent);
-  HeapSift(heap, block);
+  HeapSift(heap, block, true); // a leaf
   ++heap.mBlockCount;
 }
 
@@ -334,7 +334,7 @@ void CListZone::HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block
 // The result is that of the exchanges: up while the parent is smaller (ties
 // keep the parent above), else down while the larger child (the first on
 // equal lengths) is larger.
-void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node) {
+void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node, bool grown) {
   const uint32_t length = node->mBlocksize;
   const uint32_t ln = Link(node);
   auto adopt = [this](uint32_t child, uint32_t parent) {
@@ -381,6 +381,8 @@ void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node) {
 
   // Down, unless no child is longer than the node (the usual case of a
   // block that entered at a leaf or shrank a little): nothing moves then.
+  if (grown)
+    return;
   uint32_t c0 = node->mChild[0];
   uint32_t c1 = node->mChild[1];
   if ((c0 == 0 || Block(c0)->mBlocksize <= length) && (c1 == 0 || Block(c1)->mBlocksize <= length))
