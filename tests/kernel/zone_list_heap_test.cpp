@@ -5,6 +5,8 @@
 // with consistent parent links.
 #include "vix/mem/listzone.h"
 
+#include "testing/death.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -209,6 +211,71 @@ TEST(ListZoneHeap, InlinePathMatchesTheGeneralPath) {
       ASSERT_EQ(rootFast->mBlocksize, rootSlow->mBlocksize);
     }
   }
+}
+
+// The inline release of the block at the gap gives what the general path
+// gives: two zones fed the same requests and releases, one releasing through
+// Deallocate and one through DeallocateSlow, keep the same ends, heaps and
+// block words, and both stay sound. Most releases here are of the block just
+// taken, so the inline path is taken often.
+TEST(ListZoneHeap, InlineReleaseMatchesTheGeneralPath) {
+  constexpr uint32_t kSize = 1 << 16;
+  std::vector<unsigned char> storage(2 * kSize + 128);
+  unsigned char* base = storage.data() + (64 - Addr(storage.data()) % 64);
+  CListZone fast(base, kSize);
+  CListZone slow(base + kSize + 64, kSize);
+  ZoneChecker fastChecker(fast);
+  std::vector<std::pair<void*, void*>> live;
+  std::mt19937 rng(1214);
+  for (int step = 0; step < 6000; ++step) {
+    const int choice = int(rng() % 100);
+    if (live.empty() || choice < 50) {
+      const uint32_t size = rng() % 4 == 0 ? rng() % 4 : 1 + rng() % 120;
+      const int32_t alignments[] = {4, 4, 4, 8, 16, -4, -4, -16};
+      const int32_t alignment = alignments[rng() % 8];
+      void* a = fast.Allocate(size, 0, alignment);
+      void* b = slow.Allocate(size, 0, alignment);
+      ASSERT_EQ(a == nullptr, b == nullptr) << "step " << step;
+      if (a != nullptr)
+        live.emplace_back(a, b);
+    } else {
+      // Mostly the newest block, sometimes any.
+      const size_t i = choice < 85 ? live.size() - 1 : rng() % live.size();
+      ASSERT_TRUE(fast.Deallocate(live[i].first));
+      ASSERT_TRUE(slow.DeallocateSlow(live[i].second));
+      live[i] = live.back();
+      live.pop_back();
+    }
+    ASSERT_EQ(fast.GetAllocationBase() - fast.GetBase(), slow.GetAllocationBase() - slow.GetBase());
+    ASSERT_EQ(fast.GetAllocationEnd() - fast.GetBase(), slow.GetAllocationEnd() - slow.GetBase());
+    for (const CListZone::FreeHeap* heaps : {&fast.PermanentHeap(), &fast.TemporaryHeap()}) {
+      const CListZone::FreeHeap& other =
+          heaps == &fast.PermanentHeap() ? slow.PermanentHeap() : slow.TemporaryHeap();
+      ASSERT_EQ(heaps->mBlockCount, other.mBlockCount) << "step " << step;
+      ASSERT_EQ(heaps->mRoot, other.mRoot) << "step " << step;
+    }
+    ASSERT_EQ(std::memcmp(base, base + kSize + 64, kSize), 0) << "block words differ at step " << step;
+    fastChecker.Check("release");
+    if (::testing::Test::HasFatalFailure())
+      FAIL() << "at step " << step;
+  }
+}
+
+// The inline release checks the block and its predecessor as the general path
+// does: a damaged block at the gap stops with the same messages.
+TEST(ListZoneHeapDeathTest, DamagedBlockAtTheGapStops) {
+  alignas(64) static unsigned char buffer[4096];
+  CListZone zone(buffer, sizeof buffer);
+  zone.Allocate(16, 0, 4);
+  auto* b = static_cast<unsigned char*>(zone.Allocate(16, 0, 4));
+  std::memset(b, 0x55, 32 + 4); // runs over the footer
+  EXPECT_DEATH(zone.Deallocate(b), vixtest::AssertCondition("footer == block (block overwritten?)"));
+
+  CListZone again(buffer, sizeof buffer);
+  again.Allocate(16, 0, 4);
+  auto* c = static_cast<unsigned char*>(again.Allocate(16, 0, 4));
+  std::memset(c - 8, 0, 4); // the predecessor's footer
+  EXPECT_DEATH(again.Deallocate(c), vixtest::AssertCondition("prev"));
 }
 
 } // namespace

@@ -78,7 +78,28 @@ public:
     return AllocateSlow(size, header, alignment);
   }
   void* AllocateSlow(uint32_t size, uint32_t header, int32_t alignment);
-  bool Deallocate(const void* pointer);
+  // Releases the block at pointer - 4. A sound permanent block that ends at
+  // the gap behind a used block (the usual release of the block just taken)
+  // goes back to the gap here; everything else, and every check that can
+  // stop, is left to DeallocateSlow.
+  bool Deallocate(const void* pointer) {
+    const uintptr_t b = reinterpret_cast<uintptr_t>(pointer) - 4;
+    if (b >= mBase && b < mAllocationBase) {
+      BlockHeader* block = reinterpret_cast<BlockHeader*>(b);
+      const uint32_t word = block->mBlocksize;
+      const uint32_t length = word & ~kInUse;
+      if (b + length == mAllocationBase && (word & kInUse) != 0 && length >= kMinBlock &&
+          length < mSize && mAllocationBase != mAllocationEnd &&
+          *reinterpret_cast<const uint32_t*>(b + length - 4) == Link(block) &&
+          (b == mBase || UsedBlockBefore(b) != nullptr)) {
+        block->mBlocksize = length;
+        mAllocationBase = b;
+        return true;
+      }
+    }
+    return DeallocateSlow(pointer);
+  }
+  bool DeallocateSlow(const void* pointer);
 
   void GetAllocationRange(uintptr_t& base, uint32_t& bytes) const {
     base = mAllocationBase;
@@ -149,7 +170,8 @@ private:
   void HeapRemove(FreeHeap& heap, BlockHeader* block);
   void HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block);
   BlockHeader* HeapNodeAt(const FreeHeap& heap, int32_t position) const;
-  void HeapSift(FreeHeap& heap, BlockHeader* node);
+  // A node that only grew (grown) cannot have a longer child: it can only rise.
+  void HeapSift(FreeHeap& heap, BlockHeader* node, bool grown = false);
   int32_t CountHeap(const BlockHeader* block, int32_t limit) const;
   void WalkFree(const FreeHeap& heap, double& sumSquares, double& sum) const;
 

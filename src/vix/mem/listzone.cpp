@@ -4,6 +4,7 @@
 #include "vix/kernel/format.h"
 #include "vix/kernel/assert.h"
 
+#include <cstddef>
 #include <initializer_list>
 
 
@@ -162,7 +163,7 @@ void* CListZone::AllocateFromGap(uint32_t total, uint32_t header, int32_t alignm
   return reinterpret_cast<void*>(start + 4);
 }
 
-bool CListZone::Deallocate(const void* pointer) {
+__attribute__((flatten)) bool CListZone::DeallocateSlow(const void* pointer) {
   const CListZone& zone = *this;
   const uintptr_t b = reinterpret_cast<uintptr_t>(pointer) - 4;
   const void* block = reinterpret_cast<const void*>(b);
@@ -209,17 +210,10 @@ bool CListZone::Deallocate(const void* pointer) {
   }
   BlockHeader* joined = B;
   if (prev != nullptr) {
-    // With both neighbours free, the smaller one leaves the heap (it sits
-    // lower, so the removal sifts less) and the joined block keeps the
-    // larger one's place.
-    if (next != nullptr) {
-      if (next->mBlocksize > prev->mBlocksize) {
-        HeapRemove(heap, prev);
-        HeapReplace(heap, next, prev);
-      } else {
-        HeapRemove(heap, next);
-      }
-    }
+    // With both neighbours free, the successor leaves the heap and the
+    // predecessor grows in place: one node changes hands instead of two.
+    if (next != nullptr)
+      HeapRemove(heap, next);
     joined = prev;
   } else if (next != nullptr) {
     HeapReplace(heap, next, B);
@@ -232,7 +226,7 @@ bool CListZone::Deallocate(const void* pointer) {
   }
   joined->mBlocksize = static_cast<uint32_t>(end - start);
   WriteFooter(joined);
-  HeapSift(heap, joined);
+  HeapSift(heap, joined, true);
   return true;
 }
 
@@ -244,13 +238,17 @@ uint32_t CListZone::GetBlockSize(const void* pointer) const {
 // ---------------------------------------------------------------------------
 // Free-block heap
 
+// The walks below read each child link at (zone base - 1 + offset of the
+// child word) + link: the sum in brackets does not depend on the link just
+// read, so each level costs one load.
 CListZone::BlockHeader* CListZone::HeapNodeAt(const FreeHeap& heap, int32_t position) const {
   const uint32_t path = static_cast<uint32_t>(position) + 1;
   int bit = 31 - __builtin_clz(path);
-  BlockHeader* node = Block(heap.mRoot);
-  while (node != nullptr && --bit >= 0)
-    node = Block(node->mChild[(path >> bit) & 1]);
-  return node;
+  const uintptr_t children = mBase - 1 + offsetof(BlockHeader, mChild);
+  uint32_t link = heap.mRoot;
+  while (link != 0 && --bit >= 0)
+    link = *reinterpret_cast<const uint32_t*>(children + ((path >> bit) & 1) * 4 + link);
+  return Block(link);
 }
 
 void CListZone::HeapInsert(FreeHeap& heap, BlockHeader* block) {
@@ -259,21 +257,23 @@ void CListZone::HeapInsert(FreeHeap& heap, BlockHeader* block) {
   block->mChild[1] = 0;
   const uint32_t path = static_cast<uint32_t>(heap.mBlockCount) + 1;
   int bit = 31 - __builtin_clz(path);
+  const uintptr_t children = mBase - 1 + offsetof(BlockHeader, mChild);
   uint32_t* pSlot = &heap.mRoot;
-  BlockHeader* parent = nullptr;
+  uint32_t parentLink = 0;
   while (--bit >= 0) {
     uint32_t* pBlock = pSlot;
     VIX_ZONE_CHECK(*pBlock != 0, "*pBlock != NULL");
-    parent = Block(*pBlock);
-    pSlot = &parent->mChild[(path >> bit) & 1];
+    parentLink = *pBlock;
+    pSlot = reinterpret_cast<uint32_t*>(children + ((path >> bit) & 1) * 4 + parentLink);
   }
+  BlockHeader* parent = Block(parentLink);
   if (*pSlot != 0) {
     FormatToConsole("spot == %p\n", static_cast<uint32_t>(Addr(Block(*pSlot))));
     VIX_ZONE_CHECK(*pSlot == 0, "spot == NULL");
   }
   *pSlot = Link(block);
   block->mParent = Link(parent);
-  HeapSift(heap, block);
+  HeapSift(heap, block, true); // a leaf
   ++heap.mBlockCount;
 }
 
@@ -334,7 +334,7 @@ void CListZone::HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block
 // The result is that of the exchanges: up while the parent is smaller (ties
 // keep the parent above), else down while the larger child (the first on
 // equal lengths) is larger.
-void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node) {
+void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node, bool grown) {
   const uint32_t length = node->mBlocksize;
   const uint32_t ln = Link(node);
   auto adopt = [this](uint32_t child, uint32_t parent) {
@@ -381,6 +381,8 @@ void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node) {
 
   // Down, unless no child is longer than the node (the usual case of a
   // block that entered at a leaf or shrank a little): nothing moves then.
+  if (grown)
+    return;
   uint32_t c0 = node->mChild[0];
   uint32_t c1 = node->mChild[1];
   if ((c0 == 0 || Block(c0)->mBlocksize <= length) && (c1 == 0 || Block(c1)->mBlocksize <= length))
