@@ -244,6 +244,37 @@ TEST_F(MemoryManagerTest, TagsNestAndPopByScope) {
   EXPECT_EQ(mMgr.GetTagList(), nullptr);
 }
 
+TEST_F(MemoryManagerTest, PoppingATagBelowTheHeadTakesTheLaterTagsAlong) {
+  alignas(MemoryTag) unsigned char storageA[sizeof(MemoryTag)];
+  alignas(MemoryTag) unsigned char storageB[sizeof(MemoryTag)];
+  alignas(MemoryTag) unsigned char storageC[sizeof(MemoryTag)];
+  MemoryTag* a = nullptr;
+  const MemoryTag* afterB = nullptr;
+  const MemoryTag* afterC = nullptr;
+  const char* lastAfterB = nullptr;
+  const char* lastAfterC = nullptr;
+  {
+    CurrentManagerScope current(mMgr);
+    a = new (storageA) MemoryTag("A");
+    MemoryTag* b = new (storageB) MemoryTag("B");
+    MemoryTag* c = new (storageC) MemoryTag("C");
+    b->~MemoryTag(); // out of scope order: C is the head
+    afterB = mMgr.GetTagList();
+    lastAfterB = mMgr.GetLastTagName();
+    c->~MemoryTag(); // no longer listed: nothing changes
+    afterC = mMgr.GetTagList();
+    lastAfterC = mMgr.GetLastTagName();
+    a->~MemoryTag();
+  }
+  // Checks after the scope (their texts would allocate in mMgr).
+  EXPECT_EQ(afterB, a);
+  EXPECT_STREQ(lastAfterB, "B");
+  EXPECT_EQ(afterC, a);
+  EXPECT_STREQ(lastAfterC, "B");
+  EXPECT_EQ(mMgr.GetTagList(), nullptr);
+  EXPECT_STREQ(mMgr.GetLastTagName(), "A");
+}
+
 TEST_F(MemoryManagerTest, ChildManagerUsesTheParentsGaps) {
   uintptr_t listBase = mMgr.GetListZone().GetAllocationBase();
   mMgr.AllocateList(64, 16, nullptr, -1);

@@ -132,9 +132,19 @@ public:
   bool IsAssetFrame() const { return (mAllocationState & EPUSHWHAT_ASSETS) != 0; }
   bool CheckPopContext() const;
 
-  // Memory tags.
-  void PushTag(const char* name, MemoryTag* tag);
-  static void PopTag(MemoryTag* tag);
+  // Memory tags. Pushing links the tag at the head of this manager's list (a
+  // null tag empties the list); popping searches the current manager, then
+  // its parents, and unlinks the tag where it is found.
+  void PushTag(const char* name, MemoryTag* tag) {
+    mpLastTagName = name;
+    if (tag == nullptr) {
+      mpTagList = nullptr;
+      return;
+    }
+    tag->mpNext = mpTagList;
+    mpTagList = tag;
+  }
+  static inline void PopTag(MemoryTag* tag);
   int CopyTagStack(const char** out, int count) const;
 
   // Notifications (process-wide).
@@ -174,6 +184,8 @@ private:
   void CreateZoneManagers(IZoneManager& source, bool debug, void* storage[3]);
   void ConstructZoneManagers(bool debug, void* storage[3]);
   static void DumpPushStack(const PushNode* list);
+  // PopTag past the head of the current manager's list.
+  static void PopTagSearch(CMemoryManager* current, MemoryTag* tag);
 
   mutex mMutex{"memorymanager"};
   CFrameZone mFrameZone;
@@ -184,8 +196,10 @@ private:
   int32_t miAlternateKind = EALLOC_SYSTEM;
   int32_t miDefaultKind = EALLOC_SYSTEM;
   MemoryTag* mpTagList = nullptr;
-  const char* mpLastTagName = nullptr;
   PushNode* mpPushPopNode = nullptr;
+  // Not beside mpTagList: a tag's push and pop write the two as separate
+  // words, never as one wide copy from the tag still being written.
+  const char* mpLastTagName = nullptr;
   PushNode* mpTempPushPopNode = nullptr;
   bool mbTempLocked = false;
   int32_t mAllocationState = EPUSHWHAT_ASSETS;
@@ -201,5 +215,21 @@ CMemoryManager* GetCurrentMemoryManager();
 // Installs the resolver of the current manager (null: the root manager is
 // current again); returns the previous resolver.
 MemoryManagerResolver SetCurrentMemoryManagerResolver(MemoryManagerResolver resolver);
+
+// Tags are pushed and popped around single allocations on hot paths: the
+// usual case, the tag at the head of the current manager's list, stays inline.
+inline MemoryTag::MemoryTag(const char* name) : mName(name) { GetCurrentMemoryManager()->PushTag(name, this); }
+
+inline MemoryTag::~MemoryTag() { CMemoryManager::PopTag(this); }
+
+inline void CMemoryManager::PopTag(MemoryTag* tag) {
+  CMemoryManager* current = GetCurrentMemoryManager();
+  if (current->mpTagList == tag && tag != nullptr) {
+    current->mpLastTagName = tag->mName;
+    current->mpTagList = tag->mpNext;
+    return;
+  }
+  PopTagSearch(current, tag);
+}
 
 } // namespace vix

@@ -76,6 +76,9 @@ void ModelDrawable::QueueToRenderer(lev2::Renderer* renderer) {
       const lev2::GfxMaterial* material = submesh->GetMaterial();
       const uint32_t sortkey = material != nullptr ? uint32_t(material->GetSortingData().miSortingPass) : 0u;
       const int inumclus = submesh->GetNumClusters();
+      if (inumclus <= 0)
+        continue;
+      lev2::XgmCluster* clusters = &submesh->RefCluster(0);
       for (int iclus = 0; iclus < inumclus; ++iclus) {
         lev2::CModelRenderable* renderable = renderer->QueueModelRenderable();
         if (slot == nullptr)
@@ -85,7 +88,7 @@ void ModelDrawable::QueueToRenderer(lev2::Renderer* renderer) {
         renderable->mpModelInst = mpModelInst;
         renderable->mpMesh = mesh;
         renderable->mpSubMesh = submesh;
-        renderable->mpCluster = &submesh->RefCluster(iclus);
+        renderable->mpCluster = clusters + iclus;
         renderable->mModColor = modcolor;
         renderable->mLightMask = lightmask;
         renderable->mSortKey = sortkey;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace vix::ent {
 namespace {
@@ -270,7 +271,13 @@ void* SceneInst::FindNamedObject(const PoolString& name) const {
 }
 
 void SceneInst::QueueDrawables(lev2::Renderer* renderer) {
-  for (Entity* entity : mActiveEntities) {
+  const auto end = mActiveEntities.end();
+  for (auto it = mActiveEntities.begin(); it != end; ++it) {
+    Entity* entity = *it;
+    // The entities live apart from one another: start fetching the next one
+    // while this one queues.
+    if (auto next = std::next(it); next != end)
+      __builtin_prefetch(*next);
     const vector<Drawable*>& drawables = entity->GetDrawables();
     if (drawables.size() != 0) {
       for (size_t i = 0; i < drawables.size(); ++i)

@@ -23,9 +23,12 @@ ApplicationContext::ApplicationContext(ApplicationContext& parent)
 
 namespace {
 
-CMemoryManager* CurrentContextManager() {
-  return &AppContextStack::GetRef().GetCurrent()->MemoryManager();
-}
+// The current context's manager, kept up to date by the stack whenever its
+// current context changes: every allocation and memory tag resolves the
+// current manager, so the resolver is a single load.
+CMemoryManager* gAppContextCurrentManager = nullptr;
+
+CMemoryManager* CurrentContextManager() { return gAppContextCurrentManager; }
 
 } // namespace
 
@@ -33,7 +36,9 @@ CMemoryManager* CurrentContextManager() {
 // never destroyed, so that pooled texts stay readable for every other static
 // object's destructor.
 AppContextStack::AppContextStack()
-    : mCurrentContext(new ApplicationContext()), mpCurrentApplication(nullptr), mbUpdating(false) {}
+    : mCurrentContext(new ApplicationContext()), mpCurrentApplication(nullptr), mbUpdating(false) {
+  gAppContextCurrentManager = &mCurrentContext->MemoryManager();
+}
 
 AppContextStack& AppContextStack::GetRef() {
   static AppContextStack* sStack = [] {
@@ -50,6 +55,7 @@ void AppContextStack::Push() {
   parentManager.PushContext(EPUSHWHAT_MEMORY, __FILE__, __LINE__);
   ApplicationContext* child = new (MemNew) ApplicationContext(*mCurrentContext);
   mCurrentContext = child;
+  gAppContextCurrentManager = &child->MemoryManager();
   child->MemoryManager().PushContext(EPUSHWHAT_ASSETS, __FILE__, __LINE__);
 }
 
@@ -64,6 +70,7 @@ void AppContextStack::Pop() {
   // the child itself goes with the parent's "Memory" context below.
   child->~ApplicationContext();
   mCurrentContext = parent;
+  gAppContextCurrentManager = &parent->MemoryManager();
   parent->MemoryManager().PopContext();
 }
 

@@ -386,22 +386,8 @@ void CMemoryManager::DumpPushStack(const PushNode* list) {
 // ---------------------------------------------------------------------------
 // Memory tags
 
-MemoryTag::MemoryTag(const char* name) : mName(name) { GetCurrentMemoryManager()->PushTag(name, this); }
-
-MemoryTag::~MemoryTag() { CMemoryManager::PopTag(this); }
-
-void CMemoryManager::PushTag(const char* name, MemoryTag* tag) {
-  mpLastTagName = name;
-  if (tag == nullptr) {
-    mpTagList = nullptr;
-    return;
-  }
-  tag->mpNext = mpTagList;
-  mpTagList = tag;
-}
-
-void CMemoryManager::PopTag(MemoryTag* tag) {
-  for (CMemoryManager* m = GetCurrentMemoryManager(); m != nullptr; m = m->mpParent) {
+void CMemoryManager::PopTagSearch(CMemoryManager* current, MemoryTag* tag) {
+  for (CMemoryManager* m = current; m != nullptr; m = m->mpParent) {
     for (MemoryTag* t = m->mpTagList; t != nullptr; t = t->mpNext) {
       if (t == tag) {
         m->mpTagList = tag->mpNext;

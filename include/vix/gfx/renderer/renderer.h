@@ -11,10 +11,12 @@
 #include "vix/gfx/renderer/renderable.h"
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/gfx/renderer/renderqueue.h"
+#include "vix/kernel/assert.h"
 #include "vix/mem/framezone.h"
 #include "vix/mem/vixmem.h"
 #include "vix/mem/zonemanager.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -78,6 +80,15 @@ public:
 private:
   using FrameZoneManager = vix::TZoneManager<vix::CFrameZone, vix::CPlainZoneManagerTraits>;
 
+  // Allocation from the queue list's zone, which is this renderer's frame
+  // zone: a direct call into the frame zone's fast path. Stops the program
+  // when it fails, as the list's own allocation does.
+  void* AllocateQueued(size_t size, size_t alignment) {
+    void* pret = mFrameZoneManager.FrameZoneManager::Allocate(size, static_cast<int32_t>(alignment));
+    VIX_ASSERT(pret != 0);
+    return pret;
+  }
+
   GfxTarget* mpTarget;
   RenderFrameInfo mFrameInfo;
   RadixSort mRadixSort;
@@ -96,9 +107,9 @@ bool QueryDisplayFlag();
 
 template <class T> T* Renderer::QueueRenderableOfType() {
   vix::MemoryTag tag("QueueRenderable");
-  void* memory = mpQueueList->Allocate(sizeof(T), alignof(T));
-  T* renderable = new (memory) T;
-  QueueRenderable(renderable);
+  T* renderable = new (AllocateQueued(sizeof(T), alignof(T))) T;
+  void* node = AllocateQueued(sizeof(RenderQueueList::Node), alignof(RenderQueueList::Node));
+  mpQueueList->Link(static_cast<RenderQueueList::Node*>(node), renderable, mCurrentObject);
   return renderable;
 }
 

@@ -28,7 +28,17 @@ public:
   explicit RenderQueueList(vix::IZoneManager* zone);
 
   vix::IZoneManager& GetZone() const;
+  // Takes a node from the zone and links it at the head.
   Node* Push(IRenderable* renderable, const Renderer& renderer);
+  // Fills a node already taken from this list's zone and links it at the head.
+  Node* Link(Node* node, IRenderable* renderable, uintptr_t objectTag) {
+    node->mpRenderable = renderable;
+    node->mObjectTag = objectTag;
+    node->mpNext = mpHead;
+    mpHead = node;
+    ++miCount;
+    return node;
+  }
   // Writes the node pointers into out, most recently pushed first; out holds
   // at least GetCount() entries.
   void ExportToArray(Node** out) const;

@@ -23,12 +23,7 @@ void* RenderQueueList::Allocate(size_t size, int32_t alignment) {
 RenderQueueList::Node* RenderQueueList::Push(IRenderable* renderable, const Renderer& renderer) {
   // Nodes hold pointers: allocated at their own alignment, not 4 bytes.
   Node* node = static_cast<Node*>(Allocate(sizeof(Node), alignof(Node)));
-  node->mpRenderable = renderable;
-  node->mObjectTag = renderer.GetCurrentObject();
-  node->mpNext = mpHead;
-  mpHead = node;
-  ++miCount;
-  return node;
+  return Link(node, renderable, renderer.GetCurrentObject());
 }
 
 void RenderQueueList::ExportToArray(Node** out) const {

@@ -6,6 +6,7 @@
 
 #include "vix/kernel/fixedlut.h"
 #include "vix/kernel/fixedvector.h"
+#include "vix/lev2/gfx/lighting/light.h"
 #include "vix/object/Object.h"
 
 #include <cstdint>
@@ -78,7 +79,7 @@ public:
   LightMask(uint32_t mask, LightManager* manager) : mMask(mask), mpManager(manager) {}
 
   // Sets the light's bit; only active lights may be added.
-  void AddLight(const Light* light);
+  void AddLight(const Light* light) { mMask |= light->GetLightBit(); }
   // The number of set bits.
   int CountLights() const;
   // The bit number of the n-th set bit counting from bit 0 (n from 1); the

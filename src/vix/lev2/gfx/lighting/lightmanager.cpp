@@ -21,8 +21,6 @@ void LightManager::GatherLights(const vix::Frustum& frustum) {
   }
 }
 
-void LightMask::AddLight(const Light* light) { mMask |= light->GetLightBit(); }
-
 int LightMask::CountLights() const { return std::popcount(mMask); }
 
 int LightMask::GetLightIndex(int n) const {
