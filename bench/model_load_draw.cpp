@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <unistd.h>
 #include <fstream>
 #include <string>
@@ -38,6 +39,12 @@ struct Fixture {
   GfxTargetDX* target = nullptr;
 
   Fixture() {
+    // The driver's buffer storage comes from the C heap: with its thresholds
+    // left to adapt, some runs hand the heap's top back to the kernel after
+    // every iteration and fault it in again on the next, slowing both sides
+    // several times over. Fixed thresholds keep every run in the same mode.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     vix::rtti::Class::InitializeClasses();
     const vixtest::DxWindow made = vixtest::MakeDxWindow(64, 64, "bench");
     target = made.target;
@@ -96,9 +103,14 @@ void BM_LoadModel(benchmark::State& state) {
   Fixture& f = Get();
   XgmModelLoader loader;
   for (auto _ : state) {
-    XgmModel model;
-    loader.LoadAsset(&model, vix::file::Path(f.path.c_str()));
-    benchmark::DoNotOptimize(model.GetNumMeshes());
+    {
+      XgmModel model;
+      loader.LoadAsset(&model, vix::file::Path(f.path.c_str()));
+      benchmark::DoNotOptimize(model.GetNumMeshes());
+    }
+    // The same end as the direct upload below: the buffers are gone and the
+    // driver has done its work.
+    glFinish();
   }
 }
 BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "d3d9_fixture.h"
+#include "platform/d3d9/gl.h"
 
 namespace vixtest {
 namespace {
@@ -257,6 +258,16 @@ TEST_F(GfxDeviceTest, BufferLocksCheckTheirRange) {
   ib->Release();
 }
 
+// Triangle `half` (0: left, 1: right) over the top half of the target, in
+// its own colour.
+constexpr uint32_t kHalfColors[2] = {0xFFFF0000, 0xFF0000FF};
+void WriteHalfTriangle(void* mem, int half) {
+  const float x = half == 0 ? -1.0f : 0.0f;
+  const uint32_t c = kHalfColors[half];
+  const ColorVertex tri[3] = {{x, 1, 0.5f, c}, {x + 1, 1, 0.5f, c}, {x, -1, 0.5f, c}};
+  std::memcpy(mem, tri, sizeof tri);
+}
+
 TEST_F(GfxDeviceTest, DynamicBufferRefilledEachDrawShowsTheNewContent) {
   UseColorProgram();
   VertexBuffer* vb = nullptr;
@@ -264,18 +275,49 @@ TEST_F(GfxDeviceTest, DynamicBufferRefilledEachDrawShowsTheNewContent) {
                                                     Pool::SystemMem, &vb));
   mDevice->SetStreamSource(0, vb, 0, sizeof(ColorVertex));
   mDevice->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0, 1.0f, 0);
-  uint32_t colors[2] = {0xFFFF0000, 0xFF0000FF};
-  float xs[2] = {-1, 0};
   for (int i = 0; i < 2; ++i) {
     void* mem = nullptr;
     ASSERT_EQ(Result::Ok, vb->Lock(0, 0, &mem, kLockDiscard));
-    ColorVertex tri[3] = {{xs[i], 1, 0.5f, colors[i]}, {xs[i] + 1, 1, 0.5f, colors[i]}, {xs[i], -1, 0.5f, colors[i]}};
-    std::memcpy(mem, tri, sizeof tri);
+    WriteHalfTriangle(mem, i);
     vb->Unlock();
     ASSERT_EQ(Result::Ok, mDevice->DrawPrimitive(Primitive::TriangleList, 0, 1));
   }
-  EXPECT_EQ(Hex(colors[0]), Hex(PixelAt(2, 2)));
-  EXPECT_EQ(Hex(colors[1]), Hex(PixelAt(34, 2)));
+  EXPECT_EQ(Hex(kHalfColors[0]), Hex(PixelAt(2, 2)));
+  EXPECT_EQ(Hex(kHalfColors[1]), Hex(PixelAt(34, 2)));
+  vb->Release();
+}
+
+TEST_F(GfxDeviceTest, StaticBufferFilledByPartialLocksDrawsEveryPart) {
+  UseColorProgram();
+  VertexBuffer* vb = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateVertexBuffer(6 * sizeof(ColorVertex), kUsageWriteOnly, Pool::Managed, &vb));
+  // The first unlock gives the buffer its storage, the second updates it.
+  for (int i = 0; i < 2; ++i) {
+    void* mem = nullptr;
+    ASSERT_EQ(Result::Ok, vb->Lock(uint32_t(i) * 3 * sizeof(ColorVertex), 3 * sizeof(ColorVertex), &mem, 0));
+    WriteHalfTriangle(mem, i);
+    ASSERT_EQ(Result::Ok, vb->Unlock());
+  }
+  mDevice->SetStreamSource(0, vb, 0, sizeof(ColorVertex));
+  mDevice->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0, 1.0f, 0);
+  ASSERT_EQ(Result::Ok, mDevice->DrawPrimitive(Primitive::TriangleList, 0, 2));
+  EXPECT_EQ(Hex(kHalfColors[0]), Hex(PixelAt(2, 2)));
+  EXPECT_EQ(Hex(kHalfColors[1]), Hex(PixelAt(34, 2)));
+  vb->Release();
+}
+
+TEST_F(GfxDeviceTest, BufferDrawnBeforeAnythingIsWrittenDraws) {
+  UseColorProgram();
+  VertexBuffer* vb = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateVertexBuffer(3 * sizeof(ColorVertex), kUsageWriteOnly, Pool::Managed, &vb));
+  IndexBuffer* ib = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateIndexBuffer(6, kUsageWriteOnly, Format::Index16, Pool::Managed, &ib));
+  mDevice->SetStreamSource(0, vb, 0, sizeof(ColorVertex));
+  mDevice->SetIndices(ib);
+  EXPECT_EQ(Result::Ok, mDevice->DrawPrimitive(Primitive::TriangleList, 0, 1));
+  EXPECT_EQ(Result::Ok, mDevice->DrawIndexedPrimitive(Primitive::TriangleList, 0, 0, 3, 0, 1));
+  EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << "the draws read buffers with storage";
+  ib->Release();
   vb->Release();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/d3d9/buffer.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/gl_state.h"
@@ -14,11 +15,12 @@ GLenum GlUsage(uint32_t usage) { return usage & kUsageDynamic ? GL_STREAM_DRAW :
 } // namespace
 
 BufferBase::BufferBase(Device* device, uint32_t glTarget, uint32_t length, uint32_t usage, Pool pool)
-    : Resource(device), mTarget(glTarget), mLength(length), mUsage(usage), mPool(pool), mShadow(length, 0) {
+    : Resource(device), mTarget(glTarget), mLength(length), mUsage(usage), mPool(pool),
+      mShadow(static_cast<uint8_t*>(std::malloc(length != 0 ? length : 1))) {
+  if (!mShadow) {
+    throw std::bad_alloc();
+  }
   glGenBuffers(1, &mName);
-  // Uploads go through the copy-write binding, which no vertex array records.
-  glBindBuffer(GL_COPY_WRITE_BUFFER, mName);
-  glBufferData(GL_COPY_WRITE_BUFFER, length, mShadow.data(), GlUsage(usage));
 }
 
 BufferBase::~BufferBase() {
@@ -37,6 +39,21 @@ void BufferBase::FreeGpu() {
   }
 }
 
+void BufferBase::MakeGlStorage() {
+  mDevice->MakeCurrent();
+  // Uploads go through the copy-write binding, which no vertex array records.
+  glBindBuffer(GL_COPY_WRITE_BUFFER, mName);
+  glBufferData(GL_COPY_WRITE_BUFFER, mLength, mShadow.get(), GlUsage(mUsage));
+  mGlStorage = true;
+}
+
+uint32_t BufferBase::DrawName() {
+  if (!mGlStorage && mName && Attached()) {
+    MakeGlStorage();
+  }
+  return mName;
+}
+
 Result BufferBase::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) {
   if (!data || mLocked || offset > mLength) {
     return Result::InvalidCall;
@@ -51,7 +68,7 @@ Result BufferBase::Lock(uint32_t offset, uint32_t size, void** data, uint32_t fl
   mLockOffset = offset;
   mLockSize = size;
   mLockFlags = flags;
-  *data = mShadow.data() + offset;
+  *data = mShadow.get() + offset;
   return Result::Ok;
 }
 
@@ -63,14 +80,17 @@ Result BufferBase::Unlock() {
   if ((mLockFlags & kLockReadOnly) || mLockSize == 0 || !Attached() || !mName) {
     return Result::Ok;
   }
+  const bool wholeDiscard =
+      (mLockFlags & kLockDiscard) && (mUsage & kUsageDynamic) && mLockOffset == 0 && mLockSize == mLength;
+  if (!mGlStorage || wholeDiscard) {
+    // New storage with the whole copy: draws still reading the old one are
+    // not waited for.
+    MakeGlStorage();
+    return Result::Ok;
+  }
   mDevice->MakeCurrent();
   glBindBuffer(GL_COPY_WRITE_BUFFER, mName);
-  if ((mLockFlags & kLockDiscard) && (mUsage & kUsageDynamic) && mLockOffset == 0 && mLockSize == mLength) {
-    // New storage: draws still reading the old one are not waited for.
-    glBufferData(GL_COPY_WRITE_BUFFER, mLength, mShadow.data(), GlUsage(mUsage));
-  } else {
-    glBufferSubData(GL_COPY_WRITE_BUFFER, mLockOffset, mLockSize, mShadow.data() + mLockOffset);
-  }
+  glBufferSubData(GL_COPY_WRITE_BUFFER, mLockOffset, mLockSize, mShadow.get() + mLockOffset);
   return Result::Ok;
 }
 

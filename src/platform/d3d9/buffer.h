@@ -1,10 +1,14 @@
 // Vertex and index buffers. The content lives in system memory as well as in an
 // OpenGL buffer object: Lock hands out the system copy, Unlock uploads the
 // locked range (a Discard lock of a dynamic buffer orphans the old storage).
+// The OpenGL storage is made by the first unlock (or the first draw that reads
+// the buffer) from the whole system copy, so a buffer filled once is uploaded
+// once.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/d3d9/resource.h"
 
@@ -23,8 +27,11 @@ public:
   Result Unlock();
 
   uint32_t GlName() const { return mName; }
+  // The OpenGL buffer for a draw, its storage made first when no unlock has
+  // made it yet.
+  uint32_t DrawName();
   // Start of the system copy (valid for the buffer's life).
-  const uint8_t* Data() const { return mShadow.data(); }
+  const uint8_t* Data() const { return mShadow.get(); }
 
 protected:
   BufferBase(Device* device, uint32_t glTarget, uint32_t length, uint32_t usage, Pool pool);
@@ -32,6 +39,12 @@ protected:
   void FreeGpu() override;
 
 private:
+  struct FreeShadow {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // Gives the OpenGL buffer its storage, filled from the system copy.
+  void MakeGlStorage();
+
   uint32_t mTarget;
   uint32_t mName = 0;
   uint32_t mLength;
@@ -39,8 +52,11 @@ private:
   Pool mPool;
   bool mLocked = false;
   bool mDiscard = false;
+  bool mGlStorage = false;
   uint32_t mLockOffset = 0, mLockSize = 0, mLockFlags = 0;
-  std::vector<uint8_t> mShadow;
+  // The driver's own memory (not the program's allocator): what a lock hands
+  // out before anything is written is undefined, as with the device.
+  std::unique_ptr<uint8_t[], FreeShadow> mShadow;
 };
 
 class VertexBuffer final : public BufferBase {

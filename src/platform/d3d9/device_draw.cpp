@@ -345,7 +345,7 @@ Result Device::DrawPrimitive(Primitive p, uint32_t startVertex, uint32_t primCou
   }
   BoundStream streams[kMaxStreams];
   for (uint32_t i = 0; i < kMaxStreams; ++i) {
-    streams[i] = BoundStream{mStreams[i].vb ? mStreams[i].vb->GlName() : 0, mStreams[i].offset, mStreams[i].stride};
+    streams[i] = BoundStream{mStreams[i].vb ? mStreams[i].vb->DrawName() : 0, mStreams[i].offset, mStreams[i].stride};
   }
   BindLayout(streams);
   glDrawArrays(GlMode(p), static_cast<GLint>(startVertex), static_cast<GLsizei>(VertexCountFor(p, primCount)));
@@ -373,10 +373,10 @@ Result Device::DrawIndexedPrimitive(Primitive p, int32_t baseVertex, uint32_t mi
   }
   BoundStream streams[kMaxStreams];
   for (uint32_t i = 0; i < kMaxStreams; ++i) {
-    streams[i] = BoundStream{mStreams[i].vb ? mStreams[i].vb->GlName() : 0, mStreams[i].offset, mStreams[i].stride};
+    streams[i] = BoundStream{mStreams[i].vb ? mStreams[i].vb->DrawName() : 0, mStreams[i].offset, mStreams[i].stride};
   }
   BindLayout(streams);
-  BindIndexBuffer(mIndices->GlName());
+  BindIndexBuffer(mIndices->DrawName());
   uint32_t size = mIndices->IndexSize();
   glDrawElementsBaseVertex(GlMode(p), static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * size), baseVertex);

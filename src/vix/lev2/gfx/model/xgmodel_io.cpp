@@ -22,10 +22,13 @@
 #include "vix/rtti/Class.h"
 #include "vix/rtti/RTTI.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace vix::lev2 {
 
@@ -34,7 +37,7 @@ namespace vix::lev2 {
 struct XgmModelChunkAllocator {
   void* Allocate(const PoolString& name, int length) {
     if (name == AddPooledLiteral("header") || name == AddPooledLiteral("modeldata"))
-      return new unsigned char[size_t(length)]();
+      return new unsigned char[size_t(length)]; // zero-filled by the allocator
     return nullptr;
   }
   void Release(const PoolString&, void* buffer) { delete[] static_cast<unsigned char*>(buffer); }
@@ -54,6 +57,30 @@ float XgmReadFloat(ChunkInputStream& stream) {
   float value = 0.0f;
   stream.GetItem(value);
   return value;
+}
+
+int XgmIndexAt(const unsigned char* src, int32_t i) { return src[2 * i] | (src[2 * i + 1] << 8); }
+
+// The largest of `count` little-endian 16-bit indices (0 for none): a loop
+// without an exit over whole 16-bit loads, which the compiler turns into
+// vector code.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+int XgmLargestIndex(const unsigned char* src, int32_t count) {
+  if constexpr (std::endian::native != std::endian::little) {
+    int largest = 0;
+    for (int32_t i = 0; i < count; ++i)
+      largest = std::max(largest, XgmIndexAt(src, i));
+    return largest;
+  }
+  uint16_t largest = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    uint16_t index;
+    std::memcpy(&index, src + 2 * i, 2);
+    largest = std::max(largest, index);
+  }
+  return largest;
 }
 
 // Sixteen "%g" numbers, row by row.
@@ -99,6 +126,13 @@ private:
   const file::Path& mPath;
   GfxTarget* mpTarget = nullptr;
   ChunkInputStream* mpModelData = nullptr;
+  // Joint bindings already resolved, by the string offset that names the
+  // joint: clusters of one skeleton bind the same joints over and over.
+  struct XgmBoundJoint {
+    PoolString name;
+    int index = 0;
+  };
+  std::unordered_map<int32_t, XgmBoundJoint> mBoundJoints;
 };
 
 bool XgmFileReader::Fail(const char* format, ...) {
@@ -477,13 +511,18 @@ bool XgmFileReader::ReadCluster(XgmReader& reader, ChunkInputStream& header, Xgm
   const auto& jointmap = mModel.RefSkel().GetJointNameMap();
   for (int32_t ijb = 0; ijb < inumjb; ++ijb) {
     XgmReadInt(header); // not used
-    const PoolString jointname = AddPooledString(reader.GetString(XgmReadInt(header)));
-    auto itfind = jointmap.find(jointname);
-    if (!(itfind != jointmap.end()))
-      VixAssertFunction("Assert At: [File %s] [Line %d] [Reason: Assertion %s failed]", __FILE__, __LINE__,
-                        "itfind != mdl->mSkeleton.mmJointNameMap.end()");
-    cluster.mJoints[size_t(ijb)] = jointname;
-    cluster.mJointSkelIndices[size_t(ijb)] = (*itfind).second;
+    const int32_t inameoffset = XgmReadInt(header);
+    auto known = mBoundJoints.find(inameoffset);
+    if (known == mBoundJoints.end()) {
+      const PoolString jointname = AddPooledString(reader.GetString(inameoffset));
+      auto itfind = jointmap.find(jointname);
+      if (!(itfind != jointmap.end()))
+        VixAssertFunction("Assert At: [File %s] [Line %d] [Reason: Assertion %s failed]", __FILE__, __LINE__,
+                          "itfind != mdl->mSkeleton.mmJointNameMap.end()");
+      known = mBoundJoints.emplace(inameoffset, XgmBoundJoint{jointname, (*itfind).second}).first;
+    }
+    cluster.mJoints[size_t(ijb)] = known->second.name;
+    cluster.mJointSkelIndices[size_t(ijb)] = known->second.index;
   }
   if (inumjb > 0)
     mModel.SetSkinned(true);
@@ -504,10 +543,11 @@ bool XgmFileReader::ReadPrimGroup(XgmReader& reader, ChunkInputStream& header, X
   const unsigned char* src = DataAt(ioffset, int64_t(inumindices) * 2, "index data");
   if (src == nullptr)
     return false;
-  for (int32_t i = 0; i < inumindices; ++i) {
-    const int index = src[2 * i] | (src[2 * i + 1] << 8);
-    if (index >= inumverts)
-      return Fail("index %d of a group is %d, not below the cluster's %d vertices", i, index, inumverts);
+  if (XgmLargestIndex(src, inumindices) >= inumverts) {
+    int32_t i = 0;
+    while (XgmIndexAt(src, i) < inumverts)
+      ++i;
+    return Fail("index %d of a group is %d, not below the cluster's %d vertices", i, XgmIndexAt(src, i), inumverts);
   }
   void* dst = mpTarget->IdxBuf_Lock(*ib, 0, inumindices);
   std::memcpy(dst, src, size_t(inumindices) * 2);
