@@ -4,7 +4,7 @@
 // the target's frame: every lit pixel lies in a rectangle of the line's
 // glyphs, and every glyph lights pixels in its own.
 #include "font_testing.h"
-#include "gfx/dx_window.h"
+#include "lev2_dx_window.h"
 #include "test_renderer.h"
 
 #include "vix/asset/Asset.h"
@@ -32,6 +32,7 @@ using BakedFont = vix::TFont<CTexture>;
 
 // The size of every window of the program: the device's back buffer is the
 // first window's.
+// The program's window.
 constexpr int kBakedW = 64;
 constexpr int kBakedH = 48;
 constexpr uint32_t kBakedClear = 0xFF000000u;
@@ -50,19 +51,6 @@ void ServeBakedFont(const std::string& name) {
     const std::string file = entry.path().filename().string();
     if (file == stem + ".fbin" || file.rfind(stem + "_", 0) == 0)
       fs::copy_file(entry.path(), target.parent_path() / file, fs::copy_options::overwrite_existing);
-  }
-}
-
-// The engine's shaders and the window as the loader target, which makes the
-// default materials. An earlier test of the program may have loaded the
-// user-interface shader under the null target, which compiles nothing: it is
-// compiled for the device and the materials are made again over it.
-void BakedUseWindow(const vixtest::DxWindow& window) {
-  vixtest::UseEngineShaders(window.window, BakedEngineData());
-  FxShader* shader = vix::asset::DeclareAsset<FxShader>(kUIShaderName);
-  if (shader->IsLoaded() && shader->GetInternalHandle() == nullptr) {
-    window.target->FxLoadShaderAsset(shader);
-    GfxEnv::GetRef()->SetLoaderTarget(window.window);
   }
 }
 
@@ -111,9 +99,7 @@ struct BakedCase {
 class BakedFontText : public ::testing::TestWithParam<BakedCase> {};
 
 TEST_P(BakedFontText, DrawsItsGlyphPixelsInsideTheirRectanglesAndNothingElse) {
-  static vixtest::DxWindow sWindow = vixtest::MakeDxWindow(kBakedW, kBakedH, "baked font");
-  GfxTargetDX* target = sWindow.target;
-  BakedUseWindow(sWindow);
+  GfxTargetDX* target = vixtest::Lev2DxWindow().target;
   ServeBakedFont(GetParam().font);
 
   BakedFont* font = vix::asset::LoadAsset<BakedFont>((std::string("data://") + GetParam().font).c_str());

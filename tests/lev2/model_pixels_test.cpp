@@ -66,8 +66,7 @@ protected:
   static constexpr uint32_t kClear = 0xFF3F3F3Fu; // the clear colour (0.25 grey)
 
   void SetUp() override {
-    modeltest::EnsureLoaderTarget();
-    target = modeltest::ModelDxWindow().target;
+    target = modeltest::EnsureLoaderTarget().target;
     target->SetViewport(0, 0, target->GetW(), target->GetH());
     const vixtest::TempFolder& served = vixtest::ServedDataFolder();
     served.Write("shaders/dx/model_textured.fx", kTexturedShader);
@@ -120,7 +119,7 @@ protected:
     pixels.clear();
     for (int y = 0; y < target->GetH(); ++y)
       for (int x = 0; x < target->GetW(); ++x)
-        pixels.push_back(modeltest::ModelWindowPixel(x, y));
+        pixels.push_back(modeltest::ModelWindowPixel(target, x, y));
     target->SetRenderFrameInfo(nullptr);
     target->EndFrame();
   }

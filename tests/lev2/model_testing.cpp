@@ -1,5 +1,7 @@
 #include "model_testing.h"
 
+#include "lev2_dx_window.h"
+
 #include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
 
 #include "vix/lev2/gfx/fxshader.h"
@@ -12,26 +14,16 @@
 
 namespace modeltest {
 
-vixtest::DxWindow& ModelDxWindow() {
-  static vixtest::DxWindow sWindow = vixtest::MakeDxWindow(64, 48, "models");
-  return sWindow;
-}
-
-void EnsureLoaderTarget() {
-  using namespace vix::lev2;
+vixtest::DxWindow& EnsureLoaderTarget() {
   // The start-up's class link fills the basic material's technique maps.
-  GfxMaterialWiiBasic::InitTechniqueMap();
-  // The engine's shaders through the Direct3D target: the basic material's
-  // shader is loaded once per program, so every model test loads it there.
-  // Other tests point the shader folder elsewhere: point it back each time.
-  if (GfxEnv::GetRef()->GetLoaderTarget() != ModelDxWindow().target)
-    vixtest::UseEngineShaders(ModelDxWindow().window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
-  else
-    RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
+  vix::lev2::GfxMaterialWiiBasic::InitTechniqueMap();
+  // The engine's shaders through the program's Direct3D window: the basic
+  // material's shader is loaded once per program, so every model test loads
+  // it there.
+  return vixtest::Lev2DxWindow();
 }
 
-uint32_t ModelWindowPixel(int x, int y) {
-  vix::lev2::GfxTargetDX* target = ModelDxWindow().target;
+uint32_t ModelWindowPixel(vix::lev2::GfxTargetDX* target, int x, int y) {
   plat::gfx::SwapChain* chain = target->GetSwapChain();
   if (chain == nullptr)
     return vixtest::BackBufferPixel(x, y);

@@ -72,12 +72,11 @@ public:
 // name it.
 class ModelPlainMaterial : public vix::rtti::RTTI<ModelPlainMaterial, vixtest::PlainMaterial> {};
 
-// A hidden 64 x 48 window on the Direct3D target, made once.
-vixtest::DxWindow& ModelDxWindow();
-// Makes that window's target the loading target over the engine's shaders.
-void EnsureLoaderTarget();
+// Makes the program's window target the loading target over the engine's
+// shaders; gives the window.
+vixtest::DxWindow& EnsureLoaderTarget();
 // A pixel (0xAARRGGBB) of that window's back buffer, y from the top row.
-uint32_t ModelWindowPixel(int x, int y);
+uint32_t ModelWindowPixel(vix::lev2::GfxTargetDX* target, int x, int y);
 
 // The ".xgm" file of a modelwrite description; fails the test on a bad description.
 std::vector<unsigned char> BuildFromText(const std::string& text);

@@ -36,17 +36,22 @@ int XgmSkinBindingCount(const XgmCluster& cluster) {
   return inumbindings;
 }
 
+// The sub-mesh of the selected mesh that the context's material index names.
+const XgmSubMesh& XgmContextSubMesh(const RenderDrawContext* ctx, const XgmClusterSelection* sel) {
+  const int imat = ctx->imat;
+  const int inumclusset = sel->mpMesh->GetNumSubMeshes();
+  VIX_ASSERT(imat<inumclusset);
+  return *sel->mpMesh->GetSubMesh(imat);
+}
+
 } // namespace
 
 void XgmModel::RenderRigid(const TVector4<float>& color, const TMatrix4<float>& world, GfxTarget* target,
                            const RenderDrawContext* ctx, const XgmClusterSelection* sel) const {
   target->PushMMatrix(world);
   target->PushModColor(color);
-  const int imat = ctx->imat;
   const int ipass = ctx->ipass;
-  const int inumclusset = sel->mpMesh->GetNumSubMeshes();
-  VIX_ASSERT(imat<inumclusset);
-  const XgmSubMesh& submesh = *sel->mpMesh->GetSubMesh(imat);
+  const XgmSubMesh& submesh = XgmContextSubMesh(ctx, sel);
   if (GfxMaterial* material = submesh.GetMaterial()) {
     target->BindMaterial(material);
     const int inumpasses = material->BeginBlock(target, *ctx);
@@ -101,11 +106,8 @@ void XgmModel::RenderMultipleSkinned(const XgmModelInst* inst, const TVector4<fl
                                      const TMatrix4<float>* worlds, int count, GfxTarget* target,
                                      const RenderDrawContext* ctx, const XgmClusterSelection* sel) const {
   target->PushModColor(color);
-  const int imat = ctx->imat;
   const int ipass = ctx->ipass;
-  const int inumclusset = sel->mpMesh->GetNumSubMeshes();
-  VIX_ASSERT(imat<inumclusset);
-  const XgmSubMesh& submesh = *sel->mpMesh->GetSubMesh(imat);
+  const XgmSubMesh& submesh = XgmContextSubMesh(ctx, sel);
   if (GfxMaterial* material = submesh.GetMaterial()) {
     target->BindMaterial(material);
     const int inumpasses = material->BeginBlock(target, *ctx);
