@@ -29,6 +29,9 @@ public:
     return false;
   }
 
+  // The current line's number, counted from 1.
+  int Number() const { return miNumber; }
+
   // Sets the error "line N: what" for the current line; returns false.
   bool Fail(std::string& error, const std::string& what) const {
     error = "line " + std::to_string(miNumber) + ": " + what;

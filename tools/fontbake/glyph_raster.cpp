@@ -101,18 +101,24 @@ void GlyphRaster::Draw(const Glyph& glyph, int penx, int baseline, int x0, int y
 }
 
 std::vector<uint8_t> EncodeTga(const FontPage& page) {
-  std::vector<uint8_t> out(18, 0);
+  std::vector<uint8_t> bgra;
+  bgra.reserve(page.alpha.size() * 4);
+  for (uint8_t a : page.alpha) {
+    bgra.insert(bgra.end(), {255, 255, 255, a}); // blue, green, red, alpha
+  }
+  return EncodeTgaTexels(page.width, page.height, bgra);
+}
+
+std::vector<uint8_t> EncodeTgaTexels(int width, int height, const std::vector<uint8_t>& bgra) {
+  std::vector<uint8_t> out(18 + bgra.size(), 0);
   out[2] = 2; // uncompressed true colour
-  out[12] = uint8_t(page.width & 0xFF);
-  out[13] = uint8_t(page.width >> 8);
-  out[14] = uint8_t(page.height & 0xFF);
-  out[15] = uint8_t(page.height >> 8);
+  out[12] = uint8_t(width & 0xFF);
+  out[13] = uint8_t(width >> 8);
+  out[14] = uint8_t(height & 0xFF);
+  out[15] = uint8_t(height >> 8);
   out[16] = 32;
   out[17] = 0x28; // 8 alpha bits, top row first
-  out.reserve(out.size() + page.alpha.size() * 4);
-  for (uint8_t a : page.alpha) {
-    out.insert(out.end(), {255, 255, 255, a}); // blue, green, red, alpha
-  }
+  std::copy(bgra.begin(), bgra.end(), out.begin() + 18);
   return out;
 }
 

@@ -61,5 +61,8 @@ private:
 
 // The page as an uncompressed 32-bit TGA file, top row first.
 std::vector<uint8_t> EncodeTga(const FontPage& page);
+// Texels (blue, green, red, alpha; top row first) as an uncompressed 32-bit
+// TGA file with 8 alpha bits.
+std::vector<uint8_t> EncodeTgaTexels(int width, int height, const std::vector<uint8_t>& bgra);
 
 } // namespace vixtools
