@@ -4,6 +4,10 @@
 // offset starts a terminated text of the loaded language (other keys end in
 // the engine's orderly stop by design). Any crash, sanitizer report or broken
 // bound is a fault.
+//
+// With VIX_FUZZ_SEED_LOC naming a folder of language files (as locwrite
+// writes them) and VIX_FUZZ_SEED_OUT a file, it first packs the folder's
+// files into one input of the layout read below, a seed for the corpus.
 #include "fuzz_stop.h"
 
 #include "vix/Localization/LocalizationManager.h"
@@ -15,11 +19,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -46,6 +52,35 @@ const std::string& DataFolder() {
     return folder;
   }();
   return sFolder;
+}
+
+// The files an input is cut into, in order, and their longest contents.
+struct InputFile {
+  const char* name;
+  size_t maxLength;
+};
+constexpr InputFile kInputFiles[] = {{"loc/languages.txt", 300}, {"loc/en.lang", 4096},
+                                     {"loc/fr.lang", 4096},       {"loc/de.lang", 4096},
+                                     {"loc/source.en.map", 1024}, {"loc/source.fr.map", 1024},
+                                     {"loc/source.de.map", 1024}};
+
+// One input holding the files of `folder` (its "loc/" files, without the
+// "loc/"): each file's presence is one byte taken from the end, its contents
+// a string taken from the front (backslashes doubled, ended by a backslash
+// and another character unless it fills its longest length).
+void WriteSeed(const std::string& folder, const char* out) {
+  std::string front, back;
+  for (const InputFile& file : kInputFiles) {
+    std::ifstream in(folder + "/" + (file.name + 4), std::ios::binary);
+    back.insert(back.begin(), in.is_open() ? '\1' : '\0');
+    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    contents.resize(std::min(contents.size(), file.maxLength));
+    for (char c : contents)
+      front += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    if (contents.size() < file.maxLength)
+      front += "\\\n";
+  }
+  std::ofstream(out, std::ios::binary) << front << back;
 }
 
 // Writes the file, or removes it when the input says it is missing.
@@ -85,15 +120,18 @@ void LookUpEverything() {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* folder = std::getenv("VIX_FUZZ_SEED_LOC");
+  const char* out = std::getenv("VIX_FUZZ_SEED_OUT");
+  if (folder != nullptr && out != nullptr)
+    WriteSeed(folder, out);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  PutFile(input, "loc/languages.txt", 300);
-  PutFile(input, "loc/en.lang", 4096);
-  PutFile(input, "loc/fr.lang", 4096);
-  PutFile(input, "loc/de.lang", 4096);
-  PutFile(input, "loc/source.en.map", 1024);
-  PutFile(input, "loc/source.fr.map", 1024);
-  PutFile(input, "loc/source.de.map", 1024);
+  for (const InputFile& file : kInputFiles)
+    PutFile(input, file.name, file.maxLength);
 
   // Everything of this run but the text block (key table, the source map's entry)
   // lives in a context of its own.

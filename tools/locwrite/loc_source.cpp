@@ -66,6 +66,10 @@ bool ParseLocSource(std::istream& in, std::vector<std::string>& texts, std::stri
       return false;
     }
     std::string text, what;
+    if (line.find('\0', tab) != std::string::npos) {
+      error = AtLine(number, "the text holds a zero byte, which would end it early");
+      return false;
+    }
     if (!Unescape(line.substr(tab + 1), text, what)) {
       error = AtLine(number, what);
       return false;

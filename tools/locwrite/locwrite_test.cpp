@@ -3,6 +3,7 @@
 // through the engine's localisation manager.
 #include "loc_source.h"
 
+#include "testing/tool_command.h"
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/Localization/TranslationMap.h"
 #include "vix/file/file_env.h"
@@ -12,13 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,7 +22,7 @@ using vixtools::LocFile;
 using vixtools::LocLanguage;
 
 struct Refused {
-  const char* source;
+  std::string source;
   const char* error;
 };
 
@@ -54,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"-1\tminus\n", "line 1: a key is a number from 0 to 1048575"},
         Refused{"1048576\tbeyond\n", "line 1: a key is a number from 0 to 1048575"},
         Refused{"x\tletters\n", "line 1: a key is a number from 0 to 1048575"},
-        Refused{"\tno key\n", "line 1: a key is a number from 0 to 1048575"}));
+        Refused{"\tno key\n", "line 1: a key is a number from 0 to 1048575"},
+        Refused{std::string("0\tzero\n1\tone\0two\n", 17), "line 2: the text holds a zero byte, which would end it early"}));
 
 TEST(Locwrite, SourcesGiveTheirTextsInKeyOrder) {
   std::istringstream in("# comment\r\n2\ttwo\\\\\r\n0\tzero\\none\\ttab\n\n1\t\n3\t50% %s \\\\n\n");
@@ -119,23 +116,15 @@ TEST(Locwrite, LanguagesNeedTheSameKeysAndAListTheEngineReadsWhole) {
 // The command: every file written, or none when any source is refused.
 class LocwriteCommand : public ::testing::Test {
 protected:
-  LocwriteCommand() : mFolder(std::filesystem::temp_directory_path() / ("locwrite-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(mFolder / "out");
-  }
-  ~LocwriteCommand() override { std::filesystem::remove_all(mFolder); }
-
-  void Put(const std::string& name, const std::string& text) { std::ofstream(mFolder / name) << text; }
+  void Put(const std::string& name, const std::string& text) { mFolder.Write(name, text); }
   int Run() {
-    const std::string command = std::string(VIX_LOCWRITE) + " " + (mFolder / "languages.txt").string() + " " +
-                                (mFolder / "out").string() + " 2>" + (mFolder / "errors").string();
-    const int status = std::system(command.c_str());
-    std::ifstream in(mFolder / "errors");
-    mErrors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return WEXITSTATUS(status);
+    return vixtest::RunToolCommand(std::string(VIX_LOCWRITE) + " " + (mFolder / "languages.txt") + " " +
+                                       mFolder.MakeFolder("out"),
+                                   mFolder, mErrors);
   }
-  bool Written(const char* name) const { return std::filesystem::exists(mFolder / "out" / name); }
+  bool Written(const char* name) const { return std::filesystem::exists(mFolder / ("out/" + std::string(name))); }
 
-  std::filesystem::path mFolder;
+  vixtest::TempFolder mFolder;
   std::string mErrors;
 };
 
@@ -144,7 +133,7 @@ TEST_F(LocwriteCommand, WritesNothingWhenASourceIsRefused) {
   Put("en.txt", "0\tNew game\n1\tQuit\n");
   Put("fr.txt", "0\tNouvelle partie\n0\tQuitter\n");
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(mErrors, "ERROR: " + (mFolder / "fr.txt").string() + ": line 2: key 0 repeats line 1\n");
+  EXPECT_EQ(mErrors, "ERROR: " + (mFolder / "fr.txt") + ": line 2: key 0 repeats line 1\n");
   for (const char* name : {"languages.txt", "en.lang", "source.en.map"})
     EXPECT_FALSE(Written(name)) << name;
   Put("fr.txt", "0\tNouvelle partie\n1\tQuitter\n");
@@ -157,7 +146,7 @@ TEST_F(LocwriteCommand, NamesAMissingSource) {
   Put("languages.txt", "en de\n");
   Put("en.txt", "0\tNew game\n");
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(mErrors, "ERROR: " + (mFolder / "de.txt").string() + ": cannot open the file\n");
+  EXPECT_EQ(mErrors, "ERROR: " + (mFolder / "de.txt") + ": cannot open the file\n");
   EXPECT_FALSE(Written("languages.txt"));
 }
 

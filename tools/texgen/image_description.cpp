@@ -22,26 +22,13 @@ bool ReadNumbers(std::istringstream& words, float* out, int count) {
   return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 bool ParseColour(const std::string& word, Rgba& out) {
-  if ((word.size() != 7 && word.size() != 9) || word[0] != '#')
+  if ((word.size() != 7 && word.size() != 9) || word[0] != '#' ||
+      word.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
     return false;
   float parts[4] = {0, 0, 0, 1};
-  for (size_t i = 0; i + 1 < word.size(); i += 2) {
-    const int hi = HexDigit(word[i + 1]), lo = HexDigit(word[i + 2]);
-    if (hi < 0 || lo < 0)
-      return false;
-    parts[i / 2] = float(hi * 16 + lo) / 255.0f;
-  }
+  for (size_t i = 1; i < word.size(); i += 2)
+    parts[i / 2] = float(std::stoul(word.substr(i, 2), nullptr, 16)) / 255.0f;
   out = {parts[0], parts[1], parts[2], parts[3]};
   return true;
 }

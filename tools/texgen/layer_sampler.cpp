@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace vixtools {
 namespace {
@@ -91,24 +92,33 @@ bool LayerSampler::PrepareText(const std::string& faceFolder, std::string& error
     error = at + why;
     return false;
   }
-  std::vector<Glyph> glyphs(layer.text.size());
-  int width = 0;
-  for (size_t i = 0; i < layer.text.size(); ++i) {
-    if (!raster.Render(layer.text[i], glyphs[i], why)) {
-      error = at + why;
-      return false;
+  // Each character is rendered once, however often the text holds it.
+  std::map<uint32_t, Glyph> glyphs;
+  int64_t width = 0;
+  for (uint32_t code : layer.text) {
+    auto found = glyphs.find(code);
+    if (found == glyphs.end()) {
+      Glyph glyph;
+      if (!raster.Render(code, glyph, why)) {
+        error = at + why;
+        return false;
+      }
+      found = glyphs.emplace(code, std::move(glyph)).first;
     }
-    width += glyphs[i].advance;
+    width += found->second.advance;
   }
-  int pen = int(std::lround(layer.v[0]));
+  int64_t pen = std::lround(layer.v[0]);
   if (layer.align == TextAlign::kCentre)
     pen -= width / 2;
   else if (layer.align == TextAlign::kRight)
     pen -= width;
   const int baseline = int(std::lround(layer.v[1]));
   FontPage page(miWidth, miHeight);
-  for (const Glyph& glyph : glyphs) {
-    GlyphRaster::Draw(glyph, pen, baseline, 0, 0, miWidth, miHeight, page);
+  for (uint32_t code : layer.text) {
+    const Glyph& glyph = glyphs.find(code)->second;
+    // Glyphs wholly outside the area are left out (a long text may run far).
+    if (pen + glyph.left + glyph.width > 0 && pen + glyph.left < miWidth)
+      GlyphRaster::Draw(glyph, int(pen), baseline, 0, 0, miWidth, miHeight, page);
     pen += glyph.advance;
   }
   mCoverage = std::move(page.alpha);

@@ -32,11 +32,28 @@ protected:
     vix::CFileEnv::RegisterUrlBase("data://", data);
   }
 
-  static CTexture* Load(const char* name) { return vix::asset::LoadAsset<CTexture>(name); }
+  // The texture the build drew, loaded; null (and a failure) when it has no
+  // file, and a failure when its size is not the one given.
+  static CTexture* LoadDrawn(const char* name, int width, int height) {
+    CTexture* texture = vix::asset::LoadAsset<CTexture>(name);
+    if (texture == nullptr || texture->GetTexturePackage() == nullptr) {
+      ADD_FAILURE() << "the build drew no " << name;
+      return nullptr;
+    }
+    EXPECT_EQ(texture->GetWidth(), width) << name;
+    EXPECT_EQ(texture->GetHeight(), height) << name;
+    return texture;
+  }
+
+  // The window's pixels, 0xAARRGGBB, rows from the top.
+  struct Pixels {
+    std::vector<uint32_t> words;
+    uint32_t At(int x, int y) const { return words.at(size_t(y) * kW + size_t(x)); }
+  };
 
   // The whole window covered with the texture, blended by its alpha over the
-  // clear colour; the window's pixels, 0xAARRGGBB, rows from the top.
-  static std::vector<uint32_t> DrawOver(CTexture* texture, const vix::TVector4<float>& clear) {
+  // clear colour.
+  static Pixels DrawOver(CTexture* texture, const vix::TVector4<float>& clear) {
     GfxTarget* target = window->target;
     GfxMaterialUITextured material(target, "uitextured");
     material.SetTexture(ETEXDEST_DIFFUSE, TextureContext(texture, 1.0f, 1.0f));
@@ -56,7 +73,7 @@ protected:
     target->VtxBuf_UnLock(vb);
     target->DrawPrimitive(vb, EPRIM_TRIANGLES, 0, 6);
     vb.Reset();
-    std::vector<uint32_t> pixels = vixtest::BackBufferPixels(kW, kH);
+    Pixels pixels{vixtest::BackBufferPixels(kW, kH)};
     target->EndFrame();
     target->BindMaterial(nullptr);
     return pixels;
@@ -74,57 +91,46 @@ void ExpectColour(uint32_t pixel, uint32_t expected, const char* where) {
 }
 
 TEST_F(TexgenReadBack, TheQuartersShowTheirColoursAndAlpha) {
-  CTexture* texture = Load("data://quarters");
+  CTexture* texture = LoadDrawn("data://quarters", 4, 4);
   ASSERT_NE(texture, nullptr);
-  ASSERT_NE(texture->GetTexturePackage(), nullptr) << "the build drew data://quarters";
-  EXPECT_EQ(texture->GetWidth(), 4);
-  EXPECT_EQ(texture->GetHeight(), 4);
   // Over grey: opaque texels cover it, the half-transparent blue mixes with
   // it, the transparent quarter leaves it.
-  const std::vector<uint32_t> pixels = DrawOver(texture, vix::TVector4<float>(0.5f, 0.5f, 0.5f, 1));
-  ASSERT_EQ(pixels.size(), size_t(kW * kH));
-  const auto at = [&](int x, int y) { return pixels[size_t(y) * kW + size_t(x)]; };
-  ExpectColour(at(8, 6), 0xFF0000u, "top left");
-  ExpectColour(at(56, 6), 0x00FF00u, "top right");
-  ExpectColour(at(8, 42), 0x4040BFu, "bottom left");
-  ExpectColour(at(56, 42), 0x808080u, "bottom right");
+  const Pixels pixels = DrawOver(texture, vix::TVector4<float>(0.5f, 0.5f, 0.5f, 1));
+  ASSERT_EQ(pixels.words.size(), size_t(kW * kH));
+  ExpectColour(pixels.At(8, 6), 0xFF0000u, "top left");
+  ExpectColour(pixels.At(56, 6), 0x00FF00u, "top right");
+  ExpectColour(pixels.At(8, 42), 0x4040BFu, "bottom left");
+  ExpectColour(pixels.At(56, 42), 0x808080u, "bottom right");
   // Over black the blue's alpha alone sets its strength.
-  const std::vector<uint32_t> overBlack = DrawOver(texture, vix::TVector4<float>(0, 0, 0, 1));
-  ExpectColour(overBlack[size_t(42) * kW + 8], 0x000080u, "bottom left over black");
-  ExpectColour(overBlack[size_t(42) * kW + 56], 0x000000u, "bottom right over black");
+  const Pixels overBlack = DrawOver(texture, vix::TVector4<float>(0, 0, 0, 1));
+  ExpectColour(overBlack.At(8, 42), 0x000080u, "bottom left over black");
+  ExpectColour(overBlack.At(56, 42), 0x000000u, "bottom right over black");
 }
 
 TEST_F(TexgenReadBack, StripsAndAtlasesLoadAtTheirSize) {
-  CTexture* wedge = Load("data://strips/wedge");
+  CTexture* wedge = LoadDrawn("data://strips/wedge", 32, 8); // four frames of 8
   ASSERT_NE(wedge, nullptr);
-  ASSERT_NE(wedge->GetTexturePackage(), nullptr);
-  EXPECT_EQ(wedge->GetWidth(), 32) << "four frames of 8";
-  EXPECT_EQ(wedge->GetHeight(), 8);
   // The strip's second frame: the wedge in the bottom-right quarter.
-  const std::vector<uint32_t> pixels = DrawOver(wedge, vix::TVector4<float>(0, 0, 0, 1));
-  const auto frameOneAt = [&](int x, int y) { return pixels[size_t(y * kH / 8) * kW + size_t((8 + x) * kW / 32)]; };
+  const Pixels strip = DrawOver(wedge, vix::TVector4<float>(0, 0, 0, 1));
+  const auto frameOneAt = [&](int x, int y) { return strip.At((8 + x) * kW / 32, y * kH / 8); };
   ExpectColour(frameOneAt(6, 6), 0xFFFFFFu, "frame 1, bottom right");
   ExpectColour(frameOneAt(6, 1), 0x000000u, "frame 1, top right");
 
-  CTexture* atlas = Load("data://atlas");
+  CTexture* atlas = LoadDrawn("data://atlas", 16, 16);
   ASSERT_NE(atlas, nullptr);
-  EXPECT_EQ(atlas->GetWidth(), 16);
-  const std::vector<uint32_t> bands = DrawOver(atlas, vix::TVector4<float>(0, 0, 0, 1));
-  ExpectColour(bands[size_t(2) * kW + 4], 0xFFFF00u, "the first region");
-  ExpectColour(bands[size_t(2) * kW + 60], 0x000000u, "beside the first region");
-  ExpectColour(bands[size_t(14) * kW + 34], 0xFF00FFu, "the checker's first cell");
-  ExpectColour(bands[size_t(14) * kW + 42], 0x00FFFFu, "the checker's second cell");
+  const Pixels bands = DrawOver(atlas, vix::TVector4<float>(0, 0, 0, 1));
+  ExpectColour(bands.At(4, 2), 0xFFFF00u, "the first region");
+  ExpectColour(bands.At(60, 2), 0x000000u, "beside the first region");
+  ExpectColour(bands.At(34, 14), 0xFF00FFu, "the checker's first cell");
+  ExpectColour(bands.At(42, 14), 0x00FFFFu, "the checker's second cell");
 }
 
 TEST_F(TexgenReadBack, TheLabelHoldsItsText) {
-  CTexture* label = Load("data://label");
+  CTexture* label = LoadDrawn("data://label", 64, 16);
   ASSERT_NE(label, nullptr);
-  ASSERT_NE(label->GetTexturePackage(), nullptr);
-  EXPECT_EQ(label->GetWidth(), 64);
-  EXPECT_EQ(label->GetHeight(), 16);
-  const std::vector<uint32_t> pixels = DrawOver(label, vix::TVector4<float>(0, 0, 0, 1));
+  const Pixels pixels = DrawOver(label, vix::TVector4<float>(0, 0, 0, 1));
   int white = 0, background = 0;
-  for (uint32_t pixel : pixels) {
+  for (uint32_t pixel : pixels.words) {
     white += ((pixel >> 16) & 0xFF) >= 0xC0 && ((pixel >> 8) & 0xFF) >= 0xC0 && (pixel & 0xFF) >= 0xC0 ? 1 : 0;
     background += (pixel & 0xFFFFFF) == 0x203040 ? 1 : 0;
   }

@@ -2,19 +2,14 @@
 // texts in a DejaVu face, the refused descriptions, and the tool's command.
 #include "texgen.h"
 
+#include "testing/tool_command.h"
 #include "vix/kernel/random.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -329,24 +324,15 @@ TEST(Texgen, ATextThatCannotBeDrawnNamesItsLine) {
 // The command: every image written, or none when any line is refused.
 class TexgenCommand : public ::testing::Test {
 protected:
-  TexgenCommand() : mFolder(std::filesystem::temp_directory_path() / ("texgen-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(mFolder / "out");
-  }
-  ~TexgenCommand() override { std::filesystem::remove_all(mFolder); }
-
   int Run(const std::string& description) {
-    std::ofstream(mFolder / "images.tex") << description;
-    const std::string command = std::string(VIX_TEXGEN) + " " + (mFolder / "images.tex").string() + " " +
-                                (mFolder / "out").string() + " " + VIX_FACE_DIR + " 2>" +
-                                (mFolder / "errors").string();
-    const int status = std::system(command.c_str());
-    std::ifstream in(mFolder / "errors");
-    mErrors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return WEXITSTATUS(status);
+    const std::string path = mFolder.Write("images.tex", description);
+    return vixtest::RunToolCommand(std::string(VIX_TEXGEN) + " " + path + " " + mFolder.MakeFolder("out") + " " +
+                                       VIX_FACE_DIR,
+                                   mFolder, mErrors);
   }
-  bool Written(const char* name) const { return std::filesystem::exists(mFolder / "out" / name); }
+  bool Written(const char* name) const { return std::filesystem::exists(mFolder / ("out/" + std::string(name))); }
 
-  std::filesystem::path mFolder;
+  vixtest::TempFolder mFolder;
   std::string mErrors;
 };
 
@@ -354,12 +340,12 @@ TEST_F(TexgenCommand, WritesEveryImageIntoItsFolders) {
   EXPECT_EQ(Run("image one 2 2\nfill #ff0000\nimage menus/two 3 1\nfill #00ff00\n"), 0) << mErrors;
   EXPECT_TRUE(Written("one.tga"));
   EXPECT_TRUE(Written("menus/two.tga"));
-  EXPECT_EQ(std::filesystem::file_size(mFolder / "out" / "menus/two.tga"), 18u + 3 * 4);
+  EXPECT_EQ(std::filesystem::file_size(mFolder / "out/menus/two.tga"), 18u + 3 * 4);
 }
 
 TEST_F(TexgenCommand, WritesNothingWhenALineIsRefused) {
   EXPECT_EQ(Run("image one 2 2\nfill #ff0000\nimage two 2 2\nsparkle\n"), 1);
-  EXPECT_EQ(mErrors, "ERROR: " + (mFolder / "images.tex").string() + ": line 4: unknown keyword 'sparkle'\n");
+  EXPECT_EQ(mErrors, "ERROR: " + (mFolder / "images.tex") + ": line 4: unknown keyword 'sparkle'\n");
   EXPECT_FALSE(Written("one.tga"));
   EXPECT_EQ(Run("image one 2 2\nfill #ff0000\nimage two 2 2\ntext 0 2 Missing.ttf 8 left #ffffff A\n"), 1);
   EXPECT_NE(mErrors.find("line 4: cannot open the font file"), std::string::npos) << mErrors;
