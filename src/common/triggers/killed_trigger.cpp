@@ -1,0 +1,22 @@
+#include "common/events/health_events.h"
+#include "common/triggers/game_triggers.h"
+#include "trigger_rules.h"
+
+namespace tolv::ent::trigger {
+
+bool KilledTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
+                                    const vix::event::Event* event) const {
+  if (As<KilledEvent>(event) != nullptr) {
+    Activate(instance);
+    return true;
+  }
+  if (As<HealedEvent>(event) != nullptr) {
+    Deactivate(instance);
+    return true;
+  }
+  return false;
+}
+
+} // namespace tolv::ent::trigger
+
+VIX_RTTI_IMPLEMENT(tolv::ent::trigger::KilledTrigger, "KilledTrigger");
