@@ -223,6 +223,24 @@ TEST_F(TriggerTest, EachRuleAnswersWhetherItKnowsTheEvent) {
   }
 }
 
+// The machine's tick reaches a game trigger through HandleTick, as it does
+// every trigger: a momentary one falls, a persistent one keeps its state, and
+// the tick is no event for the rule (the not-trigger does not re-evaluate).
+TEST_F(TriggerTest, ATickHandedToAGameTriggerSweepsItLikeAnyTrigger) {
+  worldtest::TriggerDriver routing("routing.qsx");
+  routing.Send(*MakeEvent("hit:grix:grix"));
+  vix::chsm::TickEvent tick;
+  EXPECT_TRUE(routing.Find("Hit")->HandleEvent(routing.Instance(), &tick));
+  EXPECT_EQ(routing.True(), "");
+
+  worldtest::TriggerDriver health("health.qsx");
+  health.Send(*MakeEvent("ping"));
+  health.Send(*MakeEvent("killed"));
+  EXPECT_TRUE(health.Find("Alive")->HandleEvent(health.Instance(), &tick));
+  EXPECT_EQ(health.True(), "Killed Health/KilledInside Lonely");
+  EXPECT_EQ(health.Raised(), "Alive+ Lonely+ Killed+ Health/KilledInside+ Alive/Dead+ Alive-");
+}
+
 TEST_F(TriggerTest, EveryTriggerClassIsRegisteredWithItsDurationDefault) {
   struct Row {
     const char* name;
