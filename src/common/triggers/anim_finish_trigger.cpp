@@ -5,13 +5,10 @@
 namespace tolv::ent::trigger {
 
 bool AnimFinishTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
-                                          const vix::event::Event* event) const {
-  auto* finished = As<event::AnimFinishEvent>(event);
-  if (finished == nullptr)
-    return false;
-  Activate(instance);
-  RouteToNamedChild<NamedAnimFinishTrigger>(*this, finished->GetName(), instance, event);
-  return true;
+                                        const vix::event::Event* event) const {
+  return RoutingRule<event::AnimFinishEvent, NamedAnimFinishTrigger>(
+      *this, instance, event,
+      [](const event::AnimFinishEvent& finished) { return std::optional(finished.GetName()); });
 }
 
 } // namespace tolv::ent::trigger

@@ -7,13 +7,14 @@ namespace tolv::ent::trigger {
 
 bool CollisionTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
                                        const vix::event::Event* event) const {
-  auto* collision = As<event::CollisionEvent>(event);
-  if (collision == nullptr)
-    return false;
-  Activate(instance);
-  if (vix::ent::Entity* source = collision->GetSourceEntity())
-    RouteToNamedChild<NamedCollisionTrigger>(*this, source->GetName(), instance, event);
-  return true;
+  // A collision without a source entity only sets the trigger.
+  return RoutingRule<event::CollisionEvent, NamedCollisionTrigger>(
+      *this, instance, event,
+      [](const event::CollisionEvent& hit) -> std::optional<vix::PoolString> {
+        if (vix::ent::Entity* source = hit.GetSourceEntity())
+          return source->GetName();
+        return std::nullopt;
+      });
 }
 
 } // namespace tolv::ent::trigger

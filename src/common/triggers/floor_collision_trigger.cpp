@@ -5,16 +5,8 @@
 namespace tolv::ent::trigger {
 
 bool FloorCollisionTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
-                                    const vix::event::Event* event) const {
-  if (As<event::FloorCollisionEvent>(event) != nullptr) {
-    Activate(instance);
-    return true;
-  }
-  if (As<event::FallCollisionEvent>(event) != nullptr) {
-    Deactivate(instance);
-    return true;
-  }
-  return false;
+                                            const vix::event::Event* event) const {
+  return OnOffRule<event::FloorCollisionEvent, event::FallCollisionEvent>(*this, instance, event);
 }
 
 } // namespace tolv::ent::trigger

@@ -6,10 +6,7 @@ namespace tolv::ent::trigger {
 
 bool HurtTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
                                   const vix::event::Event* event) const {
-  if (As<HurtEvent>(event) == nullptr)
-    return false;
-  Activate(instance);
-  return true;
+  return OnOffRule<HurtEvent>(*this, instance, event);
 }
 
 } // namespace tolv::ent::trigger

@@ -6,15 +6,7 @@ namespace tolv::ent::trigger {
 
 bool KilledTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
                                     const vix::event::Event* event) const {
-  if (As<KilledEvent>(event) != nullptr) {
-    Activate(instance);
-    return true;
-  }
-  if (As<HealedEvent>(event) != nullptr) {
-    Deactivate(instance);
-    return true;
-  }
-  return false;
+  return OnOffRule<KilledEvent, HealedEvent>(*this, instance, event);
 }
 
 } // namespace tolv::ent::trigger

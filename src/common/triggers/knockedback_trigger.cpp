@@ -5,11 +5,8 @@
 namespace tolv::ent::trigger {
 
 bool KnockedbackTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
-                                  const vix::event::Event* event) const {
-  if (As<event::KnockedbackEvent>(event) == nullptr)
-    return false;
-  Activate(instance);
-  return true;
+                                         const vix::event::Event* event) const {
+  return OnOffRule<event::KnockedbackEvent>(*this, instance, event);
 }
 
 } // namespace tolv::ent::trigger

@@ -5,13 +5,10 @@
 namespace tolv::ent::trigger {
 
 bool NamedAnimFinishTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
-                                               const vix::event::Event* event) const {
-  auto* finished = As<event::AnimFinishEvent>(event);
-  if (finished == nullptr)
-    return false;
-  if (finished->GetName() == GetName())
-    Activate(instance);
-  return true;
+                                             const vix::event::Event* event) const {
+  return NamedRule<event::AnimFinishEvent>(
+      *this, instance, event,
+      [](const event::AnimFinishEvent& finished) { return finished.GetName(); });
 }
 
 } // namespace tolv::ent::trigger

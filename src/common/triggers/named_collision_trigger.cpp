@@ -6,12 +6,9 @@ namespace tolv::ent::trigger {
 
 bool NamedCollisionTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
                                             const vix::event::Event* event) const {
-  auto* collision = As<event::CollisionEvent>(event);
-  if (collision == nullptr)
-    return false;
-  if (collision->GetDestCollisionPrimitiveKey() == GetName())
-    Activate(instance);
-  return true;
+  return NamedRule<event::CollisionEvent>(
+      *this, instance, event,
+      [](const event::CollisionEvent& hit) { return hit.GetDestCollisionPrimitiveKey(); });
 }
 
 } // namespace tolv::ent::trigger

@@ -6,12 +6,8 @@ namespace tolv::ent::trigger {
 
 bool NamedTimerExpiredTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
                                                const vix::event::Event* event) const {
-  auto* finished = As<TimerExpiredEvent>(event);
-  if (finished == nullptr)
-    return false;
-  if (finished->GetName() == GetName())
-    Activate(instance);
-  return true;
+  return NamedRule<TimerExpiredEvent>(
+      *this, instance, event, [](const TimerExpiredEvent& timer) { return timer.GetName(); });
 }
 
 } // namespace tolv::ent::trigger

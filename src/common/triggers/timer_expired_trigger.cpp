@@ -6,12 +6,9 @@ namespace tolv::ent::trigger {
 
 bool TimerExpiredTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
                                           const vix::event::Event* event) const {
-  auto* finished = As<TimerExpiredEvent>(event);
-  if (finished == nullptr)
-    return false;
-  Activate(instance);
-  RouteToNamedChild<NamedTimerExpiredTrigger>(*this, finished->GetName(), instance, event);
-  return true;
+  return RoutingRule<TimerExpiredEvent, NamedTimerExpiredTrigger>(
+      *this, instance, event,
+      [](const TimerExpiredEvent& timer) { return std::optional(timer.GetName()); });
 }
 
 } // namespace tolv::ent::trigger

@@ -7,13 +7,13 @@ namespace tolv {
 std::span<const vix::rtti::Class* const> WorldTriggerClasses() {
   using namespace ent::trigger;
   static const vix::rtti::Class* const sClasses[] = {
-      NotTrigger::GetClassStatic(),          FalseTrigger::GetClassStatic(),
+      NotTrigger::GetClassStatic(),           FalseTrigger::GetClassStatic(),
       FallCollisionTrigger::GetClassStatic(), FloorCollisionTrigger::GetClassStatic(),
-      CollisionTrigger::GetClassStatic(),    NamedCollisionTrigger::GetClassStatic(),
-      TimerExpiredTrigger::GetClassStatic(), NamedTimerExpiredTrigger::GetClassStatic(),
-      AnimFinishTrigger::GetClassStatic(),   NamedAnimFinishTrigger::GetClassStatic(),
-      KnockedbackTrigger::GetClassStatic(),  KilledTrigger::GetClassStatic(),
-      HurtTrigger::GetClassStatic(),         HealthTrigger::GetClassStatic(),
+      CollisionTrigger::GetClassStatic(),     NamedCollisionTrigger::GetClassStatic(),
+      TimerExpiredTrigger::GetClassStatic(),  NamedTimerExpiredTrigger::GetClassStatic(),
+      AnimFinishTrigger::GetClassStatic(),    NamedAnimFinishTrigger::GetClassStatic(),
+      KnockedbackTrigger::GetClassStatic(),   KilledTrigger::GetClassStatic(),
+      HurtTrigger::GetClassStatic(),          HealthTrigger::GetClassStatic(),
   };
   return sClasses;
 }
