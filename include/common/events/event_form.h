@@ -11,7 +11,7 @@
 //   (with its annotation when one is given); kind HIDDEN keeps it out of files;
 // - one constructor takes every field in order, each defaulting to its
 //   default: with no argument it is the default constructor the factory uses;
-// - Get<Name>() reads and Set<Name>() writes each field;
+// - GetX() reads and SetX() writes each field X;
 // - OWN_CLONE gives a copying Clone built through that constructor from every
 //   field (hidden ones included); GENERIC_CLONE keeps vix::Object's clone,
 //   which copies the properties only;
