@@ -61,6 +61,12 @@ int32_t FloatBits(float value) {
   return bits;
 }
 
+void ExpectNear(const Vec3& got, const Vec3& want, float tolerance) {
+  EXPECT_NEAR(got.x, want.x, tolerance);
+  EXPECT_NEAR(got.y, want.y, tolerance);
+  EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
 vixtools::ChunkWriter::Bytes NavBytes(const std::vector<int32_t>& words) {
   vixtools::ChunkWriter writer;
   writer.SetType("nav");

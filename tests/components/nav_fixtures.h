@@ -45,4 +45,7 @@ std::unique_ptr<tolv::ent::NavMeshData> LoadFile(const std::string& path, bool* 
 vixtools::ChunkWriter::Bytes NavBytes(const std::vector<int32_t>& words);
 int32_t FloatBits(float value);
 
+// Each component within the tolerance.
+void ExpectNear(const Vec3& got, const Vec3& want, float tolerance);
+
 } // namespace navtest

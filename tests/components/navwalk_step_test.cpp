@@ -119,12 +119,11 @@ TEST(NavWalkStep, WalkGround) {
       {"no move: the start moved into the triangle", {-1, 5}, {0, 0}, -1, {0, 0, 5}, 1},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Vec3 position;
     float fraction = -1;
     EXPECT_EQ(mesh->WalkGround(0, c.start, c.displacement, position, fraction), c.edge) << c.name;
-    EXPECT_NEAR(position.x, c.position.x, 2e-6) << c.name;
-    EXPECT_NEAR(position.y, c.position.y, 2e-6) << c.name;
-    EXPECT_NEAR(position.z, c.position.z, 2e-6) << c.name;
+    ExpectNear(position, c.position, 2e-6f);
     EXPECT_NEAR(fraction, c.fraction, 2e-7) << c.name;
   }
 }

@@ -61,12 +61,8 @@ void RunWalk(const WalkCase& c) {
   state.mbStopAtWall = c.stopAtWall;
   state.mbHitWall = !c.hitWall; // the walk sets it either way
   mesh->Walk(state);
-  EXPECT_NEAR(state.mPosition.x, c.endPosition.x, c.tolerance);
-  EXPECT_NEAR(state.mPosition.y, c.endPosition.y, c.tolerance);
-  EXPECT_NEAR(state.mPosition.z, c.endPosition.z, c.tolerance);
-  EXPECT_NEAR(state.mDisplacement.x, c.endDisplacement.x, c.tolerance);
-  EXPECT_NEAR(state.mDisplacement.y, c.endDisplacement.y, c.tolerance);
-  EXPECT_NEAR(state.mDisplacement.z, c.endDisplacement.z, c.tolerance);
+  ExpectNear(state.mPosition, c.endPosition, c.tolerance);
+  ExpectNear(state.mDisplacement, c.endDisplacement, c.tolerance);
   EXPECT_FLOAT_EQ(state.mfStepBudget, c.endBudget);
   EXPECT_EQ(state.mbGrounded, c.endGrounded);
   EXPECT_EQ(state.mbHitWall, c.hitWall);
