@@ -46,7 +46,9 @@ TEST(NavMeshComponent, ClassesRegisterAndTheDataReadsFromAnObjectFile) {
   std::unique_ptr<NavMeshData> data(static_cast<NavMeshData*>(NavMeshData::GetClassStatic()->Cast(read)));
   ASSERT_NE(data, nullptr);
   EXPECT_STREQ(data->GetMeshFile().c_str(), "data://levels/one/one.qsx");
-  EXPECT_FALSE(data->GetFamily().IsSet() && data->GetFamily().c_str()[0] != '\0');
+  // The empty family: no update list of the scene holds its instance.
+  EXPECT_TRUE(data->GetFamily().IsSet());
+  EXPECT_TRUE(data->GetFamily().empty());
 
   std::unique_ptr<vix::ent::ComponentInst> inst(data->CreateComponent(nullptr));
   auto* navInst = static_cast<NavMeshInst*>(NavMeshInst::GetClassStatic()->Cast(inst.get()));
