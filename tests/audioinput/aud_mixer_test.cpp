@@ -553,3 +553,67 @@ TEST(MixSystem, AFullSystemTakesTheQuietestThenOldestChannelAndReportsItsEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// A mono WAV file of raw samples of any width.
+std::vector<unsigned char> RawWav(int bits, const std::vector<unsigned char>& samples) {
+  std::vector<unsigned char> out;
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      out.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto put16 = [&](uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  };
+  const uint16_t block = uint16_t(bits / 8);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  put32(uint32_t(4 + 8 + 16 + 8 + samples.size()));
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(16);
+  put16(1); // integer PCM
+  put16(1);
+  put32(22050);
+  put32(22050u * block);
+  put16(block);
+  put16(uint16_t(bits));
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put32(uint32_t(samples.size()));
+  out.insert(out.end(), samples.begin(), samples.end());
+  return out;
+}
+
+TEST(WavReader, EightAndTwentyFourBitPcmReadAsSixteen) {
+  struct Case {
+    const char* name;
+    int bits;
+    std::vector<unsigned char> bytes;
+    std::vector<int16_t> frames;
+  };
+  const Case cases[] = {
+      {"8-bit", 8, {128, 255, 0, 64, 129}, {0, 32512, -32768, -16384, 256}},
+      {"24-bit", 24,
+       {0x00, 0x00, 0x00, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF},
+       {0, 32767, -32768, 0x1234, -1}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = audtest::WriteFile(std::string("wavbits/") + c.name + ".wav", RawWav(c.bits, c.bytes));
+    plat::mix::MixSound* sound = nullptr;
+    std::string error;
+    ASSERT_EQ(plat::mix::MixSound::FromFile(path.c_str(), sound, error), plat::mix::kMixOk) << c.name << ": " << error;
+    EXPECT_EQ(sound->Rate(), 22050) << c.name;
+    ASSERT_EQ(sound->Frames(), c.frames.size()) << c.name;
+    for (size_t i = 0; i < c.frames.size(); ++i)
+      EXPECT_EQ(sound->Data()[i], c.frames[i]) << c.name << " frame " << i;
+    delete sound;
+  }
+  // Other widths are still refused.
+  const std::string path = audtest::WriteFile("wavbits/12.wav", RawWav(12, {0, 0, 0}));
+  plat::mix::MixSound* sound = nullptr;
+  std::string error;
+  EXPECT_EQ(plat::mix::MixSound::FromFile(path.c_str(), sound, error), plat::mix::kMixErrFormat);
+  EXPECT_EQ(sound, nullptr);
+}
+
+} // namespace
