@@ -192,6 +192,18 @@ TEST_F(Channels, WithAStreamOnEveryChannelAnEffectStaysSilent) {
     EXPECT_GE(mDevice.GetStreamTime(h), 0.0f);
 }
 
+// A stream set to its very end ends there, reading nothing past its data.
+TEST_F(Channels, AStreamSetToItsEndEndsThere) {
+  AudioStream* once = Stream("voice/end.wav", 0.1f);
+  AudioStreamHandle handle = mDevice.PlayStream(once);
+  ASSERT_NE(handle, nullptr);
+  mDevice.SetStreamTime(handle, 0.1f);
+  EXPECT_FLOAT_EQ(mDevice.GetStreamTime(handle), 0.1f);
+  Render(mDevice, 256);
+  mDevice.Update(0.0f);
+  EXPECT_EQ(mDevice.GetStreamTime(handle), -1.0f);
+}
+
 // A level played into one channel of the mixer itself: a constant, so that
 // every step of the output shows.
 struct Dc {

@@ -498,6 +498,13 @@ void MixSystem::MixChannel(Channel& c, int frames, float* out, float* send, bool
   bool ended = total == 0;
   const auto& syncs = sound.SyncPoints();
   for (; produced < frames && !ended; ++produced) {
+    if (c.position >= loopEnd) { // set there by SetPositionMs: the sound's end
+      if (!(loop && loopEnd > loopStart)) {
+        ended = true;
+        break;
+      }
+      c.position = loopStart;
+    }
     const uint32_t i0 = uint32_t(c.position);
     const float t = float(c.position - double(i0));
     uint32_t i1 = i0 + 1;
