@@ -56,9 +56,9 @@ protected:
     mBanks.push_back(MakeBank(mDevice, {zone}, loop, frames));
     return mBanks.back().program;
   }
-  AudioStream* Stream(const std::string& name, float seconds) {
+  AudioStream* Stream(const std::string& name, int frames) {
     vixtools::WavDescription d;
-    d.AddTone(441.0f, 0.5f, int(seconds * kRate));
+    d.AddTone(441.0f, 0.5f, frames);
     audtest::WriteFile(name, vixtools::BuildSound(d));
     mStreams.push_back(std::make_unique<AudioStream>());
     AudioStream* stream = mStreams.back().get();
@@ -163,7 +163,7 @@ TEST_F(Channels, StopSoundSilencesWhatItNames) {
 }
 
 TEST_F(Channels, StreamsAreNeverTakenByEffects) {
-  AudioStream* music = Stream("Music/keep.wav", 0.5f);
+  AudioStream* music = Stream("Music/keep.wav", kRate / 2);
   AudioStreamHandle handle = mDevice.PlayStream(music);
   ASSERT_NE(handle, nullptr);
   AudioProgram* loop = Bank(true);
@@ -177,7 +177,7 @@ TEST_F(Channels, StreamsAreNeverTakenByEffects) {
 }
 
 TEST_F(Channels, WithAStreamOnEveryChannelAnEffectStaysSilent) {
-  AudioStream* music = Stream("Music/every.wav", 0.5f);
+  AudioStream* music = Stream("Music/every.wav", kRate / 2);
   std::vector<AudioStreamHandle> handles;
   for (int i = 0; i < MixSystem::kMaxChannels; ++i)
     handles.push_back(mDevice.PlayStream(music));
@@ -192,13 +192,14 @@ TEST_F(Channels, WithAStreamOnEveryChannelAnEffectStaysSilent) {
     EXPECT_GE(mDevice.GetStreamTime(h), 0.0f);
 }
 
-// A stream set to its very end ends there, reading nothing past its data.
+// A stream set to its very end ends there, reading nothing past its data
+// (80 ms: its data ends on an allocation boundary, where a read past it shows).
 TEST_F(Channels, AStreamSetToItsEndEndsThere) {
-  AudioStream* once = Stream("voice/end.wav", 0.1f);
+  AudioStream* once = Stream("voice/end.wav", 3528);
   AudioStreamHandle handle = mDevice.PlayStream(once);
   ASSERT_NE(handle, nullptr);
-  mDevice.SetStreamTime(handle, 0.1f);
-  EXPECT_FLOAT_EQ(mDevice.GetStreamTime(handle), 0.1f);
+  mDevice.SetStreamTime(handle, 0.08f);
+  EXPECT_FLOAT_EQ(mDevice.GetStreamTime(handle), 0.08f);
   Render(mDevice, 256);
   mDevice.Update(0.0f);
   EXPECT_EQ(mDevice.GetStreamTime(handle), -1.0f);
