@@ -49,13 +49,8 @@ void WriteSeed(const char* xml_path, const char* out_folder) {
   std::ifstream in(xml_path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  const std::string payload = text.str();
-  std::string image(tolv::ProfilesFile::kHeaderSize, '\0');
-  const uint32_t words[2] = {uint32_t(payload.size()), vix::CrcHashMemory(payload.data(), int32_t(payload.size()))};
-  for (int w = 0; w < 2; ++w)
-    for (int i = 0; i < 4; ++i)
-      image[size_t(4 * w + i)] = char(words[w] >> (8 * i));
-  image += payload;
+  const std::string bytes = std::string(tolv::ProfilesFile::kHeaderSize, '\0') + text.str();
+  const std::string image = WithMatchingHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
   if (tolv::ProfilesFile::LoadImage(reinterpret_cast<const unsigned char*>(image.data()), image.size(), profiles) !=
       0) {
