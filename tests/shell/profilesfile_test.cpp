@@ -109,6 +109,17 @@ TEST_F(ProfilesFileTest, TheFileIsAHeaderAndThreeProfileObjects) {
   EXPECT_NE(payload.find("<item>240</item>"), std::string::npos); // a character as its code
 }
 
+TEST_F(ProfilesFileTest, ReservedBytesOfALoadedFileAreWrittenBackAsTheyStand) {
+  SaveSeeded(2);
+  std::string bytes = ReadBytes(MainPath());
+  bytes.replace(8, 8, "RESERVED");
+  WriteBytes(MainPath(), bytes);
+  TolvApplication app;
+  ASSERT_EQ(app.LoadProfiles(), 0);
+  ASSERT_EQ(app.SaveProfiles(), 0);
+  EXPECT_EQ(ReadBytes(MainPath()), bytes);
+}
+
 TEST_F(ProfilesFileTest, WithoutAFileLoadAnswersOneAndTheProfilesStayReset) {
   Loaded loaded = LoadFresh();
   EXPECT_EQ(loaded.mResult, 1);
