@@ -80,6 +80,11 @@ TEST_F(ProfilesFileTest, ARoundTripGivesAFreshApplicationTheSavedProfiles) {
 }
 
 TEST_F(ProfilesFileTest, TheFileIsAHeaderAndThreeProfileObjects) {
+  // The reserved bytes are saved as the image buffer holds them: start from
+  // an image whose reserved bytes are zero.
+  const std::string empty = MakeImage("");
+  TolvGameProfile scratch[kSlots];
+  ASSERT_EQ(ProfilesFile::LoadImage(reinterpret_cast<const unsigned char*>(empty.data()), empty.size(), scratch), 0);
   SaveSeeded(4);
   const std::string bytes = ReadBytes(MainPath());
   ASSERT_GT(bytes.size(), ProfilesFile::kHeaderSize);
