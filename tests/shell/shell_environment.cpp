@@ -1,6 +1,7 @@
 // Before any game-shell test: the classes are initialised.
 #include "shell_testing.h"
 
+#include "vix/lev2/aud/audiodevice.h"
 #include "vix/reflect/ObjectPropertyType.h"
 #include "vix/rtti/Class.h"
 
@@ -29,6 +30,7 @@ void ProbeEvent::Describe() {
 
 void InitializeOnce() {
   static bool sDone = [] {
+    vix::lev2::AudioDevice::SetNoAudio(true);
     vix::rtti::Class::InitializeClasses();
     return true;
   }();
