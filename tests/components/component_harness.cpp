@@ -134,11 +134,21 @@ void RecordingDevice::SetStreamSubMix(vix::lev2::AudioStreamHandle handle, float
 vix::lev2::AudioStreamHandle RecordingDevice::DoPlayStream(vix::lev2::AudioStream* stream) {
   vix::lev2::AudioStreamHandle handle = AudioDeviceNULL::DoPlayStream(stream);
   mPlays.push_back(handle);
+  if (handle != nullptr)
+    mLive.push_back(handle);
   return handle;
+}
+
+float RecordingDevice::GetStreamTime(vix::lev2::AudioStreamHandle handle) {
+  if (std::find(mLive.begin(), mLive.end(), handle) == mLive.end())
+    return -1.0f;
+  const float time = AudioDeviceNULL::GetStreamTime(handle);
+  return time > GetStreamPlaybackLength(handle) ? -1.0f : time;
 }
 
 void RecordingDevice::DoStopStream(vix::lev2::AudioStreamHandle handle) {
   mStops.push_back(handle);
+  mLive.erase(std::remove(mLive.begin(), mLive.end(), handle), mLive.end());
   AudioDeviceNULL::DoStopStream(handle);
 }
 
@@ -149,6 +159,7 @@ void RecordingDevice::Clear() {
   mSubMixes.clear();
   mPlays.clear();
   mStops.clear();
+  mLive.clear();
 }
 
 } // namespace comptest

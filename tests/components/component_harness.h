@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace comptest {
+
+// A pooled text.
+inline vix::PoolString P(const char* text) { return vix::AddPooledString(text); }
 
 // Classes initialised, the game world's classes linked, the recording audio
 // device installed and a temporary folder served as "data://".
@@ -82,7 +86,9 @@ template <typename F> std::string CaptureOutput(F&& function) {
 }
 
 // The silent device, keeping its stream clock, that records the volumes and
-// sub-mix levels it is given, per playback, and the plays and stops.
+// sub-mix levels it is given, per playback, and the plays and stops. Unlike
+// the silent device, it reports a playback that has run past its stream's
+// length, or was stopped, with the position -1, as the mixer does.
 class RecordingDevice : public vix::lev2::AudioDeviceNULL {
 public:
   struct SubMix {
@@ -93,6 +99,7 @@ public:
   void SetStreamSubMix(vix::lev2::AudioStreamHandle handle, float a, float b, float c) override;
   vix::lev2::AudioStreamHandle DoPlayStream(vix::lev2::AudioStream* stream) override;
   void DoStopStream(vix::lev2::AudioStreamHandle handle) override;
+  float GetStreamTime(vix::lev2::AudioStreamHandle handle) override;
 
   // Forgets what was recorded and stops every stream still playing.
   void Clear();
@@ -101,6 +108,9 @@ public:
   std::vector<std::pair<vix::lev2::AudioStreamHandle, SubMix>> mSubMixes;
   std::vector<vix::lev2::AudioStreamHandle> mPlays;
   std::vector<vix::lev2::AudioStreamHandle> mStops;
+
+private:
+  std::vector<vix::lev2::AudioStreamHandle> mLive;
 };
 
 // The device InitializeOnce installed.

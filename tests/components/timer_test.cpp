@@ -16,12 +16,11 @@ namespace {
 
 using comptest::CaptureOutput;
 using comptest::EntityHarness;
+using comptest::P;
 using tolv::ent::TimerControllableData;
 using tolv::ent::TimerControllableInst;
 using vix::AddPooledString;
 using vix::PoolString;
-
-PoolString P(const char* text) { return AddPooledString(text); }
 
 class TimerTest : public ::testing::Test {
 protected:

@@ -79,6 +79,7 @@ public:
   // Starts a named stream of the data's map; a playing name plays on.
   void Play(vix::PoolString stream);
   void Stop(vix::PoolString stream);
+  using vix::ent::ComponentInst::Stop;
   void SetDebugLevel(bool) {}
 
   void DoUpdate(vix::ent::SceneInst* scene) override;

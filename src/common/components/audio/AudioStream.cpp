@@ -83,7 +83,8 @@ void AudioStreamComponentInst::Describe() {
   d.AddFunctor("SetVolume", MakeObjectFunctor(&AudioStreamComponentInst::SetVolume));
   d.AddFunctor("PlayAndSyncScript", MakeObjectFunctor(&AudioStreamComponentInst::PlayAndSyncScript));
   d.AddFunctor("Play", MakeObjectFunctor(&AudioStreamComponentInst::Play));
-  d.AddFunctor("Stop", MakeObjectFunctor(&AudioStreamComponentInst::Stop));
+  d.AddFunctor("Stop", MakeObjectFunctor(static_cast<void (AudioStreamComponentInst::*)(PoolString)>(
+                           &AudioStreamComponentInst::Stop)));
   d.AddFunctor("SetDebugLevel", MakeObjectFunctor(&AudioStreamComponentInst::SetDebugLevel));
 }
 
