@@ -101,4 +101,38 @@ TEST(AudioStreamMix, EachPairOfASixChannelStreamPlaysAtItsLevel) {
   mixer.Get().DestroyStream(&stream);
 }
 
+// On the mixer, a stream that has played to its end reports no position:
+// the component forgets it in the next update and can play it again.
+TEST(AudioStreamMix, AStreamThatEndsLeavesTheTable) {
+  comptest::InitializeOnce();
+  MixerDevice mixer;
+  vixtools::WavDescription wav;
+  wav.rate = kRate;
+  wav.channels = 2;
+  wav.AddTone(441.0f, 0.5f, kRate / 10);
+  wav.cues.push_back(vixtools::WavCuePoint{uint32_t(kRate / 20), "half"});
+  const auto bytes = vixtools::BuildWav(wav);
+  const std::string path = comptest::WriteDataFile("sfx/cued.wav", std::string(bytes.begin(), bytes.end()));
+  AudioStream stream;
+  comptest::CaptureOutput([&] { ASSERT_TRUE(mixer.Get().DoLoadStream(&stream, path.c_str())); });
+  AudioStreamComponentData data;
+  data.GetStreamMap().insert(P("cued"), &stream);
+  comptest::EntityHarness world("world");
+  auto* inst = world.Add<AudioStreamComponentInst>(data);
+  world.GetScene().mfDeltaTime = 0.02f;
+
+  inst->Play(P("cued"));
+  std::vector<float> out(size_t(kRate / 5) * 2, 0.0f);
+  mixer.Get().GetMixSystem().Render(out.data(), kRate / 20);
+  inst->Update(&world.GetScene());
+  ASSERT_EQ(inst->GetPlaying().size(), 1u);
+  mixer.Get().GetMixSystem().Render(out.data(), kRate / 10);
+  inst->Update(&world.GetScene());
+  EXPECT_TRUE(inst->GetPlaying().empty());
+  inst->Play(P("cued"));
+  EXPECT_GE(mixer.Get().GetStreamTime(inst->FindPlaying(P("cued"))->mPlayback), 0.0f);
+  inst->Stop(P("cued"));
+  mixer.Get().DestroyStream(&stream);
+}
+
 } // namespace
