@@ -49,6 +49,13 @@ public:
   ~MixerDevice() { AudioDevice::ReplaceDevice(mPrevious); }
   AudioDeviceFMOD& Get() { return mDevice; }
 
+  // Writes the WAV under the served folder and opens it as the stream.
+  void Load(AudioStream& stream, const char* name, const vixtools::WavDescription& wav) {
+    const auto bytes = vixtools::BuildWav(wav);
+    const std::string path = comptest::WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
+    comptest::CaptureOutput([&] { EXPECT_TRUE(mDevice.DoLoadStream(&stream, path.c_str())); });
+  }
+
 private:
   AudioDeviceFMOD mDevice{false};
   AudioDevice* mPrevious;
@@ -65,11 +72,8 @@ TEST(AudioStreamMix, EachPairOfASixChannelStreamPlaysAtItsLevel) {
     for (int ch = 0; ch < 6; ++ch)
       wav.samples.push_back(
           kAmplitude * float(std::sin(2.0 * std::numbers::pi * kTones[ch / 2] * f / kRate)));
-  const auto bytes = vixtools::BuildWav(wav);
-  const std::string path = comptest::WriteDataFile("sfx/layers.wav", std::string(bytes.begin(), bytes.end()));
-
   AudioStream stream;
-  comptest::CaptureOutput([&] { ASSERT_TRUE(mixer.Get().DoLoadStream(&stream, path.c_str())); });
+  mixer.Load(stream, "sfx/layers.wav", wav);
   ASSERT_EQ(stream.GetNumChannels(), 6);
   AudioStreamComponentData data;
   data.GetStreamMap().insert(P("layers"), &stream);
@@ -111,10 +115,8 @@ TEST(AudioStreamMix, AStreamThatEndsLeavesTheTable) {
   wav.channels = 2;
   wav.AddTone(441.0f, 0.5f, kRate / 10);
   wav.cues.push_back(vixtools::WavCuePoint{uint32_t(kRate / 20), "half"});
-  const auto bytes = vixtools::BuildWav(wav);
-  const std::string path = comptest::WriteDataFile("sfx/cued.wav", std::string(bytes.begin(), bytes.end()));
   AudioStream stream;
-  comptest::CaptureOutput([&] { ASSERT_TRUE(mixer.Get().DoLoadStream(&stream, path.c_str())); });
+  mixer.Load(stream, "sfx/cued.wav", wav);
   AudioStreamComponentData data;
   data.GetStreamMap().insert(P("cued"), &stream);
   comptest::EntityHarness world("world");
