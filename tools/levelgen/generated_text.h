@@ -60,10 +60,18 @@ inline bool IsSafeAssetPath(const std::string& path) {
   return vix::asset::CheckAssetName(vix::PieceString(path.c_str()), "texture");
 }
 
-// Drops the rest of the line from a '#' on.
+// Drops a comment at the end of a line: from a word "#" (a '#' followed by
+// a space, a tab or the end of the line) on. Colours such as "#ff0000" stay.
 inline void StripComment(std::istringstream& words) {
   std::string rest(std::istreambuf_iterator<char>(words), {});
-  rest = rest.substr(0, rest.find('#'));
+  for (size_t at = rest.find('#'); at != std::string::npos; at = rest.find('#', at + 1)) {
+    const bool wordStart = at == 0 || rest[at - 1] == ' ' || rest[at - 1] == '\t';
+    const bool alone = at + 1 == rest.size() || rest[at + 1] == ' ' || rest[at + 1] == '\t' || rest[at + 1] == '\r';
+    if (wordStart && alone) {
+      rest.erase(at);
+      break;
+    }
+  }
   words.clear();
   words.str(rest);
 }

@@ -2,7 +2,8 @@
 // cells get heights, ramps, holes and materials from rectangles, and
 // decorative boxes that are drawn but not walked on.
 //
-//   # a comment; blank lines are skipped
+//   # a comment; blank lines are skipped; "# " after the words of a line
+//                      starts a comment too
 //   grid <size> <columns> <rows> [<x> <z>]
 //                      first: square cells of <size> units, 1 to 256 columns
 //                      (along x) and rows (along z), the grid's corner at

@@ -3,6 +3,7 @@
 // descriptions of a level.
 #include "level_mesh.h"
 
+#include "box_faces.h"
 #include "generated_text.h"
 
 #include <algorithm>
@@ -142,24 +143,13 @@ std::string LevelModelText(const LevelDescription& level, const LevelNavMesh& me
                                                                           : Mapping::kWallX;
     builder.Triangle(tri.material, p0, p1, p2, facing, mapping);
   }
-  for (const LevelBox& box : level.boxes) {
-    // Each face: the axis it faces along, then its two in-face axes.
-    static const int kFaces[3][3] = {{0, 2, 1}, {1, 0, 2}, {2, 0, 1}};
-    for (const auto& face : kFaces)
-      for (int side = 0; side < 2; ++side) {
-        const int i = face[0], j = face[1], k = face[2];
-        Vec corners[4];
-        for (int n = 0; n < 4; ++n) {
-          corners[n][size_t(i)] = side == 0 ? box.min[i] : box.max[i];
-          corners[n][size_t(j)] = (n == 1 || n == 2) ? box.max[j] : box.min[j];
-          corners[n][size_t(k)] = n >= 2 ? box.max[k] : box.min[k];
-        }
-        Vec facing = {0, 0, 0};
-        facing[size_t(i)] = side == 0 ? -1 : 1;
-        const Mapping mapping = i == 1 ? Mapping::kGround : i == 0 ? Mapping::kWallZ : Mapping::kWallX;
-        builder.Quad(box.material, corners[0], corners[1], corners[2], corners[3], facing, mapping);
-      }
-  }
+  for (const LevelBox& box : level.boxes)
+    ForEachBoxFace({box.min[0], box.min[1], box.min[2]}, {box.max[0], box.max[1], box.max[2]}, [&](const BoxFace& f) {
+      Vec facing = {0, 0, 0};
+      facing[size_t(f.axis)] = f.outward;
+      const Mapping mapping = f.axis == 1 ? Mapping::kGround : f.axis == 0 ? Mapping::kWallZ : Mapping::kWallX;
+      builder.Quad(box.material, f.corners[0], f.corners[1], f.corners[2], f.corners[3], facing, mapping);
+    });
   return builder.Text();
 }
 
