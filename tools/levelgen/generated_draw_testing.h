@@ -52,6 +52,16 @@ inline bool LoadModel(vix::lev2::XgmModel& model, const std::string& name) {
   return ok && model.GetNumMeshes() > 0;
 }
 
+// A camera at `eye` looking at `target`, 60 degrees high, for the window.
+inline vix::lev2::CameraData Look(const vix::TVector3<float>& eye, const vix::TVector3<float>& target,
+                                  const vix::TVector3<float>& up) {
+  vix::lev2::CameraData camera;
+  camera.SetGfxTarget(Window().target);
+  camera.SetView(eye, target, up, 1.0f, 1000.0f, 60.0f);
+  camera.CalcMatrices();
+  return camera;
+}
+
 // One frame of the instance seen by the camera; its pixels, rows from the top.
 class Frame {
 public:

@@ -60,6 +60,15 @@ inline bool IsSafeAssetPath(const std::string& path) {
   return vix::asset::CheckAssetName(vix::PieceString(path.c_str()), "texture");
 }
 
+// True when no word is left on the line; else `what` tells the word.
+inline bool LineEnded(std::istringstream& words, std::string& what) {
+  std::string rest;
+  if (!(words >> rest))
+    return true;
+  what = "unexpected " + rest;
+  return false;
+}
+
 // Drops a comment at the end of a line: from a word "#" (a '#' followed by
 // a space, a tab or the end of the line) on. Colours such as "#ff0000" stay.
 inline void StripComment(std::istringstream& words) {

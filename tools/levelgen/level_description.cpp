@@ -125,11 +125,11 @@ bool ParseCells(const std::string& keyword, std::istringstream& words, LevelDesc
     alongX = axis == "x";
   }
   int material = -1;
-  std::string rest;
   if (keyword != "hole" && words >> std::ws && !words.eof() && !ReadMaterial(words, level, lines, material, error))
     return false;
-  if (words >> rest)
-    return lines.Fail(error, "unexpected " + rest);
+  std::string what;
+  if (!LineEnded(words, what))
+    return lines.Fail(error, what);
   // Heights of a ramp follow the corner's place between the two edges; the
   // end corners get h0 and h1 exactly.
   const auto rampHeight = [&](double at, double from, double to) {
@@ -203,9 +203,9 @@ bool ParseLevelDescription(std::istream& in, LevelDescription& level, std::strin
     } else {
       return lines.Fail(error, "unknown keyword " + keyword);
     }
-    std::string rest;
-    if (words >> rest)
-      return lines.Fail(error, "unexpected " + rest);
+    std::string what;
+    if (!LineEnded(words, what))
+      return lines.Fail(error, what);
   }
   if (level.columns == 0)
     return lines.Fail(error, "the description has no grid");

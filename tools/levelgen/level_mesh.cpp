@@ -120,6 +120,15 @@ void LinkNeighbors(LevelNavMesh& mesh) {
 } // namespace
 
 bool BuildLevelNavMesh(const LevelDescription& level, LevelNavMesh& mesh, std::string& error) {
+  // The ground alone may already pass the bound: refused before building.
+  int ground = 0;
+  for (const LevelCell& cell : level.cells)
+    ground += cell.walkable ? 2 : 0;
+  if (ground > kNavMaxTriangles) {
+    error = "line " + std::to_string(level.gridLine) + ": the navigation mesh would have at least " +
+            std::to_string(ground) + " triangles; at most " + std::to_string(kNavMaxTriangles) + " load";
+    return false;
+  }
   NavMeshBuilder builder(mesh);
   for (int r = 0; r < level.rows; ++r)
     for (int c = 0; c < level.columns; ++c) {

@@ -35,8 +35,9 @@ struct LevelNavMesh {
 };
 
 // Builds the mesh of the walkable cells with its walls and neighbours; false
-// with "line N: ..." when two side-by-side cells cross in height along their
-// shared edge (no wall can join them).
+// with "line N: ..." when the ground alone has more than 999 triangles, or
+// when two side-by-side cells cross in height along their shared edge (no
+// wall can join them).
 bool BuildLevelNavMesh(const LevelDescription& level, LevelNavMesh& mesh, std::string& error);
 
 // The triangle's normal as the mesh loader computes it: Cross(v1 - v0,

@@ -107,20 +107,14 @@ TEST(LevelgenReadBack, TheModelDrawsGroundWallsAndTheBoxWhereTheDescriptionPutsT
   EXPECT_NEAR(model.GetBoundingAA_XYZ().y, 5.0f, 1e-4f);
 
   vix::lev2::XgmModelInst inst(&model);
-  vix::lev2::CameraData above;
-  above.SetGfxTarget(gentest::Window().target);
-  above.SetView(Vec3(20, 60, 15), Vec3(20, 0, 15), Vec3(0, 0, 1), 1.0f, 200.0f, 60.0f);
-  above.CalcMatrices();
+  vix::lev2::CameraData above = gentest::Look(Vec3(20, 60, 15), Vec3(20, 0, 15), Vec3(0, 0, 1));
   const gentest::Frame top(inst, above);
   EXPECT_TRUE(gentest::Green(top.At(15, 0, 5))) << std::hex << top.At(15, 0, 5);
   EXPECT_TRUE(gentest::Red(top.At(35, 5, 25))) << std::hex << top.At(35, 5, 25);
   EXPECT_TRUE(gentest::Blue(top.At(4, 4, 4))) << std::hex << top.At(4, 4, 4);
   EXPECT_EQ(top.At(5, 0, 25), gentest::kClear);
 
-  vix::lev2::CameraData side;
-  side.SetGfxTarget(gentest::Window().target);
-  side.SetView(Vec3(12, 2.5f, 5), Vec3(30, 2.5f, 5), Vec3(0, 1, 0), 1.0f, 200.0f, 60.0f);
-  side.CalcMatrices();
+  vix::lev2::CameraData side = gentest::Look(Vec3(12, 2.5f, 5), Vec3(30, 2.5f, 5), Vec3(0, 1, 0));
   const gentest::Frame wall(inst, side);
   EXPECT_TRUE(gentest::Red(wall.At(30, 2.5f, 5))) << std::hex << wall.At(30, 2.5f, 5);
   EXPECT_EQ(wall.At(30, 12, 5), gentest::kClear);

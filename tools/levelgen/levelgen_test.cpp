@@ -183,8 +183,11 @@ TEST(Levelgen, RefusedDescriptions) {
       {"grid 10 2 2\nmaterial m t 1\nbox 0 0 0 1 1 0 m\n", "line 3: a box's first corner must lie below"},
       {"grid 10 2 2\nmaterial m t 1\nbridge\n", "line 3: unknown keyword bridge"},
       {"grid 10 2 2\nmaterial m t 1\nhole 0 0 20 20\n", "line 1: the level has no walkable cell"},
-      // 23 x 22 cells: 1012 ground triangles.
-      {"grid 1 23 22\nmaterial m t 1\n", "line 1: the navigation mesh would have 1012 triangles; at most 999 load"},
+      // 23 x 22 cells: 1012 ground triangles, refused before the mesh is built.
+      {"grid 1 23 22\nmaterial m t 1\n", "line 1: the navigation mesh would have at least 1012 triangles; at most 999"},
+      // 968 ground triangles and 44 of walls along a step.
+      {"grid 1 22 22\nmaterial m t 1\nheight 0 0 22 11 1\n",
+       "line 1: the navigation mesh would have 1012 triangles; at most 999 load"},
       // Two ramps side by side sloping opposite ways cross along their edge.
       {"grid 10 1 2\nmaterial m t 1\nramp 0 0 10 10 x 0 2\nramp 0 10 10 20 x 2 0\n",
        "line 4: the cells beside the edge from (0, 10) to (10, 10) cross in height"},

@@ -206,9 +206,9 @@ bool ParseRigDescription(std::istream& in, RigDescription& rig, std::string& err
     } else {
       return lines.Fail(error, "unknown keyword " + keyword);
     }
-    std::string rest;
-    if (words >> rest)
-      return lines.Fail(error, "unexpected " + rest);
+    std::string what;
+    if (!LineEnded(words, what))
+      return lines.Fail(error, what);
   }
   if (rig.name.empty())
     return lines.Fail(error, "the description names no rig");

@@ -63,10 +63,7 @@ TEST(RiggenReadBack, TheWalkClipMovesTheLegsOnScreen) {
   XgmModelInst inst(&model);
   XgmAnimState state;
   state.BindAnim(&walk);
-  CameraData camera;
-  camera.SetGfxTarget(gentest::Window().target);
-  camera.SetView(Vec3(200, 60, 0), Vec3(0, 60, 0), Vec3(0, 1, 0), 1.0f, 1000.0f, 60.0f);
-  camera.CalcMatrices();
+  CameraData camera = gentest::Look(Vec3(200, 60, 0), Vec3(0, 60, 0), Vec3(0, 1, 0));
 
   const auto pose = [&](float frame) {
     state.mFrame = frame;
