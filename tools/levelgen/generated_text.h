@@ -4,6 +4,7 @@
 // same input always gives the same bytes.
 #pragma once
 
+#include "description_lines.h"
 #include "vix/asset/AssetNameCheck.h"
 
 #include <cmath>
@@ -83,6 +84,24 @@ inline void StripComment(std::istringstream& words) {
   }
   words.clear();
   words.str(rest);
+}
+
+// Reads a description line by line: `line(keyword, words)` handles one line
+// (false with the error set through `lines`); a comment at its end is dropped
+// first and a word it leaves is refused.
+template <typename Line>
+bool ReadDescriptionLines(DescriptionLines& lines, std::string& error, Line&& line) {
+  std::string keyword;
+  std::istringstream words;
+  while (lines.Next(keyword, words)) {
+    StripComment(words);
+    if (!line(keyword, words))
+      return false;
+    std::string what;
+    if (!LineEnded(words, what))
+      return lines.Fail(error, what);
+  }
+  return true;
 }
 
 } // namespace vixtools

@@ -178,35 +178,30 @@ bool ParseBox(std::istringstream& words, LevelDescription& level, const Descript
 
 bool ParseLevelDescription(std::istream& in, LevelDescription& level, std::string& error) {
   DescriptionLines lines(in);
-  std::string keyword;
-  std::istringstream words;
-  while (lines.Next(keyword, words)) {
-    StripComment(words);
+  const bool read = ReadDescriptionLines(lines, error, [&](const std::string& keyword, std::istringstream& words) {
     if (keyword == "grid") {
       if (level.columns > 0)
         return lines.Fail(error, "the grid is given twice");
-      if (!ParseGrid(words, level, lines, error))
-        return false;
-    } else if (keyword == "material") {
-      if (!ParseMaterial(words, level, lines, error))
-        return false;
-    } else if (keyword == "ground" || keyword == "walls") {
+      return ParseGrid(words, level, lines, error);
+    }
+    if (keyword == "material")
+      return ParseMaterial(words, level, lines, error);
+    if (keyword == "ground" || keyword == "walls") {
       int material = -1;
       if (!ReadMaterial(words, level, lines, material, error))
         return false;
       (keyword == "ground" ? level.groundMaterial : level.wallMaterial) = material;
-    } else if (keyword == "height" || keyword == "ramp" || keyword == "hole" || keyword == "box") {
+      return true;
+    }
+    if (keyword == "height" || keyword == "ramp" || keyword == "hole" || keyword == "box") {
       if (level.columns == 0)
         return lines.Fail(error, keyword + " before the grid");
-      if (keyword == "box" ? !ParseBox(words, level, lines, error) : !ParseCells(keyword, words, level, lines, error))
-        return false;
-    } else {
-      return lines.Fail(error, "unknown keyword " + keyword);
+      return keyword == "box" ? ParseBox(words, level, lines, error) : ParseCells(keyword, words, level, lines, error);
     }
-    std::string what;
-    if (!LineEnded(words, what))
-      return lines.Fail(error, what);
-  }
+    return lines.Fail(error, "unknown keyword " + keyword);
+  });
+  if (!read)
+    return false;
   if (level.columns == 0)
     return lines.Fail(error, "the description has no grid");
   if (level.materials.empty())

@@ -174,10 +174,7 @@ RigDescription RigTemplate() {
 bool ParseRigDescription(std::istream& in, RigDescription& rig, std::string& error) {
   rig = RigTemplate();
   DescriptionLines lines(in);
-  std::string keyword;
-  std::istringstream words;
-  while (lines.Next(keyword, words)) {
-    StripComment(words);
+  const bool read = ReadDescriptionLines(lines, error, [&](const std::string& keyword, std::istringstream& words) {
     if (keyword != "rig" && rig.name.empty())
       return lines.Fail(error, keyword + " before the rig's name");
     if (keyword == "rig") {
@@ -186,30 +183,30 @@ bool ParseRigDescription(std::istream& in, RigDescription& rig, std::string& err
       if (!(words >> rig.name) || !IsPlainName(rig.name))
         return lines.Fail(error, "rig needs a name of letters, digits, '_' and '-'");
       rig.line = lines.Number();
-    } else if (keyword == "scale") {
+      return true;
+    }
+    if (keyword == "scale") {
       if (!ReadLength(words, rig.scale) || !(rig.scale > 0))
         return lines.Fail(error, "scale needs a number above 0");
-    } else if (keyword == "bone" || keyword == "spread" || keyword == "colour") {
-      if (!ParseBoneLine(keyword, words, rig, lines, error))
-        return false;
-    } else if (keyword == "texture") {
+      return true;
+    }
+    if (keyword == "bone" || keyword == "spread" || keyword == "colour")
+      return ParseBoneLine(keyword, words, rig, lines, error);
+    if (keyword == "texture") {
       if (!(words >> rig.texture))
         return lines.Fail(error, "texture needs a path");
       if (!IsSafeAssetPath(rig.texture))
         return lines.Fail(error, "the texture " + rig.texture + " is refused: a \"..\" segment or an absolute path");
-    } else if (keyword == "clip") {
-      if (!ParseClip(words, rig, lines, error))
-        return false;
-    } else if (keyword == "sine" || keyword == "step") {
-      if (!ParseCurve(keyword, words, rig, lines, error))
-        return false;
-    } else {
-      return lines.Fail(error, "unknown keyword " + keyword);
+      return true;
     }
-    std::string what;
-    if (!LineEnded(words, what))
-      return lines.Fail(error, what);
-  }
+    if (keyword == "clip")
+      return ParseClip(words, rig, lines, error);
+    if (keyword == "sine" || keyword == "step")
+      return ParseCurve(keyword, words, rig, lines, error);
+    return lines.Fail(error, "unknown keyword " + keyword);
+  });
+  if (!read)
+    return false;
   if (rig.name.empty())
     return lines.Fail(error, "the description names no rig");
   for (const char* required : kRigRequiredClips) {
