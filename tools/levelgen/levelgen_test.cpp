@@ -120,6 +120,55 @@ TEST(Levelgen, HolesLeaveBordersAndNoWalls) {
     }
 }
 
+// The vertex lines of one mesh of a generated model description: position,
+// normal and texture coordinates.
+std::vector<std::vector<float>> MeshVertices(const std::string& model, const std::string& mesh) {
+  std::istringstream in(model);
+  std::string line;
+  std::vector<std::vector<float>> vertices;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("mesh ", 0) == 0)
+      inside = line == "mesh " + mesh;
+    else if (inside && line.rfind("vertex ", 0) == 0) {
+      std::istringstream words(line.substr(7));
+      std::vector<float> values(8);
+      for (float& v : values)
+        words >> v;
+      vertices.push_back(values);
+    }
+  }
+  return vertices;
+}
+
+// The model: a mesh per material used, the ground facing up with the
+// material's repeat per unit across x and z, the walls standing with it
+// along the wall and down y, every vertex on the joint "root".
+TEST(Levelgen, TheModelMapsEachMaterialsRepeatPerUnitOverGroundAndWalls) {
+  std::istringstream in("grid 10 2 1\nmaterial dirt d 0.1\nmaterial rock r 0.5\nmaterial unused u 1\nwalls rock\n"
+                        "height 10 0 20 10 4\n");
+  std::string model, nav, error;
+  ASSERT_TRUE(GenerateLevel(in, model, nav, error)) << error;
+  EXPECT_EQ(model.find("unused"), std::string::npos);
+  EXPECT_NE(model.find("joint root -1\n"), std::string::npos);
+  EXPECT_NE(model.find("bounds 10 2 5 20 4 10\n"), std::string::npos) << model.substr(0, 200);
+  const auto ground = MeshVertices(model, "dirt");
+  ASSERT_EQ(ground.size(), 8u); // two cells of four corners
+  for (const auto& v : ground) {
+    EXPECT_EQ(v[4], 1.0f);
+    EXPECT_FLOAT_EQ(v[6], v[0] * 0.1f);
+    EXPECT_FLOAT_EQ(v[7], v[2] * 0.1f);
+  }
+  const auto walls = MeshVertices(model, "rock");
+  ASSERT_EQ(walls.size(), 4u);
+  for (const auto& v : walls) {
+    EXPECT_EQ(v[0], 10.0f);
+    EXPECT_EQ(v[3], -1.0f); // facing the lower cell
+    EXPECT_FLOAT_EQ(v[6], v[2] * 0.5f);
+    EXPECT_FLOAT_EQ(v[7], -v[1] * 0.5f);
+  }
+}
+
 // The checker refuses a mesh that breaks a rule, naming the line the
 // triangle comes from; a sound mesh passes.
 TEST(Levelgen, TheCheckerNamesTheLineOfTheFirstTriangleThatBreaksARule) {
