@@ -2,8 +2,16 @@
 // takes what it reads the way the state-machine asset loader does (checked
 // tree, or an "ERROR: " line and nothing). A tree that passes runs: one
 // instance is started, every trigger is raised and dropped, the queue is
-// drained and the triggers are ticked. Only sanitizer reports and stops
-// other than the documented ones are faults. Seeds: tests/data/chsm/*.qsx.
+// drained and the triggers are ticked; then each game event that a game
+// trigger knows goes to the machine, followed by the events its queued event
+// actions carry and the tick. Only sanitizer reports and stops other than
+// the documented ones are faults. Seeds: tests/data/chsm/*.qsx and
+// tests/data/triggers/*.qsx.
+#include "common/events/animation_events.h"
+#include "common/events/collision_events.h"
+#include "common/events/health_events.h"
+#include "common/events/surface_events.h"
+#include "common/events/timer_events.h"
 #include "fuzz_stop.h"
 #include "pkg/chsm/asset.h"
 #include "pkg/chsm/machine.h"
@@ -28,6 +36,37 @@ void CollectTriggers(vix::chsm::Component* node, std::vector<const vix::chsm::Tr
     CollectTriggers(node->GetChild(i), out);
 }
 
+// As the state-machine component hands its entity's events to the machine:
+// the event, then per update the events of the queued event actions (posted
+// back to the entity, so to the machine) and the tick.
+void SendGameEvents(const vix::chsm::Machine& machine, vix::chsm::ComponentInstance* instance) {
+  using namespace tolv::ent;
+  KilledEvent killed;
+  HealedEvent healed;
+  HurtEvent hurt;
+  event::HealthEvent health;
+  event::KnockedbackEvent knocked;
+  event::FloorCollisionEvent floor;
+  event::FallCollisionEvent fall;
+  event::CollisionEvent hit(nullptr, "attack", "body");
+  TimerExpiredEvent timer("A");
+  event::AnimFinishEvent finished("run");
+  const vix::event::Event* const events[] = {&killed, &healed, &hurt, &health, &knocked,
+                                             &floor,  &fall,   &hit,  &timer,  &finished};
+  vix::vector<const vix::chsm::Action*> out;
+  vix::chsm::TickEvent tick;
+  for (const vix::event::Event* event : events) {
+    machine.HandleEvent(instance, event);
+    machine.ProcessActions(instance, out);
+    for (const vix::chsm::Action* action : out)
+      if (auto* carrier = static_cast<const vix::chsm::EventAction*>(
+              vix::chsm::EventAction::GetClassStatic()->Cast(action)))
+        if (carrier->GetEvent() != nullptr)
+          machine.HandleEvent(instance, carrier->GetEvent());
+    machine.HandleEvent(instance, &tick);
+  }
+}
+
 void Run(vix::chsm::ComponentAsset& asset) {
   auto* machine = static_cast<vix::chsm::Machine*>(
       vix::chsm::Machine::GetClassStatic()->Cast(asset.GetRoot()));
@@ -48,6 +87,7 @@ void Run(vix::chsm::ComponentAsset& asset) {
     machine->ProcessActions(instance.get(), out);
     machine->HandleEvent(instance.get(), &tick);
   }
+  SendGameEvents(*machine, instance.get());
   if (const vix::chsm::State* root = machine->GetFirstState())
     root->Exit(instance.get(), nullptr);
 }

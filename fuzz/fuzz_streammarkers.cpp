@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the silent device's stream-marker reader as the
 // ".mkr" file beside a stream, then lists the markers. Damaged files end the
 // read with a "WARNING: " line; two markers of one name (or one named "END")
-// end in the engine's orderly stop by design. Only sanitizer reports are
-// faults.
+// end in the engine's orderly stop by design, which unwinds here and leaves
+// nothing behind. Only sanitizer reports (leaks among them) are faults.
 #include "fuzz_stop.h"
 #include "vix/lev2/aud/audiodevice_null.h"
 #include "vix/lev2/aud/audiostream.h"

@@ -8,6 +8,18 @@
 
 #include <sstream>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AUD_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define AUD_LEAK_CHECK 1
+#endif
+#if defined(AUD_LEAK_CHECK)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace vix::lev2;
 using audtest::LoadBank;
 using audtest::LoadBankBytes;
@@ -139,12 +151,8 @@ TEST(AudioBank, DamagedBanksFailWithAnError) {
       {"sample past wavedata", nullptr,
        [](auto& w) { Poke(w, "progdata", 20, 101); }, "run past \"wavedata\""},
       {"negative frames", nullptr, [](auto& w) { Poke(w, "progdata", 20, -1); }, "run past"},
-      {"loop end past length", [](XabBank& b) { b.samples[0].loop = true, b.samples[0].loopEnd = 101; },
-       nullptr, "loop 0..101 outside its 100 frames"},
-      {"empty loop", [](XabBank& b) { b.samples[0].loop = true, b.samples[0].loopStart = 5, b.samples[0].loopEnd = 5; },
-       nullptr, "loop 5..5"},
-      {"negative loop start", [](XabBank& b) { b.samples[0].loop = true, b.samples[0].loopStart = -1, b.samples[0].loopEnd = 5; },
-       nullptr, "loop -1..5"},
+      {"sample rate 0", [](XabBank& b) { b.samples[0].rate = 0; }, nullptr, "sample 0: sample rate 0 Hz"},
+      {"negative sample rate", [](XabBank& b) { b.samples[0].rate = -8000; }, nullptr, "sample rate -8000 Hz"},
       {"no wavedata", nullptr, [](auto& w) { w.Chunks().pop_back(); }, "are required"},
       {"no header", nullptr, [](auto& w) { w.Chunks().erase(w.Chunks().begin()); }, "are required"},
   };
@@ -171,11 +179,55 @@ TEST(AudioBank, LoopPointsAreCheckedOnlyForLoopingSamples) {
   XabBank desc = SimpleBank();
   desc.samples[0].loopStart = 50;
   desc.samples[0].loopEnd = 7;
-  EXPECT_TRUE(LoadBank(desc).loaded);
+  std::string out = audtest::CaptureOutput([&] { EXPECT_TRUE(LoadBank(desc).loaded); });
+  EXPECT_EQ(out, "");
+  // The loop end is the loop's last frame: 0..99 is the whole of 100 frames.
   desc.samples[0].loop = true;
   desc.samples[0].loopStart = 0;
-  desc.samples[0].loopEnd = 100;
-  EXPECT_TRUE(LoadBank(desc).loaded);
+  desc.samples[0].loopEnd = 99;
+  out = audtest::CaptureOutput([&] { EXPECT_TRUE(LoadBank(desc).loaded); });
+  EXPECT_EQ(out, "");
+}
+
+// Loop points outside the sample are mended with a warning; the rest of the
+// bank loads.
+TEST(AudioBank, OddLoopPointsAreClampedOrUnloopedWithAWarning) {
+  struct Case {
+    const char* label;
+    int32_t start, end;
+    int32_t loops, wantStart, wantEnd; // loop flag and points after the read
+    const char* message;
+  };
+  const Case cases[] = {
+      {"one-frame loop", 5, 5, 1, 5, 5, nullptr},
+      {"end past the sample", 0, 100, 1, 0, 99, "loop 0..100 outside its 100 frames; it loops 0..99"},
+      {"negative start", -1, 5, 1, 0, 5, "loop -1..5 outside its 100 frames; it loops 0..5"},
+      {"both outside", -7, 1000, 1, 0, 99, "it loops 0..99"},
+      {"reversed", 50, 7, 0, 50, 7, "loop 50..7 outside its 100 frames; it plays unlooped"},
+      {"starts past the sample", 100, 120, 0, 100, 120, "it plays unlooped"},
+      {"ends before the sample", -9, -2, 0, -9, -2, "it plays unlooped"},
+  };
+  for (const Case& c : cases) {
+    XabBank desc = SimpleBank();
+    desc.samples[0].loop = true;
+    desc.samples[0].loopStart = c.start;
+    desc.samples[0].loopEnd = c.end;
+    audtest::LoadedBank result;
+    const std::string out = audtest::CaptureOutput([&] { result = LoadBank(desc); });
+    ASSERT_TRUE(result.loaded) << c.label << ": " << out;
+    const AudioSample* sample = result.bank->GetSample(0);
+    EXPECT_EQ(sample->miLoopFlag, c.loops) << c.label;
+    EXPECT_EQ(sample->miLoopStart, c.wantStart) << c.label;
+    EXPECT_EQ(sample->miLoopEnd, c.wantEnd) << c.label;
+    EXPECT_NE(result.bank->FindProgram(vix::AddPooledString("prog")), nullptr) << c.label;
+    if (c.message == nullptr) {
+      EXPECT_EQ(out, "") << c.label;
+    } else {
+      EXPECT_EQ(out.rfind("WARNING: audio bank <", 0), 0u) << c.label << ": " << out;
+      EXPECT_NE(out.find("sample 0: "), std::string::npos) << c.label << ": " << out;
+      EXPECT_NE(out.find(c.message), std::string::npos) << c.label << ": " << out;
+    }
+  }
 }
 
 using AudioBankDeathTest = ::testing::Test;
@@ -248,6 +300,36 @@ TEST(AudioBankDeathTest, ExtraChunksAreRefusedByTheContainer) {
   EXPECT_DEATH(LoadBankBytes(bytes), vixtest::AssertCondition("pdata != 0"));
 }
 
+// Under a stop handler that unwinds (as the fuzz targets run), a read that
+// stops part way gives back every chunk it took, "wavedata" too.
+TEST(AudioBank, AStopThatUnwindsGivesBackEveryChunk) {
+#if !defined(AUD_LEAK_CHECK)
+  GTEST_SKIP() << "the leak checker of the sanitizer build sees this";
+#else
+  struct Unwound {};
+  XabBank twice = SimpleBank();
+  twice.programs.push_back(twice.programs[0]);
+  vixtools::ChunkWriter refused;
+  vixtools::WriteBank(SimpleBank(), refused);
+  refused.AddChunk("extra").push_back(1); // refused by the container after "wavedata" got memory
+  const std::vector<unsigned char> files[] = {vixtools::BuildBank(twice), refused.Build()};
+  const vix::StopHandler previous = vix::SetStopHandler([](const char*) { throw Unwound{}; });
+  for (const auto& bytes : files) {
+    bool stopped = false;
+    audtest::CaptureOutput([&] {
+      try {
+        LoadBankBytes(bytes);
+      } catch (const Unwound&) {
+        stopped = true;
+      }
+    });
+    EXPECT_TRUE(stopped);
+  }
+  vix::SetStopHandler(previous);
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+}
+
 TEST(AudioBank, LoadsAsAnAssetUnderAudioBanks) {
   audtest::WriteFile("audio/banks/asset_bank.xab", vixtools::BuildBank(SimpleBank()));
   AudioBank* bank = vix::asset::LoadAsset<AudioBank>("asset_bank");
@@ -270,7 +352,7 @@ TEST(AudioBank, AssetLoaderReportsAFailedRead) {
 // The xabwrite tool's description reads back through the engine's reader.
 TEST(XabWrite, DescriptionReadsBackThroughTheBankReader) {
   std::istringstream text("# two samples, one instrument, two programs\n"
-                          "sample sine rate 32000 frames 64 tone 1000 0.25 loop 0 64\n"
+                          "sample sine rate 32000 frames 64 tone 1000 0.25 loop 0 63\n"
                           "sample quiet rate 8000 frames 10 silence\n"
                           "instrument lead\n"
                           "zone sample sine keylo 10 keyhi 70 root 62 fine -12 coarse 2 pan 30\n"
@@ -286,7 +368,7 @@ TEST(XabWrite, DescriptionReadsBackThroughTheBankReader) {
   AudioBank& bank = *result.bank;
   ASSERT_EQ(bank.GetNumSamples(), 2);
   EXPECT_EQ(bank.GetSample(0)->miSampleRate, 32000);
-  EXPECT_EQ(bank.GetSample(0)->miLoopEnd, 64);
+  EXPECT_EQ(bank.GetSample(0)->miLoopEnd, 63); // the loop's last frame
   EXPECT_EQ(bank.GetSample(1)->GetFrame(3), 0);
   EXPECT_EQ(bank.GetSample(0)->GetFrame(8), int16_t(std::lround(0.25 * 32767.0))); // a quarter period
   const AudioInstrumentZone* zones = bank.GetInstrument(0).mpZones;

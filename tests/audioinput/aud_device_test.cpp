@@ -253,11 +253,27 @@ TEST(AudioDevice, ResetPlaybacksFreesEverySlotAndStopsAllVoices) {
   EXPECT_STREQ(pb->GetSubMixName().c_str(), "attacks");
 }
 
-TEST(AudioDevice, PlaybackStopGoesThroughTheProcessDevice) {
-  // The process device is silent: its slots never sound, so Stop does nothing.
+TEST(AudioDevice, PlaybackStopGoesToTheDeviceThatPlayedIt) {
+  // A playback no device played has nothing to stop.
   AudioInstrumentPlayback pb;
   pb.Stop();
   EXPECT_EQ(pb.GetActiveCount(), 0);
+  EXPECT_EQ(pb.GetDevice(), nullptr);
+  // A program's own devices: each playback stops on the one that started it,
+  // not on the process device.
+  RecordingDevice first, second;
+  ZoneBank bank = MakeBank({AudioInstrumentZoneRecord()});
+  AudioInstrumentPlayback* a = first.PlaySound(bank.program, Note(60));
+  AudioInstrumentPlayback* b = second.PlaySound(bank.program, Note(60));
+  EXPECT_EQ(a->GetDevice(), &first);
+  ASSERT_EQ(b->GetActiveCount(), 1);
+  b->Stop();
+  EXPECT_EQ(second.mStops, 1);
+  EXPECT_EQ(first.mStops, 0);
+  a->Stop();
+  EXPECT_EQ(first.mStops, 1);
+  a->Stop(); // ended: the back end is not called again
+  EXPECT_EQ(first.mStops, 1);
 }
 
 TEST(AudioDevice, SilentDeviceAlwaysFindsAFreeSlot) {

@@ -1,7 +1,7 @@
 // The mixer back end rendered into memory: bank voices at the frequencies
 // PlaySound chose, loops, the voice filter, rolloff and 3D placement, mix
 // groups, pause, reverb, and streams from WAV and MP3 files.
-#include "aud_testing.h"
+#include "aud_mixer_testing.h"
 
 #include "testing/death.h"
 #include "vix/kernel/debug.h"
@@ -19,80 +19,7 @@ using vix::TVector3;
 
 namespace {
 
-constexpr int kRate = 44100;
-
-// Renders in blocks as the output callback would.
-std::vector<float> Render(AudioDeviceFMOD& device, int frames) {
-  std::vector<float> out(size_t(frames) * 2, 0.0f);
-  for (int at = 0; at < frames; at += 512)
-    device.GetMixSystem().Render(out.data() + size_t(at) * 2, std::min(512, frames - at));
-  return out;
-}
-
-double Rms(const std::vector<float>& stereo, int channel, size_t from = 0) {
-  double sum = 0;
-  size_t n = 0;
-  for (size_t i = from * 2 + size_t(channel); i < stereo.size(); i += 2, ++n)
-    sum += double(stereo[i]) * stereo[i];
-  return n == 0 ? 0.0 : std::sqrt(sum / double(n));
-}
-
-double Peak(const std::vector<float>& stereo) {
-  double peak = 0;
-  for (float v : stereo)
-    peak = std::max(peak, double(std::fabs(v)));
-  return peak;
-}
-
-// Frequency of the left channel from its rising zero crossings.
-double Frequency(const std::vector<float>& stereo) {
-  int first = -1, last = -1, count = 0;
-  for (size_t f = 1; f < stereo.size() / 2; ++f)
-    if (stereo[2 * (f - 1)] < 0.0f && stereo[2 * f] >= 0.0f) {
-      if (first < 0)
-        first = int(f);
-      last = int(f);
-      ++count;
-    }
-  return count < 2 ? 0.0 : double(count - 1) * kRate / double(last - first);
-}
-
-// A bank of one 441 Hz sample (100-frame period) played at key 60 by its
-// own rate; the zone and sample are adjusted by the test.
-struct MixerBank {
-  audtest::LoadedBank loaded;
-  AudioProgram* program = nullptr;
-};
-
-MixerBank MakeBank(AudioDeviceFMOD& device, const std::vector<AudioInstrumentZoneRecord>& zones, bool loop = true,
-                   int frames = 4400) {
-  vixtools::XabBank desc = audtest::SimpleBank();
-  desc.samples[0].rate = kRate;
-  desc.samples[0].toneHz = 441.0f;
-  desc.samples[0].amplitude = 0.5f;
-  desc.samples[0].frames = frames;
-  desc.samples[0].loop = loop;
-  desc.samples[0].loopStart = 0;
-  desc.samples[0].loopEnd = frames;
-  desc.instruments[0].zones = zones;
-  MixerBank bank;
-  bank.loaded.bank = std::make_unique<AudioBank>();
-  std::vector<unsigned char> bytes = vixtools::BuildBank(desc);
-  static int sCount = 0;
-  const std::string full = audtest::WriteFile("mixbanks/b" + std::to_string(sCount++) + ".xab", bytes);
-  bank.loaded.bank->SetName(vix::AddPooledString(full.substr(0, full.size() - 4).c_str()));
-  bank.loaded.loaded = device.LoadBank(bank.loaded.bank.get());
-  EXPECT_TRUE(bank.loaded.loaded);
-  bank.program = bank.loaded.bank->FindProgram(vix::AddPooledString("prog"));
-  return bank;
-}
-
-AudioInstrumentPlayParam Note(int note, bool enable3D = false) {
-  AudioInstrumentPlayParam p;
-  p.miNote = note;
-  p.mbEnable3D = enable3D;
-  return p;
-}
+using namespace mixtest;
 
 class Mixer : public ::testing::Test {
 protected:
@@ -216,6 +143,7 @@ TEST_F(Mixer, RolloffFollowsTheDistanceFields) {
   AudioProgram* program = Bank();
   mDevice.SetListener(TVector3<float>(0, 0, 0), TVector3<float>(0, 1, 0), TVector3<float>(0, 0, -1));
   AudioInstrumentPlayback* pb = mDevice.PlaySound(program, Note(60, true));
+  Render(mDevice, kRamp); // past the start ramp
   auto levelAt = [&](float distance) {
     mDevice.DoSetSoundSpatial(pb, TVector3<float>(0, 0, -distance));
     mDevice.Update(0.0f);
@@ -239,6 +167,7 @@ TEST_F(Mixer, SpatialPlacesThreeDVoicesAndPutsOthersInFront) {
   AudioInstrumentPlayback* right = mDevice.PlaySound(program, Note(60, true));
   mDevice.DoSetSoundSpatial(right, TVector3<float>(20, 0, 0)); // to the listener's right
   mDevice.Update(0.0f);
+  Render(mDevice, kRamp);
   auto out = Render(mDevice, 4410);
   EXPECT_GT(Rms(out, 1), 0.3);
   EXPECT_LT(Rms(out, 0), 0.01);
@@ -247,6 +176,7 @@ TEST_F(Mixer, SpatialPlacesThreeDVoicesAndPutsOthersInFront) {
   AudioInstrumentPlayback* front = mDevice.PlaySound(program, Note(60, false));
   mDevice.DoSetSoundSpatial(front, TVector3<float>(20, 0, 0)); // ignored: in front of the listener
   mDevice.Update(0.0f);
+  Render(mDevice, kRamp); // the stopped voice's fade and the new one's start ramp
   out = Render(mDevice, 4410);
   EXPECT_NEAR(Rms(out, 0), Rms(out, 1), 1e-4);
   EXPECT_GT(Rms(out, 0), 0.2);
@@ -258,6 +188,7 @@ TEST_F(Mixer, MixGroupLevelsScaleVoicesAtEachUpdate) {
   params.mSubMixGroup = "attacks";
   mDevice.PlaySound(program, params);
   mDevice.Update(0.0f);
+  Render(mDevice, kRamp);
   const double full = Rms(Render(mDevice, 4400), 0);
   mDevice.SetMixGroupLevel("attacks", 0.5f);
   EXPECT_NEAR(Rms(Render(mDevice, 4400), 0), full, full * 1e-3); // not before the update
@@ -453,13 +384,17 @@ TEST_F(Mixer, NullStreamHandlesAreIgnored) {
 
 TEST_F(Mixer, FullHandleRingGivesNullWithAWarning) {
   AudioStream* stream = Stream("Music/ring.wav", Tone(1, 0.1f));
-  for (int i = 0; i < AudioDeviceFMOD::kmaxstreams; ++i)
-    ASSERT_NE(mDevice.PlayStream(stream), nullptr) << i;
+  // A stopped stream keeps its handle until Update delivers its end.
+  for (int i = 0; i < AudioDeviceFMOD::kmaxstreams; ++i) {
+    AudioStreamHandle h = mDevice.PlayStream(stream);
+    ASSERT_NE(h, nullptr) << i;
+    mDevice.StopStream(h);
+  }
   AudioStreamHandle h = nullptr;
   const std::string out = audtest::CaptureOutput([&] { h = mDevice.PlayStream(stream); });
   EXPECT_EQ(h, nullptr);
   EXPECT_EQ(out.rfind("WARNING: ", 0), 0u) << out;
-  mDevice.Update(0.0f); // the channels taken by later streams report their end
+  mDevice.Update(0.0f); // the stopped streams report their end
   EXPECT_NE(mDevice.PlayStream(stream), nullptr);
 }
 
@@ -615,6 +550,70 @@ TEST(MixSystem, AFullSystemTakesTheQuietestThenOldestChannelAndReportsItsEnd) {
   EXPECT_EQ(ms, 0u);
   system.ReleaseSound(sound);
   EXPECT_EQ(system.SoundMemoryUsed(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A mono WAV file of raw samples of any width.
+std::vector<unsigned char> RawWav(int bits, const std::vector<unsigned char>& samples) {
+  std::vector<unsigned char> out;
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      out.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto put16 = [&](uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  };
+  const uint16_t block = uint16_t(bits / 8);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  put32(uint32_t(4 + 8 + 16 + 8 + samples.size()));
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(16);
+  put16(1); // integer PCM
+  put16(1);
+  put32(22050);
+  put32(22050u * block);
+  put16(block);
+  put16(uint16_t(bits));
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put32(uint32_t(samples.size()));
+  out.insert(out.end(), samples.begin(), samples.end());
+  return out;
+}
+
+TEST(WavReader, EightAndTwentyFourBitPcmReadAsSixteen) {
+  struct Case {
+    const char* name;
+    int bits;
+    std::vector<unsigned char> bytes;
+    std::vector<int16_t> frames;
+  };
+  const Case cases[] = {
+      {"8-bit", 8, {128, 255, 0, 64, 129}, {0, 32512, -32768, -16384, 256}},
+      {"24-bit", 24,
+       {0x00, 0x00, 0x00, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF},
+       {0, 32767, -32768, 0x1234, -1}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = audtest::WriteFile(std::string("wavbits/") + c.name + ".wav", RawWav(c.bits, c.bytes));
+    plat::mix::MixSound* sound = nullptr;
+    std::string error;
+    ASSERT_EQ(plat::mix::MixSound::FromFile(path.c_str(), sound, error), plat::mix::kMixOk) << c.name << ": " << error;
+    EXPECT_EQ(sound->Rate(), 22050) << c.name;
+    ASSERT_EQ(sound->Frames(), c.frames.size()) << c.name;
+    for (size_t i = 0; i < c.frames.size(); ++i)
+      EXPECT_EQ(sound->Data()[i], c.frames[i]) << c.name << " frame " << i;
+    delete sound;
+  }
+  // Other widths are still refused.
+  const std::string path = audtest::WriteFile("wavbits/12.wav", RawWav(12, {0, 0, 0}));
+  plat::mix::MixSound* sound = nullptr;
+  std::string error;
+  EXPECT_EQ(plat::mix::MixSound::FromFile(path.c_str(), sound, error), plat::mix::kMixErrFormat);
+  EXPECT_EQ(sound, nullptr);
 }
 
 } // namespace

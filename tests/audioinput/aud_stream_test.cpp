@@ -185,6 +185,34 @@ TEST(NullStreamsDeathTest, DuplicateMarkerNamesStop) {
                                       "same key, use EKEYPOLICY_MULTILUT if you want a multilut"));
 }
 
+// Under a stop handler that unwinds (as the fuzz targets run), the stopped
+// load leaves the stream without device data: nothing was handed out.
+TEST(NullStreamsUnwinding, ADuplicateNameLeavesTheStreamWithoutData) {
+  struct Unwound {};
+  WriteMarkers("music/dup2.mkr", "i32 2\nf32 1\ni32 1\nchars a\nf32 2\ni32 1\nchars a\n");
+  AudioDeviceNULL device;
+  AudioStream stream;
+  const vix::StopHandler previous = vix::SetStopHandler([](const char*) { throw Unwound{}; });
+  bool stopped = false;
+  audtest::CaptureOutput([&] {
+    try {
+      device.DoLoadStream(&stream, DataPath("music/dup2.wav").c_str());
+    } catch (const Unwound&) {
+      stopped = true;
+    }
+  });
+  vix::SetStopHandler(previous);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(stream.GetDeviceData(), nullptr);
+  // The device goes on: the same stream loads from a sound marker file.
+  WriteMarkers("music/dup2.mkr", "i32 1\nf32 1\ni32 1\nchars a\n");
+  audtest::CaptureOutput([&] { EXPECT_TRUE(device.DoLoadStream(&stream, DataPath("music/dup2.wav").c_str())); });
+  AudioStreamMarkerMap markers;
+  device.GetStreamMarkers(&stream, markers);
+  EXPECT_EQ(markers.size(), 2u);
+  device.DestroyStream(&stream);
+}
+
 TEST(AudioStreamAsset, LoaderTriesMp3ThenWavUnderAudioStreams) {
   AudioStreamLoader loader;
   ASSERT_EQ(loader.GetExtensions().size(), 2u);

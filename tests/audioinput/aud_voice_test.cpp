@@ -6,6 +6,8 @@
 #include "vix/lev2/aud/audiovoice.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 using namespace vix::lev2;
 
@@ -227,6 +229,71 @@ TEST(AudioVoice, VelocityMinusOneEqualsFullVelocity) {
   c.pb->UpdateVoice(0.02f, 0);
   EXPECT_EQ(a.pb->GetVoiceState(0).mfVolume, b.pb->GetVoiceState(0).mfVolume);
   EXPECT_NEAR(c.pb->GetVoiceState(0).mfVolume / b.pb->GetVoiceState(0).mfVolume, std::pow(10.0, -96.0 / 20.0), 1e-7);
+}
+
+} // namespace
+
+namespace {
+
+// Tuning values of a bank file are taken in 64 bits: any zone gives a
+// result, and the ones within range give what the 32-bit formula gives.
+TEST(AudioVoice, ZoneCentsTakesAnyZoneValues) {
+  struct Case {
+    int32_t note, coarse, root;
+    int64_t cents;
+  };
+  const Case cases[] = {
+      {72, 0, 60, 1200},
+      {60, -3, 65, -800},
+      {60, 0, INT32_MIN, 100 * (60 - int64_t(INT32_MIN))},
+      {127, INT32_MAX, -5, 100 * (127 + int64_t(INT32_MAX) + 5)},
+  };
+  for (const Case& c : cases) {
+    AudioInstrumentZoneRecord z;
+    z.miCoarseTune = c.coarse;
+    z.miRootKey = c.root;
+    EXPECT_EQ(ZoneCents(c.note, z), c.cents) << c.note << " " << c.coarse << " " << c.root;
+  }
+}
+
+TEST(AudioVoice, ModulationCentsTruncatesAndHoldsAnyDepth) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float wave, depth;
+    int64_t cents;
+  };
+  const Case cases[] = {
+      {0.5f, 7.0f, 3},      {-0.5f, 7.0f, -3},  {1.0f, 0.0f, 0},
+      {1.0f, nan, 0},       {0.0f, inf, 0},     {1.0f, inf, 1000000},
+      {-1.0f, inf, -1000000}, {0.5f, 1.0e30f, 1000000}, {-0.25f, 3.0e12f, -1000000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ModulationCents(c.wave, c.depth), c.cents) << c.wave << " x " << c.depth;
+}
+
+// Depths that are not numbers leave the pitch alone; huge ones and far
+// transpositions give a frequency that is a number (the back end caps it).
+TEST(AudioVoice, UpdateVoiceTakesAnyDepthsAndTunings) {
+  AudioInstrumentZoneRecord nan;
+  nan.mfLfo1ToPitch = std::numeric_limits<float>::quiet_NaN();
+  nan.mfLfo2ToPitch = std::numeric_limits<float>::quiet_NaN();
+  nan.mfLfo1Frequency = 3.0f;
+  {
+    PlayedVoice v(nan);
+    const float chosen = v.pb->GetFrequency(0);
+    v.pb->UpdateVoice(0.05f, 0);
+    EXPECT_EQ(v.pb->GetFrequency(0), chosen);
+  }
+  AudioInstrumentZoneRecord huge;
+  huge.mfLfo1ToPitch = 1.0e30f;
+  huge.mfLfo1Frequency = 3.0f;
+  huge.miRootKey = INT32_MIN;
+  huge.miCoarseTune = INT32_MAX;
+  PlayedVoice v(huge);
+  v.pb->UpdateVoice(0.05f, 0);
+  EXPECT_FALSE(std::isnan(v.pb->GetFrequency(0)));
+  EXPECT_GT(v.pb->GetFrequency(0), 0.0f);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "input_test_support.h"
 
@@ -150,6 +151,65 @@ TEST_F(DirectInputTest, ADetachedJoystickIsLostForGood) {
   DiDevice* none = nullptr;
   EXPECT_EQ(di->CreateDevice(instance, &none), DiResult::NotFound);
   EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(DirectInputTest, APadPluggedInAgainIsReadAgain) {
+  inputtest::VirtualPad pad("dinput replugged pad", 2, 2);
+  inputtest::VirtualPad other("dinput other pad", 2, 2);
+  Open(pad);
+  Read();
+  pad.Detach();
+  EXPECT_EQ(device->Poll(), DiResult::InputLost);
+  EXPECT_EQ(device->Acquire(), DiResult::InputLost); // another kind of pad is not taken
+  pad.Reattach();
+  ASSERT_EQ(device->Acquire(), DiResult::Ok);
+  EXPECT_EQ(pad.Name(), device->Name());
+  pad.SetButton(1, true);
+  pad.SetAxis(0, 32767);
+  const JoyState2 js = Read();
+  EXPECT_EQ(js.rgbButtons[1], 0x80);
+  EXPECT_EQ(js.lX, 65535);
+}
+
+// Two pads of one kind: a device that lost its pad takes up a returning one
+// that no other device reads, never its neighbour's.
+TEST_F(DirectInputTest, AReturningPadIsNotTakenFromAnotherDevice) {
+  inputtest::VirtualPad first("dinput twin pad", 2, 2);
+  inputtest::VirtualPad second("dinput twin pad", 2, 2);
+  std::vector<DiDeviceInstance> twins;
+  di->EnumDevices(
+      plat::DI8DEVCLASS_GAMECTRL,
+      [](const DiDeviceInstance& instance, void* ref) {
+        if (std::string(instance.name) == "dinput twin pad")
+          static_cast<std::vector<DiDeviceInstance>*>(ref)->push_back(instance);
+        return true;
+      },
+      &twins, plat::DIEDFL_ATTACHEDONLY);
+  ASSERT_EQ(twins.size(), 2u);
+  DiDevice* a = nullptr;
+  DiDevice* b = nullptr;
+  ASSERT_EQ(di->CreateDevice(twins[0], &a), DiResult::Ok);
+  ASSERT_EQ(di->CreateDevice(twins[1], &b), DiResult::Ok);
+  a->SetDataFormat(plat::c_dfDIJoystick2);
+  b->SetDataFormat(plat::c_dfDIJoystick2);
+  ASSERT_EQ(a->Acquire(), DiResult::Ok);
+  ASSERT_EQ(b->Acquire(), DiResult::Ok);
+  first.Detach();
+  EXPECT_EQ(a->Poll(), DiResult::InputLost);
+  EXPECT_EQ(a->Acquire(), DiResult::InputLost); // the twin is b's
+  EXPECT_EQ(b->Poll(), DiResult::Ok);
+  first.Reattach();
+  EXPECT_EQ(a->Acquire(), DiResult::Ok);
+  first.SetButton(0, true);
+  JoyState2 js;
+  ASSERT_EQ(a->Poll(), DiResult::Ok);
+  ASSERT_EQ(a->GetDeviceState(sizeof js, &js), DiResult::Ok);
+  EXPECT_EQ(js.rgbButtons[0], 0x80);
+  ASSERT_EQ(b->Poll(), DiResult::Ok);
+  ASSERT_EQ(b->GetDeviceState(sizeof js, &js), DiResult::Ok);
+  EXPECT_EQ(js.rgbButtons[0], 0);
+  EXPECT_EQ(a->Release(), 0);
+  EXPECT_EQ(b->Release(), 0);
 }
 
 TEST_F(DirectInputTest, EnumerationListsGameControllersOnlyAndCanStop) {

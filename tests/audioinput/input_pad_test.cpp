@@ -247,6 +247,24 @@ TEST_F(PadTest, ALostPadReadsZeroAndRepeatsNoEdge) {
   EXPECT_TRUE(merged.Pressed(172));
 }
 
+TEST_F(PadTest, APadUnpluggedAndPluggedInAgainWorksAgain) {
+  VirtualPad pad("replugged pad", 4, 4);
+  CInputDeviceDX* dx = StartWith(pad, true);
+  const InputState& merged = manager->GetInputDevice(0)->RefInputState();
+  manager->Poll(); // the first poll acquires
+  pad.Detach();
+  manager->Poll();
+  pad.Reattach();
+  manager->Poll(); // the lost device takes up the returning pad
+  pad.SetButton(0, true);
+  manager->Poll();
+  EXPECT_TRUE(dx->RefInputState().Down(172));
+  EXPECT_TRUE(merged.Pressed(172));
+  pad.SetButton(0, false);
+  manager->Poll();
+  EXPECT_TRUE(merged.Released(172));
+}
+
 TEST_F(PadTest, ThePadsAreReleasedWithTheirManager) {
   VirtualPad pad("released pad", 2, 2);
   StartWith(pad);

@@ -50,19 +50,14 @@ class VirtualPad {
 public:
   VirtualPad(const std::string& name, int axes, int buttons, int hats = 0) : mName(name) {
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = Uint16(axes);
-    desc.nbuttons = Uint16(buttons);
-    desc.nhats = Uint16(hats);
-    desc.name = mName.c_str();
-    int index = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    mpJoystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-    EXPECT_NE(mpJoystick, nullptr) << SDL_GetError();
-    mInstance = mpJoystick ? SDL_JoystickInstanceID(mpJoystick) : -1;
+    SDL_zero(mDesc);
+    mDesc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    mDesc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    mDesc.naxes = Uint16(axes);
+    mDesc.nbuttons = Uint16(buttons);
+    mDesc.nhats = Uint16(hats);
+    mDesc.name = mName.c_str();
+    Attach();
   }
   ~VirtualPad() {
     Detach();
@@ -92,10 +87,29 @@ public:
     }
   }
 
+  // Plugged in again after Detach: the same kind of pad, under the new
+  // instance SDL gives it.
+  void Reattach() {
+    Detach();
+    if (mpJoystick)
+      SDL_JoystickClose(mpJoystick);
+    mDetached = false;
+    Attach();
+  }
+
   const std::string& Name() const { return mName; }
 
 private:
+  void Attach() {
+    int index = SDL_JoystickAttachVirtualEx(&mDesc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    mpJoystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    EXPECT_NE(mpJoystick, nullptr) << SDL_GetError();
+    mInstance = mpJoystick ? SDL_JoystickInstanceID(mpJoystick) : -1;
+  }
+
   std::string mName;
+  SDL_VirtualJoystickDesc mDesc;
   SDL_Joystick* mpJoystick = nullptr;
   SDL_JoystickID mInstance = -1;
   bool mDetached = false;

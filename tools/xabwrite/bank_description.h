@@ -2,7 +2,7 @@
 //
 //   # a comment
 //   sample <name> rate <hz> frames <n> (tone <hz> <amplitude 0..1> | silence)
-//          [loop <start> <end>]
+//          [loop <start> <end>]     (first and last frame of the loop)
 //   instrument <name>
 //   zone sample <sample name> [<field> <value>]...
 //   program <name>
@@ -32,7 +32,7 @@ struct XabSample {
   float amplitude = 0.0f;
   bool loop = false;
   int32_t loopStart = 0;
-  int32_t loopEnd = 0;
+  int32_t loopEnd = 0; // the loop's last frame
   // Frames written instead of the tone or silence when not empty.
   std::vector<int16_t> pcm;
 };

@@ -1,8 +1,10 @@
 #include "platform/dinput8/dinput.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace plat {
 
@@ -30,6 +32,12 @@ uint32_t PovOf(SDL_Joystick* joystick, int hat, int numHats) {
   }
 }
 
+// The devices that are open, to find which joysticks are read already.
+std::vector<const DiDevice*>& OpenDevices() {
+  static std::vector<const DiDevice*> sDevices;
+  return sDevices;
+}
+
 int DeviceIndexOf(SDL_JoystickID instance) {
   int count = SDL_NumJoysticks();
   for (int i = 0; i < count; ++i) {
@@ -51,7 +59,14 @@ int DiObject::Release() {
 // ---------------------------------------------------------------------------
 // Devices
 
+DiDevice::DiDevice(SDL_Joystick* joystick, uint32_t devType)
+    : mpJoystick(joystick), mGuid(SDL_JoystickGetGUID(joystick)), mDevType(devType) {
+  OpenDevices().push_back(this);
+}
+
 DiDevice::~DiDevice() {
+  auto& open = OpenDevices();
+  open.erase(std::remove(open.begin(), open.end(), this), open.end());
   SDL_JoystickClose(mpJoystick);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
@@ -68,8 +83,33 @@ DiResult DiDevice::SetDataFormat(DiDataFormat format) {
   return DiResult::Ok;
 }
 
+bool DiDevice::Reattach() {
+  SDL_JoystickUpdate(); // notices joysticks attached since
+  const int count = SDL_NumJoysticks();
+  for (int i = 0; i < count; ++i) {
+    const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(i);
+    const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(i);
+    if (instance < 0 || std::memcmp(&guid, &mGuid, sizeof guid) != 0)
+      continue;
+    bool taken = false;
+    for (const DiDevice* other : OpenDevices())
+      if (other != this && SDL_JoystickGetAttached(other->mpJoystick) &&
+          SDL_JoystickInstanceID(other->mpJoystick) == instance)
+        taken = true;
+    if (taken)
+      continue;
+    SDL_Joystick* joystick = SDL_JoystickOpen(i);
+    if (joystick == nullptr)
+      continue;
+    SDL_JoystickClose(mpJoystick);
+    mpJoystick = joystick;
+    return true;
+  }
+  return false;
+}
+
 DiResult DiDevice::Acquire() {
-  if (!SDL_JoystickGetAttached(mpJoystick))
+  if (!SDL_JoystickGetAttached(mpJoystick) && !Reattach())
     return DiResult::InputLost;
   mbAcquired = true;
   return DiResult::Ok;

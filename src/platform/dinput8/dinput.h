@@ -5,7 +5,10 @@
 // A DirectInput interface enumerates the joysticks attached when it is asked and
 // opens devices on them; a device must be given the joystick data format and be
 // acquired before it can be polled; its state is read into a JoyState2 record.
-// A device whose joystick is detached reports lost input from then on.
+// A device whose joystick is detached reports lost input until the joystick is
+// attached again: SDL gives the returning joystick a new instance, which
+// Acquire takes up when it has the lost one's GUID and no other device reads
+// it.
 //
 // Interfaces and devices are reference counted: Create and CreateDevice return
 // one reference, Release drops one and destroys the object with the last.
@@ -101,7 +104,8 @@ public:
   const char* Name() const;
 
   DiResult SetDataFormat(DiDataFormat format);
-  // Ok while the joystick is attached; InputLost once it is detached.
+  // Ok while the joystick is attached; InputLost once it is detached, until a
+  // joystick like it is attached again (then that one is read from now on).
   DiResult Acquire();
   DiResult Unacquire();
   // Brings the joystick's state up to date. NotAcquired before Acquire; InputLost
@@ -112,10 +116,14 @@ public:
 
 private:
   friend class DirectInput;
-  explicit DiDevice(SDL_Joystick* joystick, uint32_t devType) : mpJoystick(joystick), mDevType(devType) {}
+  DiDevice(SDL_Joystick* joystick, uint32_t devType);
   ~DiDevice() override;
+  // Opens an attached joystick with the lost one's GUID that no other device
+  // reads, in its place; false when there is none.
+  bool Reattach();
 
   SDL_Joystick* mpJoystick;
+  SDL_JoystickGUID mGuid;
   uint32_t mDevType;
   DiDataFormat mFormat = DiDataFormat::None;
   bool mbAcquired = false;

@@ -13,6 +13,7 @@ enum MixResult {
   kMixErrInvalidParam = 5,
   kMixErrNotReady = 6,    // the system is not initialised
   kMixErrChannelLost = 7, // the channel ended or was taken by another sound
+  kMixErrNoChannel = 8,   // every channel plays a stream, which is never taken
 };
 
 const char* MixErrorString(int result);

@@ -144,6 +144,7 @@ const char* MixErrorString(int result) {
   case kMixErrInvalidParam: return "An invalid parameter was passed.";
   case kMixErrNotReady: return "The sound system is not initialised.";
   case kMixErrChannelLost: return "The channel ended or was taken by another sound.";
+  case kMixErrNoChannel: return "Every channel plays a stream.";
   default: return "Unknown error.";
   }
 }

@@ -42,12 +42,17 @@ public:
 
   const std::vector<MixSyncPoint>& SyncPoints() const { return mSyncPoints; }
 
+  // Streams (music, voice-over) are never taken by another sound.
+  void SetStream(bool stream) { mbStream = stream; }
+  bool IsStream() const { return mbStream; }
+
 private:
   int miChannels = 1;
   int miRate = 44100;
   uint32_t muFrames = 0;
   std::vector<int16_t> mData;
   bool mbLoop = false;
+  bool mbStream = false;
   uint32_t muLoopStart = 0;
   uint32_t muLoopEnd = 0;
   std::vector<MixSyncPoint> mSyncPoints;

@@ -44,6 +44,8 @@ struct MixSystem::Channel {
   MixChannelCallback endCallback = nullptr, syncCallback = nullptr;
   int endValue = 0, syncValue = 0;
   uint64_t serial = 0;
+  int rampIn = 0;        // frames of the start ramp done
+  bool rendered = false; // mixed at least once
 
   MixChannelId Id() const { return (generation << kIndexBits) | uint32_t(index); }
 };
@@ -69,7 +71,10 @@ MixResult MixSystem::Init(int channels, bool output) {
     want.samples = 1024;
     want.userdata = this;
     want.callback = [](void* user, Uint8* stream, int length) {
-      static_cast<MixSystem*>(user)->Render(reinterpret_cast<float*>(stream), length / int(2 * sizeof(float)));
+      MixSystem* self = static_cast<MixSystem*>(user);
+      const int frames = length / int(2 * sizeof(float));
+      self->Render(reinterpret_cast<float*>(stream), frames);
+      self->mCallbackFrames += uint64_t(frames);
     };
     mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (mDevice == 0)
@@ -88,6 +93,10 @@ MixResult MixSystem::Init(int channels, bool output) {
 }
 
 void MixSystem::SetOutputPaused(bool paused) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mbOutputPaused = paused;
+  }
   if (mDevice != 0)
     SDL_PauseAudioDevice(mDevice, paused ? 1 : 0);
 }
@@ -126,6 +135,7 @@ MixResult MixSystem::CreateStream(const char* path, bool loop, MixSound*& out, s
     return kMixErrMemory;
   }
   out->SetLoop(loop);
+  out->SetStream(true);
   return kMixOk;
 }
 
@@ -134,8 +144,10 @@ MixResult MixSystem::ReleaseSound(MixSound* sound) {
   if (sound == nullptr)
     return kMixErrInvalidParam;
   for (Channel& channel : mChannels)
-    if (channel.playing && channel.sound == sound)
+    if (channel.playing && channel.sound == sound) {
+      FadeOut(channel);
       EndChannel(channel);
+    }
   mMemoryUsed -= std::min(mMemoryUsed, sound->Bytes());
   delete sound;
   return kMixOk;
@@ -178,6 +190,8 @@ MixResult MixSystem::PlaySound(MixSound* sound, bool paused, MixChannelId& out) 
     }
   if (chosen == nullptr) {
     for (Channel& channel : mChannels) {
+      if (channel.sound->IsStream())
+        continue;
       if (chosen == nullptr) {
         chosen = &channel;
         continue;
@@ -186,6 +200,9 @@ MixResult MixSystem::PlaySound(MixSound* sound, bool paused, MixChannelId& out) 
       if (level < best || (level == best && channel.serial < chosen->serial))
         chosen = &channel;
     }
+    if (chosen == nullptr)
+      return kMixErrNoChannel;
+    FadeOut(*chosen);
     EndChannel(*chosen);
   }
   Channel& c = *chosen;
@@ -230,6 +247,7 @@ MixResult MixSystem::IsPlaying(MixChannelId id, bool& playing) {
 
 MixResult MixSystem::Stop(MixChannelId id) {
   VIX_MIX_CHANNEL(id);
+  FadeOut(*c);
   EndChannel(*c);
   return kMixOk;
 }
@@ -254,7 +272,7 @@ MixResult MixSystem::SetPan(MixChannelId id, float pan) {
 
 MixResult MixSystem::SetFrequency(MixChannelId id, float hz) {
   VIX_MIX_CHANNEL(id);
-  if (!(hz >= 0.0f && hz < 1.0e6f))
+  if (!(hz >= 0.0f && hz <= kMaxFrequency))
     return kMixErrInvalidParam;
   c->frequency = hz;
   return kMixOk;
@@ -406,10 +424,47 @@ void MixSystem::Update3D(Channel& c) {
     c.pan3D = std::clamp(Dot(d, right) / (distance * rightLength), -1.0f, 1.0f);
 }
 
-void MixSystem::Update() {
+float MixSystem::LostSeconds(float elapsed) {
+  if (mDevice == 0 || mbOutputPaused || !(elapsed > 0.0f))
+    return 0.0f;
+  const uint64_t asked = mCallbackFrames.load();
+  const bool callbackRan = asked != mCallbackFramesSeen;
+  mCallbackFramesSeen = asked;
+  const bool stopped = SDL_GetAudioDeviceStatus(mDevice) == SDL_AUDIO_STOPPED;
+  if (callbackRan && !stopped) {
+    mbOutputLost = false;
+    mfSilentSeconds = 0.0f;
+    return 0.0f;
+  }
+  if (mbOutputLost)
+    return elapsed;
+  mfSilentSeconds += elapsed;
+  if (!stopped && mfSilentSeconds < kLostSeconds)
+    return 0.0f;
+  // Lost: the time since the callback last ran is owed as well.
+  mbOutputLost = true;
+  const float owed = mfSilentSeconds;
+  mfSilentSeconds = 0.0f;
+  return owed;
+}
+
+void MixSystem::Update(float elapsedSeconds) {
   std::vector<Event> events;
   {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    // At most a few seconds per update: a long hitch is not worth a long stall.
+    const float lost = std::min(LostSeconds(elapsedSeconds), 5.0f);
+    if (lost > 0.0f) {
+      mfLostFrames += double(lost) * kRate;
+      int frames = int(mfLostFrames);
+      mfLostFrames -= double(frames);
+      float block[2 * 1024];
+      while (frames > 0) {
+        const int n = std::min(frames, 1024);
+        Render(block, n);
+        frames -= n;
+      }
+    }
     for (Channel& channel : mChannels)
       if (channel.playing && channel.is3D)
         Update3D(channel);
@@ -419,7 +474,17 @@ void MixSystem::Update() {
     e.callback(e.id, e.userData, e.type, e.value, e.point);
 }
 
-void MixSystem::MixChannel(Channel& c, int frames) {
+void MixSystem::FadeOut(const Channel& channel) {
+  if (!mbInitialised || mbMasterPaused || channel.paused || !channel.rendered)
+    return;
+  Channel copy = channel;
+  copy.endCallback = nullptr;
+  copy.syncCallback = nullptr;
+  MixChannel(copy, kRampFrames, mTail, mTailSend, true);
+  miTailFrames = kRampFrames;
+}
+
+void MixSystem::MixChannel(Channel& c, int frames, float* out, float* send, bool fadeOut) {
   const MixSound& sound = *c.sound;
   const int nch = sound.Channels();
   const int16_t* data = sound.Data();
@@ -433,6 +498,13 @@ void MixSystem::MixChannel(Channel& c, int frames) {
   bool ended = total == 0;
   const auto& syncs = sound.SyncPoints();
   for (; produced < frames && !ended; ++produced) {
+    if (c.position >= loopEnd) { // set there by SetPositionMs: the sound's end
+      if (!(loop && loopEnd > loopStart)) {
+        ended = true;
+        break;
+      }
+      c.position = loopStart;
+    }
     const uint32_t i0 = uint32_t(c.position);
     const float t = float(c.position - double(i0));
     uint32_t i1 = i0 + 1;
@@ -464,11 +536,20 @@ void MixSystem::MixChannel(Channel& c, int frames) {
   }
   const float gain = c.volume * (c.is3D ? c.gain3D : 1.0f);
   const float pan = c.is3D ? c.pan3D : c.pan;
-  const float send = c.reverbRoom <= -10000 ? 0.0f : std::pow(10.0f, float(c.reverbRoom) / 2000.0f) * gain;
+  const float sendLevel = c.reverbRoom <= -10000 ? 0.0f : std::pow(10.0f, float(c.reverbRoom) / 2000.0f) * gain;
   const float monoLeft = gain * std::sqrt(0.5f * (1.0f - pan));
   const float monoRight = gain * std::sqrt(0.5f * (1.0f + pan));
+  if (!fadeOut)
+    c.rendered = true;
   for (int f = 0; f < produced; ++f) {
     const float* x = source + size_t(f) * size_t(nch);
+    float ramp = 1.0f;
+    if (c.rampIn < kRampFrames) {
+      ramp = float(c.rampIn) / float(kRampFrames);
+      ++c.rampIn;
+    }
+    if (fadeOut)
+      ramp *= float(kRampFrames - 1 - f) / float(kRampFrames);
     float left, right, mono;
     if (nch == 1) {
       left = x[0] * monoLeft;
@@ -489,9 +570,9 @@ void MixSystem::MixChannel(Channel& c, int frames) {
       right *= gain;
       mono /= float(nch);
     }
-    mRender[size_t(f) * 2] += left;
-    mRender[size_t(f) * 2 + 1] += right;
-    mSend[size_t(f)] += mono * send;
+    out[size_t(f) * 2] += left * ramp;
+    out[size_t(f) * 2 + 1] += right * ramp;
+    send[size_t(f)] += mono * sendLevel * ramp;
   }
   if (ended)
     EndChannel(c);
@@ -502,14 +583,45 @@ void MixSystem::Render(float* out, int frames) {
   std::fill(out, out + size_t(frames) * 2, 0.0f);
   if (!mbInitialised || mbMasterPaused || frames <= 0)
     return;
-  mRender = out;
   mSend.assign(size_t(frames), 0.0f);
+  if (miTailFrames > 0) {
+    const int n = std::min(frames, miTailFrames);
+    for (int f = 0; f < n; ++f) {
+      out[size_t(f) * 2] += mTail[f * 2];
+      out[size_t(f) * 2 + 1] += mTail[f * 2 + 1];
+      mSend[size_t(f)] += mTailSend[f];
+    }
+    // What is left moves to the front; the rest of the tail is silence.
+    std::copy(mTail + n * 2, mTail + kRampFrames * 2, mTail);
+    std::fill(mTail + (kRampFrames - n) * 2, mTail + kRampFrames * 2, 0.0f);
+    std::copy(mTailSend + n, mTailSend + kRampFrames, mTailSend);
+    std::fill(mTailSend + (kRampFrames - n), mTailSend + kRampFrames, 0.0f);
+    miTailFrames -= n;
+  }
   for (Channel& channel : mChannels)
     if (channel.playing && !channel.paused)
-      MixChannel(channel, frames);
+      MixChannel(channel, frames, out, mSend.data(), false);
   for (int f = 0; f < frames; ++f)
     mReverb.Process(mSend[size_t(f)], out[size_t(f) * 2], out[size_t(f) * 2 + 1]);
-  mRender = nullptr;
+  Limit(out, frames);
+}
+
+void MixSystem::Limit(float* out, int frames) {
+  constexpr float kRelease = 1.0f / (0.05f * float(kRate));
+  for (int f = 0; f < frames; ++f) {
+    float& left = out[size_t(f) * 2];
+    float& right = out[size_t(f) * 2 + 1];
+    if (!std::isfinite(left))
+      left = 0.0f;
+    if (!std::isfinite(right))
+      right = 0.0f;
+    const float peak = std::max(std::fabs(left), std::fabs(right));
+    if (peak * mfLimiterGain > 1.0f)
+      mfLimiterGain = 1.0f / peak;
+    left = std::clamp(left * mfLimiterGain, -1.0f, 1.0f);
+    right = std::clamp(right * mfLimiterGain, -1.0f, 1.0f);
+    mfLimiterGain += (1.0f - mfLimiterGain) * kRelease;
+  }
 }
 
 } // namespace plat::mix

@@ -9,7 +9,19 @@
 //
 // Channel choice: a new sound takes the lowest free index; when all 16 are
 // busy it takes the quietest channel (volume x 3D gain), the oldest among
-// equals; the taken sound's end callback is still delivered.
+// equals, that is not playing a stream; the taken sound's end callback is
+// still delivered. With a stream on every channel nothing is taken
+// (kMixErrNoChannel).
+//
+// Clicks: a channel's gain rises over its first kRampFrames frames, and a
+// channel that is stopped or taken fades out over kRampFrames frames (mixed
+// at once into a tail that the next blocks play). The mix is limited to full
+// scale: a peak above 1 lowers the output gain at once, which then recovers
+// over about 50 ms.
+//
+// Clock: when the output device is lost (SDL reports it stopped, or its
+// callback has not run for kLostSeconds of Update time), Update renders the
+// time it is given into a discarded block, so sounds still end on time.
 //
 // Threads: every call takes the mixer's lock; the render (SDL's thread, or
 // the caller) takes it for the whole block. The DSP read callback runs inside
@@ -31,6 +43,7 @@
 #include "mix_reverb.h"
 #include "mix_sound.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -70,6 +83,10 @@ class MixSystem {
 public:
   static constexpr int kMaxChannels = 16;
   static constexpr int kRate = 44100;
+  // The highest channel frequency SetFrequency takes (Hz).
+  static constexpr float kMaxFrequency = 705600.0f;
+  static constexpr int kRampFrames = 64;
+  static constexpr float kLostSeconds = 0.25f;
 
   MixSystem();
   ~MixSystem();
@@ -126,8 +143,12 @@ public:
   void SetMasterPaused(bool paused);
   bool GetMasterPaused() const { return mbMasterPaused; }
 
-  // Recomputes 3D gains and pans and delivers the queued end and sync callbacks.
-  void Update();
+  // Recomputes 3D gains and pans and delivers the queued end and sync
+  // callbacks. `elapsedSeconds` is the time since the last Update; it is
+  // rendered here when the output device is lost.
+  void Update(float elapsedSeconds = 0.0f);
+  // The SDL audio device of the output (0 without output).
+  uint32_t OutputDevice() const { return mDevice; }
 
   size_t SoundMemoryUsed() const { return mMemoryUsed; }
 
@@ -144,7 +165,13 @@ private:
 
   Channel* Find(MixChannelId id);
   void EndChannel(Channel& channel);
-  void MixChannel(Channel& channel, int frames);
+  // Mixes the next kRampFrames of a channel that is being stopped, fading
+  // out, into the tail.
+  void FadeOut(const Channel& channel);
+  void MixChannel(Channel& channel, int frames, float* out, float* send, bool fadeOut);
+  void Limit(float* out, int frames);
+  // The time Update renders itself: 0 while the output's callback runs.
+  float LostSeconds(float elapsedSeconds);
   void Update3D(Channel& channel);
   MixResult Account(size_t bytes);
 
@@ -161,7 +188,16 @@ private:
   MixReverb mReverb;
   std::vector<Event> mEvents;
   std::vector<float> mSource, mFiltered, mSend;
-  float* mRender = nullptr; // the block being rendered
+  float mTail[2 * kRampFrames] = {};
+  float mTailSend[kRampFrames] = {};
+  int miTailFrames = 0; // frames of the tail still to play
+  float mfLimiterGain = 1.0f;
+  bool mbOutputPaused = false;
+  std::atomic<uint64_t> mCallbackFrames{0}; // frames the output callback asked for
+  uint64_t mCallbackFramesSeen = 0;
+  float mfSilentSeconds = 0.0f; // Update time since the callback last ran
+  bool mbOutputLost = false;
+  double mfLostFrames = 0.0;    // part frames owed by the lost-output clock
   size_t mMemoryUsed = 0;
 };
 

@@ -66,23 +66,29 @@ bool ReadWav(const std::vector<unsigned char>& bytes, WavData& out, std::string&
   const int bits = U16(f + 14);
   if (format == 0xFFFE && fmt->second.length >= 26)
     format = U16(f + 24); // the sub-format of an extensible header
-  const bool pcm16 = format == 1 && bits == 16;
+  const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24);
   const bool float32 = format == 3 && bits == 32;
-  if (!(pcm16 || float32) || channels < 1 || channels > 6 || rate == 0 || rate > 192000) {
-    error = "only 16-bit or float PCM with 1 to 6 channels is read";
+  if (!(pcm || float32) || channels < 1 || channels > 6 || rate == 0 || rate > 192000) {
+    error = "only 8-, 16- or 24-bit or float PCM with 1 to 6 channels is read";
     return false;
   }
   out.channels = channels;
   out.rate = int(rate);
-  const size_t bytesPerFrame = size_t(channels) * (pcm16 ? 2 : 4);
+  const size_t bytesPerSample = size_t(bits / 8);
+  const size_t bytesPerFrame = size_t(channels) * bytesPerSample;
   const size_t count = data->second.length / bytesPerFrame;
   out.frames.resize(count * size_t(channels));
   const unsigned char* d = data->second.data;
   for (size_t i = 0; i < out.frames.size(); ++i) {
-    if (pcm16) {
-      out.frames[i] = int16_t(U16(d + 2 * i));
+    const unsigned char* at = d + bytesPerSample * i;
+    if (bits == 8) {
+      out.frames[i] = int16_t((int(at[0]) - 128) * 256); // unsigned, 128 is silence
+    } else if (bits == 16) {
+      out.frames[i] = int16_t(U16(at));
+    } else if (bits == 24) {
+      out.frames[i] = int16_t(U16(at + 1)); // the upper 16 of the 24 bits
     } else {
-      const uint32_t bits32 = U32(d + 4 * i);
+      const uint32_t bits32 = U32(at);
       float v;
       std::memcpy(&v, &bits32, 4);
       if (!std::isfinite(v))

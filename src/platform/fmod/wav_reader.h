@@ -1,6 +1,6 @@
-// Our reader of RIFF WAVE files: 16-bit integer or 32-bit float PCM, 1 to 6
-// channels, and "cue " points named by "labl" entries of a "LIST"/"adtl"
-// chunk. Every chunk length is checked against the file before it is read.
+// Our reader of RIFF WAVE files: 8-bit (unsigned), 16-bit or 24-bit integer
+// or 32-bit float PCM, 1 to 6 channels, and "cue " points named by "labl"
+// entries of a "LIST"/"adtl" chunk. Every chunk length is checked against the file before it is read.
 #pragma once
 
 #include <cstdint>

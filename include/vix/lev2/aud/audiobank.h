@@ -71,13 +71,17 @@ public:
 
   // Reads the bank's file ("<asset name>.xab"): false with the bank unloaded
   // when the file does not exist, or (after an "ERROR: " line) when its
-  // content breaks the format. Broken index checks stop the program.
+  // content breaks the format. Broken index checks stop the program. Loop
+  // points outside their sample are mended with a "WARNING: " line.
   bool Read();
   // Drops everything read.
   void Clear();
 
 private:
   bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Loop points outside the sample are clamped to it, or the sample plays
+  // unlooped when nothing of the loop lies inside; either with a "WARNING: ".
+  void CheckLoop(int32_t index, AudioSampleRecord& sample);
 
   int32_t miNumSamples = 0;
   int32_t miNumInstruments = 0;

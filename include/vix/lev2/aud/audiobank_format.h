@@ -9,6 +9,11 @@
 // "progdata": the S sample records, then every instrument's zone records,
 // then every program's program-zone records, in header order.
 // "wavedata": 16-bit signed mono PCM.
+//
+// Loops: a looping sample plays its frames up to the loop end, then goes on
+// from the loop start. Both are frame indices and both belong to the loop:
+// the loop end is the loop's last frame (inclusive), so a loop over a whole
+// sample of n frames is written 0..n-1, and 0 <= start <= end < frames.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +30,8 @@ struct AudioSampleRecord {
   int32_t miSampleRate = 0;  // Hz
   int32_t miUnused28 = 0;
   int32_t miUnused32 = 0;
-  int32_t miLoopStart = 0;   // frames
-  int32_t miLoopEnd = 0;     // frames
+  int32_t miLoopStart = 0;   // first frame of the loop
+  int32_t miLoopEnd = 0;     // last frame of the loop (inclusive)
   int32_t miLoopFlag = 0;    // not 0: loops between start and end
   int32_t miUnused48 = 0;
 };

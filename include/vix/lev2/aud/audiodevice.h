@@ -40,6 +40,8 @@ public:
 
   AudioInstrumentPlayback();
 
+  // Stops the sound on the device that played it (nothing when no device
+  // played it or its voices have ended).
   void Stop();
   void Reset();
   void SetPlayParam(const AudioInstrumentPlayParam& params) { mParams = params; }
@@ -54,6 +56,8 @@ public:
       --miActiveCount;
   }
   const AudioMixGroupName& GetSubMixName() const { return mSubMixName; }
+  // The device whose PlaySound handed out this playback last (null before).
+  AudioDevice* GetDevice() const { return mpDevice; }
   const AudioProgram* GetProgram() const { return mpProgram; }
   int GetNote() const { return miNote; }
   AudioSample* GetSample(int i) const { return mpSamples[CheckVoice(i)]; }
@@ -83,6 +87,7 @@ private:
   AudioMixGroupName mSubMixName;
   void* mpChannels[kmaxvoices];
   float mfFrequencies[kmaxvoices];
+  AudioDevice* mpDevice = nullptr;
 };
 
 // Reverb settings applied with SetReverbProperties.

@@ -10,6 +10,8 @@
 
 #include "platform/fmod/mix_system.h"
 
+#include <array>
+#include <map>
 #include <mutex>
 
 namespace vix::lev2 {
@@ -39,6 +41,10 @@ struct FmodBiquadState {
   }
 };
 
+// One voice of one playback: the channel it started on. The channel's end
+// notice counts against the playback only while the record still holds that
+// channel, so a notice that arrives after the playback was reset or replayed
+// changes nothing.
 class AudDevPbFmod : public FmodPlayback {
 public:
   EPlaybackType PlaybackType() const override { return EPB_INSTRUMENT; }
@@ -95,7 +101,9 @@ public:
 private:
   plat::mix::MixSystem mSystem;
   int miPauseCount = 0;
-  AudDevPbFmod mInstrumentRecords[kmaxchannels];
+  // The voice records of every playback this device has played.
+  std::map<const AudioInstrumentPlayback*, std::array<AudDevPbFmod, AudioInstrumentPlayback::kmaxvoices>>
+      mVoiceRecords;
   plat::mix::MixDsp mFilterDsps[kmaxchannels];
   FmodBiquadState mFilterStates[kmaxchannels];
   FmodStreamPlaybackHandle mStreamHandles[kmaxstreams];

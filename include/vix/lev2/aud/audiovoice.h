@@ -3,11 +3,23 @@
 // Everything is computed in 32-bit floats.
 #pragma once
 
+#include "vix/lev2/aud/audiobank_format.h"
+
+#include <cstdint>
+
 namespace vix::lev2 {
 
 // Triangle wave of a phase in radians: 0 at 0, +1 at a quarter turn, 0 at
 // half a turn, -1 at three quarters.
 float LfoTriangle(float phase);
+
+// A zone's transposition of a note in cents, 100 x (note + coarse tune - root
+// key), formed in 64 bits so that no values of a bank file overflow it.
+int64_t ZoneCents(int32_t note, const AudioInstrumentZoneRecord& zone);
+// A wave value times a modulation depth in cents, truncated toward zero and
+// held within +-kMaxModulationCents (0 when the product is not a number).
+constexpr float kMaxModulationCents = 1.0e6f;
+int64_t ModulationCents(float wave, float depth);
 
 struct AudioVoiceState {
   float mfPhase1 = 0.0f;

@@ -15,18 +15,18 @@ namespace vix::lev2 {
 namespace {
 
 // Only the three chunks of a bank get memory: any other chunk name is
-// refused by the container. "wavedata" passes to the bank, which frees it.
+// refused by the container. Every buffer goes back when the reader ends,
+// except "wavedata" once a complete read has handed it to the bank (which
+// then clears the chunk's pointer), so a read that fails or stops part way
+// gives back everything it took.
 struct AudioBankChunkAllocator {
-  static bool Kept(const PoolString& name) { return name == AddPooledLiteral("wavedata"); }
   void* Allocate(const PoolString& name, int length) {
-    if (name == AddPooledLiteral("header") || name == AddPooledLiteral("progdata") || Kept(name))
+    if (name == AddPooledLiteral("header") || name == AddPooledLiteral("progdata") ||
+        name == AddPooledLiteral("wavedata"))
       return new unsigned char[size_t(length)];
     return nullptr;
   }
-  void Release(const PoolString& name, void* buffer) {
-    if (!Kept(name))
-      delete[] static_cast<unsigned char*>(buffer);
-  }
+  void Release(const PoolString&, void* buffer) { delete[] static_cast<unsigned char*>(buffer); }
 };
 
 using BankReader = ChunkFileReader<AudioBankChunkAllocator>;
@@ -134,9 +134,6 @@ bool AudioBank::Read() {
   ChunkInputStream* header = reader.GetChunk("header");
   ChunkInputStream* progdata = reader.GetChunk("progdata");
   ChunkInputStream* wavedata = reader.GetChunk("wavedata");
-  if (wavedata != nullptr) {
-    mpWaveData = wavedata->mpbase; // ours from now on
-  }
   if (header == nullptr || progdata == nullptr || wavedata == nullptr)
     return Fail("the chunks \"header\", \"progdata\" and \"wavedata\" are required");
 
@@ -158,11 +155,10 @@ bool AudioBank::Read() {
         int64_t(sample.miDataOffset) + 2 * int64_t(sample.miNumFrames) > wavedata->milength)
       return Fail("sample %d: %d frames at %d run past \"wavedata\" (%d bytes)", isamp,
                   sample.miNumFrames, sample.miDataOffset, wavedata->milength);
-    if (sample.miLoopFlag != 0 &&
-        !(0 <= sample.miLoopStart && sample.miLoopStart < sample.miLoopEnd &&
-          sample.miLoopEnd <= sample.miNumFrames))
-      return Fail("sample %d: loop %d..%d outside its %d frames", isamp, sample.miLoopStart,
-                  sample.miLoopEnd, sample.miNumFrames);
+    if (sample.miSampleRate <= 0)
+      return Fail("sample %d: sample rate %d Hz", isamp, sample.miSampleRate);
+    if (sample.miLoopFlag != 0)
+      CheckLoop(isamp, sample);
     mSamples.push_back(sample);
   }
 
@@ -227,8 +223,28 @@ bool AudioBank::Read() {
       program.mpZones = &mProgramZones[size_t(firstProgramZone[size_t(ii)])];
     mProgramTable.insert(program.mName, &program);
   }
+  // A complete read: the sample data is the bank's from now on.
+  mpWaveData = wavedata->mpbase;
+  wavedata->mpbase = nullptr;
   mbLoaded = true;
   return true;
+}
+
+void AudioBank::CheckLoop(int32_t index, AudioSampleRecord& sample) {
+  const int32_t start = sample.miLoopStart, end = sample.miLoopEnd, frames = sample.miNumFrames;
+  if (0 <= start && start <= end && end < frames)
+    return;
+  const char* name = GetName().c_str() ? GetName().c_str() : "";
+  if (frames == 0 || start > end || start >= frames || end < 0) {
+    sample.miLoopFlag = 0;
+    vixprintf("WARNING: audio bank <%s>: sample %d: loop %d..%d outside its %d frames; it plays unlooped\n",
+              name, index, start, end, frames);
+    return;
+  }
+  sample.miLoopStart = start < 0 ? 0 : start;
+  sample.miLoopEnd = end >= frames ? frames - 1 : end;
+  vixprintf("WARNING: audio bank <%s>: sample %d: loop %d..%d outside its %d frames; it loops %d..%d\n", name,
+            index, start, end, frames, sample.miLoopStart, sample.miLoopEnd);
 }
 
 AudioBankLoader::AudioBankLoader() { AddExtension(AddPooledLiteral(".xab")); }

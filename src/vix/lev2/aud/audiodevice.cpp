@@ -64,9 +64,8 @@ void AudioInstrumentPlayback::Reset() {
 }
 
 void AudioInstrumentPlayback::Stop() {
-  AudioDevice* device = AudioDevice::GetDevice();
-  if (miActiveCount != 0)
-    device->DoStopSound(this);
+  if (mpDevice != nullptr && miActiveCount != 0)
+    mpDevice->DoStopSound(this);
 }
 
 ///////////////////////////////////////////////////////////////////////////////
@@ -109,6 +108,7 @@ AudioInstrumentPlayback* AudioDevice::PlaySound(const AudioProgram* program,
   }
   AudioInstrumentPlayback* pb = &mPlaybacks[index];
   pb->Reset();
+  pb->mpDevice = this;
   if (program == nullptr)
     return pb;
   pb->SetPlayParam(params);
@@ -125,7 +125,7 @@ AudioInstrumentPlayback* AudioDevice::PlaySound(const AudioProgram* program,
       if (!(zone.miKeyLo <= note && note <= zone.miKeyHi && pb->miNumVoices < AudioInstrumentPlayback::kmaxvoices))
         continue;
       const int i = pb->miNumVoices;
-      const float cents = float(100 * (note + zone.miCoarseTune - zone.miRootKey)) + float(zone.miFineTune);
+      const float cents = float(ZoneCents(note, zone)) + float(zone.miFineTune);
       pb->mfFrequencies[i] = CentsToRatio(cents) * float(zone.mpSample->miSampleRate);
       pb->mpSamples[i] = zone.mpSample;
       pb->mpZones[i] = &zone;

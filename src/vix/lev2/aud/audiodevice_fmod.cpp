@@ -4,6 +4,7 @@
 #include "vix/kernel/debug.h"
 #include "vix/lev2/aud/audiostream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +28,14 @@ private:
 
 void CheckResult(MixResult result) { VIX_ASSERT_MSG(result == kMixOk, "FMOD_OK==result"); }
 
+// A voice's frequency as the mixer takes it: a note far above its root key
+// plays at the highest rate, a negative or undefined one not at all.
+float ChannelFrequency(float hz) {
+  if (!(hz >= 0.0f))
+    return 0.0f;
+  return std::min(hz, MixSystem::kMaxFrequency);
+}
+
 float RolloffCallback(void* user, MixChannelId, float distance) {
   const AudioDevice* device = static_cast<const AudioDevice*>(user);
   float d = distance;
@@ -40,14 +49,17 @@ float RolloffCallback(void* user, MixChannelId, float distance) {
   return 1.0f / g;
 }
 
-int InstrumentEndCallback(MixChannelId, void* userData, int, int, int) {
+int InstrumentEndCallback(MixChannelId channel, void* userData, int, int, int) {
   FmodPlayback* fpb = static_cast<FmodPlayback*>(userData);
   if (fpb == nullptr)
     return 0;
   VIX_ASSERT(fpb->PlaybackType() == FmodPlayback::EPB_INSTRUMENT);
   AudDevPbFmod* record = static_cast<AudDevPbFmod*>(fpb);
-  if (record->mpPlayback != nullptr)
+  // Only the end of the channel this voice still plays on counts.
+  if (record->mpPlayback != nullptr && record->mChannel == channel) {
+    record->mChannel = 0;
     record->mpPlayback->DecrementActiveCount();
+  }
   return 0;
 }
 
@@ -120,7 +132,8 @@ void AudioDeviceFMOD::DoLoadSample(AudioSample* sample) {
   const MixResult result = mSystem.CreateSoundFromMemory(sample->mpData, uint32_t(sample->miNumFrames),
                                                          sample->miSampleRate, sound);
   if (result == kMixOk && sample->miLoopFlag != 0) {
-    sound->SetLoopPoints(uint32_t(sample->miLoopStart), uint32_t(sample->miLoopEnd));
+    // The bank's loop end is the loop's last frame; the mixer's is the frame after it.
+    sound->SetLoopPoints(uint32_t(sample->miLoopStart), uint32_t(sample->miLoopEnd) + 1);
     sound->SetLoop(true);
   }
   VIX_ASSERT_MSG(result == kMixOk, "fmod error");
@@ -143,19 +156,29 @@ void AudioDeviceFMOD::DoPlaySound(AudioInstrumentPlayback* pb) {
   CheckpointScope scope("AudioDeviceFMOD::DoPlaySound");
   FmodLock lock;
   int started = 0;
+  // Whatever this playback played before is no longer counted against it.
+  auto& records = mVoiceRecords[pb];
+  for (int i = 0; i < AudioInstrumentPlayback::kmaxvoices; ++i) {
+    records[size_t(i)].mpPlayback = pb;
+    records[size_t(i)].mChannel = 0;
+    pb->SetChannel(i, nullptr);
+  }
   for (int i = 0; i < pb->GetNumVoices(); ++i) {
     AudioSample* sample = pb->GetSample(i);
     if (sample == nullptr || sample->mpDeviceSound == nullptr)
       continue;
     MixChannelId channel = 0;
-    CheckResult(mSystem.PlaySound(static_cast<MixSound*>(sample->mpDeviceSound), true, channel));
+    const MixResult played = mSystem.PlaySound(static_cast<MixSound*>(sample->mpDeviceSound), true, channel);
+    if (played == kMixErrNoChannel)
+      continue; // streams hold every channel: the voice stays silent
+    CheckResult(played);
     const AudioVoiceState& voice = pb->GetVoiceState(i);
     CheckResult(mSystem.SetVolume(channel, voice.mfVolume * GetMixGroupLevel(pb->GetPlayParam().mSubMixGroup)));
     CheckResult(mSystem.SetPan(channel, voice.mfPan));
-    CheckResult(mSystem.SetFrequency(channel, pb->GetFrequency(i)));
+    CheckResult(mSystem.SetFrequency(channel, ChannelFrequency(pb->GetFrequency(i))));
     int index = 0;
     CheckResult(mSystem.GetIndex(channel, index));
-    AudDevPbFmod& record = mInstrumentRecords[index];
+    AudDevPbFmod& record = records[size_t(i)];
     record.mpPlayback = pb;
     record.mChannel = channel;
     record.mpDsp = &mFilterDsps[index];
@@ -243,11 +266,11 @@ void AudioDeviceFMOD::Update(float dt) {
     ppb->UpdateVoice(dt, v);
     const AudioVoiceState& voice = ppb->GetVoiceState(v);
     mFilterStates[index].Publish(voice);
-    mSystem.SetFrequency(channel, ppb->GetFrequency(v));
+    mSystem.SetFrequency(channel, ChannelFrequency(ppb->GetFrequency(v)));
     mSystem.SetPan(channel, voice.mfPan);
     mSystem.SetVolume(channel, voice.mfVolume * GetMixGroupLevel(ppb->GetSubMixName()));
   }
-  mSystem.Update();
+  mSystem.Update(dt);
 }
 
 void AudioDeviceFMOD::SetPauseState(bool pause) {
@@ -303,8 +326,11 @@ AudioStreamHandle AudioDeviceFMOD::DoPlayStream(AudioStream* stream) {
   if (sound == nullptr)
     return nullptr;
   MixChannelId channel = 0;
-  if (mSystem.PlaySound(sound, true, channel) != kMixOk)
+  const MixResult played = mSystem.PlaySound(sound, true, channel);
+  if (played != kMixOk) {
+    vixprintf("WARNING: AudioDeviceFMOD::DoPlayStream: no channel for the stream: %s\n", MixErrorString(played));
     return nullptr;
+  }
   mSystem.SetVolume(channel, 1.0f);
   mSystem.SetPan(channel, 0.0f);
   mSystem.SetReverbRoom(channel, -10000);

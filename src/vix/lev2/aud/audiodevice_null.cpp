@@ -8,6 +8,7 @@
 #include "vix/lev2/aud/audiostream.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace vix::lev2 {
@@ -85,13 +86,16 @@ void AudioDeviceNULL::ReadMarkers(NullStreamData& data, const PieceString& pathT
 }
 
 bool AudioDeviceNULL::DoLoadStream(AudioStream* stream, const PieceString& path) {
-  NullStreamData* data = new NullStreamData();
-  stream->SetDeviceData(data);
+  // The stream gets its data once the markers are read: a marker file that
+  // stops the load (two markers of one name) leaves nothing behind.
+  stream->SetDeviceData(nullptr);
+  std::unique_ptr<NullStreamData> data(new NullStreamData());
   data->mfLength = 3.0f;
   const std::string text(path.data(), path.length());
   if (text.find("streams") == std::string::npos)
     ReadMarkers(*data, path);
   data->mMarkers.insert(Char8("END"), data->mfLength);
+  stream->SetDeviceData(data.release());
   return true;
 }
 

@@ -24,6 +24,17 @@ float LfoTriangle(float phase) {
   return 2.0f * a;
 }
 
+int64_t ZoneCents(int32_t note, const AudioInstrumentZoneRecord& zone) {
+  return 100 * (int64_t(note) + int64_t(zone.miCoarseTune) - int64_t(zone.miRootKey));
+}
+
+int64_t ModulationCents(float wave, float depth) {
+  const float product = wave * depth;
+  if (!(product == product))
+    return 0;
+  return int64_t(Clamp(product, -kMaxModulationCents, kMaxModulationCents));
+}
+
 void AudioVoiceState::Init() {
   mfVolume = 1.0f;
   mfPan = 0.0f;
@@ -62,8 +73,9 @@ void AudioInstrumentPlayback::UpdateVoice(float dt, int voice) {
   const float t1 = LfoTriangle(v.mfPhase1);
   const float t2 = LfoTriangle(v.mfPhase2);
 
-  const int modulation = int(t1 * z->mfLfo1ToPitch) + int(t2 * z->mfLfo2ToPitch) + z->miFineTune;
-  const float cents = float(modulation) + float(100 * (miNote + z->miCoarseTune - z->miRootKey));
+  const int64_t modulation =
+      ModulationCents(t1, z->mfLfo1ToPitch) + ModulationCents(t2, z->mfLfo2ToPitch) + z->miFineTune;
+  const float cents = float(modulation) + float(ZoneCents(miNote, *z));
   mfFrequencies[voice] = CentsToRatio(cents) * float(z->mpSample->miSampleRate);
 
   const float cutoff = z->mfFilterCutoff * CentsToRatio(z->mfLfo2ToCutoff * t2);

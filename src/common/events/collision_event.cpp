@@ -1,0 +1,5 @@
+#include "common/events/collision_events.h"
+#include "common/events/event_implement.h"
+#include "pkg/ent/reflect.h"
+
+TOLV_IMPLEMENT_GAME_EVENT(tolv::ent::event, CollisionEvent);

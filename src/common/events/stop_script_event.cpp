@@ -1,0 +1,4 @@
+#include "common/events/script_events.h"
+#include "common/events/event_implement.h"
+
+TOLV_IMPLEMENT_GAME_EVENT(tolv::ent::event, StopScriptEvent);

@@ -1,0 +1,16 @@
+#include "common/events/timer_events.h"
+#include "common/triggers/game_triggers.h"
+#include "trigger_rules.h"
+
+namespace tolv::ent::trigger {
+
+bool TimerExpiredTrigger::HandleGameEvent(vix::chsm::ComponentInstance* instance,
+                                          const vix::event::Event* event) const {
+  return RoutingRule<TimerExpiredEvent, NamedTimerExpiredTrigger>(
+      *this, instance, event,
+      [](const TimerExpiredEvent& timer) { return std::optional(timer.GetName()); });
+}
+
+} // namespace tolv::ent::trigger
+
+VIX_RTTI_IMPLEMENT(tolv::ent::trigger::TimerExpiredTrigger, "TimerExpiredTrigger");

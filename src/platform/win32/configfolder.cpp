@@ -1,0 +1,69 @@
+#include "platform/win32/configfolder.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+// The variable's value as an absolute path; empty when unset, empty or relative.
+std::filesystem::path AbsoluteFromVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] == '\0')
+    return {};
+  std::filesystem::path path(value);
+  if (!path.is_absolute())
+    return {};
+  return path;
+}
+
+} // namespace
+
+std::filesystem::path GetApplicationDataFolder() {
+  const char* appdata = std::getenv("APPDATA");
+  if (appdata != nullptr && appdata[0] != '\0')
+    return AbsoluteFromVariable("APPDATA");
+  if (std::filesystem::path config = AbsoluteFromVariable("XDG_CONFIG_HOME"); !config.empty())
+    return config;
+  if (std::filesystem::path home = AbsoluteFromVariable("HOME"); !home.empty())
+    return home / ".config";
+  return {};
+}
+
+bool MakeFolders(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return std::filesystem::is_directory(folder, error);
+}
+
+bool SyncFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code error;
+  std::filesystem::rename(from, to, error);
+  return !error;
+}
+
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code error;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+bool RemoveFile(const std::filesystem::path& file) {
+  std::error_code error;
+  std::filesystem::remove(file, error);
+  return !error && !std::filesystem::exists(std::filesystem::symlink_status(file, error));
+}
+
+} // namespace plat

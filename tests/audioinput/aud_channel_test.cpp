@@ -1,0 +1,371 @@
+// The life of the mixer's channels under the device: end notices counted
+// against the playback that played, streams never taken, gain ramps at start
+// and stop, the output limited to full scale, pitch and loop seams, and the
+// clock of a lost output.
+#include "aud_mixer_testing.h"
+
+#include "vix/lev2/aud/audiostream.h"
+#include "wav_description.h"
+
+#include <SDL.h>
+
+#include <functional>
+
+using namespace vix::lev2;
+using namespace mixtest;
+using plat::mix::MixChannelId;
+using plat::mix::MixSystem;
+
+namespace {
+
+MixChannelId VoiceChannel(const AudioInstrumentPlayback* pb, int voice) {
+  return MixChannelId(reinterpret_cast<uintptr_t>(pb->GetChannel(voice)));
+}
+
+// Every slot's active count is the number of its voices the mixer still plays.
+void ExpectCountsMatchTheMixer(AudioDeviceFMOD& device, const std::string& where) {
+  for (int i = 0; i < AudioDevice::kmaxplaybacks; ++i) {
+    const AudioInstrumentPlayback& pb = device.GetPlayback(i);
+    int live = 0;
+    for (int v = 0; v < pb.GetNumVoices(); ++v) {
+      bool playing = false;
+      const MixChannelId id = VoiceChannel(&pb, v);
+      if (id != 0 && device.GetMixSystem().IsPlaying(id, playing) == plat::mix::kMixOk && playing)
+        ++live;
+    }
+    EXPECT_EQ(pb.GetActiveCount(), live) << where << ", slot " << i;
+  }
+}
+
+int BusySlots(AudioDeviceFMOD& device) {
+  int busy = 0;
+  for (int i = 0; i < AudioDevice::kmaxplaybacks; ++i)
+    busy += device.GetPlayback(i).GetActiveCount() != 0 ? 1 : 0;
+  return busy;
+}
+
+class Channels : public ::testing::Test {
+protected:
+  void TearDown() override {
+    for (auto& bank : mBanks)
+      mDevice.DestroyBank(bank.loaded.bank.get());
+    for (auto& stream : mStreams)
+      mDevice.DestroyStream(stream.get());
+  }
+  AudioProgram* Bank(bool loop, int frames = 4400, const AudioInstrumentZoneRecord& zone = {}) {
+    mBanks.push_back(MakeBank(mDevice, {zone}, loop, frames));
+    return mBanks.back().program;
+  }
+  AudioStream* Stream(const std::string& name, int frames) {
+    vixtools::WavDescription d;
+    d.AddTone(441.0f, 0.5f, frames);
+    audtest::WriteFile(name, vixtools::BuildSound(d));
+    mStreams.push_back(std::make_unique<AudioStream>());
+    AudioStream* stream = mStreams.back().get();
+    audtest::CaptureOutput(
+        [&] { EXPECT_TRUE(mDevice.DoLoadStream(stream, (audtest::DataFolder() + name).c_str())); });
+    return stream;
+  }
+
+  AudioDeviceFMOD mDevice{false};
+  std::vector<MixerBank> mBanks;
+  std::vector<std::unique_ptr<AudioStream>> mStreams;
+};
+
+// The frame orders of a game: a one-shot that ends, a voice taken by a 17th,
+// a scene's ResetPlaybacks, and a stop followed by a play, each followed by
+// a play before the next Update. Run for many rounds, every slot's count
+// follows its own voices and every slot is free once they end.
+TEST_F(Channels, EndNoticesCountAgainstThePlaybackThatPlayed) {
+  AudioProgram* oneShot = Bank(false, 441);
+  AudioProgram* loop = Bank(true, 4400);
+  struct Order {
+    const char* name;
+    std::function<void()> round;
+  };
+  std::vector<AudioInstrumentPlayback*> playing;
+  auto stopAll = [&] {
+    for (AudioInstrumentPlayback* pb : playing)
+      mDevice.StopSound(pb);
+    playing.clear();
+  };
+  const Order orders[] = {
+      {"a one-shot ends",
+       [&] {
+         mDevice.PlaySound(oneShot, Note(60));
+         mDevice.Update(0.0f);
+         Render(mDevice, 1000); // past its end
+         mDevice.PlaySound(oneShot, Note(60));
+         Render(mDevice, 1000);
+       }},
+      {"a 17th voice takes one",
+       [&] {
+         for (int i = 0; i < 17; ++i)
+           playing.push_back(mDevice.PlaySound(loop, Note(60)));
+         Render(mDevice, 512);
+         mDevice.Update(0.0f);
+         ExpectCountsMatchTheMixer(mDevice, "after the taking");
+         stopAll();
+       }},
+      {"the scene resets",
+       [&] {
+         mDevice.PlaySound(loop, Note(60));
+         mDevice.Update(0.0f);
+         mDevice.ResetPlaybacks();
+         playing.push_back(mDevice.PlaySound(loop, Note(60)));
+         mDevice.Update(0.0f);
+         ExpectCountsMatchTheMixer(mDevice, "after the reset");
+         stopAll();
+       }},
+      {"a stop, then a play",
+       [&] {
+         AudioInstrumentPlayback* a = mDevice.PlaySound(loop, Note(60));
+         mDevice.Update(0.0f);
+         mDevice.StopSound(a);
+         playing.push_back(mDevice.PlaySound(loop, Note(60)));
+         mDevice.Update(0.0f);
+         EXPECT_EQ(a->GetActiveCount(), 0);
+         EXPECT_EQ(playing.back()->GetActiveCount(), 1);
+         stopAll();
+       }},
+  };
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    for (int round = 0; round < 30; ++round) {
+      order.round();
+      mDevice.Update(0.0f);
+      ExpectCountsMatchTheMixer(mDevice, "round " + std::to_string(round));
+    }
+    Render(mDevice, 2000);
+    mDevice.Update(0.0f);
+    EXPECT_EQ(BusySlots(mDevice), 0);
+    for (int i = 0; i < MixSystem::kMaxChannels; ++i) {
+      MixChannelId id = 0;
+      EXPECT_NE(mDevice.GetMixSystem().GetChannel(i, id), plat::mix::kMixOk) << "channel " << i << " still plays";
+    }
+  }
+}
+
+TEST_F(Channels, StopSoundSilencesWhatItNames) {
+  AudioProgram* loop = Bank(true);
+  AudioInstrumentPlayback* a = mDevice.PlaySound(loop, Note(60));
+  mDevice.Update(0.0f);
+  Render(mDevice, 1000);
+  mDevice.StopSound(a);
+  AudioInstrumentPlayback* b = mDevice.PlaySound(loop, Note(67)); // same frame, same channel index
+  mDevice.Update(0.0f);
+  ASSERT_EQ(b->GetActiveCount(), 1);
+  mDevice.StopSound(b);
+  mDevice.Update(0.0f);
+  const auto out = Render(mDevice, 2000);
+  EXPECT_EQ(Peak(std::vector<float>(out.begin() + 2 * kRamp, out.end())), 0.0);
+  EXPECT_EQ(BusySlots(mDevice), 0);
+}
+
+TEST_F(Channels, StreamsAreNeverTakenByEffects) {
+  AudioStream* music = Stream("Music/keep.wav", kRate / 2);
+  AudioStreamHandle handle = mDevice.PlayStream(music);
+  ASSERT_NE(handle, nullptr);
+  AudioProgram* loop = Bank(true);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(mDevice.PlaySound(loop, Note(60))->GetActiveCount(), 1) << i;
+  Render(mDevice, 4410);
+  mDevice.Update(0.0f);
+  EXPECT_NEAR(mDevice.GetStreamTime(handle), 0.1f, 0.002f); // still playing, on time
+  EXPECT_EQ(BusySlots(mDevice), MixSystem::kMaxChannels - 1);
+  mDevice.StopStream(handle);
+}
+
+TEST_F(Channels, WithAStreamOnEveryChannelAnEffectStaysSilent) {
+  AudioStream* music = Stream("Music/every.wav", kRate / 2);
+  std::vector<AudioStreamHandle> handles;
+  for (int i = 0; i < MixSystem::kMaxChannels; ++i)
+    handles.push_back(mDevice.PlayStream(music));
+  AudioStreamHandle extra = nullptr;
+  const std::string out = audtest::CaptureOutput([&] { extra = mDevice.PlayStream(music); });
+  EXPECT_EQ(extra, nullptr);
+  EXPECT_EQ(out.rfind("WARNING: ", 0), 0u) << out;
+  AudioInstrumentPlayback* pb = mDevice.PlaySound(Bank(true), Note(60));
+  EXPECT_EQ(pb->GetActiveCount(), 0);
+  mDevice.Update(0.0f);
+  for (AudioStreamHandle h : handles)
+    EXPECT_GE(mDevice.GetStreamTime(h), 0.0f);
+}
+
+// A stream set to its very end ends there, reading nothing past its data
+// (80 ms: its data ends on an allocation boundary, where a read past it shows).
+TEST_F(Channels, AStreamSetToItsEndEndsThere) {
+  AudioStream* once = Stream("voice/end.wav", 3528);
+  AudioStreamHandle handle = mDevice.PlayStream(once);
+  ASSERT_NE(handle, nullptr);
+  mDevice.SetStreamTime(handle, 0.08f);
+  EXPECT_FLOAT_EQ(mDevice.GetStreamTime(handle), 0.08f);
+  Render(mDevice, 256);
+  mDevice.Update(0.0f);
+  EXPECT_EQ(mDevice.GetStreamTime(handle), -1.0f);
+}
+
+// A level played into one channel of the mixer itself: a constant, so that
+// every step of the output shows.
+struct Dc {
+  MixSystem system;
+  plat::mix::MixSound* sound = nullptr;
+  Dc() {
+    EXPECT_EQ(system.Init(MixSystem::kMaxChannels, false), plat::mix::kMixOk);
+    const std::vector<int16_t> pcm(1000, 16384); // 0.5
+    EXPECT_EQ(system.CreateSoundFromMemory(pcm.data(), uint32_t(pcm.size()), kRate, sound), plat::mix::kMixOk);
+    sound->SetLoop(true);
+  }
+  ~Dc() { system.ReleaseSound(sound); }
+  MixChannelId Play(float volume) {
+    MixChannelId id = 0;
+    EXPECT_EQ(system.PlaySound(sound, false, id), plat::mix::kMixOk);
+    system.SetVolume(id, volume);
+    system.SetReverbRoom(id, -10000);
+    return id;
+  }
+  std::vector<float> Left(int frames) {
+    std::vector<float> stereo(size_t(frames) * 2), left;
+    system.Render(stereo.data(), frames);
+    for (int f = 0; f < frames; ++f)
+      left.push_back(stereo[size_t(f) * 2]);
+    return left;
+  }
+};
+
+double LargestStep(const std::vector<float>& samples, float before) {
+  double step = 0.0;
+  for (float v : samples) {
+    step = std::max(step, double(std::fabs(v - before)));
+    before = v;
+  }
+  return step;
+}
+
+TEST(ChannelRamps, StartStopAndTakingRampOverTheirFrames) {
+  Dc dc;
+  const float full = 0.5f * std::sqrt(0.5f); // centre pan
+  const MixChannelId id = dc.Play(1.0f);
+  auto left = dc.Left(2 * kRamp);
+  EXPECT_EQ(left[0], 0.0f);
+  EXPECT_LT(LargestStep(left, 0.0f), 1.5 * full / kRamp);
+  EXPECT_NEAR(left[kRamp], full, 1e-6);
+  // Stopped: the level falls to nothing over the ramp, split over blocks.
+  dc.system.Stop(id);
+  left = dc.Left(kRamp / 2);
+  const auto rest = dc.Left(kRamp);
+  left.insert(left.end(), rest.begin(), rest.end());
+  EXPECT_LT(LargestStep(left, full), 1.5 * full / kRamp);
+  EXPECT_EQ(left[kRamp], 0.0f);
+
+  // A channel taken by a 17th sound fades as the new one rises.
+  std::vector<MixChannelId> ids;
+  for (int i = 0; i < MixSystem::kMaxChannels; ++i)
+    ids.push_back(dc.Play(1.0f / 16.0f));
+  dc.system.SetVolume(ids[5], 1.0f / 32.0f); // the quietest is taken
+  dc.Left(2 * kRamp);
+  const float before = dc.Left(1)[0];
+  dc.Play(1.0f / 32.0f);
+  bool playing = true;
+  EXPECT_EQ(dc.system.IsPlaying(ids[5], playing), plat::mix::kMixErrChannelLost);
+  left = dc.Left(2 * kRamp);
+  EXPECT_LT(LargestStep(left, before), 1.5 * full / 32.0f / kRamp);
+}
+
+TEST(ChannelLimit, TheMixStaysWithinFullScale) {
+  Dc dc;
+  dc.Play(4.0f); // 1.41 before the limit
+  auto left = dc.Left(4000);
+  for (float v : left)
+    ASSERT_LE(std::fabs(v), 1.0f);
+  EXPECT_NEAR(left.back(), 1.0f, 1e-3);
+  // A level within full scale comes through unchanged once the gain recovered.
+  Dc quiet;
+  quiet.Play(1.0f);
+  left = quiet.Left(2 * kRamp);
+  EXPECT_FLOAT_EQ(left.back(), 0.5f * std::sqrt(0.5f));
+}
+
+TEST_F(Channels, MixGroupLevelsAboveOneDoNotClip) {
+  AudioInstrumentPlayParam params = Note(60);
+  params.mSubMixGroup = "voicefx";
+  mDevice.SetMixGroupLevel("voicefx", 3.0f);
+  mDevice.PlaySound(Bank(true), params);
+  mDevice.Update(0.0f);
+  const auto out = Render(mDevice, 8820);
+  EXPECT_LE(Peak(out), 1.0);
+  EXPECT_GT(Peak(out), 0.9);
+}
+
+// A note far above its root key plays at the highest rate the mixer takes.
+TEST_F(Channels, ANoteFarAboveItsRootPlaysAtTheHighestRate) {
+  AudioInstrumentZoneRecord zone;
+  zone.miRootKey = 0;
+  zone.miCoarseTune = 100; // 227 semitones up: far past any rate
+  AudioInstrumentPlayback* pb = mDevice.PlaySound(Bank(true, 4400, zone), Note(127));
+  ASSERT_EQ(pb->GetActiveCount(), 1);
+  float hz = 0.0f;
+  EXPECT_EQ(mDevice.GetMixSystem().GetFrequency(VoiceChannel(pb, 0), hz), plat::mix::kMixOk);
+  EXPECT_EQ(hz, MixSystem::kMaxFrequency);
+  mDevice.Update(0.016f);
+  EXPECT_EQ(mDevice.GetMixSystem().GetFrequency(VoiceChannel(pb, 0), hz), plat::mix::kMixOk);
+  EXPECT_EQ(hz, MixSystem::kMaxFrequency);
+  Render(mDevice, 512);
+}
+
+// A 100-frame loop written 0..99 (its last frame) holds exactly one period of
+// 441 Hz: in tune and without a step at the seam.
+TEST_F(Channels, AWholeSampleLoopPlaysInTuneWithoutAClick) {
+  AudioInstrumentPlayback* pb = mDevice.PlaySound(Bank(true, 100), Note(60));
+  ASSERT_EQ(pb->GetActiveCount(), 1);
+  mDevice.Update(0.0f); // the zone turns the voice filter off
+  const auto out = Render(mDevice, kRate);
+  EXPECT_NEAR(Frequency(out), 441.0, 0.2);
+  std::vector<float> left;
+  for (size_t f = 2 * kRamp; f < out.size() / 2; ++f)
+    left.push_back(out[2 * f]);
+  const double slope = 2.0 * M_PI * 441.0 / kRate * 0.5 * std::sqrt(0.5); // the tone's own largest step
+  EXPECT_LT(LargestStep(left, left[0]), 1.05 * slope);
+}
+
+// With the output lost, Update's clock plays on: one-shots and streams end on
+// time. The output is lost when SDL closes it, or when its callback stops.
+TEST(ChannelClock, ALostOutputStillEndsSoundsOnTime) {
+  struct Case {
+    const char* name;
+    std::function<void(uint32_t)> lose, restore;
+  };
+  const Case cases[] = {
+      {"closed", [](uint32_t device) { SDL_CloseAudioDevice(device); }, [](uint32_t) {}},
+      {"callback held", [](uint32_t device) { SDL_LockAudioDevice(device); },
+       [](uint32_t device) { SDL_UnlockAudioDevice(device); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioDeviceFMOD device;
+    MixerBank bank = MakeBank(device, {AudioInstrumentZoneRecord()}, false, 4410); // 0.1 s
+    vixtools::WavDescription d;
+    d.AddTone(441.0f, 0.5f, 8820); // 0.2 s, played once
+    const std::string name = std::string("lost/") + (c.name[0] == 'c' ? "a" : "b") + ".wav";
+    audtest::WriteFile(name, vixtools::BuildSound(d));
+    AudioStream stream;
+    audtest::CaptureOutput([&] { device.DoLoadStream(&stream, (audtest::DataFolder() + name).c_str()); });
+    const uint32_t output = device.GetMixSystem().OutputDevice();
+    ASSERT_NE(output, 0u);
+    c.lose(output);
+    AudioInstrumentPlayback* pb = device.PlaySound(bank.program, Note(60));
+    AudioStreamHandle handle = device.PlayStream(&stream);
+    ASSERT_NE(handle, nullptr);
+    float t = 0.0f;
+    for (; t < 2.0f && (pb->GetActiveCount() != 0 || device.GetStreamTime(handle) >= 0.0f); t += 0.05f)
+      device.Update(0.05f);
+    c.restore(output);
+    EXPECT_EQ(pb->GetActiveCount(), 0);
+    EXPECT_EQ(device.GetStreamTime(handle), -1.0f);
+    EXPECT_LE(t, 0.55f); // the stream's 0.2 s, and at most the quarter second that finds the loss
+    device.DestroyStream(&stream);
+    device.DestroyBank(bank.loaded.bank.get());
+  }
+}
+
+} // namespace

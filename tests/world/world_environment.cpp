@@ -1,0 +1,30 @@
+#include "world_testing.h"
+
+#include "chsm/chsm_testing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorldEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override { worldtest::InitializeOnce(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const gWorldEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WorldEnvironment);
+
+} // namespace
+
+namespace worldtest {
+
+void InitializeOnce() {
+  static bool sDone = [] {
+    chsmtest::InitializeOnce();
+    tolv::LinkWorldClasses();
+    return true;
+  }();
+  (void)sDone;
+}
+
+} // namespace worldtest
