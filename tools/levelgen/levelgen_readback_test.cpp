@@ -34,6 +34,10 @@ TEST(LevelgenReadBack, TheMeshLoadsAsANavFileAndKeepsTheRules) {
     gentest::Window();
     vix::ChunkFileReader<vix::NavChunkAllocator> reader(vix::file::Path((kFixtures + "/level.nav").c_str()), "nav");
     ASSERT_TRUE(reader.IsLoaded());
+    vix::ChunkInputStream* data = reader.GetChunk("data");
+    ASSERT_NE(data, nullptr);
+    // The "data" payload passes to its reader, as it does to the mesh.
+    const std::unique_ptr<unsigned char[]> payload(data->mpbase);
   }
   const auto loaded = LoadLevelMesh();
   ASSERT_EQ(loaded->GetNumTris(), 32); // 11 cells of ground, 10 wall triangles
