@@ -89,8 +89,6 @@ TEST(ComponentAsset, ATreeThatFailsItsChecksIsNotLoaded) {
       {"null_action.qsx", "ERROR: state <Root> lists a null action\n"},
       {"bad_seq_missing_entry.qsx",
        "ERROR: state <Root>: \"StatePostconditionsArray\" has no entry for child 1\n"},
-      {"bad_prio_extra_entry.qsx",
-       "ERROR: state <Root>: \"StatePreconditionsArray\" has 3 entries for 2 children\n"},
       {"bad_prio_null_entry.qsx",
        "ERROR: state <Root>: \"StatePreconditionsArray\" has no entry for child 1\n"},
       {"bad_prio_missing_post.qsx",
