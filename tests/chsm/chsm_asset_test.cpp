@@ -87,6 +87,7 @@ TEST(ComponentAsset, ATreeThatFailsItsChecksIsNotLoaded) {
       {"not_component.qsx",
        "ERROR: state machine component <Machine> has a child that is not a component\n"},
       {"null_action.qsx", "ERROR: state <Root> lists a null action\n"},
+      {"bad_trigger_child.qsx", "ERROR: trigger <Trigger>: child <Odd> is not a trigger\n"},
       {"bad_seq_missing_entry.qsx",
        "ERROR: state <Root>: \"StatePostconditionsArray\" has no entry for child 1\n"},
       {"bad_prio_null_entry.qsx",

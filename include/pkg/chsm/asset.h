@@ -69,8 +69,8 @@ public:
 };
 
 // The checks a tree must pass before it runs: every child a component held
-// by one parent only (no cycle), states under a policy, and what each policy
-// refers to. A failure prints an "ERROR: " line naming the component and
+// by one parent only (no cycle), states under a policy, triggers under a
+// trigger, and what each policy refers to. A failure prints an "ERROR: " line naming the component and
 // answers false.
 bool CheckTree(Component* root);
 

@@ -71,6 +71,20 @@ bool CheckState(const State* state, const std::set<const Object*>& tree) {
   return policy->CheckData(state, tree);
 }
 
+// A trigger's children are triggers: the sweeps of the trigger tree take
+// every child as one.
+bool CheckTrigger(const Trigger* trigger) {
+  for (size_t i = 0; i < trigger->GetChildCount(); ++i) {
+    const Component* child = trigger->GetChild(i);
+    if (Trigger::GetClassStatic()->CastConst(child) == nullptr) {
+      vixprintf("ERROR: trigger <%s>: child <%s> is not a trigger\n", NameOf(trigger),
+                NameOf(child));
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 bool CheckTree(Component* root) {
@@ -80,10 +94,14 @@ bool CheckTree(Component* root) {
   std::set<const Object*> tree;
   if (!GatherComponents(root, components, tree))
     return false;
-  for (Component* component : components)
+  for (Component* component : components) {
     if (auto* state = static_cast<State*>(State::GetClassStatic()->Cast(component)))
       if (!CheckState(state, tree))
         return false;
+    if (auto* trigger = static_cast<Trigger*>(Trigger::GetClassStatic()->Cast(component)))
+      if (!CheckTrigger(trigger))
+        return false;
+  }
   return true;
 }
 
