@@ -80,6 +80,11 @@ bool CheckTree(Component* root);
 // file).
 Component* AdoptTree(Object* object, const char* name);
 
+// Reads a state-machine file into a checked tree (AdoptTree) under a read
+// scope: a file that does not read, or whose tree fails the checks, leaves
+// nothing behind. Null then.
+Component* ReadTree(const char* path);
+
 // Deletes a tree read from a file and everything it refers to: its
 // components, the actions, policies and policy tables of its states, the
 // events of event actions, and objects the tables name outside the tree

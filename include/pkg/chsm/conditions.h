@@ -15,6 +15,8 @@ class State;
 class Preconditions : public rtti::RTTI<Preconditions, Object> {
 public:
   static void Describe();
+  ~Preconditions() override;
+  bool PreDeserialize(reflect::IDeserializer& deserializer) override;
 
   // Not empty and every trigger on (reading stops at the first one off).
   bool Hold(ComponentInstance* instance) const;
@@ -29,6 +31,8 @@ private:
 class Postconditions : public rtti::RTTI<Postconditions, Object> {
 public:
   static void Describe();
+  ~Postconditions() override;
+  bool PreDeserialize(reflect::IDeserializer& deserializer) override;
 
   // One trigger on (reading stops at the first one on).
   bool Met(ComponentInstance* instance) const;

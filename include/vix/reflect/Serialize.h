@@ -81,6 +81,10 @@ void SerializeObjectPointer(T* const* in, T** out, BidirectionalSerializer& bidi
   }
   rtti::ICastable* reference = nullptr;
   if (!bidi.Deserializer()->Deserialize(reference)) {
+    // An object the reader made for a reference it could not finish (its
+    // closing tag is missing) is given up like a rejected one.
+    if (reference != nullptr && bidi.Deserializer()->ReleaseObject(reference))
+      delete reference;
     bidi.Fail();
     return;
   }

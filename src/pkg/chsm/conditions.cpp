@@ -1,6 +1,7 @@
 #include "pkg/chsm/conditions.h"
 
 #include "pkg/chsm/machine.h"
+#include "pkg/chsm/readscope.h"
 #include "vix/kernel/debug.h"
 #include "vix/reflect/ObjectArrayProperty.h"
 
@@ -16,6 +17,17 @@ void Preconditions::Describe() {
       new reflect::DirectObjectVectorPropertyType<vector<Object*>>(&Preconditions::mTriggers));
 }
 
+Preconditions::~Preconditions() {
+  if (ReadScope::NoteGone(this))
+    for (Object* trigger : mTriggers)
+      ReadScope::Orphan(trigger);
+}
+
+bool Preconditions::PreDeserialize(reflect::IDeserializer&) {
+  ReadScope::NoteMade(this);
+  return true;
+}
+
 bool Preconditions::Hold(ComponentInstance* instance) const {
   if (mTriggers.empty())
     return false;
@@ -29,6 +41,17 @@ void Postconditions::Describe() {
   GetClassStatic()->Description().AddProperty(
       "PostconditionArray",
       new reflect::DirectObjectVectorPropertyType<vector<Object*>>(&Postconditions::mTriggers));
+}
+
+Postconditions::~Postconditions() {
+  if (ReadScope::NoteGone(this))
+    for (Object* trigger : mTriggers)
+      ReadScope::Orphan(trigger);
+}
+
+bool Postconditions::PreDeserialize(reflect::IDeserializer&) {
+  ReadScope::NoteMade(this);
+  return true;
 }
 
 bool Postconditions::Met(ComponentInstance* instance) const {

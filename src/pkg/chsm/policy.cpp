@@ -1,6 +1,7 @@
 #include "pkg/chsm/policy.h"
 
 #include "pkg/chsm/asset.h"
+#include "pkg/chsm/readscope.h"
 #include "vix/kernel/debug.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
 
@@ -24,6 +25,33 @@ void ActivationPolicy::ResetInstance(ComponentInstance*, void*) const {}
 void ActivationPolicy::DoDataReferences(IDataReferenceOperation&) {}
 bool ActivationPolicy::CheckData(const State*, const std::set<const Object*>&) const { return true; }
 void ActivationPolicy::GatherOwned(std::set<Object*>&) const {}
+
+ActivationPolicy::~ActivationPolicy() { ReadScope::NoteGone(this); }
+
+bool ActivationPolicy::PreDeserialize(reflect::IDeserializer&) {
+  ReadScope::NoteMade(this);
+  return true;
+}
+
+void ActivationPolicy::LeaveRead() {
+  if (!ReadScope::NoteGone(this))
+    return;
+  std::set<Object*> owned;
+  GatherOwned(owned);
+  for (Object* item : owned)
+    ReadScope::Orphan(item);
+}
+
+Transitions::~Transitions() {
+  if (ReadScope::NoteGone(this))
+    for (const auto& item : mTransitionMap)
+      ReadScope::Orphan(item.second);
+}
+
+bool Transitions::PreDeserialize(reflect::IDeserializer&) {
+  ReadScope::NoteMade(this);
+  return true;
+}
 
 ///////////////////////////////////////////////////////////////////////////////
 
