@@ -48,6 +48,8 @@ public:
   static void NoteMade(Object* object);
   static bool NoteGone(Object* object);
   static void Orphan(Object* held);
+  // An object about to be deleted with everything it holds (DeleteEach).
+  static void NoteDeleted(const Object* object);
 
 private:
   void FreeLeftovers();

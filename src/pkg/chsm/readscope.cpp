@@ -60,9 +60,13 @@ void ForEachHeld(Object* object, const std::function<void(Object*)>& visit) {
 }
 
 void DeleteEach(const std::vector<Object*>& objects) {
-  for (Object* object : objects)
+  // The list is whole: the objects are gone for the scopes before any
+  // destructor runs, so none of them hands what it holds to a scope.
+  for (Object* object : objects) {
+    ReadScope::NoteDeleted(object);
     if (auto* component = Cast<Component>(object))
       component->GetChildren().clear();
+  }
   for (Object* object : objects)
     if (Cast<asset::Asset>(object) == nullptr)
       delete object;
@@ -94,6 +98,13 @@ bool ReadScope::NoteGone(Object* object) {
     }
   }
   return false;
+}
+
+void ReadScope::NoteDeleted(const Object* object) {
+  for (ReadScope* scope : Scopes()) {
+    scope->mMade.erase(const_cast<Object*>(object));
+    scope->mGone.insert(object);
+  }
 }
 
 void ReadScope::Orphan(Object* held) {
