@@ -115,6 +115,27 @@ TEST(ComponentAsset, ATreeThatFailsItsChecksIsNotLoaded) {
   }
 }
 
+// An asset named where a child belongs belongs to the asset set: refusing
+// the tree leaves it alone.
+TEST(ComponentAsset, ARefusedTreeLeavesTheAssetsItNamesAlone) {
+  Install("door.qsx", "held_elsewhere.qsx");
+  chsmtest::WriteDataFile("chsms/names_an_asset.qsx",
+                          "<object type='Machine' id='0'>"
+                          "<property name='Name'>\"Machine\"</property>"
+                          "<property name='Children' size='1'><item>"
+                          "<reference category='AssetClass'>\"ComponentAsset\" \"held_elsewhere\"</reference>"
+                          "</item></property></object>");
+  ComponentAsset* refused = nullptr;
+  const std::string printed = chsmtest::CaptureOutput(
+      [&] { refused = vix::asset::LoadAsset<ComponentAsset>("names_an_asset"); });
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_NE(printed.find("has a child that is not a component"), std::string::npos) << printed;
+  auto* held = vix::asset::LoadAsset<ComponentAsset>("held_elsewhere");
+  ASSERT_NE(held, nullptr);
+  EXPECT_NE(held->GetRoot(), nullptr);
+  EXPECT_STREQ(held->GetName().c_str(), "data://chsms/held_elsewhere");
+}
+
 TEST(ComponentAsset, AnyComponentCanBeTheRoot) {
   Install("trigger_root.qsx", "lone_trigger.qsx");
   auto* asset = vix::asset::LoadAsset<ComponentAsset>("lone_trigger");

@@ -12,6 +12,7 @@
 #include "vix/rtti/RTTI.h"
 
 #include <string>
+#include <type_traits>
 
 namespace vix {
 class Object;
@@ -69,6 +70,20 @@ template <> void Serialize<Object>(const Object* in, Object* out, BidirectionalS
 // and gives it up (IDeserializer::ReleaseObject).
 void RejectReference(IDeserializer& deserializer, rtti::ICastable* reference,
                      const rtti::Class* target);
+
+// Gives up a value that was read but is not stored: an object the reader made
+// for it (and that no back reference handed out) is destroyed; other values
+// need nothing.
+template <typename V> void DiscardReadValue(IDeserializer& deserializer, V& value) {
+  using Pointee = std::remove_cv_t<std::remove_pointer_t<V>>;
+  if constexpr (std::is_pointer_v<V> && std::is_base_of_v<rtti::ICastable, Pointee>) {
+    auto* object = const_cast<Pointee*>(value);
+    if (object != nullptr && deserializer.ReleaseObject(object)) {
+      delete object;
+      value = nullptr;
+    }
+  }
+}
 
 // An object reference, read back as a typed pointer. A reference to an object
 // of another class is a data error: the read fails, the pointer is left as it
