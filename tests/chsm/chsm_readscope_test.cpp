@@ -90,6 +90,15 @@ TEST(ReadScope, WhatAFailedOrRefusedReadMadeIsFreed) {
   EXPECT_EQ(LoadText("counted_refused", refused), nullptr);
   EXPECT_EQ(Living(), 0);
 
+  // A second transition under a key the table holds is refused, and the
+  // object read for it goes with it.
+  std::string twice = whole;
+  twice.replace(twice.find(target), target.size(),
+                target + "<item key='/Machine/Trigger/Go'><reference category='ObjectClass'>"
+                         "<object type='CountedEvent' id='13'></object></reference></item>");
+  EXPECT_EQ(LoadText("counted_twice", twice), nullptr);
+  EXPECT_EQ(Living(), 0);
+
   struct Text {
     const char* name;
     const std::string* text;
