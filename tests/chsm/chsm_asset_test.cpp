@@ -81,6 +81,8 @@ TEST(ComponentAsset, ATreeThatFailsItsChecksIsNotLoaded) {
       {"bad_target.qsx", "ERROR: state <Root>: the target of </Machine/Go> is not a state of this machine\n"},
       {"foreign_target.qsx",
        "ERROR: state <Root>: the target of </Machine/Go> is not a state of this machine\n"},
+      {"bad_target_parent.qsx",
+       "ERROR: state <Root>: the target of </Machine/Trigger/Go> is not a child of the state\n"},
       {"cycle.qsx", "ERROR: state machine root <Machine> has a parent\n"},
       {"shared_child.qsx", "ERROR: state machine component <Go> is held in more than one place\n"},
       {"null_child.qsx", "ERROR: state machine component <Machine> has a child that is not a component\n"},

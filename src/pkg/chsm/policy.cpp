@@ -151,6 +151,14 @@ bool TransitionPolicy::CheckData(const State* state, const std::set<const Object
                   NameOf(state), transition.first.c_str() ? transition.first.c_str() : "");
         return false;
       }
+      // The target becomes the current child, to which triggers are handed
+      // on: one that is not a child (the state itself, a state above it, a
+      // state of another branch) could hand them back without end.
+      if (static_cast<const State*>(transition.second)->GetParent() != state) {
+        vixprintf("ERROR: state <%s>: the target of <%s> is not a child of the state\n",
+                  NameOf(state), transition.first.c_str() ? transition.first.c_str() : "");
+        return false;
+      }
     }
   }
   return true;
