@@ -198,11 +198,11 @@ private:
   };
 
   SpawnerPool* FindPool(Archetype* archetype);
-  // Stops the started entities, deactivates the active ones and empties
-  // both queues, so that no list keeps an entity about to be deleted.
+  // Deactivates the active entities and empties both queues, so that no list
+  // keeps an entity about to be deleted. Nothing is stopped: no component or
+  // archetype code runs when a scene is composed again.
   void RetireEntities();
-  void StopIfStarted(Entity* entity);
-  // Stops, deactivates and unqueues one entity.
+  // Deactivates and unqueues one entity.
   void Forget(Entity* entity);
   void DeleteEntity(Entity* entity);
   static PoolString ReadAndStep(PoolString value, int step);
