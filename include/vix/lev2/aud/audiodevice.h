@@ -117,6 +117,10 @@ public:
   // Selects the silent back end; only effective before the first GetDevice.
   static void SetNoAudio(bool noAudio) { sbNoAudio = noAudio; }
   static bool GetNoAudio() { return sbNoAudio; }
+  // Makes the given device the one GetDevice returns (null: the next
+  // GetDevice makes its own again) and hands back the previous one, which the
+  // caller then owns. For tests that record what the device is asked.
+  static AudioDevice* ReplaceDevice(AudioDevice* device);
 
   AudioDevice();
   virtual ~AudioDevice() = default;

@@ -79,6 +79,12 @@ AudioDevice* AudioDevice::GetDevice() {
   return device;
 }
 
+AudioDevice* AudioDevice::ReplaceDevice(AudioDevice* device) {
+  AudioDevice* previous = gpAudioDevice;
+  gpAudioDevice = device;
+  return previous;
+}
+
 AudioDevice::AudioDevice() : mMixGroups(EKEYPOLICY_LUT) {}
 
 AudioInstrumentPlayback& AudioDevice::GetPlayback(int index) {

@@ -1,0 +1,109 @@
+// Helpers of the component tests: the set-up done once, one entity in a
+// scene with the components a test gives it, an event recorder among them,
+// script functions called by name with text arguments, and the audio device
+// that records what the components ask of it.
+#pragma once
+
+#include "pkg/ent/archetype.h"
+#include "pkg/ent/component.h"
+#include "pkg/ent/entity.h"
+#include "pkg/ent/scene.h"
+#include "vix/lev2/aud/audiodevice_null.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace comptest {
+
+// Classes initialised, the game world's classes linked, the recording audio
+// device installed and a temporary folder served as "data://".
+void InitializeOnce();
+// The served folder, with a trailing '/'.
+const std::string& DataFolder();
+// Writes the bytes under the served folder; the file's full name.
+std::string WriteDataFile(const std::string& name, const std::string& bytes);
+
+// Keeps every event offered to its entity: "<class>" or "<class>:<Name>"
+// for an event with a "Name" property. The hook runs for each event after
+// it is recorded.
+class EventRecorder : public vix::ent::ComponentInst {
+public:
+  explicit EventRecorder(vix::ent::Entity* entity) : ComponentInst(nullptr, entity) {}
+  bool Notify(const vix::event::Event* event) override;
+
+  std::vector<std::string> mEvents;
+  std::function<void(const vix::event::Event*)> mHook;
+};
+
+// One entity named as given, in a scene of its own, with an event recorder
+// as its first component.
+class EntityHarness {
+public:
+  explicit EntityHarness(const char* name = "actor");
+
+  // The entity's own variables from its scene description; set them before
+  // adding a component that reads them.
+  void SetDescriptionVariable(const char* name, const char* value);
+
+  // The instance the data makes for this entity, added to its table.
+  template <typename Inst> Inst* Add(const vix::ent::ComponentData& data) {
+    auto* inst = static_cast<Inst*>(data.CreateComponent(mEntity.get()));
+    mEntity->GetComponents().AddComponent(inst);
+    return inst;
+  }
+
+  vix::ent::Entity& GetEntity() { return *mEntity; }
+  vix::ent::SceneInst& GetScene() { return mScene; }
+  EventRecorder& Recorder() { return *mpRecorder; }
+
+private:
+  vix::ent::SceneInst mScene;
+  vix::ent::EntData mDescription;
+  std::unique_ptr<vix::ent::Entity> mEntity;
+  EventRecorder* mpRecorder;
+};
+
+// Calls the script function of the object's class by name with text
+// arguments; the result as the XML object form writes it ("" for none).
+std::string CallFunction(vix::Object* object, const char* name, std::initializer_list<const char*> arguments);
+// The names of the class's script functions.
+std::vector<std::string> FunctionNames(const vix::rtti::Class* clazz);
+
+// What the standard output received during the call.
+template <typename F> std::string CaptureOutput(F&& function) {
+  ::testing::internal::CaptureStdout();
+  function();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+// The silent device, keeping its stream clock, that records the volumes and
+// sub-mix levels it is given, per playback, and the plays and stops.
+class RecordingDevice : public vix::lev2::AudioDeviceNULL {
+public:
+  struct SubMix {
+    float a, b, c;
+  };
+
+  void SetStreamVolume(vix::lev2::AudioStreamHandle handle, float volume) override;
+  void SetStreamSubMix(vix::lev2::AudioStreamHandle handle, float a, float b, float c) override;
+  vix::lev2::AudioStreamHandle DoPlayStream(vix::lev2::AudioStream* stream) override;
+  void DoStopStream(vix::lev2::AudioStreamHandle handle) override;
+
+  // Forgets what was recorded and stops every stream still playing.
+  void Clear();
+
+  std::vector<std::pair<vix::lev2::AudioStreamHandle, float>> mVolumes;
+  std::vector<std::pair<vix::lev2::AudioStreamHandle, SubMix>> mSubMixes;
+  std::vector<vix::lev2::AudioStreamHandle> mPlays;
+  std::vector<vix::lev2::AudioStreamHandle> mStops;
+};
+
+// The device InitializeOnce installed.
+RecordingDevice& Device();
+
+} // namespace comptest
