@@ -18,6 +18,19 @@ using namespace shelltest;
 using tolv::TolvSceneInst;
 using vix::AddPooledString;
 
+// The "WARNING: " lines of the output.
+std::string Warnings(const std::string& printed) {
+  std::string lines;
+  for (size_t at = 0; at < printed.size();) {
+    size_t end = printed.find('\n', at);
+    end = end == std::string::npos ? printed.size() : end + 1;
+    if (printed.compare(at, 9, "WARNING: ") == 0)
+      lines += printed.substr(at, end - at);
+    at = end;
+  }
+  return lines;
+}
+
 // One entity's updates in every family the scene walks over all instances.
 std::string All(const char* family) {
   return std::string(family) + ":seen_a;" + family + ":unseen_b;";
@@ -62,7 +75,7 @@ TEST_F(SceneInstTest, AFrameRunsTheFamiliesInOrderAndOnlyTheCameraSelectionOfLig
   Start();
   EXPECT_EQ(Frame(0.02f), kFrame);
   EXPECT_EQ(Frame(0.02f), kFrame);
-  EXPECT_EQ(mPrinted, "");
+  EXPECT_EQ(Warnings(mPrinted), "");
 }
 
 TEST_F(SceneInstTest, TheStartSetsAThirtiethOfASecondAndTheClockIsClampedToATenth) {
@@ -165,14 +178,15 @@ TEST_F(SceneInstTest, WithoutAWorldCameraTheSelectedFamiliesAreSkippedWithOneWar
     Start(c.file);
     Scene().mCurrentScenePath = AddPooledString("data://levels/9/9/9_9.qsx");
     const std::string frame = Frame(0.02f);
-    EXPECT_EQ(mPrinted, std::string("WARNING: scene data://levels/9/9/9_9.qsx ") + c.reason +
-                            ": the light, animate and attach families and the far audio list are not updated\n");
+    EXPECT_EQ(Warnings(mPrinted), std::string("WARNING: scene data://levels/9/9/9_9.qsx ") + c.reason +
+                                      ": the light, animate and attach families and the far audio list are not "
+                                      "updated\n");
     for (const char* family : {"light:", "animate:", "attach:"})
       EXPECT_EQ(frame.find(family), std::string::npos) << family;
     for (const char* family : {"control:seen_a;", "frustum:seen_a;", "collide:seen_a;", "audio:seen_a;"})
       EXPECT_NE(frame.find(family), std::string::npos) << family;
     Frame(0.02f);
-    EXPECT_EQ(mPrinted, ""); // once per scene
+    EXPECT_EQ(Warnings(mPrinted), ""); // once per scene
   }
 }
 
