@@ -192,6 +192,17 @@ public:
   float mfStartTime = 0;
   uint32_t muClockWord = 0;
 
+protected:
+  // For a derived scene's hooks: deactivates every active entity (their
+  // activation records stay valid), then empties the family table and the
+  // deactivation queue.
+  void ClearActiveLists() {
+    while (!mActiveEntities.empty())
+      DeactivateEntity(mActiveEntities.front());
+    mActiveComponents.clear();
+    mDeactivationQueue.clear();
+  }
+
 private:
   struct ActivationRecord {
     std::list<Entity*>::iterator mPosition;
