@@ -102,7 +102,6 @@ void NavigatableInst::DoUpdate(vix::ent::SceneInst* scene) {
   vix::ent::Entity* entity = GetEntity();
   vix::ent::Entity* world = scene != nullptr ? scene->FindEntity(WorldName()) : nullptr;
   const WorldControllerInst* controller = world != nullptr ? world->GetTypedComponent<WorldControllerInst>() : nullptr;
-  const bool rocket = IsRocket(GetEntityName());
   FindMesh(scene);
   SimpleMovableInst* movable = entity != nullptr ? entity->GetTypedComponent<SimpleMovableInst>() : nullptr;
   if (movable == nullptr)
@@ -117,7 +116,7 @@ void NavigatableInst::DoUpdate(vix::ent::SceneInst* scene) {
       const float d = mpMesh->DistanceToTriPlane(tri, position);
       bool walk = true;
       if (!mbClampFace && d < -0.1f) {
-        if (rocket) {
+        if (IsRocket(GetEntityName())) {
           // Not walked: the rocket stays where its step started.
           mWalkState.mPosition = position;
           Post(event::WallCollisionEvent());
@@ -149,7 +148,7 @@ void NavigatableInst::DoUpdate(vix::ent::SceneInst* scene) {
       VIX_ASSERT_MSG(mWalkState.miTriangle >= 0, "Bad end triangle after NavMesh::Walk!");
       movable->SetPosition(mWalkState.mPosition);
     }
-  } else if (rocket) {
+  } else if (IsRocket(GetEntityName())) {
     Post(event::WallCollisionEvent());
   }
   WriteTransform(movable->GetPosition(), movable->GetHeading());
