@@ -26,6 +26,8 @@ vix::ent::ComponentInst* EventLogData::CreateComponent(vix::ent::Entity* entity)
 bool EventLogInst::Notify(const vix::event::Event* event) {
   mLog += event->GetClass()->Name().c_str();
   mLog += ';';
+  if (mHook)
+    mHook(event);
   return false;
 }
 
@@ -125,6 +127,10 @@ tolv::ent::NavigatableInst* MotionScene::Nav(const char* name) const {
 tolv::WorldControllerInst* MotionScene::Controller() const {
   vix::ent::Entity* entity = Find("world");
   return entity != nullptr ? entity->GetTypedComponent<tolv::WorldControllerInst>() : nullptr;
+}
+
+void MotionScene::OnEvent(const char* name, std::function<void(const vix::event::Event*)> hook) const {
+  Find(name)->GetTypedComponent<EventLogInst>()->mHook = std::move(hook);
 }
 
 std::string MotionScene::TakeEvents(const char* name) const {

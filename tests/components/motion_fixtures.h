@@ -12,6 +12,7 @@
 #include "nav_fixtures.h"
 #include "pkg/ent/scene.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,8 @@ public:
   EventLogInst(const EventLogData* data, vix::ent::Entity* entity) : RTTIType(data, entity) {}
   bool Notify(const vix::event::Event* event) override;
   std::string mLog;
+  // Called with every event after it is logged, when set.
+  std::function<void(const vix::event::Event*)> mHook;
 };
 
 // Three flat cells ten wide along x (z from 0 to 10): x 0..10 at height 5,
@@ -69,6 +72,8 @@ public:
   tolv::ent::SimpleMovableInst* Movable(const char* name = "hero") const;
   tolv::ent::NavigatableInst* Nav(const char* name = "hero") const;
   tolv::WorldControllerInst* Controller() const;
+  // After Start: calls the hook with every event that reaches the entity.
+  void OnEvent(const char* name, std::function<void(const vix::event::Event*)> hook) const;
   // The entity's event log since the last call.
   std::string TakeEvents(const char* name = "hero") const;
   // The entity's own transform.

@@ -6,6 +6,7 @@
 #include "common/events/motion_events.h"
 #include "common/events/surface_events.h"
 #include "motion_fixtures.h"
+#include "testing/death.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -89,6 +90,10 @@ TEST(MotionRun, OverTheGround) {
            },
        .position = {29, 0, 4}, .velocity = {80, 0, 0}, .triangle = 5,
        .events = "FallCollisionEvent;ClampFaceEvent;"},
+      // Leaves the ground at x 20, then meets the border z = 10 in the air.
+      {.name = "falls and then meets a wall: in that order", .start = {15, 0, 2}, .frames = 2,
+       .input = Motive({80, 0, 100}), .position = {23, 0, 10}, .velocity = {80, 0, 100}, .triangle = 5,
+       .events = "FallCollisionEvent;WallCollisionEvent;"},
       {.name = "momentum carries an impulse event", .momentum = true, .frames = 2, .input =
            [](MotionScene& scene, int frame) {
              if (frame == 1) {
@@ -227,6 +232,27 @@ TEST(MotionRun, TheTransformTurnsByTheHeading) {
   scene.Find("hero")->GetDagNode().GetTransformNode().GetMatrix(matrix);
   navtest::ExpectNear(matrix.GetZNormal(), Vec3(1, 0, 0), 1e-4f);
   navtest::ExpectNear(matrix.GetTranslation(), Vec3(13, 0, 4), 0);
+}
+
+} // namespace
+
+namespace {
+
+using MotionRunDeathTest = ::testing::Test;
+
+// A handler of the fall that unplaces the entity leaves the walk's end
+// without a triangle.
+TEST_F(MotionRunDeathTest, AnEndWithoutATriangleStops) {
+  MotionScene scene;
+  scene.SetStart("hero", Vec3(13, 0, 4));
+  scene.Start();
+  scene.OnEvent("hero", [&](const vix::event::Event* event) {
+    if (event->GetClass() == tolv::ent::event::FallCollisionEvent::GetClassStatic())
+      scene.Nav()->SetNavTri(-1);
+  });
+  scene.Movable()->SetMotive(Vec3(80, 0, 0));
+  scene.Frame(0.1f);
+  EXPECT_DEATH(scene.Frame(0.1f), vixtest::AssertMessage("Bad end triangle after NavMesh::Walk!"));
 }
 
 } // namespace
