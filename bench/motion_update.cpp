@@ -15,7 +15,7 @@
 #include "common/components/collide/Navigatable.h"
 #include "common/components/control/SimpleMovable.h"
 #include "common/triggers/world_classes.h"
-#include "nav_description.h"
+#include "nav_grid.h"
 #include "pkg/ent/modelarchetype.h"
 #include "pkg/ent/scene.h"
 #include "vix/math/transform.h"
@@ -25,11 +25,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,55 +38,27 @@ using tolv::ent::NavWalkState;
 using Vec3 = vix::TVector3<float>;
 
 constexpr int kEntities = 2000;
-constexpr int kCells = 20;
-constexpr float kCellSize = 10;
 constexpr float kDt = 1.0f / 30.0f;
 constexpr float kTurn = 0.05f; // radians a frame
+using vixbench::Random15;
 
-std::string GridDescription() {
-  std::string text = "grid " + std::to_string(kCells) + " " + std::to_string(kCells) + " " +
-                     std::to_string(int(kCellSize)) + "\n";
-  for (int r = 0; r < kCells; ++r) {
-    text += "row";
-    for (int c = 0; c < kCells; ++c) {
-      const bool raised = c % 4 == 2 && r % 4 == 2 && !(c == 18 && r == 18);
-      text += raised ? " 2" : " 0";
-    }
-    text += "\n";
-  }
-  return text;
-}
-
+// The mesh file, written once (the classes initialised first) and removed
+// when the program ends.
 const std::string& MeshFile() {
-  static const std::string sPath = [] {
+  struct File {
+    std::string path;
+    ~File() { std::filesystem::remove(path); }
+  };
+  static const File sFile = [] {
     vix::rtti::Class::InitializeClasses();
     tolv::LinkWorldClasses();
-    std::istringstream in(GridDescription());
-    vixtools::NavDescription described;
-    std::string error;
-    if (!vixtools::ParseNavDescription(in, described, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
-    const auto bytes = vixtools::BuildNav(described);
-    const std::string path = (std::filesystem::temp_directory_path() / "bench_motion_update.nav").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
-    return path;
+    return File{vixbench::WriteGridFile("bench_motion_update.nav")};
   }();
-  return sPath;
+  return sFile.path;
 }
 
-struct Random15 {
-  uint32_t state = 1;
-  float Next(float lo, float hi) {
-    state = state * 214013u + 2531011u;
-    return lo + (hi - lo) * float((state >> 16) & 0x7FFF) / 32767.0f;
-  }
-};
-
 // Start positions, headings and speeds (units a second), the same for both
-// forms; every walker circles about 20 units wide, inside the mesh.
+// forms; every walker circles 25 to 55 units across, inside the mesh.
 struct Start {
   Vec3 position;
   float heading;

@@ -11,6 +11,7 @@
 #include "common/components/control/SimpleMovable.h"
 #include "nav_fixtures.h"
 #include "pkg/ent/scene.h"
+#include "pkg/script/script.h"
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,22 @@ public:
 // 10..20 at 0, 20..30 at -12. Ground triangles 0 to 5 (cell c: 2c where the
 // cell's local x + z <= 10, else 2c + 1), walls 6 to 9.
 inline const char* const kSteps = "grid 3 1 10\nrow 5 0 -12\n";
+
+// Resolves one name to an object (a component under test), every other name
+// as the intrinsic resolver does.
+class OneNameResolver : public vix::script::IntrinsicNameResolver {
+public:
+  OneNameResolver(const char* name, vix::Object* object) : mName(name), mpObject(object) {}
+  vix::Object* Resolve(vix::PieceString name) override {
+    if (name == vix::PieceString(mName))
+      return mpObject;
+    return IntrinsicNameResolver::Resolve(name);
+  }
+
+private:
+  const char* mName;
+  vix::Object* mpObject;
+};
 
 class MotionScene {
 public:

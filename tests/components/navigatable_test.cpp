@@ -3,7 +3,6 @@
 // triangle a script may set.
 #include "common/events/surface_events.h"
 #include "motion_fixtures.h"
-#include "pkg/script/script.h"
 
 #include <gtest/gtest.h>
 
@@ -194,24 +193,10 @@ TEST(Navigatable, SetNavTriTakesOnlyGroundTrianglesOfTheMesh) {
   EXPECT_EQ(bare.Nav()->GetNavTri(), -1);
 }
 
-// Resolves "nav" to the hero's navigatable.
-class NavResolver : public vix::script::IntrinsicNameResolver {
-public:
-  explicit NavResolver(vix::Object* nav) : mpNav(nav) {}
-  vix::Object* Resolve(vix::PieceString name) override {
-    if (name == vix::PieceString("nav"))
-      return mpNav;
-    return IntrinsicNameResolver::Resolve(name);
-  }
-
-private:
-  vix::Object* mpNav;
-};
-
 TEST(Navigatable, ScriptStatements) {
   MotionScene scene;
   scene.Start();
-  NavResolver resolver(scene.Nav());
+  OneNameResolver resolver("nav", scene.Nav());
   auto run = [&](const char* statement) {
     vix::script::CompiledScript script;
     ASSERT_TRUE(vix::script::CompileScript(&resolver, statement, &script)) << statement;

@@ -5,7 +5,6 @@
 #include "common/events/motion_events.h"
 #include "common/events/surface_events.h"
 #include "motion_fixtures.h"
-#include "pkg/script/script.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -309,20 +308,6 @@ TEST_F(MovableTest, EventsInTheirOrder) {
   }
 }
 
-// Resolves "mover" to the movable under test.
-class MoverResolver : public vix::script::IntrinsicNameResolver {
-public:
-  explicit MoverResolver(vix::Object* mover) : mpMover(mover) {}
-  vix::Object* Resolve(vix::PieceString name) override {
-    if (name == vix::PieceString("mover"))
-      return mpMover;
-    return IntrinsicNameResolver::Resolve(name);
-  }
-
-private:
-  vix::Object* mpMover;
-};
-
 TEST_F(MovableTest, ScriptStatementsCallItsFunctionsByName) {
   const char* const names[] = {"GetPosition",        "SetPosition",        "GetVelocity",      "SetVelocity",
                                "AddImpulse",         "GetHeading",         "SetHeading",       "GetAngularVelocity",
@@ -337,7 +322,7 @@ TEST_F(MovableTest, ScriptStatementsCallItsFunctionsByName) {
     EXPECT_NE(description.FindFunctor(name), nullptr) << name;
 
   auto movable = Make(false, false, false);
-  MoverResolver resolver(movable.get());
+  OneNameResolver resolver("mover", movable.get());
   struct Case {
     const char* statement;
     std::function<void(SimpleMovableInst&)> check;
