@@ -217,6 +217,14 @@ TEST(MotionRun, TheStartPlacesAndFacesTheEntity) {
   }
 }
 
+TEST(MotionRun, TheOutsideLinePrintsTheNameAsText) {
+  MotionScene scene;
+  scene.Rename("hero", "odd%s%n%x");
+  scene.SetStart("odd%s%n%x", Vec3(50, 0, 50));
+  const std::string printed = scene.Start();
+  EXPECT_NE(printed.find(" PLAYER odd%s%n%x OUTSIDE WORLD "), std::string::npos) << printed;
+}
+
 TEST(MotionRun, TheTransformTurnsByTheHeading) {
   MotionScene scene;
   scene.SetStart("hero", Vec3(13, 0, 4), 90);
