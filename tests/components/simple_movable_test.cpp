@@ -5,6 +5,8 @@
 #include "common/events/motion_events.h"
 #include "common/events/surface_events.h"
 #include "motion_fixtures.h"
+#include "testing/temp_folder.h"
+#include "vix/object/LoadObject.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -359,3 +361,42 @@ TEST_F(MovableTest, ScriptStatementsCallItsFunctionsByName) {
 } // namespace
 
 VIX_RTTI_IMPLEMENT(NudgeEvent, "MotionTestNudgeEvent");
+
+namespace {
+
+// Each property of the data classes lands in its own member when read.
+TEST(MotionData, PropertiesAreReadIntoTheirMembers) {
+  InitializeOnce();
+  vixtest::TempFolder folder;
+  auto read = [&](const std::string& type, const std::string& property, const std::string& value) {
+    const std::string path = folder.Write(
+        "data.qsx", "<object type='" + type + "' id='0'><property name='" + property + "'>" + value +
+                        "</property></object>");
+    return std::unique_ptr<vix::Object>(vix::LoadObject(path.c_str()));
+  };
+  struct Case {
+    const char* property;
+    bool gravity, momentum, pushout;
+  };
+  for (const Case& c : {Case{"DefaultApplyGravity", true, false, false}, Case{"DefaultPreserveMomentum", false, true, false},
+                        Case{"DefaultPushOut", false, false, true}}) {
+    SCOPED_TRACE(c.property);
+    auto object = read("SimpleMovableData", c.property, "true");
+    auto* data = dynamic_cast<SimpleMovableData*>(object.get());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->mbDefaultApplyGravity, c.gravity);
+    EXPECT_EQ(data->mbDefaultPreserveMomentum, c.momentum);
+    EXPECT_EQ(data->mbDefaultPushOut, c.pushout);
+  }
+  auto nav = read("NavigatableData", "DefaultClampFace", "false");
+  ASSERT_NE(dynamic_cast<tolv::ent::NavigatableData*>(nav.get()), nullptr);
+  EXPECT_FALSE(static_cast<tolv::ent::NavigatableData*>(nav.get())->mbDefaultClampFace);
+  auto controller = read("WorldControllerData", "ConveyorVelocity", "-2.5 7");
+  auto* typed = dynamic_cast<tolv::WorldControllerData*>(controller.get());
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->GetConveyorVelocity().x, -2.5f);
+  EXPECT_EQ(typed->GetConveyorVelocity().y, 7.0f);
+  EXPECT_STREQ(typed->GetFamily().c_str(), "collide");
+}
+
+} // namespace
