@@ -54,6 +54,7 @@ public:
   // The normal of the current triangle; (0, 1, 0) before placing.
   Vec3 GetSurfaceNormal() const;
 
+  const NavigatableData* GetNavigatableData() const { return mpData; }
   const NavWalkState& GetWalkState() const { return mWalkState; }
   const NavMeshData* GetMesh() const { return mpMesh; }
 
