@@ -349,7 +349,9 @@ TEST_F(WiiBasicLightTest, BlackLightsAndZeroReachesBindZerosNotInfinities) {
   EXPECT_EQ(std::vector<float>(colors.begin(), colors.begin() + 4), std::vector<float>({0, 0, 0, 1}));
   const std::vector<float> a = Bound("DirectionalAttenA");
   EXPECT_EQ(a[0], 0.0f);  // black: intensity 0
+  EXPECT_EQ(a[4], 0.0f);  // white, but a negative radius reaches nothing
   EXPECT_EQ(a[10], 0.0f); // black spot: angle x intensity 0
+  EXPECT_EQ(a[12], 0.0f); // a radius whose falloff overflows reaches nothing
   const std::vector<float> k = Bound("DirectionalAttenK");
   EXPECT_EQ(k[2], 0.0f);
   EXPECT_EQ(k[6], 0.0f);

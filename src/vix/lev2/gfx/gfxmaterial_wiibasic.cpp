@@ -106,10 +106,16 @@ void WiiBasicSplitColor(const TVector3<float>& c, TVector3<float>& unit, float& 
   intensity = (c.x < 0.0f || c.y < 0.0f || c.z < 0.0f) ? -length : length;
 }
 
-// 1 / reach for a positive finite reach, 0 (no fading) otherwise.
-float WiiBasicInverseReach(float reach) {
-  const float k = reach > 0.0f ? 1.0f / reach : 0.0f;
-  return std::isfinite(k) ? k : 0.0f;
+// A light's falloff factor 1 / reach. A reach of 0 (the light data's
+// default), a negative one, NaN or one so small that its factor overflows
+// reaches nothing: false, and the light is bound with intensity 0. An
+// infinite reach does not fade (factor 0).
+bool WiiBasicInverseReach(float reach, float& k) {
+  k = reach > 0.0f ? 1.0f / reach : 0.0f;
+  if (reach > 0.0f && std::isfinite(k))
+    return true;
+  k = 0.0f;
+  return false;
 }
 
 // Whether the shader has the parameter on its device.
@@ -244,13 +250,18 @@ void GfxMaterialWiiBasic::BindLights(GfxTarget* target, const LightMask& mask) {
       break;
     case ELIGHTTYPE_SPOT: {
       const auto* data = rtti::downcast<const SpotLightData*>(light->GetData());
-      attenA = TVector4<float>(0.0f, 0.0f, data->GetFovy() * 0.017453f * intensity, 1.0f);
-      attenK = TVector4<float>(0.0f, 0.0f, WiiBasicInverseReach(data->GetRange()), 1.0f);
+      float k = 0.0f;
+      const bool reaches = WiiBasicInverseReach(data->GetRange(), k);
+      attenA = TVector4<float>(0.0f, 0.0f, reaches ? data->GetFovy() * 0.017453f * intensity : 0.0f, 1.0f);
+      attenK = TVector4<float>(0.0f, 0.0f, k, 1.0f);
       break;
     }
     case ELIGHTTYPE_POINT: {
       const auto* data = rtti::downcast<const PointLightData*>(light->GetData());
-      attenK = TVector4<float>(0.0f, 0.0f, WiiBasicInverseReach(data->GetRadius()), 1.0f);
+      float k = 0.0f;
+      if (!WiiBasicInverseReach(data->GetRadius(), k))
+        attenA.x = 0.0f;
+      attenK = TVector4<float>(0.0f, 0.0f, k, 1.0f);
       break;
     }
     default:
