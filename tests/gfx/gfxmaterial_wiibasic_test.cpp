@@ -286,6 +286,16 @@ TEST_F(WiiBasicLightTest, MaskBitsPickAtMostSixActiveLightsInAscendingOrder) {
   }
 }
 
+TEST_F(WiiBasicLightTest, EveryPassBindsABlackAmbientLight) {
+  AddPoint(V3(1, 0, 0), 5.0f, V3(1, 0, 0));
+  mask.SetMask(1);
+  Draw(material);
+  EXPECT_EQ(target.Last("BindParamVect4", "AmbientLight"), std::vector<float>({0, 0, 0, 1}));
+  ctx.mpLightMask = nullptr;
+  Draw(material);
+  EXPECT_EQ(target.Calls("BindParamVect4", "AmbientLight").size(), 2u);
+}
+
 TEST_F(WiiBasicLightTest, EntriesOfEachKind) {
   // A point light with a negative colour component, a directional light, a
   // spot light and a head light.

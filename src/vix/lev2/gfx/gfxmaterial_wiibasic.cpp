@@ -193,6 +193,9 @@ bool GfxMaterialWiiBasic::BeginPass(GfxTarget* target, int ipass) {
   target->FxBindParamMatrix(mpShader, mParams[EPARAM_DIFFUSEMAPMATRIX], repeat);
   target->FxBindParamVect4(mpShader, mParams[EPARAM_MODCOLOR], target->RefModColor());
   target->FxBindParamCTex(mpShader, mParams[EPARAM_DIFFUSEMAP], diffuse.mpTexture);
+  // Worlds have no ambient term: every draw adds none, whatever the effect
+  // held before.
+  target->FxBindParamVect4(mpShader, mParams[EPARAM_AMBIENTLIGHT], TVector4<float>(0.0f, 0.0f, 0.0f, 1.0f));
 
   if (state != nullptr)
     for (const auto& entry : state->GetItems())
