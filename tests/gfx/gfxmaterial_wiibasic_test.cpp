@@ -5,6 +5,7 @@
 
 #include "../lev2/light_testing.h"
 #include "../testing/death.h"
+#include "fx_test_support.h"
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/lev2/gfx/camera/cameradata.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -124,6 +127,31 @@ TEST_F(WiiBasicTest, InitLooksUpTheTechniqueOfTheKeyAndTheTwentyParameters) {
   for (int p = 0; p < GfxMaterialWiiBasic::EPARAM_COUNT; ++p)
     EXPECT_NE(material.GetParam(GfxMaterialWiiBasic::EParam(p)), nullptr)
         << GfxMaterialWiiBasic::ParamName(GfxMaterialWiiBasic::EParam(p));
+}
+
+// A basic material whose shader does not compile: an "ERROR: " line naming
+// the material, and Init fails; the program goes on. Run in a fresh process,
+// where the engine's basic shader has not been loaded yet.
+TEST(WiiBasicInit, AShaderThatDoesNotLoadFailsInit) {
+  EXPECT_EXIT(
+      {
+        // The loader target's own materials come from the engine's shaders.
+        vixtest::UseShaderRoot(std::string(VIX_TEST_DATA_DIR) + "/../../data", "shaders/dx9/fx/");
+        GfxEnv::GetRef()->SetLoaderTarget(vixtest::FxDxWindow());
+        vixtest::WriteScratchEffect("basic", "float4 a = ;\n");
+        vixtest::UseShaderRoot(vixtest::FxScratchFolder(), "shaders/dx9/fx/");
+        GfxMaterialWiiBasic::InitTechniqueMap();
+        GfxMaterialWiiBasic material("/lambert/tex");
+        material.SetName(vix::AddPooledString("lit"));
+        testing::internal::CaptureStdout();
+        material.Init(vixtest::FxDxTarget());
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::fprintf(stderr, "%s", out.c_str());
+        std::exit(material.InitFailed() && material.GetShader() == nullptr ? 0 : 1);
+      },
+      testing::ExitedWithCode(0),
+      "ERROR: shader <tessorshader://basic> did not load\nERROR: basic material <lit>: its shader "
+      "<tessorshader://basic> did not load\n");
 }
 
 TEST_F(WiiBasicTest, InitStopsForAnUnknownKey) {

@@ -4,6 +4,7 @@
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
 #include "vix/kernel/vixpool.h"
 #include "vix/lev2/gfx/camera/cameradata.h"
 #include "vix/lev2/gfx/fxshader.h"
@@ -150,6 +151,12 @@ void GfxMaterialWiiBasic::InitTechniqueMap() {
 
 void GfxMaterialWiiBasic::Init(GfxTarget* target) {
   mpShader = asset::LoadAsset<FxShader>("tessorshader://basic");
+  mbInitFailed = mpShader == nullptr;
+  if (mbInitFailed) {
+    vixprintf("ERROR: basic material <%s>: its shader <tessorshader://basic> did not load\n",
+              GetName().c_str());
+    return;
+  }
   auto itb = mBasicTekMap.find(mTechniqueKey);
   VIX_ASSERT(itb!=mBasicTekMap.end());
   auto itp = mPickTekMap.find(mTechniqueKey);
