@@ -154,6 +154,17 @@ TEST(WiiBasicInit, AShaderThatDoesNotLoadFailsInit) {
       "<tessorshader://basic> did not load\n");
 }
 
+// Run in a fresh process, where the class link has not filled the maps.
+TEST(WiiBasicInitDeathTest, InitBeforeTheClassLinkNamesTheMissingStep) {
+  EXPECT_DEATH(
+      {
+        GfxMaterialWiiBasic material("/lambert/tex");
+        material.Init(nullptr);
+      },
+      vixtest::AssertMessage("the basic material needs the graphics class link: call GfxClassLink before its Init") +
+          "\n$");
+}
+
 TEST_F(WiiBasicTest, InitStopsForAnUnknownKey) {
   GfxMaterialWiiBasic material("/phong");
   EXPECT_DEATH(material.Init(&target), vixtest::AssertCondition("itb!=mBasicTekMap.end()"));

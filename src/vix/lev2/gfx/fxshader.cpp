@@ -95,7 +95,7 @@ bool FxShaderLoader::LoadAsset(asset::Asset* asset, const file::Path&) {
     MemoryTag tag("ComponentAsset");
     FxShader* shader = rtti::downcast<FxShader*>(asset);
     GfxTarget* target = env->GetLoaderTarget();
-    VIX_ASSERT(target != nullptr);
+    VIX_ASSERT_MSG(target != nullptr, "a shader load needs the loader target: call GfxEnv::SetLoaderTarget first");
     bOK = target->FxLoadShaderAsset(shader);
     if (!bOK)
       vixprintf("ERROR: shader <%s> did not load\n", shader->GetName().c_str());

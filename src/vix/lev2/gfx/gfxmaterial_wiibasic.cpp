@@ -150,6 +150,8 @@ void GfxMaterialWiiBasic::InitTechniqueMap() {
 }
 
 void GfxMaterialWiiBasic::Init(GfxTarget* target) {
+  VIX_ASSERT_MSG(!mBasicTekMap.empty(),
+                 "the basic material needs the graphics class link: call GfxClassLink before its Init");
   mpShader = asset::LoadAsset<FxShader>("tessorshader://basic");
   mbInitFailed = mpShader == nullptr;
   if (mbInitFailed) {
