@@ -264,6 +264,43 @@ TEST_F(FxMaterialTest, ShadersThatDoNotLoadAndClashingParametersFailInit) {
   EXPECT_FALSE(good.InitFailed());
 }
 
+// Over records filled by hand, as from a compiled effect: the same binding
+// of artist and engine parameters and the same clash as Init's.
+TEST_F(FxMaterialTest, InitOnEffectBindsOverTheGivenRecords) {
+  FxShader effect;
+  for (auto [name, semantic] : {std::pair{"mvp", "WorldViewProjection"}, {"tint", ""}}) {
+    auto* param = new FxShaderParam;
+    param->mParameterName = name;
+    param->mParameterSemantic = semantic;
+    effect.AddParam(param);
+  }
+  auto* flat = new FxShaderTechnique;
+  flat->mTechniqueName = "flat";
+  effect.AddTechnique(flat);
+
+  GfxMaterialFx good;
+  good.SetName(vix::AddPooledString("good"));
+  artists.Add<std::string>(good, "technique", "flat");
+  artists.Add(good, "tint", TVector4<float>(0, 0, 1, 1));
+  good.InitOnEffect(&effect);
+  EXPECT_FALSE(good.InitFailed());
+  EXPECT_EQ(good.GetEffect(), &effect);
+  EXPECT_EQ(good.GetBaseTechnique(), flat);
+  EXPECT_EQ(good.FindParameter("tint")->GetInstance()->mpParameter, effect.FindParam("tint"));
+  EXPECT_EQ(good.FindParameter("mvp")->GetInstance()->mSemantic, "worldviewprojection");
+
+  GfxMaterialFx clash;
+  clash.SetName(vix::AddPooledString("clash"));
+  artists.Add<std::string>(clash, "technique", "flat");
+  artists.Add(clash, "mvp", TVector4<float>(0, 0, 1, 1));
+  testing::internal::CaptureStdout();
+  clash.InitOnEffect(&effect);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(clash.InitFailed());
+  EXPECT_NE(out.find("ERROR: FX material <clash>: artist parameter <mvp>"), std::string::npos) << out;
+  EXPECT_EQ(clash.GetBaseTechnique(), nullptr);
+}
+
 TEST_F(FxMaterialTest, BlockChoosesThePickTechniqueWhilePicking) {
   GfxMaterialFx material;
   Make(material, "quad", "fxmat_quad", "flat");

@@ -105,6 +105,17 @@ void GfxMaterialFx::Init(GfxTarget*) {
   InitShader();
   if (mbInitFailed)
     return;
+  InitParameters();
+}
+
+void GfxMaterialFx::InitOnEffect(FxShader* effect) {
+  mbInitFailed = false;
+  InitVertexAttributes();
+  mEffectInstance.mpEffect = effect;
+  InitParameters();
+}
+
+void GfxMaterialFx::InitParameters() {
   BindArtistParameters();
   AddEngineParameters();
   if (mbInitFailed)
