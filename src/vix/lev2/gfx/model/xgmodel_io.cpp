@@ -126,6 +126,8 @@ private:
   bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // A "WARNING: " line naming the model; the load goes on.
   void Warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // "<level>: model <path>: <text>".
+  void Print(const char* level, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
   bool ReadSkeleton(XgmReader& reader, ChunkInputStream& header);
   bool ReadMaterial(XgmReader& reader, ChunkInputStream& header, int32_t imat);
   // Null after an "ERROR: " line.
@@ -159,24 +161,26 @@ private:
   std::unordered_map<int32_t, XgmBoundJoint> mBoundJoints;
 };
 
-bool XgmFileReader::Fail(const char* format, ...) {
+void XgmFileReader::Print(const char* level, const char* format, va_list args) {
   char text[256];
+  std::vsnprintf(text, sizeof(text), format, args);
+  vixprintf("%s: model <%s>: %s\n", level, mPath.c_str(), text);
+}
+
+bool XgmFileReader::Fail(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
+  Print("ERROR", format, args);
   va_end(args);
-  vixprintf("ERROR: model <%s>: %s\n", mPath.c_str(), text);
   mModel.Empty();
   return false;
 }
 
 void XgmFileReader::Warn(const char* format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
+  Print("WARNING", format, args);
   va_end(args);
-  vixprintf("WARNING: model <%s>: %s\n", mPath.c_str(), text);
 }
 
 const unsigned char* XgmFileReader::DataAt(int32_t offset, int64_t count, const char* what) {
