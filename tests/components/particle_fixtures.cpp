@@ -90,6 +90,15 @@ std::string WriteObject(const vix::Object& object, Form form) {
 }
 
 std::unique_ptr<vix::Object> ReadObject(const std::string& file, Form form, std::string* printed) {
+  bool succeeded = false;
+  std::unique_ptr<vix::Object> object = ReadObjectAsLeft(file, form, succeeded, printed);
+  if (!succeeded)
+    return nullptr;
+  return object;
+}
+
+std::unique_ptr<vix::Object> ReadObjectAsLeft(const std::string& file, Form form, bool& succeeded,
+                                              std::string* printed) {
   vix::stream::StringInputStream input(vix::PieceString(file.data(), file.size()));
   vix::rtti::ICastable* instance = nullptr;
   if (printed != nullptr)
@@ -104,10 +113,8 @@ std::unique_ptr<vix::Object> ReadObject(const std::string& file, Form form, std:
   }
   if (printed != nullptr)
     *printed = testing::internal::GetCapturedStdout();
-  std::unique_ptr<vix::Object> object(static_cast<vix::Object*>(instance));
-  if (!ok)
-    return nullptr;
-  return object;
+  succeeded = ok;
+  return std::unique_ptr<vix::Object>(static_cast<vix::Object*>(instance));
 }
 
 std::string ReadDataFile(const std::string& name) {

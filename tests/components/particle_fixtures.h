@@ -78,6 +78,9 @@ public:
 enum class Form { kXml, kBinary };
 std::string WriteObject(const vix::Object& object, Form form);
 std::unique_ptr<vix::Object> ReadObject(const std::string& file, Form form, std::string* printed = nullptr);
+// The object as the reader leaves it, whether the read succeeded or not.
+std::unique_ptr<vix::Object> ReadObjectAsLeft(const std::string& file, Form form, bool& succeeded,
+                                              std::string* printed = nullptr);
 // A file under tests/data/components.
 std::string ReadDataFile(const std::string& name);
 
