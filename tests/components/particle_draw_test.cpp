@@ -25,6 +25,7 @@ constexpr float kPi = 3.1415927f;
 // the callbacks on a recording null target.
 struct DrawFixture {
   explicit DrawFixture(std::unique_ptr<ParticleItem> made = MakeItem()) : item(std::move(made)) {
+    ParticleDxWindow();
     system.reset(static_cast<TestSystem*>(item->CreateSystem(fixture.entity.get())));
   }
   // A live particle placed by hand.
@@ -305,6 +306,7 @@ TEST(ParticleDraw, OnlyLineTriangleAndSpriteTypesDraw) {
 // Two systems of one entity in one frame each lock their own range of the
 // shared buffer: the second starts where the first ended.
 TEST(ParticleDraw, SystemsShareTheBufferOneAfterAnother) {
+  ParticleDxWindow();
   EntityFixture fixture;
   tolv::ent::ParticleControllableData data;
   data.AddItem(vix::AddPooledString("a"), MakeItem().release());

@@ -26,6 +26,17 @@ void InitParticleClasses() {
   (void)sDone;
 }
 
+vixtest::DxWindow& ParticleDxWindow() {
+  static vixtest::DxWindow sWindow = [] {
+    vixtest::DxWindow window = vixtest::MakeDxWindow(64, 48, "particles");
+    vixtest::UseEngineShaders(window.window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
+    return window;
+  }();
+  // A null target made since points the shader folder at its own shaders.
+  vix::lev2::RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
+  return sWindow;
+}
+
 EntityFixture::EntityFixture() {
   InitParticleClasses();
   scene.SetMode(2);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/components/particle/ParticleItem.h"
+#include "gfx/dx_window.h"
 #include "common/components/particle/ParticleModule.h"
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/entity.h"
@@ -23,6 +24,12 @@ using Vec3 = vix::TVector3<float>;
 
 // The class initialisation pass, once per process.
 void InitParticleClasses();
+
+// The hidden 64 x 48 window whose Direct3D target draws and loads, with the
+// engine's shaders. Tests that make particle materials on any target call it
+// first, so that the solid shader is found and loaded for the device whatever
+// order the tests run in.
+vixtest::DxWindow& ParticleDxWindow();
 
 // An entity with its description and scene; the scene runs (mode 2) so the
 // entity draws from its own transform.

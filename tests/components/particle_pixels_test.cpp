@@ -3,7 +3,6 @@
 // matrix put them, point sprites of 32 pixels, and nothing while picking.
 #include "particle_fixtures.h"
 
-#include "gfx/dx_window.h"
 #include "vix/lev2/gfx/capturebuffer.h"
 #include "vix/lev2/gfx/gfxmaterial_solid.h"
 #include "vix/lev2/gfx/texture.h"
@@ -22,20 +21,6 @@ using tolv::ent::TestSystem;
 constexpr int kW = 64;
 constexpr int kH = 48;
 constexpr uint32_t kClear = 0xFF000000u;
-
-vixtest::DxWindow& ParticleWindow() {
-  static vixtest::DxWindow sWindow = [] {
-    vixtest::DxWindow window = vixtest::MakeDxWindow(kW, kH, "particles");
-    vixtest::UseEngineShaders(window.window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
-    return window;
-  }();
-  // Null targets made since point the shader folder at their own shaders.
-  vix::lev2::RegisterShaderUrlBase("shaders\\dx9\\fx\\", "fx");
-  vix::lev2::FxShader* shader = vix::asset::DeclareAsset<vix::lev2::FxShader>(vix::lev2::kSolidShaderName);
-  if (shader->IsLoaded() && shader->GetInternalHandle() == nullptr)
-    sWindow.target->FxLoadShaderAsset(shader);
-  return sWindow;
-}
 
 // Eight texels in a row: the first four red, the last four green, opaque.
 struct SplitTexture {
@@ -67,7 +52,7 @@ struct PixelFrame {
 // frame of the window with the view and projection left as the frame sets
 // them (identity: local positions times S x W are clip positions).
 PixelFrame DrawOneParticle(ParticleItem& item, const vix::TMatrix4<float>& world, int pick_state = 0) {
-  vixtest::DxWindow& window = ParticleWindow();
+  vixtest::DxWindow& window = ParticleDxWindow();
   vix::lev2::GfxTargetDX* target = window.target;
   SplitTexture texture(target);
   item.SetTexture(&texture.texture);
