@@ -140,7 +140,9 @@ void ParticleDrawCallback(vix::lev2::RenderDrawContext& context, vix::lev2::GfxT
     start = 0;
     buffer.Reset();
   }
-  target->VtxBuf_Lock(buffer, start, vertex_count);
+  // The lock gives the first vertex of the range; the six vertices of each
+  // particle are stored there directly and counted once.
+  auto* out = static_cast<SVtxV12C4T8*>(target->VtxBuf_Lock(buffer, start, vertex_count));
 
   V3 corners[4];
   CornerDirections(item.GetAlignment(), CurrentCamera(context), world, corners);
@@ -162,13 +164,20 @@ void ParticleDrawCallback(vix::lev2::RenderDrawContext& context, vix::lev2::GfxT
     const V3 p1 = p + corners[1] * size;
     const V3 p2 = p + corners[2] * size;
     const V3 p3 = p + corners[3] * size;
-    buffer.AddVertex(SVtxV12C4T8(p0, CircleUV(angle - pi), color));
-    buffer.AddVertex(SVtxV12C4T8(p3, CircleUV(angle + half_pi), color));
-    buffer.AddVertex(SVtxV12C4T8(p1, CircleUV(angle - half_pi), color));
-    buffer.AddVertex(SVtxV12C4T8(p3, CircleUV(angle + half_pi), color));
-    buffer.AddVertex(SVtxV12C4T8(p2, CircleUV(angle), color));
-    buffer.AddVertex(SVtxV12C4T8(p1, CircleUV(angle - half_pi), color));
+    const vix::TVector2<float> uv0 = CircleUV(angle - pi);
+    const vix::TVector2<float> uv1 = CircleUV(angle - half_pi);
+    const vix::TVector2<float> uv2 = CircleUV(angle);
+    const vix::TVector2<float> uv3 = CircleUV(angle + half_pi);
+    // Triangles P0 P3 P1 and P3 P2 P1.
+    *out++ = SVtxV12C4T8(p0, uv0, color);
+    *out++ = SVtxV12C4T8(p3, uv3, color);
+    *out++ = SVtxV12C4T8(p1, uv1, color);
+    *out++ = SVtxV12C4T8(p3, uv3, color);
+    *out++ = SVtxV12C4T8(p2, uv2, color);
+    *out++ = SVtxV12C4T8(p1, uv1, color);
   }
+  buffer.miWriteIndex += vertex_count;
+  buffer.SetNumVertices(buffer.GetNumVertices() + vertex_count);
   target->VtxBuf_UnLock(buffer);
 
   target->BindMaterial(material);
