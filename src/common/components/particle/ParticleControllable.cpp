@@ -22,26 +22,47 @@ bool Holds(const SystemTable& table, const ParticleItemBase* item) {
   return false;
 }
 
-// The "Systems" table owns its items: an item whose name the table already
-// holds is deleted when refused (the first one stays and the read fails), and
-// an item replaced or removed through the property is deleted, unless the
-// table still lists it under another name.
+// The "Systems" table owns its items. Reading: an item that the table refuses
+// (its name is taken: the first item stays and the read fails) or whose item
+// command is damaged after the object was made is freed, when the reader made
+// it for this item. An item replaced or removed through the property is
+// freed unless the table still lists it under another name.
 class SystemTableProperty : public vix::reflect::DirectObjectMapPropertyType<SystemTable> {
 public:
   using DirectObjectMapPropertyType::DirectObjectMapPropertyType;
 
+  bool Deserialize(vix::reflect::IDeserializer& deserializer, vix::Object* object) const override {
+    const SystemTable& table = Table(object);
+    vix::reflect::BidirectionalSerializer bidi(deserializer);
+    for (;;) {
+      vix::PoolString key;
+      ParticleItemBase* value = nullptr;
+      bool transferred = false;
+      if (!ReadItem(bidi, key, value, transferred))
+        break;
+      if (transferred && WriteElement(object, &key, -1, &value))
+        continue;
+      bidi.Fail();
+      if (value != nullptr && !Holds(table, value) && deserializer.ReleaseObject(value))
+        delete value;
+    }
+    return bidi.Succeeded();
+  }
+
   bool WriteElement(vix::Object* object, const vix::PoolString* key, int multi_index,
                     ParticleItemBase* const* value) const override {
-    const SystemTable& table = static_cast<ParticleControllableData*>(object)->GetSystems();
     ParticleItemBase* previous = nullptr;
     if (multi_index != -1)
       ReadElement(object, *key, multi_index, previous);
     const bool stored = DirectObjectMapPropertyType::WriteElement(object, key, multi_index, value);
-    if (!stored && value != nullptr && !Holds(table, *value))
-      delete *value;
-    if (stored && previous != nullptr && !Holds(table, previous))
+    if (stored && previous != nullptr && !Holds(Table(object), previous))
       delete previous;
     return stored;
+  }
+
+private:
+  static const SystemTable& Table(const vix::Object* object) {
+    return static_cast<const ParticleControllableData*>(object)->GetSystems();
   }
 };
 
