@@ -10,6 +10,8 @@
 // texture coordinates on the circle) into a preallocated array.
 #include <benchmark/benchmark.h>
 
+#include "../tests/testing/silent_renderer.h"
+
 #include "common/components/particle/ParticleItem.h"
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/entity.h"
@@ -235,16 +237,7 @@ BENCHMARK(BM_ParticleUpdateBaseline);
 void BM_ParticleDraw(benchmark::State& state) {
   World& world = TheWorld();
   vix::lev2::GfxTarget* target = NullTarget();
-  struct Silent : vix::lev2::Renderer {
-    using Renderer::Renderer;
-    void RenderReserved(const vix::lev2::IRenderable&) const override {}
-    void RenderBox(const vix::lev2::CBoxRenderable&) const override {}
-    void RenderModel(const vix::lev2::CModelRenderable&) const override {}
-    void RenderFrustum(const vix::lev2::FrustumRenderable&) const override {}
-    void RenderSphere(const vix::lev2::SphereRenderable&) const override {}
-    void RenderGlyphs(const vix::lev2::CGlyphsRenderable&) const override {}
-    void RenderCallback(const vix::lev2::CallbackRenderable&) const override {}
-  } renderer(target);
+  vixtest::SilentRenderer renderer(target);
   vix::lev2::CameraData camera;
   camera.SetView(V3(0, 500, -800), V3(600, 0, 600), V3(0, 1, 0), 1.0f, 5000.0f, 45.0f);
   camera.CalcMatrices();

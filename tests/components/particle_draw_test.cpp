@@ -53,6 +53,18 @@ struct DrawFixture {
   CallingRenderer renderer{&target};
 };
 
+// The vertices of one particle of the item at that place and age.
+std::vector<SVtxV12C4T8> DrawOneParticle(std::unique_ptr<ParticleItem> item, const Vec3& position, float age) {
+  DrawFixture f(std::move(item));
+  f.AddParticle(position, age);
+  f.Draw();
+  std::vector<SVtxV12C4T8> v = f.Vertices();
+  EXPECT_EQ(v.size(), 6u);
+  if (v.size() != 6u)
+    v.resize(6);
+  return v;
+}
+
 Vec3 Position(const SVtxV12C4T8& v) { return Vec3(v.mX, v.mY, v.mZ); }
 
 void ExpectNear(const Vec3& a, const Vec3& b, const char* what) {
@@ -116,12 +128,8 @@ TEST(ParticleDraw, CornersFollowTheAlignmentAndSize) {
     auto item = MakeItem();
     item->meAlignment = tolv::ent::ParticleItemAlignment(row.alignment);
     item->RefController().mfPointSizeStart = 4.0f;
-    DrawFixture f(std::move(item));
     const Vec3 p(10, 20, 30);
-    f.AddParticle(p, 0.0f);
-    f.Draw();
-    const auto v = f.Vertices();
-    ASSERT_EQ(v.size(), 6u);
+    const auto v = DrawOneParticle(std::move(item), p, 0.0f);
     // Triangles P0 P3 P1 and P3 P2 P1.
     const int corner_of_vertex[6] = {0, 3, 1, 3, 2, 1};
     for (int i = 0; i < 6; ++i)
@@ -184,11 +192,7 @@ TEST(ParticleDraw, SizeAndGreyFollowTheAgeFraction) {
     item->RefController().mfPointSizeEnd = 6.0f;
     item->RefController().mfColorScaleStart = row.grey_start;
     item->RefController().mfColorScaleEnd = row.grey_end;
-    DrawFixture f(std::move(item));
-    f.AddParticle(Vec3(0, 0, 0), row.age);
-    f.Draw();
-    const auto v = f.Vertices();
-    ASSERT_EQ(v.size(), 6u);
+    const auto v = DrawOneParticle(std::move(item), Vec3(0, 0, 0), row.age);
     for (const auto& vertex : v) {
       EXPECT_EQ(vertex.mColor, row.color) << row.lifespan << " " << row.age << " " << row.grey_start;
       EXPECT_TRUE(std::isfinite(vertex.mX) && std::isfinite(vertex.mU) && std::isfinite(vertex.mV));
@@ -215,11 +219,7 @@ TEST(ParticleDraw, TextureCoordinatesTurnWithSpin) {
     item->RefEmitter().mfLifespan = 10.0f;
     item->RefController().mfSpinBase = row.base;
     item->RefController().mfSpinRate = row.rate;
-    DrawFixture f(std::move(item));
-    f.AddParticle(Vec3(0, 0, 0), row.age);
-    f.Draw();
-    const auto v = f.Vertices();
-    ASSERT_EQ(v.size(), 6u);
+    const auto v = DrawOneParticle(std::move(item), Vec3(0, 0, 0), row.age);
     const int vertex_of_corner[4] = {0, 2, 4, 1};
     for (int k = 0; k < 4; ++k) {
       EXPECT_NEAR(v[size_t(vertex_of_corner[k])].mU, row.u[k], 1e-5f) << "P" << k << " base " << row.base;
