@@ -6,11 +6,13 @@
 #include "common/events/motion_events.h"
 #include "common/events/spawn_events.h"
 #include "vix/lev2/gfx/texture.h"
+#include "vix/mem/memmanager.h"
 #include "vix/reflect/IObjectFunctor.h"
 #include "vix/reflect/ObjectPropertyType.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 
 namespace {
@@ -81,6 +83,29 @@ TEST(ParticleControllable, BuildsOneSystemPerItemThatMakesOneInTableOrder) {
   EXPECT_EQ(key(0), 0x7F000000u);
   EXPECT_EQ(key(1), 0x7F000000u + 200u);
   EXPECT_TRUE(inst->IsEnabled());
+}
+
+// An item that notes the memory tag its system is built under.
+class TagProbeItem : public tolv::ent::ParticleItemBase {
+public:
+  tolv::ent::TolvParticleSystem* CreateSystem(vix::ent::Entity*) const override {
+    const vix::MemoryTag* tag = vix::GetCurrentMemoryManager()->GetTagList();
+    seen = tag != nullptr ? tag->mName : "(none)";
+    return nullptr;
+  }
+  mutable std::string seen;
+};
+
+TEST(ParticleControllable, SystemsAreBuiltUnderTheParticleMemoryTag) {
+  EntityFixture fixture;
+  ParticleControllableData data;
+  auto* probe = new TagProbeItem;
+  data.AddItem(vix::AddPooledString("probe"), probe);
+  const vix::MemoryTag* before = vix::GetCurrentMemoryManager()->GetTagList();
+  auto inst = Compose(data, fixture);
+  EXPECT_EQ(probe->seen, "tolv::particles");
+  EXPECT_EQ(vix::GetCurrentMemoryManager()->GetTagList(), before) << "the tag is closed again";
+  EXPECT_TRUE(inst->GetSystems().empty());
 }
 
 TEST(ParticleControllable, OnlyDataflowItemsMakeNoSystemsAndNoWork) {
