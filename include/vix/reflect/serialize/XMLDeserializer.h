@@ -108,6 +108,8 @@ public:
   void SetQuiet(bool quiet) { mbQuiet = quiet; }
   // The object's table position, or -1.
   int FindObject(const rtti::ICastable* object) const;
+  // The objects read so far, by id (null where one was skipped or given up).
+  const ObjectTable<rtti::ICastable*>& Objects() const { return mObjects; }
 
 protected:
   // Prints "ERROR: XMLDeserializer::[line] place: message" and counts a refusal.
