@@ -392,6 +392,12 @@ TEST_F(XmlReader, OverlongWordsNamesAndValues) {
        "a name of 300 bytes", false},
       {box + std::string("<") + big + "/></object>", "longer than 127", false},
       {"<object type='" + name65 + "'/>", "a class name longer than 64", false},
+      // A start tag whose only attribute is refused for its length ends
+      // without the attribute it needs (once, not in a loop).
+      {box + std::string("<property size='") + big + "'>1 2 3</property>" + max,
+       "<property> without its 'name' attribute", false},
+      {box + std::string("<property size=") + big + ">1 2 3</property>" + max,
+       "<property> without its 'name' attribute", false},
       {"<object type='PropScalars'><property name='Ref'><reference category='" + big +
            "'/></property></object>",
        "an attribute value of 300 bytes, longer than", false},

@@ -401,8 +401,14 @@ bool XMLDeserializer::BeginAttribute(char* name) {
 }
 
 bool XMLDeserializer::AttributeValue(char* value) {
-  if (mcAttributeQuote == 0)
-    return ReadWord(value);
+  mbLongValue = false;
+  if (mcAttributeQuote == 0) {
+    size_t length = 0;
+    if (ReadWord(value, &length))
+      return DecodeAttribute(value);
+    mbLongValue = length > kMaxWord && !mbFailed;
+    return false;
+  }
   size_t n = 0;
   for (;;) {
     if (Have(1) == 0)
@@ -515,7 +521,9 @@ bool XMLDeserializer::FindAttribute(const char* wanted, char* value, const char*
   bool read = mbReadingAttributes && ReadAttribute(name, value);
   for (;;) {
     if (!read) {
-      if (!mbLongValue || mbFailed)
+      const bool refused_long = mbLongValue;
+      mbLongValue = false;
+      if (!refused_long || mbFailed)
         break;
       // A value too long was refused; the element still opens (with an
       // empty value when it was the wanted one) so that only it is lost.
@@ -523,7 +531,9 @@ bool XMLDeserializer::FindAttribute(const char* wanted, char* value, const char*
         value[0] = '\0';
         return true;
       }
-      read = mbReadingAttributes && ReadAttribute(name, value);
+      if (!mbReadingAttributes)
+        break;
+      read = ReadAttribute(name, value);
       continue;
     }
     if (std::strcmp(name, wanted) == 0)
