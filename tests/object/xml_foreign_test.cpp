@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -39,11 +40,15 @@ std::function<void(vix::Object*)> LabelIs(const std::string& expected) {
   };
 }
 
-std::function<void(vix::Object*)> ListIs(const std::vector<float>& expected) {
-  return [expected](vix::Object* object) {
+// The node's list; a count written after it read as 4 when count_read.
+std::function<void(vix::Object*)> ListIs(const std::vector<float>& expected, bool count_read = false) {
+  return [expected, count_read](vix::Object* object) {
     auto* node = As<vixtest::XmlNode>(object);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(std::vector<float>(node->list.begin(), node->list.end()), expected);
+    if (count_read) {
+      EXPECT_EQ(node->count, 4);
+    }
   };
 }
 
@@ -61,6 +66,19 @@ struct ReadCase {
   // A line the reader must print ("" for none in particular).
   std::string message;
 };
+
+// Reads the case's file, which must load, and runs its check; returns what
+// the reader printed.
+std::string LoadAndCheck(const ReadCase& c) {
+  bool result = false;
+  std::string out;
+  std::unique_ptr<vix::Object> object(ReadXml(c.text, &result, &out));
+  EXPECT_TRUE(result) << out;
+  EXPECT_NE(object, nullptr) << out;
+  if (object != nullptr)
+    c.check(object.get());
+  return out;
+}
 
 TEST_F(XmlForeignFiles, ReadWithTheirValues) {
   const std::string box = "<object type='XmlBox' id='0'><property name='Min'>1 2 3</property></object>";
@@ -129,18 +147,12 @@ TEST_F(XmlForeignFiles, ReadWithTheirValues) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    bool result = false;
-    std::string out;
-    vix::Object* object = ReadXml(c.text, &result, &out);
-    EXPECT_TRUE(result) << out;
-    ASSERT_NE(object, nullptr) << out;
-    c.check(object);
+    const std::string out = LoadAndCheck(c);
     EXPECT_EQ(out.find("ERROR: "), std::string::npos) << out;
     if (c.message.empty()) {
       EXPECT_EQ(out.find("WARNING: "), std::string::npos) << out;
     }
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
-    delete object;
   }
 }
 
@@ -267,22 +279,18 @@ TEST_F(XmlForeignFiles, OneBadValueLosesThatValueOnly) {
 }
 
 TEST_F(XmlForeignFiles, ABadItemOrTooFewItemsCostTheirArrayOnly) {
-  auto count_read = [](vix::Object* o) {
-    auto* node = As<vixtest::XmlNode>(o);
-    return node == nullptr || node->count == 4;
-  };
   const ReadCase cases[] = {
       {"an item that is no number",
        "<object type='XmlNode' id='0'>\n<property name='list' size='3'>\n"
        "<item>1</item><item>x</item><item>3</item></property>\n"
        "<property name='count'>4</property></object>",
-       ListIs({1, 0, 3}),
+       ListIs({1, 0, 3}, true),
        "ERROR: XMLDeserializer::[3] an item of property 'list': 'x' is not a number (read as "
        "float)\n"},
       {"fewer items than the stored size",
        "<object type='XmlNode' id='0'>\n<property name='list' size='5'>\n"
        "<item>1</item><item>2</item></property>\n<property name='count'>4</property></object>",
-       ListIs({1, 2, 0, 0, 0}),
+       ListIs({1, 2, 0, 0, 0}, true),
        "ERROR: XMLDeserializer::[3] property 'list': an array of stored size 5 holds 2 items\n"},
       {"more items than a fixed array holds",
        "<object type='PropSequences' id='0'>\n<property name='Fixed' size='8'>"
@@ -301,7 +309,7 @@ TEST_F(XmlForeignFiles, ABadItemOrTooFewItemsCostTheirArrayOnly) {
       {"an array without its size",
        "<object type='XmlNode' id='0'>\n<property name='list'><item>1</item></property>\n"
        "<property name='count'>4</property></object>",
-       ListIs({}),
+       ListIs({}, true),
        "ERROR: XMLDeserializer::[2] property 'list': an array without its \"size\" attribute\n"},
       {"a map item without its key",
        "<object type='PropMaps' id='0'>\n<property name='Ordered'><item>20</item></property>"
@@ -312,16 +320,9 @@ TEST_F(XmlForeignFiles, ABadItemOrTooFewItemsCostTheirArrayOnly) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    bool result = false;
-    std::string out;
-    vix::Object* object = ReadXml(c.text, &result, &out);
-    EXPECT_TRUE(result) << out;
-    ASSERT_NE(object, nullptr) << out;
-    c.check(object);
-    EXPECT_TRUE(count_read(object));
+    const std::string out = LoadAndCheck(c);
     EXPECT_EQ(Count(out, "ERROR: "), 1u) << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
-    delete object;
   }
 }
 
