@@ -208,7 +208,7 @@ TEST_F(FxMaterialDeathTest, MalformedModelTextsStop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_DEATH(
+    VIXTEST_EXPECT_DEATH_WITH_OUTPUT(
         {
           FxArtistParams params;
           GfxMaterialFx material;
