@@ -236,9 +236,11 @@ TEST(MapRoundTrip, EqualKeysOfAMultiKeyTableKeepTheirFileOrder) {
   EXPECT_EQ(Dump(static_cast<MapKinds&>(*read.object).mThresholds), "25=x;50=b;50=a;50=c;");
 }
 
-// Where a damaged table would stop the program, the reader reports it and
-// fails the read instead.
-TEST(MapRoundTrip, DamagedTablesFailTheReadWithAnErrorLine) {
+// Where a damaged table would stop the program, the reader reports it with an
+// "ERROR: " line and loses only the damaged item: the object still loads with
+// the rest of its table. A key repeated in a single-key table keeps the first
+// entry and fails the read.
+TEST(MapRoundTrip, DamagedTablesLoseTheDamagedItemWithAnErrorLine) {
   struct Case {
     const char* label;
     const char* type;
@@ -246,12 +248,13 @@ TEST(MapRoundTrip, DamagedTablesFailTheReadWithAnErrorLine) {
     const char* kept; // the table after the failed read
     const char* dump;
     bool error_line = true;
+    bool read_ok = true;
   } cases[] = {
       // The reader fails the property without a line of its own here.
       {"a key repeated in a single-key table keeps the first", "VariablesComponentData",
        "<property name='VariableMap'><item key='a'>\"1\"</item><item key='a'>\"2\"</item>"
        "<item key='b'>\"3\"</item></property>",
-       "a=1;b=3;", "vars", false},
+       "a=1;b=3;", "vars", false, false},
       {"an item without its key attribute", "VariablesComponentData",
        "<property name='VariableMap'><item>\"1\"</item></property>", "", "vars"},
       {"an item under another attribute name", "VariablesComponentData",
@@ -274,7 +277,7 @@ TEST(MapRoundTrip, DamagedTablesFailTheReadWithAnErrorLine) {
     SCOPED_TRACE(c.label);
     const std::string file = std::string("<object type='") + c.type + "' id='0'>" + c.items + "</object>";
     maptest::ReadResult read = maptest::ReadXml(file);
-    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.ok, c.read_ok) << read.printed;
     if (c.error_line) {
       EXPECT_NE(read.printed.find("ERROR: "), std::string::npos) << read.printed;
     }
