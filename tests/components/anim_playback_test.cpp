@@ -197,6 +197,8 @@ TEST_F(AnimTest, RequestsFollowPrioritiesAndBlends) {
         {"update", update, ":a@3w1/- p0;"},
         {"blend to b over 1 s", play("b", 0, 1.0f), ":b@0w0/a@3w1 p0;"},
         {"update", update, ":b@3w0.1/a@6w0.9 p0;"},
+        {"a time step that is not a number changes nothing",
+         [](SimpleAnimatableInst& s) { s.Update(std::numeric_limits<float>::quiet_NaN()); }, ":b@3w0.1/a@6w0.9 p0;"},
         {"c while a weighs 0.9: a stays, b dropped", play("c", 0, 1.0f), ":c@0w0/a@6w1 p0;"}}},
       {"blend twice, previous light",
        {{"a", play("a", 0, 0.0f), ":a@0w1/- p0;"},
