@@ -5,6 +5,8 @@
 
 #include "common/events/animation_events.h"
 #include "common/events/timer_events.h"
+#include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
+#include "vix/lev2/gfx/materialinst.h"
 
 #include <gtest/gtest.h>
 
@@ -478,6 +480,61 @@ TEST_F(AnimTest, ThePoseBlendsTheSlotsChannelsOnTheirJoints) {
   // The hips (root, lower) sit between a's (101, 6) and b's (201, 3).
   EXPECT_NEAR(got.RefJointMatrix(1).GetElemXY(0, 3), 111.0f, 1e-3f);
   EXPECT_NEAR(got.RefJointMatrix(1).GetElemXY(1, 3), 5.7f, 1e-3f);
+}
+
+} // namespace
+
+namespace {
+
+// A rig model with a basic material "skin", and an animation of 20 frames
+// whose texture-coordinate channel for "skin" moves by (frame, 0).
+class AnimMaterialTest : public AnimTest {
+protected:
+  AnimMaterialTest() {
+    auto* skin = new vix::lev2::GfxMaterialWiiBasic();
+    skin->SetName(P("skin"));
+    rig.Model().AddMaterial(skin);
+    rig.Model().AdoptMaterial(skin);
+    uv = animfix::MakeAnim(rig, 20, 400.0f);
+    auto* channel = new vix::lev2::XgmMatrixAnimChannel(P("skin"), P("uv"), P("UvTransform"));
+    vix::lev2::XgmAnim::KeepChannel(channel);
+    channel->ReserveFrames(20);
+    for (int f = 0; f < 20; ++f) {
+      vix::TMatrix4<float> m;
+      m.SetTranslation(float(f), 0.0f, 0.0f);
+      channel->AddFrame(m);
+    }
+    uv->AddChannel(channel->GetChannelName(), channel);
+  }
+
+  std::unique_ptr<vix::lev2::XgmAnim> uv;
+};
+
+TEST_F(AnimMaterialTest, MaterialItemsFollowTheCurrentChannelsAnimation) {
+  auto data = Data(false);
+  data->GetAnimationMap().insert(P("uv"), uv.get());
+  animfix::Actor actor(rig, *data);
+  SimpleAnimatableInst& anim = actor.Anim();
+  const auto& items = actor.ModelInst()->RefMaterialState().GetItems();
+  const auto* slot = anim.FindSlot(P(""));
+  anim.PlayAnimationEx(P(""), P("uv"), 0, 1.0f, 0.0f, true);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].first, &slot->mCurrent);
+  // The advance applies the item at the channel's frame.
+  anim.Update(0.1f);
+  auto* item = dynamic_cast<vix::lev2::XgmMaterialInstItemMatrix*>(items[0].second);
+  ASSERT_NE(item, nullptr);
+  EXPECT_FLOAT_EQ(item->GetMatrix().GetElemXY(0, 3), 3.0f);
+  // Blending away copies the channel without its items; the new current
+  // animation has none, so none is left.
+  anim.PlayAnimationEx(P(""), P("a"), 0, 1.0f, 0.5f, true);
+  EXPECT_EQ(Slots(anim), ":a@0w0/uv@3w1 p0;");
+  EXPECT_TRUE(items.empty());
+  anim.PlayAnimationEx(P(""), P("uv"), 0, 1.0f, 0.0f, true);
+  EXPECT_EQ(items.size(), 1u);
+  // An asset that did not load unbinds both channels and their items.
+  comptest::CaptureOutput([&] { anim.PlayAnimationEx(P(""), P("none"), 0, 1.0f, 0.0f, true); });
+  EXPECT_TRUE(items.empty());
 }
 
 } // namespace
