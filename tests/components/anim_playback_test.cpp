@@ -386,6 +386,25 @@ TEST_F(AnimTest, ReceiversMayRequestDuringTheUpdate) {
   EXPECT_EQ(Slots(actor.Anim()), ":a@3w0.1/b@19w0.9 p0;");
 }
 
+// An event of the table that starts another animation on the slot while the
+// slot advances: the new animation starts at its own frame 0 (the frame the
+// old one reached may lie beyond the new one's end).
+TEST_F(AnimTest, ATableEventThatStartsAnotherAnimationKeepsItsStart) {
+  auto plain = Data(false);
+  auto brief = animfix::MakeAnim(rig, 2, 500.0f);
+  plain->GetAnimationMap().insert(P("brief"), brief.get());
+  auto* table = plain->GetAnimSeqTableMap().find(P("a"))->second;
+  table->GetEventTable().insert(2.0f, new tolv::ent::event::PlayAnimationEvent("", "brief", 0, 1.0f, 0.0f, true));
+  animfix::Actor actor(rig, *plain);
+  actor.Anim().PlayAnimationEx(P(""), P("a"), 0, 1.0f, 0.0f, true);
+  actor.Anim().Update(0.1f);
+  EXPECT_EQ(Slots(actor.Anim()), ":brief@0w1/- p0;");
+  // The hips show brief's first frame.
+  EXPECT_NEAR(actor.ModelInst()->RefLocalPose().RefJointMatrix(1).GetElemXY(0, 3), 501.0f, 1e-3f);
+  actor.Anim().Update(0.1f / 3.0f);
+  EXPECT_EQ(Slots(actor.Anim()), ":brief@1w1/- p0;");
+}
+
 TEST_F(AnimTest, QueuedAnimationsPlayInTurn) {
   auto plain = Data(false);
   animfix::Actor actor(rig, *plain);

@@ -92,6 +92,9 @@ public:
     void Reset();
 
     SimpleAnimatableInst* mpOwner;
+    // Counts the bindings, so that an advance sees a request that rebound
+    // the channel while its events were delivered.
+    uint32_t muBinds = 0;
     float mfSpeed = 1.0f;
     bool mbLoop = false;
     vix::PoolString mName;

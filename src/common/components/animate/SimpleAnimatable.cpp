@@ -62,6 +62,7 @@ void SimpleAnimatableInst::AnimChannel::BindAnim(XgmAnim* anim) {
     return;
   model->RefMaterialState().UnbindAnimState(this);
   XgmAnimState::BindAnim(anim);
+  ++muBinds;
   if (anim != nullptr)
     model->RefMaterialState().BindAnimState(this);
 }
@@ -403,6 +404,7 @@ bool SimpleAnimatableInst::AdvanceChannel(AnimChannel& channel, float dt, XgmMod
   const float advance = channel.mfSpeed * dt * kFrameRate;
   float new_frame = old_frame;
   bool finished = false;
+  const uint32_t binds = channel.muBinds;
   // A step that is not finite moves nothing and reports nothing.
   if (std::isfinite(advance)) {
     new_frame = old_frame + advance;
@@ -445,7 +447,10 @@ bool SimpleAnimatableInst::AdvanceChannel(AnimChannel& channel, float dt, XgmMod
         table->FireEvents(old_frame, new_frame, listener);
     }
   }
-  channel.mFrame = new_frame;
+  // A receiver of the events that started another animation on this
+  // channel keeps its start: the frame belongs to the animation it replaced.
+  if (channel.muBinds == binds)
+    channel.mFrame = new_frame;
   modelInst->RefLocalPose().ApplyAnimState(&channel);
   modelInst->RefMaterialState().ApplyAnimState(&channel);
   return finished;
