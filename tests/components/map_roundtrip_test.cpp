@@ -6,6 +6,8 @@
 #include "component_harness.h"
 #include "map_roundtrip.h"
 
+#include "common/components/animate/AnimSeqTable.h"
+#include "common/components/animate/SimpleAnimatable.h"
 #include "common/components/audio/AudioStream.h"
 #include "common/components/control/TimerControllable.h"
 #include "common/components/control/Variables.h"
@@ -14,6 +16,7 @@
 #include "vix/asset/Asset.h"
 #include "vix/file/path.h"
 #include "vix/lev2/aud/audiostream.h"
+#include "vix/lev2/gfx/anim/animation.h"
 #include "vix/object/ObjectClass.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
 
@@ -91,6 +94,13 @@ template <typename M> std::string Dump(const M& map) {
   return out;
 }
 
+std::string DumpTables(const tolv::ent::SimpleAnimatableData::AnimSeqTableMap& tables) {
+  std::string out;
+  for (const auto& entry : tables)
+    out += Text(entry.first) + "=" + (entry.second != nullptr ? "[" + Dump(entry.second->GetEventTable()) + "]" : "null") + ";";
+  return out;
+}
+
 AudioStream* DeclaredStream(const char* name) { return vix::asset::DeclareAsset<AudioStream>(name); }
 
 struct Kind {
@@ -152,6 +162,26 @@ std::vector<Kind> Kinds() {
          if (kinds.mEvents.size() == 4 && kinds.mEvents[0].second != kinds.mEvents[2].second)
            out += "|shared value read twice";
          return out;
+       }},
+      {"SimpleAnimatableData",
+       [] {
+         auto* data = new tolv::ent::SimpleAnimatableData();
+         data->GetAnimationMap().insert(P("walk"), vix::asset::DeclareAsset<vix::lev2::XgmAnim>("data://anims/rt_walk"));
+         data->GetAnimationMap().insert(P("idle"), nullptr);
+         auto* table = new tolv::ent::AnimSeqTable();
+         table->GetEventTable().insert(12.5f, new tolv::ent::TimerExpiredEvent("late"));
+         table->GetEventTable().insert(3.0f, new tolv::ent::TimerExpiredEvent("first"));
+         table->GetEventTable().insert(3.0f, new tolv::ent::TimerExpiredEvent("second"));
+         data->GetAnimSeqTableMap().insert(P("walk"), table);
+         data->GetAnimSeqTableMap().insert(P("idle"), new tolv::ent::AnimSeqTable());
+         data->GetAnimMaskMap().insert(P("upper"), P("tree(chest)"));
+         data->GetAnimMaskMap().insert(P("lower"), P("~upper"));
+         return data;
+       },
+       [](const vix::Object& o) {
+         const auto& data = static_cast<const tolv::ent::SimpleAnimatableData&>(o);
+         return Dump(data.GetAnimationMap()) + "|" + DumpTables(data.GetAnimSeqTableMap()) + "|" +
+                Dump(data.GetAnimMaskMap());
        }},
   };
 }
