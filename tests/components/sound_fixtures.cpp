@@ -146,7 +146,7 @@ void SoundScene::Frame(float dt) {
 }
 
 void SoundScene::Stop() {
-  comptest::CaptureOutput([&] { mScene->SetMode(4); });
+  comptest::CaptureOutput([&] { mScene->StopEntities(); });
 }
 
 } // namespace soundtest
