@@ -36,7 +36,10 @@ double Rms(AudioDeviceFMOD& device, int frames) {
 class SoundMix : public ::testing::Test {
 protected:
   SoundMix() : mPrevious(AudioDevice::ReplaceDevice(&mDevice)) {}
-  ~SoundMix() override { AudioDevice::ReplaceDevice(mPrevious); }
+  ~SoundMix() override {
+    mDevice.DestroyBank(mBank.get()); // the mixer's sounds of the bank's samples
+    AudioDevice::ReplaceDevice(mPrevious);
+  }
 
   // A level after the start ramp, over whole periods of the tone.
   double PlayAndMeasure(AudioEffectComponentInst* inst, const char* sound) {
