@@ -26,6 +26,15 @@ void ExpectNear(const Vec3& a, const Vec3& b, const char* what) {
   EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
 }
 
+// The distance model the device held at its update.
+void ExpectDistanceModel(const comptest::RecordingDevice::Frame& frame, float scale, float min, float max,
+                         float power) {
+  EXPECT_FLOAT_EQ(frame.scale, scale);
+  EXPECT_FLOAT_EQ(frame.min, min);
+  EXPECT_FLOAT_EQ(frame.max, max);
+  EXPECT_FLOAT_EQ(frame.power, power);
+}
+
 using SoundManager = SoundTest;
 
 TEST_F(SoundManager, ADefaultDataSetsItsDistanceModelAndLevelsEveryFrame) {
@@ -43,15 +52,13 @@ TEST_F(SoundManager, ADefaultDataSetsItsDistanceModelAndLevelsEveryFrame) {
   ASSERT_EQ(Dev().mFrames.size(), 1u);
   const auto& frame = Dev().mFrames[0];
   EXPECT_FLOAT_EQ(frame.dt, 0.05f);
-  EXPECT_FLOAT_EQ(frame.scale, 0.003f);
-  EXPECT_FLOAT_EQ(frame.min, 1.0f);
-  EXPECT_FLOAT_EQ(frame.max, 10000.0f);
-  EXPECT_FLOAT_EQ(frame.power, 1.0f);
+  ExpectDistanceModel(frame, 0.003f, 1.0f, 10000.0f, 1.0f);
   ExpectNear(frame.listenerPos, Vec3(0, 0, 0), "no listener set");
   for (const char* group : kGroups)
     EXPECT_EQ(Level(group), 1.0f) << group;
-  // The reverb went to the device once, when the manager was made.
-  data.AccessReverb();
+  // The reverb went to the device once, when the manager was made: a later
+  // change does not reach it.
+  static_cast<vix::lev2::AudioReverbProperties*>(data.AccessReverb())->mfDecayTime = 9.0f;
   manager->DoUpdate(&world.GetScene());
   EXPECT_EQ(Dev().mReverbs.size(), 1u);
   EXPECT_EQ(Dev().mFrames.size(), 2u);
@@ -78,10 +85,7 @@ TEST_F(SoundManager, EachDataValueReachesItsOwnSetting) {
   world.GetScene().SetNamedObject(P("game"), nullptr);
   ASSERT_EQ(Dev().mFrames.size(), 1u);
   const auto& frame = Dev().mFrames[0];
-  EXPECT_FLOAT_EQ(frame.scale, 0.5f);
-  EXPECT_FLOAT_EQ(frame.min, 2.0f);
-  EXPECT_FLOAT_EQ(frame.max, 300.0f);
-  EXPECT_FLOAT_EQ(frame.power, 1.5f);
+  ExpectDistanceModel(frame, 0.5f, 2.0f, 300.0f, 1.5f);
   ExpectNear(frame.listenerPos, Vec3(10, 20, 30), "eye");
   ExpectNear(frame.listenerForward, Vec3(0, 0, 1), "view direction");
   ExpectNear(frame.listenerUp, Vec3(0, 1, 0), "up the screen");
