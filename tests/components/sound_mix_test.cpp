@@ -93,6 +93,19 @@ TEST_F(SoundMix, DistanceAndSubMixLevelShapeWhatIsHeard) {
   managerData.mfMixAttacks = 1.0f;
   mManager->DoUpdate(&mWorld.GetScene());
   EXPECT_NEAR(PlayAndMeasure(nearInst, "swing"), nearLevel, nearLevel * 1e-3);
+
+  // A voice already playing takes a new level at the device's next update:
+  // the manager sets the levels after this frame's device update.
+  nearInst->PlaySound(P("swing"));
+  nearInst->DoUpdate(&mWorld.GetScene());
+  Rms(mDevice, 4410);
+  managerData.mfMixAttacks = 0.0f;
+  mManager->DoUpdate(&mWorld.GetScene());
+  EXPECT_NEAR(Rms(mDevice, 4410), nearLevel, nearLevel * 1e-3);
+  mManager->DoUpdate(&mWorld.GetScene());
+  Rms(mDevice, 4410);
+  EXPECT_LT(Rms(mDevice, 4410), 1e-6);
+  nearInst->StopSound(P("swing"));
   mManager->DoStop(&mWorld.GetScene());
   mWorld.GetScene().SetNamedObject(P("game"), nullptr);
 }
