@@ -6,6 +6,7 @@
 #include "vix/application/app_context.h"
 #include "vix/lev2/aud/audiodevice.h"
 
+#include <fstream>
 #include <sstream>
 
 namespace scripttest {
@@ -68,6 +69,14 @@ void ScriptScene::Frame(float dt) {
 vix::ent::Entity* ScriptScene::Find(const char* name) const { return mScene->FindEntity(vix::AddPooledString(name)); }
 
 std::string ScriptPath(const char* file) { return std::string(VIX_TEST_DATA_DIR) + "/script/" + file; }
+
+std::string ServeScript(const char* file) {
+  std::ifstream input(ScriptPath(file), std::ios::binary);
+  std::stringstream text;
+  text << input.rdbuf();
+  comptest::WriteDataFile(std::string("script/") + file, text.str());
+  return std::string("data://script/") + file;
+}
 
 void WriteMarkers(const std::string& stem, const std::string& description) {
   std::istringstream text("raw\n" + description);

@@ -81,6 +81,9 @@ private:
 
 // A fixture script's name: its path under the test data's script folder.
 std::string ScriptPath(const char* file);
+// Copies the script fixture under the served folder's "script" folder; its
+// script name there ("data://script/<file>").
+std::string ServeScript(const char* file);
 // Writes the marker file "<stem>.mkr" under the served folder from a raw
 // chunkwrite description (without its "raw" line).
 void WriteMarkers(const std::string& stem, const std::string& description);

@@ -32,14 +32,6 @@ using tolv::ent::VariablesComponentData;
 
 using Timeline = std::vector<std::pair<float, std::string>>;
 
-// Copies the script fixture under the served folder; its script name.
-std::string Served(const char* file) {
-  std::ifstream input(scripttest::ScriptPath(file), std::ios::binary);
-  std::stringstream text;
-  text << input.rdbuf();
-  comptest::WriteDataFile(std::string("script/") + file, text.str());
-  return std::string("data://script/") + file;
-}
 
 class ScriptLoadTest : public ::testing::Test {
 protected:
@@ -61,7 +53,7 @@ protected:
              std::initializer_list<std::pair<const char*, const char*>> variables) {
     auto* data = new ScriptControllableData();
     for (auto& [group, file] : scripts)
-      data->GetScriptMap().insert(P(group), vix::file::Path(Served(file).c_str()));
+      data->GetScriptMap().insert(P(group), vix::file::Path(scripttest::ServeScript(file).c_str()));
     auto* streams = new AudioStreamComponentData();
     streams->GetStreamMap().insert(P("music"), &mStream);
     streams->GetStreamMap().insert(P("bad\"name"), &mStream);
