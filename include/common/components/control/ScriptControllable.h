@@ -154,7 +154,6 @@ public:
 
 private:
   RunningScript* Find(vix::PoolString script);
-  RunningScript* Current();
   std::vector<vix::PoolString> Group(vix::PoolString group) const;
   void ClearQueue();
   void HandleCollision(const vix::event::Event* event);
@@ -163,8 +162,10 @@ private:
   QueueTable mQueue;
   GroupTable mGroups;
   RecordTable mRecords;
-  // The record being updated, by name (empty outside an update).
-  vix::PoolString mCurrent;
+  // The record being updated (null outside an update).
+  RunningScript* mpCurrent = nullptr;
+  // The records of the frame's walk; storage kept between frames.
+  std::vector<RunningScript*> mWalk;
   bool mbPaused = false;
   int miFrameCount = 0;
 };

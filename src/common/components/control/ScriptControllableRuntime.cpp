@@ -147,8 +147,6 @@ const RunningScript* ScriptControllableInst::FindRecord(PoolString script) const
   return it == mRecords.end() ? nullptr : it->second;
 }
 
-RunningScript* ScriptControllableInst::Current() { return mCurrent.empty() ? nullptr : Find(mCurrent); }
-
 std::vector<PoolString> ScriptControllableInst::Group(PoolString group) const {
   std::vector<PoolString> names;
   for (auto it = mGroups.find(group); it != mGroups.end() && it->first == group; ++it)
@@ -249,7 +247,7 @@ bool ScriptControllableInst::HasScriptGroup(PoolString group) const {
 // Streams
 
 int ScriptControllableInst::GetScriptAudioStream() {
-  RunningScript* record = Current();
+  RunningScript* record = mpCurrent;
   if (record == nullptr || record->mStream == nullptr)
     return 0;
   // The handle as a script integer; a handle never maps to 0.
@@ -258,7 +256,7 @@ int ScriptControllableInst::GetScriptAudioStream() {
 }
 
 void ScriptControllableInst::AttachStreamToScript(vix::lev2::AudioStreamHandle stream, PoolString name) {
-  RunningScript* record = Current();
+  RunningScript* record = mpCurrent;
   if (record == nullptr) {
     vixprintf("WARNING: ScriptControllableInst::AttachStreamToScript invoked outside of Script execution context");
     return;
@@ -293,17 +291,17 @@ void ScriptControllableInst::Advance(float dt) {
   ++miFrameCount;
   if (mbPaused)
     return;
-  // A statement may prepare a new script: walk the names held now and find
-  // each record again; a new record is first updated in the next frame.
-  std::vector<PoolString> names;
-  names.reserve(mRecords.size());
+  // A statement may prepare a new script, which moves the table's entries:
+  // the walk goes over the records held now (their addresses never change)
+  // and a new record is first updated in the next frame. The list's storage
+  // is kept between frames.
+  std::vector<RunningScript*> walk;
+  walk.swap(mWalk);
+  walk.clear();
   for (const auto& entry : mRecords)
-    names.push_back(entry.first);
+    walk.push_back(entry.second);
   AudioDevice* device = AudioDevice::GetDevice();
-  for (const PoolString& name : names) {
-    RunningScript* record = Find(name);
-    if (record == nullptr)
-      continue;
+  for (RunningScript* record : walk) {
     float step = dt;
     if (record->mStream != nullptr) {
       const float t = device->GetStreamTime(record->mStream);
@@ -322,14 +320,15 @@ void ScriptControllableInst::Advance(float dt) {
       step = record->mfAccumulatedTime;
       record->mfAccumulatedTime = 0.0f;
     }
-    mCurrent = name;
+    mpCurrent = record;
     {
       ContextScope scope(record->mpEvent, record->mpReceiver);
       if (!record->mPlayer.Update(step))
-        vixprintf("ScriptPlayer %s Tick failed at time %f\n", name.c_str(), double(record->mPlayer.GetTime()));
+        vixprintf("ScriptPlayer %s Tick failed at time %f\n", record->mName.c_str(),
+                  double(record->mPlayer.GetTime()));
     }
-    if (record->mPlayer.GetTime() < 0.0f) {
-      auto queued = mQueue.find(name);
+    if (record->mPlayer.GetTime() < 0.0f && !mQueue.empty()) {
+      auto queued = mQueue.find(record->mName);
       if (queued != mQueue.end() && !queued->second.empty()) {
         Request request = queued->second.back();
         queued->second.pop_back();
@@ -338,8 +337,9 @@ void ScriptControllableInst::Advance(float dt) {
         record->mPlayer.Start();
       }
     }
-    mCurrent = PoolString();
+    mpCurrent = nullptr;
   }
+  mWalk.swap(walk);
 }
 
 void ScriptControllableInst::DoStop(vix::ent::SceneInst*) {
