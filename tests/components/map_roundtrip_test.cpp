@@ -7,6 +7,7 @@
 #include "map_roundtrip.h"
 
 #include "common/components/audio/AudioStream.h"
+#include "common/components/control/ScriptControllable.h"
 #include "common/components/control/TimerControllable.h"
 #include "common/components/control/Variables.h"
 #include "common/events/timer_events.h"
@@ -152,6 +153,17 @@ std::vector<Kind> Kinds() {
          if (kinds.mEvents.size() == 4 && kinds.mEvents[0].second != kinds.mEvents[2].second)
            out += "|shared value read twice";
          return out;
+       }},
+      {"ScriptControllableData",
+       [] {
+         auto* data = new tolv::ent::ScriptControllableData();
+         data->GetScriptMap().insert(P("startup"), vix::file::Path("data://script/b.qsc"));
+         data->GetScriptMap().insert(P("idle"), vix::file::Path("data://script/idle.qsc"));
+         data->GetScriptMap().insert(P("startup"), vix::file::Path("data://script/a.qsc"));
+         return data;
+       },
+       [](const vix::Object& o) {
+         return Dump(static_cast<const tolv::ent::ScriptControllableData&>(o).GetScriptMap());
        }},
   };
 }
