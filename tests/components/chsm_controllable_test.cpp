@@ -3,6 +3,7 @@
 // reaching the entity's components, triggers set by events and reset by
 // ticks, two entities apart on one asset, the "glue" rule, and an entity
 // without a machine.
+#include "map_roundtrip.h"
 #include "script_fixtures.h"
 
 #include "common/components/control/ChsmControllable.h"
@@ -187,6 +188,23 @@ TEST_F(ChsmControllableTest, GlueRuleNeedsTheFullTriggerPath) {
   Send("door1", "/Machine/Input/On", true);
   EXPECT_TRUE(Active("door1", "/Machine/Input/On"));
   EXPECT_TRUE(mScene.Component<ScriptControllableInst>("world")->GetQueue().empty());
+}
+
+TEST(ChsmControllableData, AssetReferenceInBothForms) {
+  ComponentAsset* asset = LoadMachine("controllable.qsx", "controllable_text");
+  ChsmControllableData data;
+  data.SetComponentAsset(asset);
+  const std::string xml = maptest::WriteXml(data);
+  EXPECT_NE(maptest::PropertyText(xml, "ComponentAsset").find("data://chsms/controllable_text"), std::string::npos)
+      << xml;
+  maptest::ReadResult reads[] = {maptest::ReadXml(xml), maptest::ReadBinary(maptest::WriteBinary(data))};
+  for (maptest::ReadResult& read : reads) {
+    ASSERT_TRUE(read.ok) << read.printed;
+    auto* back = dynamic_cast<ChsmControllableData*>(read.object.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetComponentAsset(), asset);
+  }
+  EXPECT_TRUE(maptest::ReadXml(maptest::WriteXml(ChsmControllableData())).ok);
 }
 
 TEST(ChsmControllableUnbound, WithoutAMachine) {
