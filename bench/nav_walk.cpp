@@ -5,7 +5,7 @@
 // walker's end point against its start triangle and that triangle's three
 // neighbours with a 2D barycentric test. Also one FindTri over the whole mesh.
 #include "common/components/collide/NavMesh.h"
-#include "nav_description.h"
+#include "nav_grid.h"
 #include "vix/rtti/Class.h"
 
 #include <benchmark/benchmark.h>
@@ -27,40 +27,15 @@ using Vec2 = vix::TVector2<float>;
 using Vec3 = vix::TVector3<float>;
 
 constexpr int kWalkers = 1000;
-constexpr int kCells = 20;
-constexpr float kCellSize = 10;
-
-// The grid's description: every fourth cell raised, one left out so that the
-// mesh stays under 1000 triangles.
-std::string GridDescription() {
-  std::string text = "grid " + std::to_string(kCells) + " " + std::to_string(kCells) + " " +
-                     std::to_string(int(kCellSize)) + "\n";
-  for (int r = 0; r < kCells; ++r) {
-    text += "row";
-    for (int c = 0; c < kCells; ++c) {
-      const bool raised = c % 4 == 2 && r % 4 == 2 && !(c == 18 && r == 18);
-      text += raised ? " 2" : " 0";
-    }
-    text += "\n";
-  }
-  return text;
-}
+constexpr int kCells = vixbench::kGridCells;
+constexpr float kCellSize = vixbench::kGridCellSize;
+using vixbench::Random15;
 
 // Loaded once for the whole program.
 const NavMeshData& Mesh() {
   static std::unique_ptr<NavMeshData> sMesh = [] {
     vix::rtti::Class::InitializeClasses();
-    std::istringstream in(GridDescription());
-    vixtools::NavDescription described;
-    std::string error;
-    if (!vixtools::ParseNavDescription(in, described, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
-    const auto bytes = vixtools::BuildNav(described);
-    const std::string path = (std::filesystem::temp_directory_path() / "bench_nav_walk.nav").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    const std::string path = vixbench::WriteGridFile("bench_nav_walk.nav");
     auto mesh = std::make_unique<NavMeshData>();
     mesh->SetMeshFile(vix::file::Path(path.c_str()));
     if (!mesh->Load())
@@ -70,15 +45,6 @@ const NavMeshData& Mesh() {
   }();
   return *sMesh;
 }
-
-// The engine's 15-bit generator, for repeatable inputs.
-struct Random15 {
-  uint32_t state = 1;
-  float Next(float lo, float hi) {
-    state = state * 214013u + 2531011u;
-    return lo + (hi - lo) * float((state >> 16) & 0x7FFF) / 32767.0f;
-  }
-};
 
 struct Walker {
   Vec3 position;

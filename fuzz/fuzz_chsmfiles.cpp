@@ -15,6 +15,7 @@
 #include "fuzz_stop.h"
 #include "pkg/chsm/asset.h"
 #include "pkg/chsm/machine.h"
+#include "pkg/chsm/readscope.h"
 #include "vix/object/ObjectCategory.h"
 #include "vix/object/ObjectClass.h"
 #include "vix/reflect/serialize/XMLDeserializer.h"
@@ -101,6 +102,9 @@ static int RunOne(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)sInitialized;
+  // Whatever a failed read or a refused tree leaves behind is freed when the
+  // scope ends, as the asset loader's read does.
+  vix::chsm::ReadScope scope;
   vix::stream::StringInputStream input(vix::PieceString(reinterpret_cast<const char*>(data), size));
   vix::reflect::serialize::XMLDeserializer reader(input);
   vix::rtti::ICastable* instance = nullptr;
@@ -117,6 +121,7 @@ static int RunOne(const uint8_t* data, size_t size) {
       vix::chsm::AdoptTree(static_cast<vix::chsm::Component*>(instance), "fuzz input");
   if (root == nullptr)
     return 0;
+  scope.Keep();
   vix::chsm::ComponentAsset asset(root);
   Run(asset);
   return 0;

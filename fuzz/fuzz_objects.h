@@ -100,18 +100,23 @@ inline void InitializeOnce() {
 }
 
 // Reads one top-level object through the reader, then frees what the read
-// created: every object of the classes above, and a top-level object of any
-// other class. Objects of the library's other classes that a file nests
-// inside them have no owner; fuzz with -detect_leaks=0 to let them be.
+// created, each object once: the top-level object, every object the reader's
+// table holds (objects of the library's own classes that a file nests inside
+// others have no owner here; no class of the program deletes what it
+// references) and every object of the classes above.
 // A value type's orderly stop ends the read only (fuzz_stop.h); what it
 // created so far is freed all the same.
 template <typename Reader> void ReadAndFree(Reader& reader) {
   vix::rtti::ICastable* instance = nullptr;
   RunPastStops([&] { vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance); });
-  if (instance != nullptr && FuzzNode::GetClassStatic()->Cast(instance) == nullptr)
-    delete instance;
-  std::vector<vix::Object*> left(LiveObjects().begin(), LiveObjects().end());
-  for (vix::Object* object : left)
+  std::set<vix::rtti::ICastable*> made(LiveObjects().begin(), LiveObjects().end());
+  if (instance != nullptr)
+    made.insert(instance);
+  for (size_t id = 0; id < reader.Objects().size(); ++id) {
+    if (reader.Objects()[id] != nullptr)
+      made.insert(reader.Objects()[id]);
+  }
+  for (vix::rtti::ICastable* object : made)
     delete object;
 }
 

@@ -435,7 +435,7 @@ TEST(MixerOutput, DeviceMixesThroughSdlAudio) {
 }
 
 TEST(MixerOutputDeathTest, NoOutputDeviceEndsTheProcess) {
-  EXPECT_EXIT(
+  VIXTEST_EXPECT_EXIT_WITH_OUTPUT(
       {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

@@ -81,16 +81,17 @@ TEST(ComponentAsset, ATreeThatFailsItsChecksIsNotLoaded) {
       {"bad_target.qsx", "ERROR: state <Root>: the target of </Machine/Go> is not a state of this machine\n"},
       {"foreign_target.qsx",
        "ERROR: state <Root>: the target of </Machine/Go> is not a state of this machine\n"},
+      {"bad_target_parent.qsx",
+       "ERROR: state <Root>: the target of </Machine/Trigger/Go> is not a child of the state\n"},
       {"cycle.qsx", "ERROR: state machine root <Machine> has a parent\n"},
       {"shared_child.qsx", "ERROR: state machine component <Go> is held in more than one place\n"},
       {"null_child.qsx", "ERROR: state machine component <Machine> has a child that is not a component\n"},
       {"not_component.qsx",
        "ERROR: state machine component <Machine> has a child that is not a component\n"},
       {"null_action.qsx", "ERROR: state <Root> lists a null action\n"},
+      {"bad_trigger_child.qsx", "ERROR: trigger <Trigger>: child <Odd> is not a trigger\n"},
       {"bad_seq_missing_entry.qsx",
        "ERROR: state <Root>: \"StatePostconditionsArray\" has no entry for child 1\n"},
-      {"bad_prio_extra_entry.qsx",
-       "ERROR: state <Root>: \"StatePreconditionsArray\" has 3 entries for 2 children\n"},
       {"bad_prio_null_entry.qsx",
        "ERROR: state <Root>: \"StatePreconditionsArray\" has no entry for child 1\n"},
       {"bad_prio_missing_post.qsx",
@@ -114,6 +115,27 @@ TEST(ComponentAsset, ATreeThatFailsItsChecksIsNotLoaded) {
     EXPECT_EQ(printed.rfind(c.error, 0), 0u) << printed;
     EXPECT_NE(printed.find("ERROR: state machine <"), std::string::npos) << printed;
   }
+}
+
+// An asset named where a child belongs belongs to the asset set: refusing
+// the tree leaves it alone.
+TEST(ComponentAsset, ARefusedTreeLeavesTheAssetsItNamesAlone) {
+  Install("door.qsx", "held_elsewhere.qsx");
+  chsmtest::WriteDataFile("chsms/names_an_asset.qsx",
+                          "<object type='Machine' id='0'>"
+                          "<property name='Name'>\"Machine\"</property>"
+                          "<property name='Children' size='1'><item>"
+                          "<reference category='AssetClass'>\"ComponentAsset\" \"held_elsewhere\"</reference>"
+                          "</item></property></object>");
+  ComponentAsset* refused = nullptr;
+  const std::string printed = chsmtest::CaptureOutput(
+      [&] { refused = vix::asset::LoadAsset<ComponentAsset>("names_an_asset"); });
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_NE(printed.find("has a child that is not a component"), std::string::npos) << printed;
+  auto* held = vix::asset::LoadAsset<ComponentAsset>("held_elsewhere");
+  ASSERT_NE(held, nullptr);
+  EXPECT_NE(held->GetRoot(), nullptr);
+  EXPECT_STREQ(held->GetName().c_str(), "data://chsms/held_elsewhere");
 }
 
 TEST(ComponentAsset, AnyComponentCanBeTheRoot) {

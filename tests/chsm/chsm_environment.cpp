@@ -74,6 +74,7 @@ std::string BinaryCopy(const std::string& name) {
 
 std::unique_ptr<vix::chsm::ComponentAsset> LoadFixture(const std::string& name) {
   auto asset = std::make_unique<vix::chsm::ComponentAsset>();
+  vix::chsm::ReadScope scope; // a fixture that fails leaves nothing behind
   vix::Object* object = vix::LoadObject(FixturePath(name).c_str());
   auto* root =
       static_cast<vix::chsm::Component*>(vix::chsm::Component::GetClassStatic()->Cast(object));
@@ -85,6 +86,7 @@ std::unique_ptr<vix::chsm::ComponentAsset> LoadFixture(const std::string& name) 
     vix::chsm::DestroyTree(root);
     return asset;
   }
+  scope.Keep();
   asset->SetRoot(root);
   return asset;
 }

@@ -183,28 +183,50 @@ TEST_F(DoorMachine, ActivateActualTriggerSetsTheTriggerItNames) {
   EXPECT_TRUE(FindTrigger("Held")->GetState(mInstance.get()));
 }
 
-TEST_F(DoorMachine, AGotoStateNamingAStateIsReportedAndEntersIt) {
-  mMachine->Restart(mInstance.get());
-  Drain();
-  mLog.clear();
-  // The root state is active: entering it again does nothing, and the
-  // operation still succeeds after the report.
-  GotoStateAction to_root("/Machine/Root");
-  bool result = false;
-  std::string printed = chsmtest::CaptureOutput(
-      [&] { result = mMachine->DoGotoState(mInstance.get(), &to_root); });
-  EXPECT_TRUE(result);
-  EXPECT_EQ(printed, "ERROR: Maybe some day we will allow this. Do we have a use case?\n");
-  // A state that is not active is entered with no trigger.
-  auto* still = rtti_cast<State>(mMachine->FindByPath("/Machine/Root/Opened/Still"));
-  ASSERT_NE(still, nullptr);
-  FindTrigger("Open")->Activate(mInstance.get());
-  GotoStateAction to_still("/Machine/Root/Opened/Still");
-  chsmtest::CaptureOutput([&] { result = mMachine->DoGotoState(mInstance.get(), &to_still); });
-  EXPECT_TRUE(result);
-  EXPECT_TRUE(still->IsActive(mInstance.get()));
+// A goto-state action naming a state asks for a jump the machine does not
+// make: it is reported and nothing else happens, so no sibling of an active
+// state and no child of an inactive one becomes active.
+TEST_F(DoorMachine, AGotoStateNamingAStateIsReportedAndChangesNothing) {
+  const std::string report = "ERROR: Maybe some day we will allow this. Do we have a use case?\n";
+  struct Case {
+    const char* opened; // trigger raised after the start, or ""
+    const char* path;
+    const char* active;
+  } cases[] = {
+      {"", "/Machine/Root", "Root Closed"},
+      {"", "/Machine/Root/Opened", "Root Closed"},
+      {"", "/Machine/Root/Opened/Still", "Root Closed"},
+      {"Open", "/Machine/Root/Closed", "Root Opened Swinging"},
+      {"Open", "/Machine/Root/Opened/Still", "Root Opened Swinging"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    mInstance.reset(mAsset->CreateInstance(nullptr));
+    mMachine->Restart(mInstance.get());
+    if (*c.opened != 0)
+      FindTrigger(c.opened)->Activate(mInstance.get());
+    Drain();
+    ASSERT_EQ(chsmtest::ActiveStates(mMachine, mInstance.get()), c.active);
+    GotoStateAction go(c.path);
+    bool result = true;
+    std::string printed =
+        chsmtest::CaptureOutput([&] { result = mMachine->DoGotoState(mInstance.get(), &go); });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(printed, report);
+    EXPECT_EQ(mMachine->GetQueuedCount(mInstance.get()), 0u);
+    EXPECT_EQ(chsmtest::ActiveStates(mMachine, mInstance.get()), c.active);
+    // The same through the queue: reported once, nothing handed back.
+    mLog.clear();
+    mMachine->PostAction(mInstance.get(), &go);
+    printed = chsmtest::CaptureOutput([&] { Drain(); });
+    EXPECT_EQ(printed, report);
+    EXPECT_EQ(mLog, "");
+    EXPECT_EQ(chsmtest::ActiveStates(mMachine, mInstance.get()), c.active);
+  }
   GotoStateAction nowhere("/Machine/Root/Nowhere");
-  EXPECT_FALSE(mMachine->DoGotoState(mInstance.get(), &nowhere));
+  std::string printed = chsmtest::CaptureOutput(
+      [&] { EXPECT_FALSE(mMachine->DoGotoState(mInstance.get(), &nowhere)); });
+  EXPECT_EQ(printed, "");
 }
 
 TEST(MachineDeathTest, NullArgumentsStopTheProgram) {

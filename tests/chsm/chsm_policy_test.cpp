@@ -5,6 +5,7 @@
 
 #include "pkg/chsm/orderpolicy.h"
 #include "pkg/ent/event.h"
+#include "vix/asset/AssetCategory.h"
 #include "vix/object/ObjectCategory.h"
 #include "vix/reflect/serialize/XMLDeserializer.h"
 #include "vix/stream/input_stream.h"
@@ -145,6 +146,45 @@ TEST(PriorityPolicy, SelectChildAndCanLeaveCurrent) {
   EXPECT_EQ(policy->SelectChild(instance.get(), root), runner.Find<State>("/Machine/Root/High"));
   EXPECT_FALSE(policy->CanLeaveCurrent(instance.get())); // no current child
   EXPECT_FALSE(policy->GetExitOnInactiveChildren());
+}
+
+// Condition arrays with more entries than the state has children load with
+// one warning; the extra entries (here of the wrong class, or naming a
+// trigger that would change the choice) are never read.
+TEST(Policies, SurplusConditionEntriesLoadWithAWarningAndAreNotRead) {
+  struct Case {
+    const char* fixture;
+    const char* warning;
+    RunCase run[3];
+  } const cases[] = {
+      {"seq_surplus_entries.qsx",
+       "WARNING: state <Root> has 2 children: \"StatePostconditionsArray\" has 4 entries; the "
+       "extra entries are not read\n",
+       {{"start", {}, "", "Root S1"},
+        {"advance", {"P1"}, "", "Root S2"},
+        {"the last child finishes", {"P1", "A"}, "", ""}}},
+      {"prio_surplus_entries.qsx",
+       "WARNING: state <Root> has 2 children: \"StatePreconditionsArray\" has 3 entries, "
+       "\"StatePostconditionsArray\" has 3 entries; the extra entries are not read\n",
+       {{"the last child is the fallback", {}, "", "Root B"},
+        {"a higher child takes over", {"H"}, "", "Root A"},
+        {"an unread entry's trigger changes nothing", {"Q"}, "", "Root B"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string name = std::string("surplus_") + c.fixture;
+    chsmtest::WriteDataFile("chsms/" + name, chsmtest::ReadFixture(c.fixture));
+    ComponentAsset* asset = nullptr;
+    std::string printed = chsmtest::CaptureOutput([&] {
+      asset = vix::asset::LoadAsset<ComponentAsset>(name.substr(0, name.size() - 4).c_str());
+    });
+    EXPECT_NE(asset, nullptr);
+    EXPECT_EQ(printed, c.warning);
+    std::unique_ptr<MachineRunner> runner;
+    chsmtest::CaptureOutput([&] { runner = std::make_unique<MachineRunner>(c.fixture); });
+    ASSERT_NE(runner->Machine(), nullptr);
+    chsmtest::CheckCases(*runner, c.run);
+  }
 }
 
 TEST(ActivePriorityPolicy, LeavesItsStateWhenNoChildIsEligible) {

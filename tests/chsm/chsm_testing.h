@@ -6,6 +6,7 @@
 #include "pkg/chsm/asset.h"
 #include "pkg/chsm/machine.h"
 #include "pkg/chsm/policy.h"
+#include "pkg/chsm/readscope.h"
 #include "vix/stream/input_stream.h"
 #include "vix/reflect/serialize/XMLDeserializer.h"
 #include "vix/object/ObjectClass.h"

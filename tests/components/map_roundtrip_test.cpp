@@ -6,6 +6,8 @@
 #include "component_harness.h"
 #include "map_roundtrip.h"
 
+#include "common/components/animate/AnimSeqTable.h"
+#include "common/components/animate/SimpleAnimatable.h"
 #include "common/components/audio/AudioStream.h"
 #include "common/components/control/ScriptControllable.h"
 #include "common/components/control/TimerControllable.h"
@@ -15,6 +17,7 @@
 #include "vix/asset/Asset.h"
 #include "vix/file/path.h"
 #include "vix/lev2/aud/audiostream.h"
+#include "vix/lev2/gfx/anim/animation.h"
 #include "vix/object/ObjectClass.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
 
@@ -92,6 +95,13 @@ template <typename M> std::string Dump(const M& map) {
   return out;
 }
 
+std::string DumpTables(const tolv::ent::SimpleAnimatableData::AnimSeqTableMap& tables) {
+  std::string out;
+  for (const auto& entry : tables)
+    out += Text(entry.first) + "=" + (entry.second != nullptr ? "[" + Dump(entry.second->GetEventTable()) + "]" : "null") + ";";
+  return out;
+}
+
 AudioStream* DeclaredStream(const char* name) { return vix::asset::DeclareAsset<AudioStream>(name); }
 
 struct Kind {
@@ -153,6 +163,26 @@ std::vector<Kind> Kinds() {
          if (kinds.mEvents.size() == 4 && kinds.mEvents[0].second != kinds.mEvents[2].second)
            out += "|shared value read twice";
          return out;
+       }},
+      {"SimpleAnimatableData",
+       [] {
+         auto* data = new tolv::ent::SimpleAnimatableData();
+         data->GetAnimationMap().insert(P("walk"), vix::asset::DeclareAsset<vix::lev2::XgmAnim>("data://anims/rt_walk"));
+         data->GetAnimationMap().insert(P("idle"), nullptr);
+         auto* table = new tolv::ent::AnimSeqTable();
+         table->GetEventTable().insert(12.5f, new tolv::ent::TimerExpiredEvent("late"));
+         table->GetEventTable().insert(3.0f, new tolv::ent::TimerExpiredEvent("first"));
+         table->GetEventTable().insert(3.0f, new tolv::ent::TimerExpiredEvent("second"));
+         data->GetAnimSeqTableMap().insert(P("walk"), table);
+         data->GetAnimSeqTableMap().insert(P("idle"), new tolv::ent::AnimSeqTable());
+         data->GetAnimMaskMap().insert(P("upper"), P("tree(chest)"));
+         data->GetAnimMaskMap().insert(P("lower"), P("~upper"));
+         return data;
+       },
+       [](const vix::Object& o) {
+         const auto& data = static_cast<const tolv::ent::SimpleAnimatableData&>(o);
+         return Dump(data.GetAnimationMap()) + "|" + DumpTables(data.GetAnimSeqTableMap()) + "|" +
+                Dump(data.GetAnimMaskMap());
        }},
       {"ScriptControllableData",
        [] {
@@ -248,9 +278,11 @@ TEST(MapRoundTrip, EqualKeysOfAMultiKeyTableKeepTheirFileOrder) {
   EXPECT_EQ(Dump(static_cast<MapKinds&>(*read.object).mThresholds), "25=x;50=b;50=a;50=c;");
 }
 
-// Where a damaged table would stop the program, the reader reports it and
-// fails the read instead.
-TEST(MapRoundTrip, DamagedTablesFailTheReadWithAnErrorLine) {
+// Where a damaged table would stop the program, the reader reports it with an
+// "ERROR: " line and loses only the damaged item: the object still loads with
+// the rest of its table. A key repeated in a single-key table keeps the first
+// entry and fails the read.
+TEST(MapRoundTrip, DamagedTablesLoseTheDamagedItemWithAnErrorLine) {
   struct Case {
     const char* label;
     const char* type;
@@ -258,12 +290,13 @@ TEST(MapRoundTrip, DamagedTablesFailTheReadWithAnErrorLine) {
     const char* kept; // the table after the failed read
     const char* dump;
     bool error_line = true;
+    bool read_ok = true;
   } cases[] = {
       // The reader fails the property without a line of its own here.
       {"a key repeated in a single-key table keeps the first", "VariablesComponentData",
        "<property name='VariableMap'><item key='a'>\"1\"</item><item key='a'>\"2\"</item>"
        "<item key='b'>\"3\"</item></property>",
-       "a=1;b=3;", "vars", false},
+       "a=1;b=3;", "vars", false, false},
       {"an item without its key attribute", "VariablesComponentData",
        "<property name='VariableMap'><item>\"1\"</item></property>", "", "vars"},
       {"an item under another attribute name", "VariablesComponentData",
@@ -286,7 +319,7 @@ TEST(MapRoundTrip, DamagedTablesFailTheReadWithAnErrorLine) {
     SCOPED_TRACE(c.label);
     const std::string file = std::string("<object type='") + c.type + "' id='0'>" + c.items + "</object>";
     maptest::ReadResult read = maptest::ReadXml(file);
-    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.ok, c.read_ok) << read.printed;
     if (c.error_line) {
       EXPECT_NE(read.printed.find("ERROR: "), std::string::npos) << read.printed;
     }

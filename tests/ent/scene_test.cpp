@@ -228,11 +228,21 @@ TEST_F(SceneTest, ModesRunTheirHooks) {
   }
 }
 
-TEST_F(SceneTest, ComposingAgainRetiresTheOldEntitiesFirst) {
+static int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// Composing again deactivates the old entities and empties the queues before
+// it deletes them, and runs no component's or archetype's stop code.
+TEST_F(SceneTest, ComposingAgainRetiresTheOldEntitiesWithoutStoppingThem) {
   auto level = LoadLevel();
   TestScene scene(level.get());
   Start(scene);
   Entity* pooled = scene.Spawn(Find<TestArchetype>(*level, "crate"));
+  Find<TestArchetype>(*level, "crate")->StartEntity(&scene, vix::TMatrix4<float>(), pooled);
   scene.ActivateEntity(pooled);
   scene.QueueActivateEntity(scene.FindEntity(AddPooledString("box1")));
   scene.QueueDeactivateEntity(pooled);
@@ -241,7 +251,7 @@ TEST_F(SceneTest, ComposingAgainRetiresTheOldEntitiesFirst) {
   testing::internal::CaptureStdout();
   scene.SlotSceneDataChanged();
   std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_NE(Log().find("stop:crate;"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("stop"), std::string::npos) << Log();
   EXPECT_NE(printed.find("deleting ent<"), std::string::npos);
   EXPECT_TRUE(scene.GetActiveEntities().empty());
   for (auto& family : scene.GetActiveComponents())
@@ -250,8 +260,41 @@ TEST_F(SceneTest, ComposingAgainRetiresTheOldEntitiesFirst) {
   scene.ProcessQueuedActivations();
   EXPECT_TRUE(scene.GetActiveEntities().empty());
   EXPECT_EQ(RecordingInst::sLiving, living); // as many made as deleted
-  Start(scene);                               // and once more through SetMode(2)
+
+  // Once more through SetMode(2) over started entities: the only stops are
+  // the first step of each new entity's start.
+  Log().clear();
+  Start(scene);
   EXPECT_EQ(scene.GetActiveEntities().size(), 4u);
+  EXPECT_EQ(Log().find("stop:"), std::string::npos) << Log();
+  EXPECT_EQ(Count(Log(), "stopentity;"), Count(Log(), "startentity;")) << Log();
+  EXPECT_GT(Count(Log(), "startentity;"), 0) << Log();
+}
+
+// Clearing the pools deletes started, active and queued pool entities the
+// same way.
+TEST_F(SceneTest, ClearingThePoolsStopsNothing) {
+  auto level = LoadLevel();
+  TestScene scene(level.get());
+  Start(scene);
+  auto* crate = Find<TestArchetype>(*level, "crate");
+  Entity* pooled = scene.Spawn(crate);
+  ASSERT_NE(pooled, nullptr);
+  crate->StartEntity(&scene, vix::TMatrix4<float>(), pooled);
+  scene.ActivateEntity(pooled);
+  scene.QueueDeactivateEntity(pooled);
+  scene.QueueActivateEntity(pooled);
+  size_t active = scene.GetActiveEntities().size();
+  Log().clear();
+  testing::internal::CaptureStdout();
+  scene.ClearSpawnPools();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(scene.GetActiveEntities().size(), active - 1);
+  EXPECT_TRUE(scene.GetSpawnerPools().empty());
+  scene.ProcessQueuedDeactivations(); // the deleted entity left both queues
+  scene.ProcessQueuedActivations();
+  EXPECT_EQ(scene.GetActiveEntities().size(), active - 1);
 }
 
 TEST_F(SceneTest, DamagedAndMissingLevelsFailToLoad) {

@@ -80,6 +80,33 @@ TEST_F(VariablesTest, IncrementAndDecrementGoThroughTheNumberForms) {
   }
 }
 
+// A value that is no number fails the read without a word: the counters
+// start again, the float reads 0, and nothing is printed.
+TEST_F(VariablesTest, ValuesThatAreNoNumbersAreReadQuietly) {
+  struct Case {
+    const char* value;
+    const char* op;
+    const char* after; // null: the float read, which must give 0
+  } cases[] = {{"abc", "IncrementVariable", "1"},   {"abc", "DecrementVariable", "-1"},
+               {"", "IncrementVariable", "1"},      {"<x>", "DecrementVariable", "-1"},
+               {"abc", "GetVariableAsFloat", nullptr}, {"", "GetVariableAsFloat", nullptr},
+               {"<x>", "GetVariableAsFloat", nullptr}};
+  for (const Case& c : cases) {
+    Set("word", c.value);
+    testing::internal::CaptureStdout();
+    float read = -1.0f;
+    if (c.after == nullptr)
+      read = mScene.GetVariableAsFloat(AddPooledString("word"));
+    else
+      Call(c.op, {"word"});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.op << " \"" << c.value << "\"";
+    if (c.after == nullptr)
+      EXPECT_EQ(read, 0.0f) << c.value;
+    else
+      EXPECT_EQ(Value("word"), c.after) << c.op << " \"" << c.value << "\"";
+  }
+}
+
 TEST_F(VariablesTest, RealsAreStoredAsWholeNumbers) {
   struct Case {
     float value;

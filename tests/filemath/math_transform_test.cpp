@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace vix;
 using mathtest::ExpectMatrixNear;
@@ -140,6 +141,58 @@ TEST(MathTransform, UnParentKeepsTheWorldRotation) {
   node.UnParent();
   node.GetMatrix(after);
   ExpectMatrixNear(after, before);
+}
+
+// Chains whose matrices carry scale: after UnParent the node's rotation is the
+// world rotation (the rotations composed without their scales), its position
+// the world position, and its own scale stays.
+TEST(MathTransform, UnParentKeepsTheWorldRotationUnderScale) {
+  struct Link {
+    TVector4<float> axis_angle;
+    float scale;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> parents; // nearest first
+    Link own;
+  } cases[] = {
+      {"a scaled parent", {{{0, 0, 1, 0.7f}, 2.0f}}, {{1, 0, 0, 0.3f}, 1.0f}},
+      {"a shrunk parent", {{{0, 1, 0, 1.2f}, 0.5f}}, {{0, 0, 1, -0.4f}, 1.0f}},
+      {"a scaled node", {{{0, 1, 0, 0.5f}, 1.0f}}, {{1, 0, 0, 0.9f}, 3.0f}},
+      {"scale on every link",
+       {{{0, 0, 1, 0.2f}, 3.0f}, {{1, 0, 0, -1.1f}, 0.25f}},
+       {{0, 1, 0, 2.0f}, 1.5f}},
+      {"a half turn under scale", {{{0, 1, 0, 3.1f}, 4.0f}}, {{0, 1, 0, 0.1f}, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TransformNode> chain(c.parents.size() + 1);
+    M4 unscaled;
+    for (size_t i = 0; i < chain.size(); ++i) {
+      const Link& link = i == 0 ? c.own : c.parents[i - 1];
+      Q rotation;
+      rotation.FromAxisAngle(link.axis_angle);
+      M4 m;
+      m.ComposeMatrix(V3(float(i) + 1.0f, -2.0f, 0.5f), rotation, link.scale);
+      chain[i].GetTransform()->SetMatrix(m);
+      if (i > 0)
+        chain[i - 1].SetParentLink(&chain[i]);
+      unscaled = i == 0 ? rotation.ToMatrix() : unscaled * rotation.ToMatrix();
+    }
+    Q expected;
+    expected.FromMatrix(unscaled);
+    M4 world;
+    chain[0].GetMatrix(world);
+
+    chain[0].UnParent();
+    Q rotation;
+    chain[0].GetTransform()->GetRotation(rotation);
+    EXPECT_NEAR(std::fabs(rotation.Dot(expected)), 1.0f, 1e-4f);
+    V3 position;
+    chain[0].GetTransform()->GetPosition(position);
+    ExpectNear3(position, world.GetTranslation(), 1e-4f);
+    EXPECT_NEAR(chain[0].GetTransform()->GetScale(), c.own.scale, 1e-4f);
+  }
 }
 
 TEST(MathTransform, CopyAssignmentAndPositionSpaces) {

@@ -224,7 +224,7 @@ TEST_F(PathResolve, ToRelative) {
 
 TEST(PathDeathTest, StopsOnOverflow) {
   std::string tooLong(256, 'a');
-  EXPECT_DEATH(Path p(tooLong.c_str()), "uhoh, <a+>\n, a string 256 chars in length is being put into a FixedString<256>");
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(Path p(tooLong.c_str()), "uhoh, <a+>\n, a string 256 chars in length is being put into a FixedString<256>");
   EXPECT_DEATH(Path p(tooLong.c_str()), AssertCondition("false"));
   EXPECT_DEATH(Path p("a.123456789012345"), AssertCondition("itot == ilen"));
   std::string longName(64, 'n');

@@ -174,11 +174,11 @@ TEST(Tokenizer, LaterParserOfALevelReusesItsMemoryFromTheStart) {
 TEST(TokenizerDeathTest, InvalidCharactersStopTheScan) {
   for (const char* text : {"a@b", "%", "ok ~"}) {
     const char bad = text[std::strcspn(text, "@%~")];
-    EXPECT_DEATH(Scan(text), "invalid char " + std::to_string(int(bad)) + "\n" +
+    VIXTEST_EXPECT_DEATH_WITH_OUTPUT(Scan(text), "invalid char " + std::to_string(int(bad)) + "\n" +
                                  vixtest::AssertCondition("0"))
         << text;
   }
-  EXPECT_DEATH(Scan("\xe9"), "invalid char 233\n");
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(Scan("\xe9"), "invalid char 233\n");
 }
 
 TEST(TokenizerDeathTest, TokenLongerThanItsBufferStops) {
@@ -205,7 +205,7 @@ TEST(TokenizerDeathTest, StringMemoryAndLevelsAreBounded) {
   CScannerParser parser;
   parser.AllocString(CScannerParser::miMemoryBufferSize - 1);
   parser.AllocString(1);
-  EXPECT_DEATH(parser.AllocString(1), "Increase miMemoryBufferSize!!\n" + vixtest::AssertCondition("false"));
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(parser.AllocString(1), "Increase miMemoryBufferSize!!\n" + vixtest::AssertCondition("false"));
 
   EXPECT_DEATH(
       {

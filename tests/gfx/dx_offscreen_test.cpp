@@ -2,12 +2,18 @@
 // per buffer format, frames into them and back into the window, capture to
 // memory and to image files, and the additional swap chain of SetSize.
 #include "dx_test_support.h"
+#include "fx_test_support.h"
 
 #include "../testing/death.h"
+#include "vix/asset/Asset.h"
 #include "vix/file/path.h"
 #include "vix/lev2/gfx/capturebuffer.h"
 #include "vix/lev2/gfx/dx/dxtexturepackage.h"
+#include "vix/lev2/gfx/font/fontman.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
+#include "vix/lev2/gfx/gfxmaterial.h"
 #include "vix/lev2/gfx/texture.h"
+#include "vix/lev2/ui/ui.h"
 
 #include "platform/d3dx9/file_bytes.h"
 #include "platform/d3dx9/image.h"
@@ -17,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +145,78 @@ TEST_F(DxTargetTest, OffscreenFramesDrawIntoTheirOwnTargetAndTheWindowIntoItsOwn
   target->SetClearColor(TVector4<float>(0, 0, 0, 1));
   own->Release();
   dx->VtxBuf_Release(vb);
+}
+
+// The root widget of a window frame: runs the test's drawing in the frame's
+// user-interface pass.
+class NestedPassWidget : public CUIWidget {
+public:
+  NestedPassWidget() : CUIWidget("nested pass", 0, 0, 64, 48) {}
+  void draw(GfxTarget* target) override { onDraw(target); }
+  std::function<void(GfxTarget*)> onDraw;
+};
+
+// A render-to-texture pass of a buffer with a parent inside the window's
+// frame, with text queued before and after it: the pass draws its own quad
+// only, and the window's frame draws all of its text.
+TEST_F(DxTargetTest, ANestedOffscreenFrameLeavesTheFontQueuesToTheWindowsFrame) {
+  // The font's material over the engine's shaders, compiled for the device
+  // (an earlier test may have loaded them under a null loader target).
+  UseShaderRoot(std::string(VIX_TEST_DATA_DIR) + "/../../data", "shaders/dx9/fx/");
+  auto* ui = vix::asset::DeclareAsset<FxShader>(kUIShaderName);
+  if (ui->IsLoaded() && ui->GetInternalHandle() == nullptr) {
+    ASSERT_TRUE(target->FxLoadShaderAsset(ui));
+  }
+  GfxEnv::GetRef()->SetLoaderTarget(Env().window);
+  CFontMan::Reset(target);
+  CFontMan::AddDefaultFont(target);
+  std::unique_ptr<CTexture> white(CTexture::CreateBlank(78, 96, 0));
+  white->FillTexels(TVector4<float>(1, 1, 1, 1));
+  CFontMan::GetRef().GetCurrentFont()->GetMaterial()->SetTexture(ETEXDEST_DIFFUSE,
+                                                                  TextureContext(white.get(), 1.0f, 1.0f));
+  vix::rtti::Class* saved = GfxEnv::GetTargetClass();
+  GfxTargetDX::SetAsTargetClass();
+  GfxBuffer child(Env().window, 0, 0, 32, 32, EBUFFMT_RGBA32, ETGTTYPE_MRT0, "nested");
+  auto* dx = vix::rtti::downcast<GfxTargetDX*>(child.GetContext());
+  GfxEnv::SetTargetClass(saved);
+  pg::Surface* own = nullptr;
+  ASSERT_EQ(dx->GetRenderTexture()->GetSurfaceLevel(0, &own), pg::Result::Ok);
+  DynamicVertexBuffer<SVtxV12C4T8> vb(6, 0, EPRIM_TRIANGLES);
+
+  target->SetClearColor(TVector4<float>(0, 0, 0, 1));
+  dx->SetClearColor(TVector4<float>(1, 0, 0, 1));
+  NestedPassWidget widget;
+  widget.onDraw = [&](GfxTarget* t) {
+    CFontMan::DrawTextA(t, 2, 2, "AA"); // before the pass
+    child.BeginFrame();
+    // The lower right quarter of the child in green.
+    FillVertices(dx, vb, {{0, 0}, {1, 0}, {1, -1}, {0, 0}, {1, -1}, {0, -1}}, 0xFF00FF00u);
+    dx->BindMaterial(&material);
+    dx->DrawPrimitive(vb, EPRIM_NONE, 0, 0);
+    child.EndFrame();
+    CFontMan::DrawTextA(t, 2, 30, "BB"); // after it
+  };
+  Env().window->SetRootWidget(&widget);
+  target->Draw();
+  Env().window->SetRootWidget(nullptr);
+
+  // The child: its clear colour and its quad, no glyph.
+  EXPECT_EQ(SurfacePixel(own, 4, 6), 0xFFFF0000u);
+  EXPECT_EQ(SurfacePixel(own, 24, 24), 0xFF00FF00u);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      EXPECT_NE(SurfacePixel(own, x, y), 0xFFFFFFFFu) << x << "," << y;
+  // The window: both lines of text in white.
+  int before = 0, after = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (BackBufferPixel(x, y) == 0xFFFFFFFFu)
+        ++(y < 20 ? before : after);
+  EXPECT_GT(before, 0);
+  EXPECT_GT(after, 0);
+  own->Release();
+  dx->VtxBuf_Release(vb);
+  CFontMan::Reset(target);
 }
 
 // Captures keep every texel of the target in the capture format of its

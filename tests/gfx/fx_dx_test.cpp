@@ -5,6 +5,8 @@
 #include "gfx_test_support.h"
 
 #include "testing/death.h"
+#include "vix/asset/Asset.h"
+#include "vix/lev2/gfx/gfxenv.h"
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/dx/dxeffect.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
@@ -169,14 +171,50 @@ TEST_F(FxDxTest, WarningsAreShownInTheShaderErrorBoxAndLoadingGoesOn) {
   EXPECT_NE(warned->FindTechnique("plain"), nullptr);
 }
 
-TEST_F(FxDxDeathTest, AnEffectThatDoesNotCompileStopsAfterItsMessages) {
+// A file that exists but does not compile: its messages, then an "ERROR: "
+// line and a failed load, directly and through the shader loader; no record
+// is left behind.
+TEST_F(FxDxTest, AnEffectThatDoesNotCompileFailsItsLoadAfterItsMessages) {
   vixtest::WriteScratchEffect("broken", "float4 a = ;\n");
-  EXPECT_DEATH(
-      {
-        vixtest::UseShaderRoot(vixtest::FxScratchFolder(), "shaders/dx9/fx/");
-        vixtest::FxDxTarget()->FxLoadShader("tessorshader://broken");
-      },
-      "ShaderError: .*broken\\.fx\\(1\\): error: [^\n]*\n(.|\n)*" + vixtest::AssertCondition("D3D_OK == hr"));
+  vixtest::UseShaderRoot(vixtest::FxScratchFolder(), "shaders/dx9/fx/");
+  const size_t records = DxEffect::GetLoadedEffects().size();
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(target->FxLoadShader("tessorshader://broken"), nullptr);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("ShaderError: "), std::string::npos) << err;
+  EXPECT_NE(err.find("broken.fx(1): error: "), std::string::npos) << err;
+  EXPECT_NE(out.find("ERROR: effect <"), std::string::npos) << out;
+  EXPECT_NE(out.find("broken.fx> did not compile\n"), std::string::npos) << out;
+  EXPECT_EQ(DxEffect::GetLoadedEffects().size(), records);
+
+  GfxEnv::GetRef()->SetLoaderTarget(vixtest::FxDxWindow());
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(vix::asset::LoadAsset<FxShader>("tessorshader://broken"), nullptr);
+  out = ::testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("did not compile\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR: shader <tessorshader://broken> did not load\n"), std::string::npos) << out;
+  EXPECT_EQ(DxEffect::GetLoadedEffects().size(), records);
+}
+
+// A shader destroyed after its load takes its effect record along: a device
+// reset afterwards reloads only the live ones.
+TEST_F(FxDxTest, AShaderDestroyedTakesItsRecordAlong) {
+  vixtest::UseTestDataShaders("shaders/dx9/fx/");
+  const size_t records = DxEffect::GetLoadedEffects().size();
+  FxShader* own = target->FxLoadShader("tessorshader://fxtest");
+  ASSERT_NE(own, nullptr);
+  auto* record = static_cast<DxEffect*>(own->GetInternalHandle());
+  EXPECT_EQ(DxEffect::GetLoadedEffects().size(), records + 1);
+  EXPECT_EQ(DxEffect::GetLoadedEffects().count(record), 1u);
+  delete own;
+  EXPECT_EQ(DxEffect::GetLoadedEffects().size(), records);
+  EXPECT_EQ(DxEffect::GetLoadedEffects().count(record), 0u);
+  DxEffect::ReloadAll(GfxTargetDX::GetDevice()); // would reach the dead shader
+  EXPECT_NE(target->FxTechnique(shader, "colour"), nullptr);
 }
 
 TEST_F(FxDxDeathTest, AParameterLookupWithoutShaderStops) {

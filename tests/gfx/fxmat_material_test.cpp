@@ -205,15 +205,10 @@ TEST_F(FxMaterialDeathTest, MalformedModelTextsStop) {
        vixtest::AssertCondition("iposb!=std::string::npos && ipose!=std::string::npos")},
       {"no closing bracket", "quibshader<fxmat_quad", "",
        vixtest::AssertCondition("iposb!=std::string::npos && ipose!=std::string::npos")},
-      {"missing shader", "quibshader<fxmat_absent>", "",
-       vixtest::AssertCondition("mEffectInstance.mpEffect != 0")},
-      {"shader name leaving its folder", "quibshader<../secret>", "",
-       "ERROR: [^\n]*\\.\\./secret[^\n]*\n(.*\n)*" +
-           vixtest::AssertCondition("mEffectInstance.mpEffect != 0")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_DEATH(
+    VIXTEST_EXPECT_DEATH_WITH_OUTPUT(
         {
           FxArtistParams params;
           GfxMaterialFx material;
@@ -225,6 +220,85 @@ TEST_F(FxMaterialDeathTest, MalformedModelTextsStop) {
         },
         c.stop);
   }
+}
+
+// Model data naming a shader that cannot be had, or an artist parameter in
+// the place of one the engine binds, fails the material's Init with an
+// "ERROR: " line naming the material; the program goes on.
+TEST_F(FxMaterialTest, ShadersThatDoNotLoadAndClashingParametersFailInit) {
+  struct Case {
+    const char* what;
+    const char* description;
+    const char* artist; // an extra artist parameter, or null
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"missing shader", "quibshader<fxmat_absent>", nullptr,
+       {"ERROR: FX material <m>: its shader <data://shaders/dx/fxmat_absent> did not load"}},
+      {"shader name leaving its folder", "quibshader<../secret>", nullptr,
+       {"../secret", "ERROR: FX material <m>: its shader <data://shaders/dx/../secret> did not load"}},
+      {"absolute shader name", "quibshader</etc/secret>", nullptr, {"ERROR: FX material <m>: its shader"}},
+      {"artist parameter named like an engine one", "quibshader<fxmat_quad>", "mvp",
+       {"ERROR: FX material <m>: artist parameter <mvp> has the name of the shader's parameter of semantic "
+        "<WorldViewProjection>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FxArtistParams params;
+    GfxMaterialFx material;
+    material.SetName(vix::AddPooledString("m"));
+    params.Add<std::string>(material, "description", c.description);
+    params.Add<std::string>(material, "technique", "flat");
+    if (c.artist != nullptr)
+      params.Add(material, c.artist, TVector4<float>(1, 0, 0, 1));
+    testing::internal::CaptureStdout();
+    material.Init(nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(material.InitFailed());
+    EXPECT_NE(out.find("ERROR: "), std::string::npos) << out;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(material.GetBaseTechnique(), nullptr);
+  }
+  GfxMaterialFx good;
+  Make(good, "good", "fxmat_quad", "flat");
+  EXPECT_FALSE(good.InitFailed());
+}
+
+// Over records filled by hand, as from a compiled effect: the same binding
+// of artist and engine parameters and the same clash as Init's.
+TEST_F(FxMaterialTest, InitOnEffectBindsOverTheGivenRecords) {
+  FxShader effect;
+  for (auto [name, semantic] : {std::pair{"mvp", "WorldViewProjection"}, {"tint", ""}}) {
+    auto* param = new FxShaderParam;
+    param->mParameterName = name;
+    param->mParameterSemantic = semantic;
+    effect.AddParam(param);
+  }
+  auto* flat = new FxShaderTechnique;
+  flat->mTechniqueName = "flat";
+  effect.AddTechnique(flat);
+
+  GfxMaterialFx good;
+  good.SetName(vix::AddPooledString("good"));
+  artists.Add<std::string>(good, "technique", "flat");
+  artists.Add(good, "tint", TVector4<float>(0, 0, 1, 1));
+  good.InitOnEffect(&effect);
+  EXPECT_FALSE(good.InitFailed());
+  EXPECT_EQ(good.GetEffect(), &effect);
+  EXPECT_EQ(good.GetBaseTechnique(), flat);
+  EXPECT_EQ(good.FindParameter("tint")->GetInstance()->mpParameter, effect.FindParam("tint"));
+  EXPECT_EQ(good.FindParameter("mvp")->GetInstance()->mSemantic, "worldviewprojection");
+
+  GfxMaterialFx clash;
+  clash.SetName(vix::AddPooledString("clash"));
+  artists.Add<std::string>(clash, "technique", "flat");
+  artists.Add(clash, "mvp", TVector4<float>(0, 0, 1, 1));
+  testing::internal::CaptureStdout();
+  clash.InitOnEffect(&effect);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(clash.InitFailed());
+  EXPECT_NE(out.find("ERROR: FX material <clash>: artist parameter <mvp>"), std::string::npos) << out;
+  EXPECT_EQ(clash.GetBaseTechnique(), nullptr);
 }
 
 TEST_F(FxMaterialTest, BlockChoosesThePickTechniqueWhilePicking) {

@@ -201,14 +201,14 @@ TEST_F(CtxStackDeathTest, BindingNullWithoutMaterialStops) {
 // The base frustum, written out from its definition ([row][column]).
 Matrix ExpectedFrustum(float l, float r, float t, float b, float n, float f) {
   Matrix out;
-  out.SetElemYX(0, 0, 2 * n / (r - l));
+  out.SetElemYX(0, 0, -2 * n / (r - l));
   out.SetElemYX(1, 1, 2 * n / (t - b));
-  out.SetElemYX(2, 2, -(n + f) / (f - n));
+  out.SetElemYX(2, 2, f / (f - n));
   out.SetElemYX(3, 3, 0);
   out.SetElemYX(2, 0, (r + l) / (r - l));
-  out.SetElemYX(2, 1, (t + b) / (t - b));
-  out.SetElemYX(3, 2, -2 * f * n / (f - n));
-  out.SetElemYX(2, 3, -1);
+  out.SetElemYX(2, 1, -(t + b) / (t - b));
+  out.SetElemYX(3, 2, f * n / (n - f));
+  out.SetElemYX(2, 3, 1);
   return out;
 }
 
@@ -229,7 +229,7 @@ TEST_F(CtxStackTest, ProjectionHelpersFollowTheirFormulas) {
   target.Frustum(frustum, -2, 1, 3, -1, 1, 9);
   ExpectNear(frustum, ExpectedFrustum(-2, 1, 3, -1, 1, 9));
   EXPECT_FLOAT_EQ(frustum.GetElemYX(2, 0), -1.0f / 3.0f);
-  EXPECT_FLOAT_EQ(frustum.GetElemYX(3, 2), -18.0f / 8.0f);
+  EXPECT_FLOAT_EQ(frustum.GetElemYX(3, 2), -9.0f / 8.0f);
 
   struct LookCase {
     vix::TVector3<float> eye, at, up;
@@ -254,6 +254,47 @@ TEST_F(CtxStackTest, ProjectionHelpersFollowTheirFormulas) {
     EXPECT_NEAR(eye.x, 0, 1e-5f);
     EXPECT_NEAR(eye.z, 0, 1e-5f);
   }
+}
+
+// The null target's camera matrices put what lies in front of the eye in
+// front of it (w > 0, depth 0 to 1) and inside the viewport, at the place the
+// engine's own perspective (the Direct3D target's) puts it; what lies behind
+// the eye gets w < 0.
+TEST_F(CtxStackTest, PerspAgreesWithLookAt) {
+  struct Case {
+    vix::TVector3<float> eye, at, up;
+  } cases[] = {{{0, 0, -5}, {0, 0, 0}, {0, 1, 0}}, {{3, 4, 5}, {1, -1, 2}, {0, 0, 1}}, {{0, 2, 0}, {9, 2, 0}, {0, 1, 0}}};
+  for (const Case& c : cases) {
+    Matrix view, projection, engine;
+    target.LookAt(view, c.eye, c.at, c.up);
+    target.Persp(projection, 60.0f, 4.0f / 3.0f, 0.5f, 50.0f);
+    engine.Perspective(60.0f, 4.0f / 3.0f, 0.5f, 50.0f);
+    ExpectNear(projection, engine);
+    const vix::TVector3<float> forward = (c.at - c.eye).Normal();
+    const Matrix vp = view * projection;
+    for (float distance : {0.6f, 5.0f, 49.0f}) {
+      SCOPED_TRACE(distance);
+      vix::TVector4<float> clip = (c.eye + forward * distance).Transform(vp);
+      ASSERT_GT(clip.w, 0.0f);
+      clip.PerspectiveDivide();
+      EXPECT_NEAR(clip.x, 0.0f, 1e-4f);
+      EXPECT_NEAR(clip.y, 0.0f, 1e-4f);
+      EXPECT_GT(clip.z, 0.0f);
+      EXPECT_LT(clip.z, 1.0f);
+    }
+    EXPECT_LT((c.eye - forward * 5.0f).Transform(vp).w, 0.0f);
+  }
+  // A point up and off to the side, within the field of view, lands inside.
+  Matrix view, projection;
+  target.LookAt(view, vix::TVector3<float>(0, 0, -5), vix::TVector3<float>(0, 0, 0), vix::TVector3<float>(0, 1, 0));
+  target.Persp(projection, 60.0f, 1.0f, 1.0f, 50.0f);
+  vix::TVector4<float> clip = vix::TVector3<float>(1.0f, 2.0f, 0.0f).Transform(view * projection);
+  ASSERT_GT(clip.w, 0.0f);
+  clip.PerspectiveDivide();
+  EXPECT_GT(clip.y, 0.5f); // up is up
+  EXPECT_LT(clip.y, 1.0f);
+  EXPECT_GT(std::fabs(clip.x), 0.2f);
+  EXPECT_LT(std::fabs(clip.x), 1.0f);
 }
 
 // Persp goes through the virtual frustum, so a back end's own applies.

@@ -178,8 +178,11 @@ TEST_F(GfxEnvDeathTest, CreatingAContextNeedsABackEndThatMakesATarget) {
     vix::rtti::Class* clazz;
     std::string expected;
   } cases[] = {
-      {nullptr, vixtest::AssertMessage("no drawing back-end class is set")},
-      {GfxTarget::GetClassStatic(), vixtest::AssertMessage("the drawing back-end class made no target")},
+      {nullptr, vixtest::AssertMessage("no drawing back-end class is set: run the graphics class link "
+                                       "(GfxClassLink) before making a target")},
+      {GfxTarget::GetClassStatic(),
+       vixtest::AssertMessage("the drawing back-end class made no target: initialise the classes "
+                              "(rtti::Class::InitializeClasses) before drawing")},
       {XgmMaterialInstItemMatrix::GetClassStatic(), vixtest::AssertCondition("MakePointer<TargetType>::Apply(result)")},
   };
   for (const Case& c : cases) {

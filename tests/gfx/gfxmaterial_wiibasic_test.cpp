@@ -5,6 +5,7 @@
 
 #include "../lev2/light_testing.h"
 #include "../testing/death.h"
+#include "fx_test_support.h"
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/lev2/gfx/camera/cameradata.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -124,6 +127,42 @@ TEST_F(WiiBasicTest, InitLooksUpTheTechniqueOfTheKeyAndTheTwentyParameters) {
   for (int p = 0; p < GfxMaterialWiiBasic::EPARAM_COUNT; ++p)
     EXPECT_NE(material.GetParam(GfxMaterialWiiBasic::EParam(p)), nullptr)
         << GfxMaterialWiiBasic::ParamName(GfxMaterialWiiBasic::EParam(p));
+}
+
+// A basic material whose shader does not compile: an "ERROR: " line naming
+// the material, and Init fails; the program goes on. Run in a fresh process,
+// where the engine's basic shader has not been loaded yet.
+TEST(WiiBasicInit, AShaderThatDoesNotLoadFailsInit) {
+  EXPECT_EXIT(
+      {
+        // The loader target's own materials come from the engine's shaders.
+        vixtest::UseShaderRoot(std::string(VIX_TEST_DATA_DIR) + "/../../data", "shaders/dx9/fx/");
+        GfxEnv::GetRef()->SetLoaderTarget(vixtest::FxDxWindow());
+        vixtest::WriteScratchEffect("basic", "float4 a = ;\n");
+        vixtest::UseShaderRoot(vixtest::FxScratchFolder(), "shaders/dx9/fx/");
+        GfxMaterialWiiBasic::InitTechniqueMap();
+        GfxMaterialWiiBasic material("/lambert/tex");
+        material.SetName(vix::AddPooledString("lit"));
+        testing::internal::CaptureStdout();
+        material.Init(vixtest::FxDxTarget());
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::fprintf(stderr, "%s", out.c_str());
+        std::exit(material.InitFailed() && material.GetShader() == nullptr ? 0 : 1);
+      },
+      testing::ExitedWithCode(0),
+      "ERROR: shader <tessorshader://basic> did not load\nERROR: basic material <lit>: its shader "
+      "<tessorshader://basic> did not load\n");
+}
+
+// Run in a fresh process, where the class link has not filled the maps.
+TEST(WiiBasicInitDeathTest, InitBeforeTheClassLinkNamesTheMissingStep) {
+  EXPECT_DEATH(
+      {
+        GfxMaterialWiiBasic material("/lambert/tex");
+        material.Init(nullptr);
+      },
+      vixtest::AssertMessage("the basic material needs the graphics class link: call GfxClassLink before its Init") +
+          "\n$");
 }
 
 TEST_F(WiiBasicTest, InitStopsForAnUnknownKey) {
@@ -286,6 +325,16 @@ TEST_F(WiiBasicLightTest, MaskBitsPickAtMostSixActiveLightsInAscendingOrder) {
   }
 }
 
+TEST_F(WiiBasicLightTest, EveryPassBindsABlackAmbientLight) {
+  AddPoint(V3(1, 0, 0), 5.0f, V3(1, 0, 0));
+  mask.SetMask(1);
+  Draw(material);
+  EXPECT_EQ(target.Last("BindParamVect4", "AmbientLight"), std::vector<float>({0, 0, 0, 1}));
+  ctx.mpLightMask = nullptr;
+  Draw(material);
+  EXPECT_EQ(target.Calls("BindParamVect4", "AmbientLight").size(), 2u);
+}
+
 TEST_F(WiiBasicLightTest, EntriesOfEachKind) {
   // A point light with a negative colour component, a directional light, a
   // spot light and a head light.
@@ -349,7 +398,9 @@ TEST_F(WiiBasicLightTest, BlackLightsAndZeroReachesBindZerosNotInfinities) {
   EXPECT_EQ(std::vector<float>(colors.begin(), colors.begin() + 4), std::vector<float>({0, 0, 0, 1}));
   const std::vector<float> a = Bound("DirectionalAttenA");
   EXPECT_EQ(a[0], 0.0f);  // black: intensity 0
+  EXPECT_EQ(a[4], 0.0f);  // white, but a negative radius reaches nothing
   EXPECT_EQ(a[10], 0.0f); // black spot: angle x intensity 0
+  EXPECT_EQ(a[12], 0.0f); // a radius whose falloff overflows reaches nothing
   const std::vector<float> k = Bound("DirectionalAttenK");
   EXPECT_EQ(k[2], 0.0f);
   EXPECT_EQ(k[6], 0.0f);

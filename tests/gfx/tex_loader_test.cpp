@@ -83,6 +83,22 @@ TEST_F(TexLoadingDeathTest, DestroyingAnAssetOfAnotherClassStops) {
       vixtest::AssertCondition("MakePointer<TargetType>::Apply(result)"));
 }
 
+// Run in a fresh process, where no loader target was set: the stop names
+// the missing step.
+TEST(TexLoaderDeathTest, ALoadBeforeTheLoaderTargetNamesTheMissingStep) {
+  vixtest::TempFolder folder;
+  folder.Write("wall.tga", "any bytes: the load stops before reading them");
+  EXPECT_DEATH(
+      {
+        vix::SFileDevContext data;
+        data.SetFilesystemBase(folder.Path() + "/");
+        data.mbPrependFilesystemBase = true;
+        vix::CFileEnv::RegisterUrlBase("data://", data);
+        vix::asset::LoadAsset<CTexture>(vix::PieceString("data://wall"));
+      },
+      vixtest::AssertMessage("a texture load needs the loader target: call GfxEnv::SetLoaderTarget first") + "\n$");
+}
+
 TEST(TexNullTarget, AnswersWithoutDeviceData) {
   GfxTargetDummy null;
   std::unique_ptr<CTexture> texture(null.TexCreate(nullptr));

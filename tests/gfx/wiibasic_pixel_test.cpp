@@ -209,4 +209,24 @@ TEST_F(WiiBasicPixelTest, BlackLightsAndZeroReachesAddNothing) {
   EXPECT_EQ(RedAt(V3(0, 0, 0)), alone);
 }
 
+// A point light of radius 0 and a spot light of range 0 (the light data's
+// defaults) light nothing, even right in front of the quad; the lit scene
+// beside them keeps its colour.
+TEST_F(WiiBasicPixelTest, LightsOfZeroReachLightNothing) {
+  AddDirectional(0.3f);
+  MaskAll();
+  DrawFacingQuad();
+  const int lit = RedAt(V3(0, 0, 0));
+  ASSERT_NEAR(lit, 77, 3);
+  Add(lighttest::MakePointLight(V3(0, 0, -0.5f), 0.0f)).data.SetColor(V3(1, 1, 1));
+  auto& spot = Add(std::make_unique<lighttest::SpotLightFixture>(V3(0, 0, -1)));
+  spot.data.SetColor(V3(1, 1, 1));
+  spot.data.SetFovy(40.0f);
+  MaskAll();
+  ASSERT_EQ(mask.CountLights(), 3);
+  DrawFacingQuad();
+  EXPECT_EQ(RedAt(V3(0, 0, 0)), lit);
+  EXPECT_EQ(RedAt(V3(-1.5f, 1.0f, 0)), lit);
+}
+
 } // namespace

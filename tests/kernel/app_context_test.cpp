@@ -104,7 +104,7 @@ TEST(AppContextDeathTest, UnbalancedUseStops) {
       },
       vixtest::AssertCondition("!mCurrentContext->MemoryManager().InDynamicFrame()"));
   EXPECT_DEATH(stack.Pop(), vixtest::AssertCondition("mCurrentContext->GetParent() != nullptr"));
-  EXPECT_DEATH(
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(
       {
         stack.Push();
         stack.GetCurrent()->MemoryManager().PushContext(vix::EPUSHWHAT_MEMORY, __FILE__, __LINE__);

@@ -1,23 +1,115 @@
 #include "vix/kernel/debug.h"
 
+#include "platform/win32/debug.h"
 #include "testing/death.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 using vixtest::AssertCondition;
 using vixtest::AssertMessage;
 
-TEST(Diagnostics, VixprintfWritesBothOutputs) {
+// Sets the debugger channel's variable for one test and puts it back.
+class DebugChannel : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* value = std::getenv(plat::kDebugOutputVariable);
+    mHad = value != nullptr;
+    if (mHad)
+      mPrevious = value;
+  }
+  void TearDown() override {
+    if (mHad)
+      setenv(plat::kDebugOutputVariable, mPrevious.c_str(), 1);
+    else
+      unsetenv(plat::kDebugOutputVariable);
+    plat::ResetDebugOutput();
+  }
+  static void Route(const char* target) {
+    if (target == nullptr)
+      unsetenv(plat::kDebugOutputVariable);
+    else
+      setenv(plat::kDebugOutputVariable, target, 1);
+    plat::ResetDebugOutput();
+  }
+
+private:
+  bool mHad = false;
+  std::string mPrevious;
+};
+
+TEST_F(DebugChannel, ALineReachesStandardOutputOnlyByDefault) {
+  Route(nullptr);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   vixprintf("value %d %s\n", 5, "x");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "value 5 x\n");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "value 5 x\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(DebugChannel, GoesToTheFileItIsAskedTo) {
+  char pattern[] = "/tmp/vixdebugXXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  Route(pattern);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  vixprintf("one %d\n", 1);
+  vixprintf("two\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "one 1\ntwo\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  plat::ResetDebugOutput();
+  std::ifstream file(pattern);
+  std::stringstream content;
+  content << file.rdbuf();
+  EXPECT_EQ(content.str(), "one 1\ntwo\n");
+  std::remove(pattern);
+}
+
+TEST_F(DebugChannel, GoesToStandardErrorWhenAskedAndItIsAnotherFile) {
+  Route("stderr");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  vixprintf("to both\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to both\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "to both\n");
+}
+
+// A terminal (or a log) that both streams reach shows each line once.
+TEST_F(DebugChannel, NeverWritesWhereStandardOutputGoesAlready) {
+  for (const char* target : {"stderr", "/dev/stdout"}) {
+    SCOPED_TRACE(target);
+    testing::internal::CaptureStdout();
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    dup2(STDOUT_FILENO, STDERR_FILENO);
+    Route(target);
+    vixprintf("shown once\n");
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "shown once\n");
+  }
+}
+
+TEST_F(DebugChannel, AFileThatCannotBeOpenedTakesNothing) {
+  Route("/nonexistent-folder/debug.log");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  vixprintf("still printed\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "still printed\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Diagnostics, VixprintfCutsAt1023Characters) {
@@ -31,6 +123,19 @@ TEST(DiagnosticsDeathTest, ConditionAssertPrintsAndStops) {
   int x = 3;
   EXPECT_DEATH(VIX_ASSERT(x == 4), AssertCondition("x == 4"));
   EXPECT_EXIT(VIX_ASSERT(x == 4), testing::ExitedWithCode(EXIT_FAILURE), "crashing");
+}
+
+// The stop's two lines reach standard error once, and nothing else does.
+TEST(DiagnosticsDeathTest, AStopWritesItsMessageOnceToStandardError) {
+  EXPECT_EXIT(
+      {
+        unsetenv(plat::kDebugOutputVariable);
+        plat::ResetDebugOutput();
+        vixprintf("an ordinary line\n");
+        VIX_ASSERT_MSG(false, "once");
+      },
+      testing::ExitedWithCode(EXIT_FAILURE),
+      "^crashing\\.\\.\\.\\.\nAssert At: \\[File [^]]+\\] \\[Line [0-9]+\\] \\[Reason: once\\]\n$");
 }
 
 TEST(DiagnosticsDeathTest, MessageAssertPrintsAndStops) {

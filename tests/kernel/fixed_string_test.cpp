@@ -33,9 +33,9 @@ TEST(FixedString, SetKeepsTextsThatFit) {
 
 TEST(FixedStringDeathTest, SetOverflowPrintsUhohAndStops) {
   vix::FixedString<16> s;
-  EXPECT_DEATH(s.set("abcdefghijklmnop"), Uhoh("abcdefghijklmnop", 16, 16));
-  EXPECT_DEATH(s.set("abcdefghijklmnopq", 16), Uhoh("abcdefghijklmnopq", 16, 16));
-  EXPECT_DEATH(vix::FixedString<4>("abcd"), Uhoh("abcd", 4, 4));
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(s.set("abcdefghijklmnop"), Uhoh("abcdefghijklmnop", 16, 16));
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(s.set("abcdefghijklmnopq", 16), Uhoh("abcdefghijklmnopq", 16, 16));
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(vix::FixedString<4>("abcd"), Uhoh("abcd", 4, 4));
 }
 
 TEST(FixedString, AppendUpToTheLastSlot) {
@@ -85,8 +85,8 @@ TEST(FixedString, FormatConcatenateAndAssign) {
 
 TEST(FixedStringDeathTest, FormatOverflowStops) {
   vix::FixedString<8> s("abcd");
-  EXPECT_DEATH(s.format("%s", "abcdefgh"), Uhoh("abcdefg", 8, 8));
-  EXPECT_DEATH(s += "efgh", Uhoh("abcdefg", 8, 8));
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(s.format("%s", "abcdefgh"), Uhoh("abcdefg", 8, 8));
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(s += "efgh", Uhoh("abcdefg", 8, 8));
 }
 
 TEST(FixedString, WritableViewHasCapacityNMinus2) {

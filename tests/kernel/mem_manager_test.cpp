@@ -381,7 +381,7 @@ using MemoryManagerDeathTest = MemoryManagerTest;
 
 TEST_F(MemoryManagerDeathTest, ExhaustionAndMisuseStop) {
   EXPECT_DEATH(mMgr.AllocateList(0, 16, nullptr, -1), vixtest::AssertCondition("result!=0"));
-  EXPECT_DEATH(mMgr.AllocateList(1 << 30, 16, nullptr, -1),
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(mMgr.AllocateList(1 << 30, 16, nullptr, -1),
                "CZoneManager::CListZone::Allocate\\(1073741824,16\\) failed\n(.|\n)*Assertion result!=0 failed");
   EXPECT_DEATH(mMgr.Allocate(5, 8, 16, nullptr, -1), vixtest::AssertCondition("false"));
   EXPECT_DEATH(mMgr.AllocateFrame(1 << 30, 16, nullptr, -1), vixtest::AssertCondition("false"));

@@ -49,8 +49,8 @@ TEST(SystemTimer, PeriodComesFromTheDeviceCaps) {
 
 TEST(SystemTimerDeathTest, FirstReadStartsTheTimer) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(StartWithCaps(5, 3), testing::ExitedWithCode(0), "^Starting Timer<1>\nperiod=3\n$");
-  EXPECT_EXIT(StartWithCaps(0, 1000000), testing::ExitedWithCode(0), "^Starting Timer<1>\nperiod=1\n$");
+  VIXTEST_EXPECT_EXIT_WITH_OUTPUT(StartWithCaps(5, 3), testing::ExitedWithCode(0), "^Starting Timer<1>\nperiod=3\n$");
+  VIXTEST_EXPECT_EXIT_WITH_OUTPUT(StartWithCaps(0, 1000000), testing::ExitedWithCode(0), "^Starting Timer<1>\nperiod=1\n$");
   EXPECT_DEATH(StartWithCaps(0, 0), vixtest::AssertCondition("timerid != 0"));
 }
 

@@ -280,7 +280,7 @@ TEST_F(ZoneManagerDeathTest, DebugDoubleReleaseStops) {
   void* p = manager.Allocate(8, 4, "twice.cpp", 12, nullptr);
   (void)keep;
   manager.Deallocate(p);
-  EXPECT_DEATH(manager.Deallocate(p),
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(manager.Deallocate(p),
                "\\*{51}\n\\*\\*\\*\\*\\*\\* Double Delete Detected! #[0-9a-f]+ = twice.cpp:12 \\(8\\)\n"
                "\\*{51}\n(.|\n)*crashing\\.\\.\\.\\.\nAssert At: \\[File [^]]+\\] \\[Line [0-9]+\\] "
                "\\[Reason: Header Guard Invalid : [0-9a-f]{8}\\]");
@@ -292,7 +292,7 @@ TEST_F(ZoneManagerDeathTest, DebugValidateStopsOnADamagedBlock) {
   manager.Allocate(8, 4, "good.cpp", 1, nullptr);
   auto* bad = static_cast<unsigned char*>(manager.Allocate(8, 4, "bad.cpp", 2, nullptr));
   bad[8] = 'x';
-  EXPECT_DEATH(manager.Validate(), " ======== validate failed! CListZone ========\n(.|\n)*bad.cpp:2 "
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(manager.Validate(), " ======== validate failed! CListZone ========\n(.|\n)*bad.cpp:2 "
                                    "#[0-9a-f]+ (.|\n)*validate failed!\n(.|\n)*good.cpp:1 (.|\n)*before "
                                    "it!\n(.|\n)*Assertion it.Valid\\(\\) failed");
 }

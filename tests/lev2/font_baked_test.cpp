@@ -2,7 +2,7 @@
 // loader with their texture pages on the Direct3D target, and a line of text
 // emitted into a glyph renderable and drawn headless by the renderer inside
 // the target's frame: every lit pixel lies in a rectangle of the line's
-// glyphs, and every glyph lights pixels in its own.
+// glyphs, in the text's colour, and every glyph lights pixels in its own.
 #include "font_testing.h"
 #include "lev2_dx_window.h"
 #include "test_renderer.h"
@@ -128,8 +128,11 @@ TEST_P(BakedFontText, DrawsItsGlyphPixelsInsideTheirRectanglesAndNothingElse) {
   widget.onDraw = [&](GfxTarget*) {
     CGlyphsRenderable* glyphs = renderer.QueueGlyphsRenderable();
     glyphs->meBlendingMode = EBLENDING_ALPHA;
-    glyphs->mColor = vix::TVector4<float>(1, 1, 1, 1);
-    vix::EmitGlyphText(text.c_str(), glyphs, &renderer, *font, kX, kY, 0.0f, 1.0f, 0xFF00FF00u);
+    // Yellow text (the colour word as the target reads it) in a magenta
+    // renderable: red on the screen.
+    glyphs->mColor = vix::TVector4<float>(1, 0, 1, 1);
+    vix::EmitGlyphText(text.c_str(), glyphs, &renderer, *font, kX, kY, 0.0f, 1.0f,
+                       target->CColor4ToU32(vix::TVector4<float>(1, 1, 0, 1)));
     renderer.DrawQueue();
     pixels = vixtest::BackBufferPixels(kBakedW, kBakedH);
   };
@@ -154,9 +157,9 @@ TEST_P(BakedFontText, DrawsItsGlyphPixelsInsideTheirRectanglesAndNothingElse) {
       }
       EXPECT_TRUE(inside) << "lit pixel outside the glyphs at " << x << "," << y << ": " << std::hex
                           << pixel;
-      // White text: the colour word passed to the emitter is not used.
-      EXPECT_EQ(pixel & 0xFFu, (pixel >> 8) & 0xFFu) << x << "," << y;
-      EXPECT_EQ(pixel & 0xFFu, (pixel >> 16) & 0xFFu) << x << "," << y;
+      // Red text: the text's colour times the renderable's.
+      EXPECT_GT((pixel >> 16) & 0xFFu, 0u) << x << "," << y << ": " << std::hex << pixel;
+      EXPECT_EQ(pixel & 0xFFFFu, 0u) << x << "," << y << ": " << std::hex << pixel;
     }
   }
   for (size_t i = 0; i < rects.size(); ++i)

@@ -73,7 +73,7 @@ TEST_F(EmitFixture, LinesStartOneAdvanceBelowAndANewlineGoesBackToX) {
   EXPECT_FLOAT_EQ(Vertex(drawn[0], 1, 1).mY, 40.0f);
 }
 
-TEST_F(EmitFixture, QuadCornersCoordinatesAndWhiteVertices) {
+TEST_F(EmitFixture, QuadCornersCoordinatesAndTheTextColour) {
   const auto& drawn = Emit(u"a", 100, 50, 2.0f);
   ASSERT_EQ(drawn.size(), 1u);
   const CGlyphsRenderable& r = drawn[0];
@@ -92,7 +92,7 @@ TEST_F(EmitFixture, QuadCornersCoordinatesAndWhiteVertices) {
     EXPECT_FLOAT_EQ(Vertex(r, 0, i).mZ, 0.25f);
     EXPECT_FLOAT_EQ(Vertex(r, 0, i).mU, u[i]);
     EXPECT_FLOAT_EQ(Vertex(r, 0, i).mV, v[i]);
-    EXPECT_EQ(Vertex(r, 0, i).mColor, 0xFFFFFFFFu); // the colour word is not used
+    EXPECT_EQ(Vertex(r, 0, i).mColor, 0x11223344u);
   }
 }
 

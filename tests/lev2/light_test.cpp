@@ -149,12 +149,20 @@ TEST(LightData, TextureStoresTexturesOnlyThroughTheProperty) {
   EXPECT_EQ(spot.GetTexture(), nullptr);
 }
 
-TEST(LightData, AnUnreadableColourFailsTheRead) {
+// An unreadable colour costs the colour only: the light loads with its default.
+TEST(LightData, AnUnreadableColourKeepsItsDefault) {
   vixtest::TempFolder folder;
   const std::string file = folder.Write("bad.qsx", "<object type='PointLightData' id='0'>"
                                                    "<property name='Color'>1 oops</property></object>\n");
+  testing::internal::CaptureStdout();
   std::unique_ptr<vix::Object> object(vix::LoadObject(file.c_str()));
-  EXPECT_EQ(object, nullptr);
+  const std::string out = testing::internal::GetCapturedStdout();
+  auto* light = static_cast<vix::lev2::LightData*>(vix::lev2::LightData::GetClassStatic()->Cast(object.get()));
+  ASSERT_NE(light, nullptr) << out;
+  EXPECT_EQ(light->GetColor(), V3(0, 0, 0));
+  EXPECT_NE(out.find("ERROR: XMLDeserializer::[1] property 'Color': 'oops' is not a number"),
+            std::string::npos)
+      << out;
 }
 
 // ---------------------------------------------------------------------------

@@ -320,13 +320,13 @@ TEST_F(ModelLoader, DamagedFilesFailWithAnErrorLine) {
   } cases[] = {
       {"material skin NoSuchMaterialClass\n", "the class <NoSuchMaterialClass> is not registered"},
       {"material skin xganim\n", "the class <xganim> is not a material"},
-      {"material skin MaterialBasic\ntechnique /modvtx EBLENDING_SHINY\n", "<EBLENDING_SHINY> is not a blending mode"},
       {"material skin ModelPlainMaterial\n", "the class <ModelPlainMaterial> is not an FX material"},
-      {"material skin ModelTestMaterial\nparam 13 tint 1 2\n", "parameter <tint>: <1 2> is not a value of type 13"},
-      {"material skin ModelTestMaterial\nparam 15 m 1 2 3\n", "parameter <m>: <1 2 3> is not a value of type 15"},
+      {"material skin MaterialFx\nparam 9 description quibshader<../../secret>\nparam 9 technique flat\n",
+       "material <skin>: the FX material did not initialise"},
       {mat + cluster + " count=100" + vertex, "vertex data: 2400 bytes from offset 0 run past \"modeldata\""},
-      {mat + cluster + " size=12" + vertex, "vertex size 12 is not the 24 bytes of EVTXSTREAMFMT_V12N6C2T4"},
-      {mat + cluster + vertex + "group EPRIM_TRIANGLES 0 1 0\n", "index 1 of a group is 1, not below the cluster's 1"},
+      {mat + cluster + " size=12" + vertex, "mesh <m>: vertex size 12 is not the 24 bytes of EVTXSTREAMFMT_V12N6C2T4"},
+      {mat + cluster + vertex + "group EPRIM_TRIANGLES 0 1 0\n",
+       "mesh <m>: index 1 of a group is 1, not below the cluster's 1"},
       {mat + cluster + vertex + "group EPRIM_TRIANGLES count=9 0\n", "index data: 18 bytes from offset 24 run past"},
       {"joint root -1\nbone 0 1\n", "bone 0: joints 0 and 1 outside the 1 joints"},
       {"joint root 3\n", "joint <root>: parent 3 outside the 1 joints"},
@@ -352,6 +352,74 @@ TEST_F(ModelLoader, DamagedFilesFailWithAnErrorLine) {
     EXPECT_EQ(model.RefSkel().GetNumBones(), 0);
     EXPECT_FALSE(lock.IsLocked());
   }
+}
+
+// Texts the property reader reads loosely load: an empty or unknown blending
+// name is blending off in a material that sorts and alpha-tests as a blended
+// one; numbers missing from an FX parameter or a joint matrix are 0 and extra
+// ones are ignored. Each prints one "WARNING: " line naming the model and the
+// record.
+TEST_F(ModelLoader, LooseTextsLoadWithAWarning) {
+  const std::string identity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
+  struct Case {
+    std::string description;
+    std::string warning;
+    std::string from, to; // a text of the file replaced by one of its length
+  } cases[] = {
+      {"material skin MaterialBasic\ntechnique /modvtx EBLENDING_SHINY\n",
+       "material <skin>: <EBLENDING_SHINY> is not a blending mode: blending off", "", ""},
+      {"material skin MaterialBasic\ntechnique /modvtx EBLENDING_EMPTY\n", "material <skin>: <> is not a blending mode",
+       "EBLENDING_EMPTY", std::string(15, '\0')},
+      {"material skin ModelTestMaterial\nparam 13 tint 1 2\n", "material <skin>: parameter <tint>: <1 2> is not 3 numbers", "", ""},
+      {"material skin ModelTestMaterial\nparam 13 tint 1 2 3 4\n", "parameter <tint>: <1 2 3 4> is not 3 numbers", "", ""},
+      {"material skin ModelTestMaterial\nparam 8 glow bright\n", "parameter <glow>: <bright> is not 1 numbers", "", ""},
+      {"material skin ModelTestMaterial\nparam 15 m 1 2 3\n", "parameter <m>: <1 2 3> is not 16 numbers", "", ""},
+      {"joint root -1\n", "joint <root>: a matrix text is not 16 numbers", identity,
+       identity.substr(0, 21) + std::string(identity.size() - 21, ' ')},
+  };
+  const auto bytesOf = [](const Case& c) {
+    std::vector<unsigned char> bytes = modeltest::BuildFromText(c.description);
+    if (!c.from.empty()) {
+      std::string text(bytes.begin(), bytes.end());
+      for (size_t at = text.find(c.from); at != std::string::npos; at = text.find(c.from, at))
+        text.replace(at, c.from.size(), c.to);
+      bytes.assign(text.begin(), text.end());
+    }
+    return bytes;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    XgmModel model;
+    std::string out;
+    EXPECT_TRUE(modeltest::LoadBytes(model, bytesOf(c), &out)) << out;
+    EXPECT_NE(out.find("WARNING: model <"), std::string::npos) << out;
+    EXPECT_NE(out.find(c.warning), std::string::npos) << out;
+    EXPECT_EQ(out.find("WARNING: ", out.find("WARNING: ") + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("ERROR: "), std::string::npos) << out;
+  }
+  for (int i : {0, 1}) {
+    XgmModel basic;
+    ASSERT_TRUE(modeltest::LoadBytes(basic, bytesOf(cases[i])));
+    GfxMaterial* material = basic.GetMaterial(0);
+    EXPECT_EQ(material->RefRasterState().GetBlending(), EBLENDING_OFF);
+    EXPECT_EQ(material->RefRasterState().GetAlphaTest(), EALPHATEST_GREATER);
+    EXPECT_EQ(material->RefRasterState().GetAlphaRef(), 0u);
+    EXPECT_EQ(material->GetSortingData().miSortingPass, 5);
+  }
+
+  XgmModel fx;
+  ASSERT_TRUE(modeltest::LoadBytes(fx, modeltest::BuildFromText(cases[2].description + "param 14 c 1 2 3 4 5 6\n")));
+  auto* params = static_cast<ModelTestMaterial*>(fx.GetMaterial(0));
+  EXPECT_EQ(dynamic_cast<GfxMaterialFxParamArtist<vix::TVector3<float>>*>(params->FindParameter("tint"))->mValue,
+            vix::TVector3<float>(1, 2, 0));
+  EXPECT_EQ(dynamic_cast<GfxMaterialFxParamArtist<vix::TVector4<float>>*>(params->FindParameter("c"))->mValue,
+            vix::TVector4<float>(1, 2, 3, 4));
+
+  XgmModel skeleton;
+  ASSERT_TRUE(modeltest::LoadBytes(skeleton, bytesOf(cases[6])));
+  const vix::TMatrix4<float>& bind = skeleton.RefSkel().RefBindMatrix(0);
+  EXPECT_EQ(bind.GetElemYX(2, 2), 1.0f);
+  EXPECT_EQ(bind.GetElemYX(3, 3), 0.0f); // missing
 }
 
 TEST_F(ModelLoader, AFileWithoutModelDataFails) {

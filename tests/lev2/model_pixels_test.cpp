@@ -99,10 +99,11 @@ protected:
 
   // One frame as the game's viewport draws the world: the frame's lights and
   // camera, the instance queued by the drawable, the camera's matrices pushed.
-  void DrawFrame(XgmModelInst& inst) {
+  // Without a manager the frame has the fallback head light.
+  void DrawFrame(XgmModelInst& inst, LightManager* manager = nullptr) {
     vixtest::TestRenderer renderer(target);
     lighttest::FallbackLights lights(camera);
-    renderer.GetFrameInfo().mpLightManager = &lights.manager;
+    renderer.GetFrameInfo().mpLightManager = manager != nullptr ? manager : &lights.manager;
     renderer.GetFrameInfo().mpCameraData = &camera;
     target->SetClearColor(vix::TVector4<float>(0.25f, 0.25f, 0.25f, 1.0f));
     target->BeginFrame();
@@ -246,6 +247,57 @@ sample 1 0 0 0  0 1 0 0  0 0 1 0  0.5 0 0 1
   EXPECT_TRUE(Greenish(At(-1.0f, 0.0f))) << std::hex << At(-1.0f, 0.0f);
   EXPECT_TRUE(Reddish(At(1.0f, 0.0f))) << std::hex << At(1.0f, 0.0f);
   inst.RefMaterialState().UnbindAnimState(&state);
+}
+
+// The same quad as a rigid and as a skinned model under the basic material
+// and the same two lights (a dim directional light and a red point light
+// near the left edge) shows the same lit colours.
+TEST_F(ModelPixels, RigidAndSkinnedBasicModelsAreLitAlike) {
+  const std::string skin = "b:0 b:0 b:0 b:0  b:255 b:0 b:0 b:0";
+  XgmModel rigid;
+  Load(rigid, "pix_lit_rigid",
+       "material lit MaterialBasic\ntechnique /lambert/tex EBLENDING_OFF\n"
+       "texture ETEXDEST_DIFFUSE pix_white 1 1\n"
+       "mesh quad\nsubmesh lit\ncluster EVTXSTREAMFMT_V12N12B12T8C4\n" +
+           ModelPixelQuad(-2.0f, -1.0f, 2.0f, 1.0f, false, "b:255 b:255 b:255 b:255") +
+           "group EPRIM_TRIANGLES 0 2 1 0 3 2\n");
+  XgmModel skinned;
+  Load(skinned, "pix_lit_skinned",
+       "joint root -1\nbonespercluster 1\n"
+       "material lit MaterialBasic\ntechnique /lambert/tex/skinned EBLENDING_OFF\n"
+       "texture ETEXDEST_DIFFUSE pix_white 1 1\n"
+       "mesh quad\nsubmesh lit\ncluster EVTXSTREAMFMT_V12N12T8I4W4\n" +
+           ModelPixelQuad(-2.0f, -1.0f, 2.0f, 1.0f, true, skin) + "group EPRIM_TRIANGLES 0 2 1 0 3 2\njoints root\n");
+  ASSERT_FALSE(rigid.IsSkinned());
+  ASSERT_TRUE(skinned.IsSkinned());
+
+  LightManagerData managerData;
+  LightManager manager(&managerData);
+  lighttest::DirectionalLightFixture sun; // shines along +z, into the quad's front
+  sun.data.SetColor(V3(0.3f, 0.3f, 0.3f));
+  auto lamp = lighttest::MakePointLight(V3(-1.5f, 0.0f, -1.0f), 4.0f);
+  lamp->data.SetColor(V3(0.6f, 0.0f, 0.0f));
+  manager.GetLightContainer().AddLight(sun.get());
+  manager.GetLightContainer().AddLight(lamp->get());
+  manager.GatherLights(camera.GetFrustum());
+  ASSERT_EQ(manager.GetNumActiveLights(), 2);
+
+  const float xs[] = {-1.5f, 0.0f, 1.5f};
+  std::vector<uint32_t> skinnedColors;
+  XgmModelInst skinnedInst(&skinned);
+  DrawFrame(skinnedInst, &manager);
+  for (float x : xs)
+    skinnedColors.push_back(At(x, 0.0f));
+  XgmModelInst rigidInst(&rigid);
+  DrawFrame(rigidInst, &manager);
+  // Lit: red grows towards the lamp, green stays at the directional light's.
+  EXPECT_GT(Channel(skinnedColors[0], 16), Channel(skinnedColors[2], 16) + 40);
+  EXPECT_NEAR(Channel(skinnedColors[2], 8), 77, 4);
+  for (size_t i = 0; i < skinnedColors.size(); ++i)
+    for (int shift : {16, 8, 0})
+      EXPECT_NEAR(Channel(At(xs[i], 0.0f), shift), Channel(skinnedColors[i], shift), 3)
+          << "x " << xs[i] << " shift " << shift << std::hex << " rigid " << At(xs[i], 0.0f) << " skinned "
+          << skinnedColors[i];
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST(ModelRender, TheDrawableQueuesOneFilledRenderablePerClusterOfEveryEnabledMe
   f.target.PopModColor();
 }
 
-TEST(ModelRender, ARigidModelDrawsInWhiteAtItsWorldMatrixWithTheMaterialStateAndNoLights) {
+TEST(ModelRender, ARigidModelDrawsInWhiteAtItsWorldMatrixWithTheMaterialStateAndItsLights) {
   ModelRenderFixture f(false);
   f.UseOneLight(1);
   f.inst->DisableMesh(1);
@@ -124,7 +124,9 @@ TEST(ModelRender, ARigidModelDrawsInWhiteAtItsWorldMatrixWithTheMaterialStateAnd
   EXPECT_EQ(f.target.draws[0].vb, f.model.GetMesh(0)->GetSubMesh(0)->RefCluster(0).GetVertexBuffer());
   EXPECT_EQ(f.material->mLastContext.mpMaterialInstState, &f.inst->RefMaterialState());
   EXPECT_EQ(f.material->mLastContext.mpRenderer, &f.renderer);
-  EXPECT_EQ(f.material->mLastContext.mpLightMask, nullptr);
+  EXPECT_NE(f.material->mLastContext.mpLightMask, nullptr);
+  EXPECT_EQ(f.material->mLastLights.GetMask(), 1u);
+  EXPECT_EQ(f.material->mLastLights.GetManager(), &f.manager);
   EXPECT_EQ(f.material->mLastContext.imat, 0);
   EXPECT_EQ(f.target.GetMStackDepth(), 0);
 }

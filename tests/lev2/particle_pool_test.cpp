@@ -93,6 +93,28 @@ TEST(SpiralEmitter, FullPoolStillDrainsTheAccumulator) {
   EXPECT_FLOAT_EQ(emitter.GetSpinAngle(), 3.0f);
 }
 
+// Rates far beyond what a pool can take (an accumulator past 2^24, where
+// subtracting one no longer changes a float) or not finite at all: the pool
+// fills, the owed rest is dropped, and Emit returns.
+TEST(SpiralEmitter, HugeOrNonFiniteRatesFillThePoolAndReturn) {
+  struct Case {
+    float rate;
+    size_t active;
+  } cases[] = {{1.0e30f, 3u}, {3.0e7f, 3u}, {INFINITY, 0u}, {NAN, 0u}};
+  for (const Case& c : cases) {
+    SpiralEmitterData data;
+    data.mfEmissionRate = c.rate;
+    data.mfSpinRate = 1.0f;
+    Pool pool;
+    pool.Init(3);
+    SpiralEmitter<BasicParticle> emitter(&data);
+    emitter.Emit(pool, 1.0f);
+    EXPECT_EQ(pool.mActive.size(), c.active) << c.rate;
+    EXPECT_GE(emitter.GetAccumulator(), 0.0f) << c.rate;
+    EXPECT_LT(emitter.GetAccumulator(), 1.0f) << c.rate;
+  }
+}
+
 TEST(SpiralEmitter, NewParticlesLieOnTheCircleAtTheSpinAngle) {
   SpiralEmitterData data;
   data.mfEmissionRate = 1.0f;

@@ -89,12 +89,16 @@ TEST(PerfDisplay, BarsScaleByTheRootTimeAndUntimedItemsTakeNoRow) {
   EXPECT_EQ(layout.timings[2].text, "d <04 fps> <250.00 msec>");
 }
 
-TEST(PerfDisplay, ARootTimeOfZeroGivesBarsOfZeroLength) {
-  PerfTree tree(0, 5, 7, 0, 0);
+TEST(PerfDisplay, ARootWithLessTimeThanItsChildrenCountsTheirs) {
+  PerfTree tree(0, 5, 7, 0, 0); // a and b of 12: b's bar is 7/12 of the width
   const PerfDisplayLayout layout =
-      LayoutPerformanceDisplay(tree.root, {0, 1}, {0, 1}, 1000.0, 100, 200, tree.Time());
-  ExpectBars(layout, {{7, 177, 191}, {7, 161, 175}});
-  EXPECT_EQ(layout.timings[0].text, "b <142 fps> <7.00 msec>");
+      LayoutPerformanceDisplay(tree.root, {0, 1}, {0, 1}, 1000.0, 104, 200, tree.Time());
+  ExpectBars(layout, {{103, 177, 191}, {63, 161, 175}, {47, 145, 159}});
+  EXPECT_EQ(layout.timings[0].text, "root <83 fps> <12.00 msec>");
+  EXPECT_EQ(layout.timings[1].text, "b <142 fps> <7.00 msec>");
+  // Nothing timed: no rows.
+  PerfTree idle(0, 0, 0, 0, 0);
+  EXPECT_TRUE(LayoutPerformanceDisplay(idle.root, {0, 1}, {0, 1}, 1000.0, 104, 200, idle.Time()).bars.empty());
 }
 
 TEST(PerfDisplay, TimingLinesShowFramesPerSecondAndMilliseconds) {
@@ -135,11 +139,34 @@ public:
   std::vector<vix::TVector4<float>> seen;
 };
 
+// The display is drawn during the frame, while the root item runs and has no
+// time yet: the children's time so far scales the bars.
+TEST(PerfDisplay, BarsHaveLengthDuringAFrame) {
+  CPerformanceItem root("frame"), a("a"), b("b");
+  root.AddItem(&a);
+  root.AddItem(&b);
+  root.Enter();
+  perftest::TimeOverTicks(a, 20);
+  perftest::TimeOverTicks(b, 10);
+  const PerfDisplayLayout layout = LayoutPerformanceDisplay(root, {0, 1}, {0, 1}, 1000.0, 648, 480);
+  root.Exit();
+  ASSERT_GT(b.GetAccumulated(), 0);
+  ASSERT_EQ(layout.bars.size(), 18u);
+  const float rootRight = layout.bars[2].x, aRight = layout.bars[8].x, bRight = layout.bars[14].x;
+  EXPECT_EQ(rootRight, 647.0f);
+  EXPECT_GT(bRight, 9.0f);
+  EXPECT_LT(aRight, rootRight);
+  EXPECT_NEAR((aRight - 7.0f) / (bRight - 7.0f), double(a.GetAccumulated()) / double(b.GetAccumulated()), 0.01);
+  ASSERT_EQ(layout.timings.size(), 3u);
+  EXPECT_EQ(layout.timings[0].text.substr(0, 6), "frame ");
+}
+
 TEST(PerfDisplayDraw, BarsGoOutSixVerticesAtATimeAndTheBoundMaterialIsKept) {
   // Fonts another test made on a window target have no queue locked in this
   // target's frame: they are dropped, and the lines queue no text.
   vix::lev2::CFontMan::Reset();
   PerfDrawTarget target;
+  target.SetSize(0, 0, 320, 240);
   vixtest::PlainMaterial material;
   target.BindMaterial(&material);
   vixtest::DebugFontFrame frame;

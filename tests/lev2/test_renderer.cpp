@@ -44,9 +44,10 @@ void TestRenderer::RenderModel(const CModelRenderable& renderable) const {
   selection.mpCluster = renderable.mpCluster;
   selection.mbSkinned = model->IsSkinned();
   const vix::TVector4<float> white(1, 1, 1, 1);
+  // Rigid and skinned models alike are lit by the lights their entity chose.
+  lights.SetMask(renderable.mLightMask);
+  context.mpLightMask = &lights;
   if (model->IsSkinned()) {
-    lights.SetMask(renderable.mLightMask);
-    context.mpLightMask = &lights;
     model->RenderSkinned(inst, white, renderable.GetWorldMatrix(), GetTarget(), &context, &selection);
   } else {
     model->RenderRigid(white, renderable.GetWorldMatrix(), GetTarget(), &context, &selection);

@@ -47,12 +47,11 @@ bool PixNear(uint32_t a, uint32_t b) {
   return true;
 }
 
-// The grey gradient of an idle box: its colour words are packed red first and
-// read by the device as alpha first, so red and green carry the grey of each
-// corner (0.33 to 0.38) and blue the alpha 0.6.
+// The grey gradient of an idle box (greys 0.33 to 0.38 at alpha 0.6 over
+// what the frame drew before): grey, every channel alike, not tinted.
 bool PixIdleGradient(uint32_t p) {
   const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  return r == g && r >= 0x53 && r <= 0x62 && b == 0x99;
+  return r == g && g == b && r >= 0x50 && r <= 0x68;
 }
 
 // A debug-font page whose every texel is opaque white: each glyph shows as
@@ -149,11 +148,11 @@ TEST_F(UIDrawPixels, ATileShowsItsBoxesBarAndOutlinesAtTheirWindowPixels) {
         EXPECT_TRUE(PixIdleGradient(f.At(x, y))) << x << "," << y << ": " << std::hex << f.At(x, y);
       }
     EXPECT_TRUE(PixNear(f.At(16, y), kPixGrey)) << y << ": " << std::hex << f.At(16, y);
-    // "l" beyond it: the highlight gradient (its words 0xff0000ff: blue),
-    // its right edge in medium grey.
+    // "l" beyond it: the highlight gradient in red, its right edge in
+    // medium grey.
     for (int x = 17; x < 39; ++x)
       if (!inName(x, y)) {
-        EXPECT_EQ(f.At(x, y), 0x0000FFu) << x << "," << y;
+        EXPECT_EQ(f.At(x, y), 0xFF0000u) << x << "," << y << ": " << std::hex << f.At(x, y);
       }
     EXPECT_TRUE(PixNear(f.At(39, y), kPixGrey)) << y << ": " << std::hex << f.At(39, y);
   }

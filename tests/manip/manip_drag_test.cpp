@@ -178,6 +178,24 @@ TEST_F(ManipDrag, ShiftSnapsEachDragEventToEighthsOfPiWithATrace) {
   ExpectSameRotation(EntityRotation(ent), expected, 1e-5f);
 }
 
+// The ring measures angles in the entity's frame, where they wrap: with the
+// entity turned by 0.6 about Y and seen from above, a short drag to the left
+// of it crosses the wrap. It turns by about -0.49 radians, whose difference
+// of raw angles is about 5.79; the snap takes the short turn (one step back)
+// where the raw difference would give fourteen steps forward, another
+// rotation.
+TEST_F(ManipDrag, ShiftSnapsADragAcrossTheWrapAsTheShortTurn) {
+  StartRotatedFromAbove(0.6f);
+  PushKey(SDL_SCANCODE_LSHIFT, true);
+  testing::internal::CaptureStdout();
+  Drag(Manip(kRY), {V2(160, 160), V2(160, 140)});
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, testing::ContainsRegex("SnapReal -0\\.4899[0-9]+ \\[-1\\] -> -0\\.392699 \n")) << out;
+  Quat expected;
+  expected.FromAxisAngle(V4(0, 1, 0, 0.6f - kPi / 8));
+  ExpectSameRotation(EntityRotation(ent), expected, 1e-5f);
+}
+
 TEST(ManipSnap, SnapRealTruncatesTowardZero) {
   const struct {
     float value, expected;

@@ -217,7 +217,7 @@ using AssetCategoryDeathTest = AssetFixture;
 
 // Called from code, declaring on a class without factory keeps its stop.
 TEST_F(AssetCategoryDeathTest, DeclaringOnTheRootAssetClassFromCodeStops) {
-  EXPECT_DEATH(static_cast<AssetClass*>(Asset::GetClassStatic())->DeclareAsset("root/one"),
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(static_cast<AssetClass*>(Asset::GetClassStatic())->DeclareAsset("root/one"),
                "Virtual Asset of type \"Asset2\" created!(.|\n)*" +
                    AssertMessage("Virtual Assets not supported yet"));
 }

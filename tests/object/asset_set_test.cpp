@@ -251,7 +251,7 @@ TEST_F(AssetTest, APlatformImplementationDoesTheWork) {
 using AssetDeathTest = AssetFixture;
 
 TEST_F(AssetDeathTest, DeclaringOnAnAbstractClassStops) {
-  EXPECT_DEATH(Declare<AbstractAsset>("abstract/one"),
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(Declare<AbstractAsset>("abstract/one"),
                "----------------------------------------\n Virtual Asset of type \"AbstractAsset\" "
                "created!\n----------------------------------------\n(.|\n)*" +
                    AssertMessage("Virtual Assets not supported yet"));

@@ -211,7 +211,7 @@ TEST_F(ClassRegistry, RunningAnInitialiserAgainChangesNothing) {
 }
 
 TEST_F(ClassRegistry, ADuplicateNameStopsTheProgramAndKeepsTheFirst) {
-  EXPECT_DEATH(
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(
       {
         static Class duplicate(nullptr, [] {});
         duplicate.SetName("Object");

@@ -126,3 +126,28 @@ TEST_F(LoadObjectTest, ANameThatCannotBeAPathGivesNull) {
 }
 
 } // namespace
+
+namespace {
+
+// A value that does not read costs that value only: the file loads, the value
+// keeps its default and the error names the line and the property.
+TEST_F(LoadObjectTest, AFileWithOneBadValueLoadsWithThatValueAtItsDefault) {
+  WriteFile("level.qsx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<object type='PropScalars' id='0'>\n"
+                         "  <property name='Int'>7</property>\n"
+                         "  <property name='Short'>70000</property>\n"
+                         "  <property name='Float'>2.5</property>\n"
+                         "</object>\n");
+  testing::internal::CaptureStdout();
+  std::unique_ptr<vix::Object> object(vix::LoadObject(Path("level").c_str()));
+  const std::string out = testing::internal::GetCapturedStdout();
+  auto* scalars = static_cast<vixtest::Scalars*>(vixtest::Scalars::GetClassStatic()->Cast(object.get()));
+  ASSERT_NE(scalars, nullptr) << out;
+  EXPECT_EQ(scalars->i, 7);
+  EXPECT_EQ(scalars->s, 0);
+  EXPECT_EQ(scalars->f, 2.5f);
+  EXPECT_EQ(out, "ERROR: XMLDeserializer::[4] property 'Short': 70000 does not fit a short (-32768 to "
+                 "65535)\n");
+}
+
+} // namespace

@@ -34,6 +34,11 @@ public:
     return b;
   }
   void Four(int a, int b, int c, int d) { sum = a + b + c + d; }
+  void Six(vix::PoolString a, const vix::PoolString& b, int c, float d, float e, bool f) {
+    log += std::string("Six(") + (a.IsSet() ? a.c_str() : "null") + "," + (b.IsSet() ? b.c_str() : "null") +
+           "," + std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e) + "," +
+           (f ? "true" : "false") + ");";
+  }
   vix::TVector3<float> Vector() const { return vix::TVector3<float>(1, 2, 3); }
   FunctorTarget* Self() { return this; }
   void Take(FunctorTarget* other) { taken = other; }
@@ -57,6 +62,7 @@ void FunctorTarget::Describe() {
   d.AddFunctor("Two", MakeObjectFunctor(&FunctorTarget::Two));
   d.AddFunctor("Three", MakeObjectFunctor(&FunctorTarget::Three));
   d.AddFunctor("Four", MakeObjectFunctor(&FunctorTarget::Four));
+  d.AddFunctor("Six", MakeObjectFunctor(&FunctorTarget::Six));
   d.AddFunctor("Vector", MakeObjectFunctor(&FunctorTarget::Vector));
   d.AddFunctor("Self", MakeObjectFunctor(&FunctorTarget::Self));
   d.AddFunctor("Take", MakeObjectFunctor(&FunctorTarget::Take));
@@ -120,6 +126,20 @@ TEST_F(ObjectFunctorTest, ArgumentsMoveInAndResultsOutThroughTheirTypesBindings)
   Call(&target, "Take", {Ref(&other)});
   EXPECT_EQ(target.taken, &other);
   EXPECT_EQ(target.log, "None;One(7);Two;Three(a,b,3);");
+}
+
+TEST_F(ObjectFunctorTest, SixParametersOfMixedTypesArriveInOrder) {
+  DerivedFunctorTarget target;
+  Call(&target, "Six",
+       {Text("lower"), Text("walk"), Number("int", 2), Number("float", 1.5), Number("float", 0.25),
+        Number("bool", 1)});
+  EXPECT_EQ(target.log, "Six(lower,walk,2,1.500000,0.250000,true);");
+  // Arguments left out keep their fresh values.
+  target.log.clear();
+  std::unique_ptr<IInvokation> call(Find("Six")->CreateInvokation());
+  EXPECT_EQ(call->GetNumParameters(), 6);
+  Find("Six")->Invoke(&target, call.get());
+  EXPECT_EQ(target.log, "Six(null,null,0,0.000000,0.000000,false);");
 }
 
 TEST_F(ObjectFunctorTest, ParametersStartZeroOrEmpty) {

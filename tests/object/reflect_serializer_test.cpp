@@ -283,8 +283,8 @@ TEST_F(SerializerTest, TagsAcceptTextsThatFitAndRejectLongerOnes) {
   Serialize<vix::Char4>(nullptr, &read4, in);
   Serialize<vix::Char8>(nullptr, &read8, in);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "ERROR: result.length()<=4 failed for the tag text <vwxyz>\n"
-            "ERROR: result.length()<=8 failed for the tag text <123456789>\n");
+            "ERROR: the tag text <vwxyz> has 5 characters, more than the 4 a tag holds\n"
+            "ERROR: the tag text <123456789> has 9 characters, more than the 8 a tag holds\n");
   EXPECT_FALSE(in.Succeeded());
   EXPECT_EQ(read4, vix::Char4("wxyz"));
   EXPECT_EQ(read8, vix::Char8("ab"));

@@ -175,11 +175,11 @@ TEST_F(XmlReader, BooleanWordsInAnyCase) {
     bool result = false;
     std::string out;
     auto scalars = ReadAs<vixtest::Scalars>(ScalarsWith("Bool", std::string(c.word)), &result, &out);
-    EXPECT_EQ(result, c.read);
-    if (c.read) {
-      ASSERT_NE(scalars, nullptr);
-      EXPECT_EQ(scalars->b, c.value);
-    }
+    // A word that is no bool costs the value only: it keeps its default.
+    EXPECT_TRUE(result);
+    EXPECT_EQ(!Contains(out, "ERROR: "), c.read) << out;
+    ASSERT_NE(scalars, nullptr);
+    EXPECT_EQ(scalars->b, c.value);
   }
 }
 
@@ -199,10 +199,12 @@ TEST_F(XmlReader, NumbersUseTheWholeWord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.property) + " " + c.word);
     bool result = false;
-    auto scalars = ReadAs<vixtest::Scalars>(ScalarsWith(c.property, c.word), &result);
-    EXPECT_EQ(result, c.read);
-    if (!c.read || scalars == nullptr)
-      continue;
+    std::string out;
+    auto scalars = ReadAs<vixtest::Scalars>(ScalarsWith(c.property, c.word), &result, &out);
+    // A word that is no number of the type keeps the default value.
+    EXPECT_TRUE(result);
+    EXPECT_EQ(!Contains(out, "ERROR: "), c.read) << out;
+    ASSERT_NE(scalars, nullptr);
     double value = std::string(c.property) == "Float"    ? scalars->f
                    : std::string(c.property) == "Double" ? scalars->d
                    : std::string(c.property) == "Int"    ? scalars->i
@@ -220,7 +222,7 @@ TEST_F(XmlReader, EntityReferencesInTexts) {
   } cases[] = {
       {"\"&lt;&#60;\"", "<<"},
       {"\"&amp;&gt;&apos;&quot;&nbsp;\"", "&>'\"?"},
-      {"\"a&b\"", "a?"}, // an entity without ';' ends at the text's end
+      {"\"a&b\"", "a&b"}, // a raw '&' that starts no reference stands for itself
       {"\"two\nlines\"", "two\nlines"},
   };
   for (const Case& c : cases) {
@@ -252,14 +254,14 @@ TEST_F(XmlReader, UnknownElementsAreReportedWithTheirLineAndSkipped) {
   EXPECT_EQ(box->min, vix::TVector3<float>(1, 2, 3));
 }
 
-TEST_F(XmlReader, AFileWithADeclarationIsNotRead) {
-  bool result = true;
+TEST_F(XmlReader, AFileWithADeclarationIsRead) {
+  bool result = false;
   std::string out;
   auto box = ReadAs<vixtest::XmlBox>("<?xml version='1.0'?>\n<object type='XmlBox' id='0'/>",
                                      &result, &out);
-  EXPECT_EQ(box, nullptr);
-  EXPECT_FALSE(result);
-  EXPECT_TRUE(Contains(out, "unknown tag ?xml\n")) << out;
+  EXPECT_NE(box, nullptr);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(out, "");
 }
 
 TEST_F(XmlReader, SkippedObjectsKeepNullTableEntries) {
@@ -368,36 +370,53 @@ TEST_F(XmlReader, ObjectIdsMustBeTheirPositions) {
   }
 }
 
-TEST_F(XmlReader, OverlongWordsNamesAndValuesFailTheRead) {
+// A value or property name too long for the reader costs its property; a
+// name the structure depends on (a tag, an attribute, a class) fails the read.
+TEST_F(XmlReader, OverlongWordsNamesAndValues) {
   const std::string big(300, 'x');
   const std::string name65(65, 'n');
   const char* box = "<object type='XmlBox' id='0'>";
+  const std::string max = "<property name='Max'>4 5 6</property></object>";
   struct Case {
     std::string text;
     const char* message;
+    bool loads;
   } cases[] = {
-      {box + std::string("<property name='Min'>") + big + " 2 3</property></object>",
-       "a word of 300 bytes"},
-      {box + std::string("<property name='") + big + "'>1 2 3</property></object>",
-       "an attribute value longer than"},
-      {box + std::string("<property name='") + name65 + "'>1</property></object>",
-       "a property name longer than 64"},
+      {box + std::string("<property name='Min'>") + big + " 2 3</property>" + max,
+       "a word of 300 bytes", true},
+      {box + std::string("<property name='") + big + "'>1 2 3</property>" + max,
+       "an attribute value of 300 bytes, longer than", true},
+      {box + std::string("<property name='") + name65 + "'>1</property>" + max,
+       "a property name of 65 bytes, longer than 64", true},
       {box + std::string("<property ") + big + "='Min'>1 2 3</property></object>",
-       "a word of 300 bytes"},
-      {box + std::string("<") + big + "/></object>", "longer than 127"},
-      {"<object type='" + name65 + "'/>", "a class name longer than 64"},
+       "a name of 300 bytes", false},
+      {box + std::string("<") + big + "/></object>", "longer than 127", false},
+      {"<object type='" + name65 + "'/>", "a class name longer than 64", false},
+      // A start tag whose only attribute is refused for its length ends
+      // without the attribute it needs (once, not in a loop).
+      {box + std::string("<property size='") + big + "'>1 2 3</property>" + max,
+       "<property> without its 'name' attribute", false},
+      {box + std::string("<property size=") + big + ">1 2 3</property>" + max,
+       "<property> without its 'name' attribute", false},
       {"<object type='PropScalars'><property name='Ref'><reference category='" + big +
            "'/></property></object>",
-       "an attribute value longer than"},
+       "an attribute value of 300 bytes, longer than", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    bool result = true;
+    bool result = !c.loads;
     std::string out;
-    EXPECT_EQ(ReadXml(c.text, &result, &out), nullptr);
-    EXPECT_FALSE(result);
+    std::unique_ptr<vix::Object> object(ReadXml(c.text, &result, &out));
+    EXPECT_EQ(object != nullptr, c.loads) << out;
+    EXPECT_EQ(result, c.loads);
     EXPECT_TRUE(Contains(out, std::string("ERROR: XMLDeserializer::"))) << out;
     EXPECT_TRUE(Contains(out, c.message)) << out;
+    if (c.loads) {
+      auto* read = As<vixtest::XmlBox>(object.get());
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->min, vix::TVector3<float>(0, 0, 0));
+      EXPECT_EQ(read->max, vix::TVector3<float>(4, 5, 6));
+    }
   }
 }
 
@@ -435,7 +454,8 @@ TEST_F(XmlReader, ARejectedReferenceIsDestroyedAndItsPositionEmptied) {
                            "<property name='Ref'><backreference id='1'/></property></object>";
   vixtest::Scalars scalars;
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(ReadInto(scalars, text));
+  // The rejected reference costs its property only: the read goes on.
+  EXPECT_TRUE(ReadInto(scalars, text));
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(scalars.leaf, nullptr) << out;
   EXPECT_EQ(scalars.ref, nullptr) << out;

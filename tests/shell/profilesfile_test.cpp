@@ -169,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.mName); });
 
 // Files that pass the checks but whose payload does not read as three
-// profiles: the failing slot and every later one are marked corrupt.
+// profiles: the failing slot and every later one are marked corrupt. A value
+// the reader refuses (an array of another size than its capacity, a text too
+// long for its field) loses only that value: the slot still reads, the value
+// keeps its default and nothing is written past the arrays.
 struct CorruptCase {
   const char* mName;
   std::string (*mPayload)(std::string payload);
@@ -238,27 +241,27 @@ INSTANTIATE_TEST_SUITE_P(
                       return ReplaceArray(p, "MaxSkulls",
                                           "<property name='MaxSkulls' size='9'>" + Items(9, 5) + "</property>");
                     },
-                    {true, true, true}},
+                    {false, false, true}},
         CorruptCase{"HugeArraySize",
                     [](std::string p) {
                       return ReplaceArray(p, "MaxSalvage",
                                           "<property name='MaxSalvage' size='2000000000'>" + Items(8, 5) +
                                               "</property>");
                     },
-                    {true, true, true}},
+                    {false, false, true}},
         CorruptCase{"OverlongText",
                     [](std::string p) {
                       return ReplaceArray(p, "LastSceneLoaded",
                                           "<property name='LastSceneLoaded' size='40'>" + Items(40, 'x') +
                                               "</property>");
                     },
-                    {true, true, true}},
+                    {false, false, true}},
         CorruptCase{"ShortArray",
                     [](std::string p) {
                       return ReplaceArray(p, "MaxSkulls",
                                           "<property name='MaxSkulls' size='3'>" + Items(3, 5) + "</property>");
                     },
-                    {true, true, true}},
+                    {false, false, true}},
         // Read in full, yet kept terminated.
         CorruptCase{"UnterminatedText",
                     [](std::string p) {

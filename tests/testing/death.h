@@ -29,3 +29,35 @@ inline std::string AssertMessage(const std::string& message) {
 }
 
 } // namespace vixtest
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace vixtest {
+
+// Death tests read what the dying child writes to standard error, where the
+// stop message goes. The ordinary lines printed before the stop go to
+// standard output: a death test that matches them too sends the child's
+// standard output to its standard error first (this call, at the start of
+// the statement, or the macros below).
+inline void StdoutIntoDeathMessage() {
+  std::fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+} // namespace vixtest
+
+#define VIXTEST_EXPECT_DEATH_WITH_OUTPUT(statement, regex)                                         \
+  EXPECT_DEATH(                                                                                    \
+      {                                                                                            \
+        vixtest::StdoutIntoDeathMessage();                                                         \
+        statement;                                                                                 \
+      },                                                                                           \
+      regex)
+#define VIXTEST_EXPECT_EXIT_WITH_OUTPUT(statement, predicate, regex)                               \
+  EXPECT_EXIT(                                                                                     \
+      {                                                                                            \
+        vixtest::StdoutIntoDeathMessage();                                                         \
+        statement;                                                                                 \
+      },                                                                                           \
+      predicate, regex)

@@ -3,11 +3,14 @@
 // how often the game was finished and the last scene entered.
 #pragma once
 
+#include "vix/kernel/string_pool.h"
 #include "vix/object/Object.h"
 
 #include <cstdint>
 
 namespace tolv {
+
+class TolvSceneInst;
 
 class TolvGameProfile : public vix::rtti::RTTI<TolvGameProfile, vix::Object> {
 public:
@@ -15,6 +18,7 @@ public:
   static constexpr int kLastAssertLength = 2;
   static constexpr int kSceneNameLength = 32;
 
+  // Also builds the level list.
   static void Describe();
 
   // A reset profile.
@@ -30,6 +34,30 @@ public:
   // Keeps the scene name terminated within its 32 characters, whatever was read.
   bool PostDeserialize(vix::reflect::IDeserializer& deserializer) override;
   void TerminateSceneName() { LastSceneLoaded[kSceneNameLength - 1] = '\0'; }
+
+  // Progress. Names are bare level names; scenes are running game scenes
+  // (their current path tells the world) or null.
+
+  // A used slot is reset first; the slot becomes used and starts on the name.
+  void StartNewGame(vix::PoolString name);
+  // Running counts cleared, then the change of scene recorded.
+  void StartLevel(vix::PoolString name);
+  // Reads the scene's counts; leaving a world banks the bests of worlds 1
+  // to 7, keeps the level-end figures and clears the running counts; then
+  // the name becomes the last scene (cut to 31 characters).
+  void OnSceneChange(vix::PoolString name, TolvSceneInst* scene);
+  // Raises the running counts to the scene's (whole numbers, cut towards
+  // zero); flowers count only in world 1. Nothing in world 0.
+  void UpdateCollectibles(TolvSceneInst* scene);
+  // Zeroes the scene's count variables (when given) and the running counts.
+  void ResetCollectibles(TolvSceneInst* scene);
+  // Writes the running counts into the scene's variables as decimal text.
+  void PushCollectiblesToScene(TolvSceneInst* scene) const;
+  int32_t GetTotalSkulls() const;
+  int32_t GetTotalSalvage() const;
+  float GetCompletionPercent() const;
+  // The world of the last scene.
+  int32_t GetLastWorld() const;
 
   // Saved, in this order.
   bool InUse;

@@ -43,6 +43,9 @@ public:
   // "-never_follow", each compared as a prefix and set when the next argument
   // begins with "true" or "1". The result is always 0.
   bool Init(int argc, char** argv) override;
+  // Once per frame of a running scene: with triggers 182, 180 and 114 all
+  // down on input device 0, goes to the exit's target.
+  void Update() override;
   vix::Object* GetInvokationContext() override { return &mInvokationContext; }
   // Handles no events.
   bool Notify(const vix::event::Event* event) override;
@@ -58,6 +61,18 @@ public:
   int SaveProfiles();
   // Back to the profiles of the last load or save; always 0.
   int RestoreProfiles();
+
+  // Scene changes; each needs a running scene and does nothing without one.
+  // GotoScene ends the running scene towards the bare level name (double
+  // quotes removed; a name that is no level name goes to the first level),
+  // records the change in the current profile and saves the profiles.
+  void GotoScene(vix::PoolString name);
+  // To the variable "target" of the entity "exit"; nothing without that
+  // entity or its variables.
+  void GotoExitTarget();
+  // Drops the profile changes since the last save and ends the scene towards
+  // the menu; writes nothing.
+  void ReturnToMenu();
 
   // "GRIX ", "TOBBLE ", "QUORR ", "KESH " per order slot, then a newline.
   void PrintPlayerOrder() const;

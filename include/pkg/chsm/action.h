@@ -7,7 +7,12 @@
 
 namespace vix::chsm {
 
-class Action : public rtti::RTTI<Action, event::Event> {};
+// Actions read from a file are recorded by a read scope (see readscope.h).
+class Action : public rtti::RTTI<Action, event::Event> {
+public:
+  ~Action() override;
+  bool PreDeserialize(reflect::IDeserializer& deserializer) override;
+};
 
 class RepostTriggerAction : public rtti::RTTI<RepostTriggerAction, Action> {
 public:
@@ -79,6 +84,7 @@ public:
   static void Describe();
   EventAction() = default;
   explicit EventAction(event::Event* event) : mpEvent(event) {}
+  ~EventAction() override;
 
   event::Event* GetEvent() const { return mpEvent; }
 

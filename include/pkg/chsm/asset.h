@@ -69,8 +69,8 @@ public:
 };
 
 // The checks a tree must pass before it runs: every child a component held
-// by one parent only (no cycle), states under a policy, and what each policy
-// refers to. A failure prints an "ERROR: " line naming the component and
+// by one parent only (no cycle), states under a policy, triggers under a
+// trigger, and what each policy refers to. A failure prints an "ERROR: " line naming the component and
 // answers false.
 bool CheckTree(Component* root);
 
@@ -79,6 +79,11 @@ bool CheckTree(Component* root);
 // CheckTree is destroyed and null returned (with an "ERROR: " line naming the
 // file).
 Component* AdoptTree(Object* object, const char* name);
+
+// Reads a state-machine file into a checked tree (AdoptTree) under a read
+// scope: a file that does not read, or whose tree fails the checks, leaves
+// nothing behind. Null then.
+Component* ReadTree(const char* path);
 
 // Deletes a tree read from a file and everything it refers to: its
 // components, the actions, policies and policy tables of its states, the

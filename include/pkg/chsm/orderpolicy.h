@@ -23,6 +23,7 @@ public:
 class SequentialPolicy : public rtti::RTTI<SequentialPolicy, ActivationPolicy> {
 public:
   static void Describe();
+  ~SequentialPolicy() override { LeaveRead(); }
 
   struct InstanceData {
     const State* mpCurrent = nullptr;
@@ -49,6 +50,7 @@ private:
 class PriorityPolicy : public rtti::RTTI<PriorityPolicy, ActivationPolicy> {
 public:
   static void Describe();
+  ~PriorityPolicy() override { LeaveRead(); }
 
   struct InstanceData {
     const State* mpCurrent = nullptr;

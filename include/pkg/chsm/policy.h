@@ -12,6 +12,8 @@ namespace vix::chsm {
 
 class ActivationPolicy : public rtti::RTTI<ActivationPolicy, Object, rtti::AbstractPolicy> {
 public:
+  ~ActivationPolicy() override;
+  bool PreDeserialize(reflect::IDeserializer& deserializer) override;
   virtual void OnEnter(ComponentInstance* instance, const State* state,
                        const Trigger* trigger) const = 0;
   virtual void OnExit(ComponentInstance* instance, const State* state,
@@ -27,6 +29,11 @@ public:
   virtual bool CheckData(const State* state, const std::set<const Object*>& tree) const;
   // Adds the objects the policy owns (its tables) to the set.
   virtual void GatherOwned(std::set<Object*>& owned) const;
+
+protected:
+  // For the destructors of policies with tables: a policy that a read in
+  // progress made hands its tables' objects to the read scope.
+  void LeaveRead();
 };
 
 // The transitions leaving one child: trigger path to target state.
@@ -38,6 +45,8 @@ public:
 
   using Map = vixlut<PoolString, Object*>;
   Transitions() : mTransitionMap(EKEYPOLICY_LUT) {}
+  ~Transitions() override;
+  bool PreDeserialize(reflect::IDeserializer& deserializer) override;
 
   void AddTransition(const PoolString& triggerPath, State* target);
   // The target for the trigger path, or null.
@@ -58,6 +67,7 @@ public:
   using Map = vixlut<PoolString, Object*>;
 
   TransitionPolicy() : mStateTransitionsMap(EKEYPOLICY_LUT) {}
+  ~TransitionPolicy() override { LeaveRead(); }
 
   void OnEnter(ComponentInstance* instance, const State* state,
                const Trigger* trigger) const override;

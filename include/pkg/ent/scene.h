@@ -192,17 +192,28 @@ public:
   float mfStartTime = 0;
   uint32_t muClockWord = 0;
 
+protected:
+  // For a derived scene's hooks: deactivates every active entity (their
+  // activation records stay valid), then empties the family table and the
+  // deactivation queue.
+  void ClearActiveLists() {
+    while (!mActiveEntities.empty())
+      DeactivateEntity(mActiveEntities.front());
+    mActiveComponents.clear();
+    mDeactivationQueue.clear();
+  }
+
 private:
   struct ActivationRecord {
     std::list<Entity*>::iterator mPosition;
   };
 
   SpawnerPool* FindPool(Archetype* archetype);
-  // Stops the started entities, deactivates the active ones and empties
-  // both queues, so that no list keeps an entity about to be deleted.
+  // Deactivates the active entities and empties both queues, so that no list
+  // keeps an entity about to be deleted. Nothing is stopped: no component or
+  // archetype code runs when a scene is composed again.
   void RetireEntities();
-  void StopIfStarted(Entity* entity);
-  // Stops, deactivates and unqueues one entity.
+  // Deactivates and unqueues one entity.
   void Forget(Entity* entity);
   void DeleteEntity(Entity* entity);
   static PoolString ReadAndStep(PoolString value, int step);

@@ -81,11 +81,21 @@ public:
     Notification* mpNext; // itself while not registered
   };
 
+#if defined(VIX_FUZZ_BUILD)
+  // A fuzz target reads one input at a time, and the leak checker scans the
+  // whole block after every input that kept memory: the block holds what one
+  // input needs, not what a game does.
+  static constexpr size_t kRootBlockSize = 0x2000000; // 32 MiB
+  static constexpr size_t kRootFrameSize = 0x400000;  // 4 MiB
+  static constexpr size_t kRootListSize = 0x1B00000;  // 27 MiB
+#else
   static constexpr size_t kRootBlockSize = 0x10000000; // 256 MiB
   static constexpr size_t kRootFrameSize = 0x1000000;  // 16 MiB
   static constexpr size_t kRootListSize = 0xEF00000;   // 239 MiB
+#endif
 
-  // Root manager: one block of 256 MiB from the C heap, never freed.
+  // Root manager: one block of kRootBlockSize (256 MiB; 32 MiB in fuzz
+  // builds) from the C heap, never freed.
   CMemoryManager();
   // Manager over a caller's block (which must outlive it).
   CMemoryManager(void* block, size_t blockSize, size_t frameSize, size_t listSize, bool debug);

@@ -38,8 +38,9 @@ public:
   // Writes the object as one object command named after its class.
   bool Write(reflect::ISerializer& serializer) const;
   // Reads the body of an object command (already opened by the caller) into
-  // this object.
-  bool Read(reflect::IDeserializer& deserializer);
+  // this object. `entered`, when given, tells whether the reader took the
+  // object into its object table (only then can a back reference hold it).
+  bool Read(reflect::IDeserializer& deserializer, bool* entered = nullptr);
 
   // The signal member registered under the name in the class's description
   // or its ancestors; null when none.

@@ -66,6 +66,17 @@ public:
 
   virtual void Hint(const PieceString& name);
 
+  // After a property's value: true when nothing but the end of the property
+  // follows. A reader that can tell reports what follows and answers false,
+  // so that a value cut short is not stored; the default answers true.
+  virtual bool ValueEnds();
+  // After a property whose read or end failed: true when the reader reported
+  // why (an "ERROR: " line with the place) and closed the property, so that
+  // reading goes on with the next property and the failed one keeps the
+  // value it had. Readers that cannot go on after a failure answer false
+  // (the default) and a failed property ends the object's read.
+  virtual bool ResumesAfter(const Command& property);
+
   // Reports a data error of what is being read as an "ERROR: " line; a
   // reader that knows where it is adds the place (a line, the property).
   void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));

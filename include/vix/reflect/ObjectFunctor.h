@@ -1,7 +1,7 @@
 // Script-callable functors over member functions of reflected classes.
 //
 // ObjectFunctor<F> wraps a pointer to a const or non-const member function
-// with up to four parameters, with or without a result. Its invocation holds
+// with up to six parameters, with or without a result. Its invocation holds
 // one value per parameter (decayed: a `const PoolString&` parameter is held
 // as a PoolString), each starting at its fresh value (zero, null or empty),
 // and moves them through a bidirectional serializer with the transfer routine
@@ -81,7 +81,7 @@ template <typename F> class ObjectFunctor final : public IObjectFunctor {
   using ClassType = typename Traits::ClassType;
   using Result = typename Traits::Result;
   using InvokationType = typename Traits::InvokationType;
-  static_assert(Traits::kArity <= 4, "functors take at most four parameters");
+  static_assert(Traits::kArity <= 6, "functors take at most six parameters");
   static_assert(std::is_base_of_v<Object, ClassType>, "functors bind members of reflected classes");
 
 public:

@@ -69,18 +69,21 @@ public:
 
   // Adds every item to what the collection already holds. An item whose key
   // or value cannot be read, or that a single-key table refuses, is not stored
-  // and fails the property; reading goes on with the next item. A malformed
-  // item ends the reading.
+  // (an object made for its value is given up) and fails the property;
+  // reading goes on with the next item. A malformed item ends the reading.
   bool Deserialize(IDeserializer& deserializer, Object* object) const override {
     BidirectionalSerializer bidi(deserializer);
     for (;;) {
       K key = FreshValue<K>();
       V value = FreshValue<V>();
       bool transferred = false;
-      if (!ReadItem(bidi, key, value, transferred))
+      const bool item = ReadItem(bidi, key, value, transferred);
+      if (item && transferred && this->WriteElement(object, &key, -1, &value))
+        continue;
+      DiscardReadValue(deserializer, value);
+      if (!item)
         break;
-      if (transferred && !this->WriteElement(object, &key, -1, &value))
-        bidi.Fail();
+      bidi.Fail();
     }
     return bidi.Succeeded();
   }

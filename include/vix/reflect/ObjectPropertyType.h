@@ -5,6 +5,8 @@
 #include "vix/reflect/IObjectProperty.h"
 #include "vix/reflect/PropertyClass.h"
 
+#include <type_traits>
+
 namespace vix::reflect {
 
 template <typename T>
@@ -15,11 +17,19 @@ public:
   // Stores the value into the object.
   virtual void Set(const T& value, Object* object) const = 0;
 
-  // Reads a fresh value and stores it only when the read succeeded.
+  // Reads a fresh value and stores it only when the read succeeded and
+  // nothing of the property's content is left behind it (a value cut short
+  // keeps the one the object had).
   bool Deserialize(IDeserializer& deserializer, Object* object) const override {
     T value = FreshValue<T>();
     BidirectionalSerializer bidi(deserializer);
     TransferValue<T>(value, bidi);
+    // A reference that was read stays stored: the object made for it is
+    // owned through it.
+    if constexpr (!std::is_pointer_v<T>) {
+      if (bidi.Succeeded() && !deserializer.ValueEnds())
+        bidi.Fail();
+    }
     if (bidi.Succeeded())
       Set(value, object);
     return bidi.Succeeded();

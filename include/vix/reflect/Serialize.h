@@ -12,6 +12,7 @@
 #include "vix/rtti/RTTI.h"
 
 #include <string>
+#include <type_traits>
 
 namespace vix {
 class Object;
@@ -70,6 +71,20 @@ template <> void Serialize<Object>(const Object* in, Object* out, BidirectionalS
 void RejectReference(IDeserializer& deserializer, rtti::ICastable* reference,
                      const rtti::Class* target);
 
+// Gives up a value that was read but is not stored: an object the reader made
+// for it (and that no back reference handed out) is destroyed; other values
+// need nothing.
+template <typename V> void DiscardReadValue(IDeserializer& deserializer, V& value) {
+  using Pointee = std::remove_cv_t<std::remove_pointer_t<V>>;
+  if constexpr (std::is_pointer_v<V> && std::is_base_of_v<rtti::ICastable, Pointee>) {
+    auto* object = const_cast<Pointee*>(value);
+    if (object != nullptr && deserializer.ReleaseObject(object)) {
+      delete object;
+      value = nullptr;
+    }
+  }
+}
+
 // An object reference, read back as a typed pointer. A reference to an object
 // of another class is a data error: the read fails, the pointer is left as it
 // was and an object made for the reference is destroyed.
@@ -81,6 +96,10 @@ void SerializeObjectPointer(T* const* in, T** out, BidirectionalSerializer& bidi
   }
   rtti::ICastable* reference = nullptr;
   if (!bidi.Deserializer()->Deserialize(reference)) {
+    // An object the reader made for a reference it could not finish (its
+    // closing tag is missing) is given up like a rejected one.
+    if (reference != nullptr && bidi.Deserializer()->ReleaseObject(reference))
+      delete reference;
     bidi.Fail();
     return;
   }

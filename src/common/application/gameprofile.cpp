@@ -1,5 +1,7 @@
 #include "common/application/gameprofile.h"
 
+#include "common/application/levels.h"
+
 #include "vix/kernel/assert.h"
 #include "vix/reflect/ObjectArrayProperty.h"
 #include "vix/reflect/ObjectPropertyType.h"
@@ -15,6 +17,7 @@ constexpr const char kFirstScene[] = "levels/1/0/1_0";
 void TolvGameProfile::Describe() {
   using vix::reflect::DirectObjectArrayPropertyType;
   using vix::reflect::DirectObjectPropertyType;
+  BuildLevelList();
   auto& description = GetClassStatic()->Description();
   description.AddProperty("InUse", new DirectObjectPropertyType<bool>(&TolvGameProfile::InUse));
   description.AddProperty("Corrupt", new DirectObjectPropertyType<bool>(&TolvGameProfile::Corrupt));

@@ -1,5 +1,6 @@
 #include "pkg/chsm/action.h"
 
+#include "pkg/chsm/readscope.h"
 #include "vix/reflect/ObjectPropertyType.h"
 
 namespace vix::reflect {
@@ -45,6 +46,18 @@ void GotoStateAction::Describe() {
 
 GotoStateAction::GotoStateAction() : mState(AddPooledLiteral("")) {}
 GotoStateAction::GotoStateAction(const PieceString& path) : mState(AddPooledString(path)) {}
+
+Action::~Action() { ReadScope::NoteGone(this); }
+
+bool Action::PreDeserialize(reflect::IDeserializer&) {
+  ReadScope::NoteMade(this);
+  return true;
+}
+
+EventAction::~EventAction() {
+  if (ReadScope::NoteGone(this))
+    ReadScope::Orphan(mpEvent);
+}
 
 void EventAction::Describe() {
   GetClassStatic()->Description().AddProperty(

@@ -2,6 +2,7 @@
 
 #include "pkg/chsm/conditions.h"
 #include "pkg/chsm/policy.h"
+#include "pkg/chsm/readscope.h"
 #include "vix/kernel/debug.h"
 #include "vix/mem/memmanager.h"
 #include "vix/object/LoadObject.h"
@@ -71,6 +72,20 @@ bool CheckState(const State* state, const std::set<const Object*>& tree) {
   return policy->CheckData(state, tree);
 }
 
+// A trigger's children are triggers: the sweeps of the trigger tree take
+// every child as one.
+bool CheckTrigger(const Trigger* trigger) {
+  for (size_t i = 0; i < trigger->GetChildCount(); ++i) {
+    const Component* child = trigger->GetChild(i);
+    if (Trigger::GetClassStatic()->CastConst(child) == nullptr) {
+      vixprintf("ERROR: trigger <%s>: child <%s> is not a trigger\n", NameOf(trigger),
+                NameOf(child));
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 bool CheckTree(Component* root) {
@@ -80,63 +95,38 @@ bool CheckTree(Component* root) {
   std::set<const Object*> tree;
   if (!GatherComponents(root, components, tree))
     return false;
-  for (Component* component : components)
+  for (Component* component : components) {
     if (auto* state = static_cast<State*>(State::GetClassStatic()->Cast(component)))
       if (!CheckState(state, tree))
         return false;
+    if (auto* trigger = static_cast<Trigger*>(Trigger::GetClassStatic()->Cast(component)))
+      if (!CheckTrigger(trigger))
+        return false;
+  }
   return true;
 }
 
 void DestroyTree(Component* root) {
   // Everything the tree refers to is taken once, whatever the file made of
   // it (a child listed twice, a cycle, a target or trigger outside the tree):
-  // the reader made each object for this file alone. Child lists are emptied
-  // on the way, so no destructor follows them again.
+  // the reader made each object for this file alone.
   std::set<Object*> taken;
   std::vector<Object*> queue;
   std::vector<Object*> doomed;
   auto take = [&](Object* object) {
-    if (object != nullptr && taken.insert(object).second)
+    if (taken.insert(object).second) {
       queue.push_back(object);
+      doomed.push_back(object);
+    }
   };
-  take(root);
+  if (root != nullptr)
+    take(root);
   while (!queue.empty()) {
     Object* object = queue.back();
     queue.pop_back();
-    doomed.push_back(object);
-    if (auto* component = static_cast<Component*>(Component::GetClassStatic()->Cast(object))) {
-      for (Object* child : component->GetChildren())
-        take(child);
-      component->GetChildren().clear();
-      if (auto* state = static_cast<State*>(State::GetClassStatic()->Cast(component))) {
-        for (const vector<Action*>* list : {&state->GetEnterActions(), &state->GetExitActions()})
-          for (Action* action : *list)
-            take(action);
-        take(state->GetPolicy());
-      }
-    } else if (auto* carrier = static_cast<EventAction*>(EventAction::GetClassStatic()->Cast(object))) {
-      take(carrier->GetEvent());
-    } else if (auto* policy =
-                   static_cast<ActivationPolicy*>(ActivationPolicy::GetClassStatic()->Cast(object))) {
-      std::set<Object*> owned;
-      policy->GatherOwned(owned);
-      for (Object* item : owned)
-        take(item);
-    } else if (auto* transitions =
-                   static_cast<Transitions*>(Transitions::GetClassStatic()->Cast(object))) {
-      for (const auto& item : transitions->GetMap())
-        take(item.second);
-    } else if (auto* pre = static_cast<Preconditions*>(Preconditions::GetClassStatic()->Cast(object))) {
-      for (Object* trigger : pre->GetTriggers())
-        take(trigger);
-    } else if (auto* post =
-                   static_cast<Postconditions*>(Postconditions::GetClassStatic()->Cast(object))) {
-      for (Object* trigger : post->GetTriggers())
-        take(trigger);
-    }
+    ForEachHeld(object, take);
   }
-  for (Object* object : doomed)
-    delete object;
+  DeleteEach(doomed);
 }
 
 Component* AdoptTree(Object* object, const char* name) {
@@ -146,6 +136,14 @@ Component* AdoptTree(Object* object, const char* name) {
     DestroyTree(root);
     root = nullptr;
   }
+  return root;
+}
+
+Component* ReadTree(const char* path) {
+  ReadScope scope;
+  Component* root = AdoptTree(LoadObject(path), path);
+  if (root != nullptr)
+    scope.Keep();
   return root;
 }
 
@@ -209,7 +207,7 @@ ComponentAssetLoader::ComponentAssetLoader() {
 bool ComponentAssetLoader::LoadAsset(asset::Asset* asset, const file::Path& path) {
   MemoryTag tag("ComponentAsset");
   auto* component_asset = rtti::downcast<ComponentAsset*>(asset);
-  Component* root = AdoptTree(LoadObject(path.c_str()), path.c_str());
+  Component* root = ReadTree(path.c_str());
   component_asset->SetRoot(root);
   return root != nullptr;
 }

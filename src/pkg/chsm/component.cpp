@@ -1,6 +1,7 @@
 #include "pkg/chsm/component.h"
 
 #include "pkg/chsm/objectpath.h"
+#include "pkg/chsm/readscope.h"
 #include "vix/reflect/ObjectArrayProperty.h"
 #include "vix/reflect/ObjectPropertyType.h"
 
@@ -25,6 +26,14 @@ void Component::Describe() {
 }
 
 Component::~Component() {
+  if (ReadScope::NoteGone(this)) {
+    // The read scope frees what a read made; the children may be held
+    // elsewhere too.
+    for (Object* child : mChildren)
+      ReadScope::Orphan(child);
+    mChildren.clear();
+    return;
+  }
   if (mChildren.empty())
     return;
   // The subtree is gathered first, each object once, and every list is
@@ -59,6 +68,7 @@ Component::~Component() {
 }
 
 bool Component::PreDeserialize(reflect::IDeserializer&) {
+  ReadScope::NoteMade(this);
   mbReading = true;
   return true;
 }

@@ -106,16 +106,16 @@ bool Machine::DoActivateActualTrigger(ComponentInstance* instance,
   return true;
 }
 
-bool Machine::DoGotoState(ComponentInstance* instance, const GotoStateAction* action) const {
+bool Machine::DoGotoState(ComponentInstance*, const GotoStateAction* action) const {
   auto* state = static_cast<const State*>(
       State::GetClassStatic()->Cast(FindByPath(action->GetStatePath().c_str())));
   if (state == nullptr)
     return false;
-  // A direct jump is not supported; data asking for one is reported and the
-  // state is entered as it stands.
+  // A direct jump is not supported: entering the state past its parent's
+  // policy could leave two siblings active. Data asking for one is reported
+  // and nothing changes.
   vixprintf("ERROR: Maybe some day we will allow this. Do we have a use case?\n");
-  state->Enter(instance, nullptr);
-  return true;
+  return false;
 }
 
 bool Machine::Start(ComponentInstance* instance) const {

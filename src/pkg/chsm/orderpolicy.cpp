@@ -4,6 +4,8 @@
 #include "vix/reflect/ObjectArrayProperty.h"
 #include "vix/reflect/ObjectPropertyType.h"
 
+#include <algorithm>
+
 namespace vix::chsm {
 
 namespace {
@@ -114,6 +116,7 @@ bool SequentialPolicy::HandleTrigger(ComponentInstance* instance, const State* s
 }
 
 bool SequentialPolicy::CheckData(const State* state, const std::set<const Object*>& tree) const {
+  WarnSurplusEntries(state, {{"StatePostconditionsArray", &mPostconditions}});
   return CheckConditionArray(state, "StatePostconditionsArray", mPostconditions,
                              Postconditions::GetClassStatic(), state->GetChildCount(), tree);
 }
@@ -144,7 +147,8 @@ const State* PriorityPolicy::SelectChild(ComponentInstance* instance, const Stat
   VIX_ASSERT(state);
   if (state->GetChildCount() == 0)
     return nullptr;
-  const size_t n = mPreconditions.size();
+  // Entries past the last child are not read.
+  const size_t n = std::min(mPreconditions.size(), state->GetChildCount());
   for (size_t i = 0; i < n; ++i)
     if (static_cast<const Preconditions*>(mPreconditions[i])->Hold(instance))
       return ChildState(state, i);
@@ -229,6 +233,8 @@ bool PriorityPolicy::HandleTrigger(ComponentInstance* instance, const State* sta
 }
 
 bool PriorityPolicy::CheckData(const State* state, const std::set<const Object*>& tree) const {
+  WarnSurplusEntries(state, {{"StatePreconditionsArray", &mPreconditions},
+                             {"StatePostconditionsArray", &mPostconditions}});
   const size_t n = mPreconditions.size();
   return CheckConditionArray(state, "StatePreconditionsArray", mPreconditions,
                              Preconditions::GetClassStatic(), n, tree) &&

@@ -1,6 +1,7 @@
 #include "pkg/chsm/policy.h"
 
 #include "pkg/chsm/asset.h"
+#include "pkg/chsm/readscope.h"
 #include "vix/kernel/debug.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
 
@@ -24,6 +25,33 @@ void ActivationPolicy::ResetInstance(ComponentInstance*, void*) const {}
 void ActivationPolicy::DoDataReferences(IDataReferenceOperation&) {}
 bool ActivationPolicy::CheckData(const State*, const std::set<const Object*>&) const { return true; }
 void ActivationPolicy::GatherOwned(std::set<Object*>&) const {}
+
+ActivationPolicy::~ActivationPolicy() { ReadScope::NoteGone(this); }
+
+bool ActivationPolicy::PreDeserialize(reflect::IDeserializer&) {
+  ReadScope::NoteMade(this);
+  return true;
+}
+
+void ActivationPolicy::LeaveRead() {
+  if (!ReadScope::NoteGone(this))
+    return;
+  std::set<Object*> owned;
+  GatherOwned(owned);
+  for (Object* item : owned)
+    ReadScope::Orphan(item);
+}
+
+Transitions::~Transitions() {
+  if (ReadScope::NoteGone(this))
+    for (const auto& item : mTransitionMap)
+      ReadScope::Orphan(item.second);
+}
+
+bool Transitions::PreDeserialize(reflect::IDeserializer&) {
+  ReadScope::NoteMade(this);
+  return true;
+}
 
 ///////////////////////////////////////////////////////////////////////////////
 
@@ -120,6 +148,14 @@ bool TransitionPolicy::CheckData(const State* state, const std::set<const Object
       if (State::GetClassStatic()->CastConst(transition.second) == nullptr ||
           tree.count(transition.second) == 0) {
         vixprintf("ERROR: state <%s>: the target of <%s> is not a state of this machine\n",
+                  NameOf(state), transition.first.c_str() ? transition.first.c_str() : "");
+        return false;
+      }
+      // The target becomes the current child, to which triggers are handed
+      // on: one that is not a child (the state itself, a state above it, a
+      // state of another branch) could hand them back without end.
+      if (static_cast<const State*>(transition.second)->GetParent() != state) {
+        vixprintf("ERROR: state <%s>: the target of <%s> is not a child of the state\n",
                   NameOf(state), transition.first.c_str() ? transition.first.c_str() : "");
         return false;
       }

@@ -60,19 +60,7 @@ void SceneInst::OnStart() {
     ActivateEntity(item.second);
 }
 
-void SceneInst::StopIfStarted(Entity* entity) {
-  Archetype* archetype = entity->GetArchetype();
-  if (archetype == nullptr)
-    return;
-  bool started = false;
-  for (auto& item : entity->GetComponents().GetComponents())
-    started = started || item.second->IsStarted();
-  if (started)
-    archetype->StopEntity(this, entity);
-}
-
 void SceneInst::Forget(Entity* entity) {
-  StopIfStarted(entity);
   if (IsEntityActive(entity))
     DeactivateEntity(entity);
   for (vector<Entity*>* queue : {&mDeactivationQueue, &mActivationQueue})
@@ -84,11 +72,6 @@ void SceneInst::Forget(Entity* entity) {
 void SceneInst::RetireEntities() {
   mDeactivationQueue.clear();
   mActivationQueue.clear();
-  for (auto& item : mEntities)
-    StopIfStarted(item.second);
-  for (auto& pool : mSpawnerPools)
-    for (Entity* entity : pool.second.mEntities)
-      StopIfStarted(entity);
   while (!mActiveEntities.empty())
     DeactivateEntity(mActiveEntities.front());
 }

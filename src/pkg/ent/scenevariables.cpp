@@ -55,6 +55,7 @@ float SceneInst::GetVariableAsFloat(PoolString name) const {
     return value;
   stream::StringInputStream input{PieceString(Text(it->second))};
   reflect::serialize::XMLDeserializer reader(input);
+  reader.SetQuiet(true); // a value that is no number reads as 0, silently
   reader.Deserialize(value);
   return value;
 }
@@ -73,6 +74,7 @@ PoolString SceneInst::ReadAndStep(PoolString value, int step) {
   int number = 0;
   stream::StringInputStream input{PieceString(Text(value))};
   reflect::serialize::XMLDeserializer reader(input);
+  reader.SetQuiet(true); // a value that is no number counts as absent, silently
   if (!value.IsSet() || !reader.Deserialize(number))
     return AddPooledString(step > 0 ? "1" : "-1");
   ResizableString text;

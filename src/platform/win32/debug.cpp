@@ -3,12 +3,93 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace plat {
 
+namespace {
+
+// True when the two streams reach the same file (a terminal, a pipe, a log):
+// a line written to both would show twice there.
+bool SameFile(std::FILE* a, std::FILE* b) {
+  struct stat sa;
+  struct stat sb;
+  if (fstat(fileno(a), &sa) != 0 || fstat(fileno(b), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+struct Channel {
+  std::mutex lock;
+  bool opened = false;
+  std::FILE* file = nullptr;
+
+  // Under the lock.
+  std::FILE* Get() {
+    if (opened)
+      return file;
+    opened = true;
+    const char* target = std::getenv(kDebugOutputVariable);
+    if (target == nullptr || target[0] == '\0')
+      return file;
+    std::FILE* chosen = std::strcmp(target, "stderr") == 0 ? stderr : std::fopen(target, "a");
+    if (chosen == nullptr)
+      return file;
+    if (SameFile(chosen, stdout)) {
+      if (chosen != stderr)
+        std::fclose(chosen);
+      return file;
+    }
+    file = chosen;
+    return file;
+  }
+
+  // Under the lock.
+  void Close() {
+    if (file != nullptr && file != stderr)
+      std::fclose(file);
+    file = nullptr;
+    opened = false;
+  }
+};
+
+Channel& TheChannel() {
+  static Channel* channel = new Channel; // never destroyed: printing works during exit
+  return *channel;
+}
+
+} // namespace
+
 void OutputDebugText(const char* text) {
+  Channel& channel = TheChannel();
+  std::lock_guard<std::mutex> hold(channel.lock);
+  std::FILE* file = channel.Get();
+  if (file == nullptr)
+    return;
+  std::fputs(text ? text : "", file);
+  std::fflush(file);
+}
+
+void ResetDebugOutput() {
+  Channel& channel = TheChannel();
+  std::lock_guard<std::mutex> hold(channel.lock);
+  channel.Close();
+}
+
+void WriteStopText(const char* text) {
+  std::fflush(stdout);
   std::fputs(text ? text : "", stderr);
   std::fflush(stderr);
+  // A debugger channel in a file of its own gets the stop as well.
+  Channel& channel = TheChannel();
+  std::lock_guard<std::mutex> hold(channel.lock);
+  std::FILE* file = channel.Get();
+  if (file != nullptr && file != stderr && !SameFile(file, stderr)) {
+    std::fputs(text ? text : "", file);
+    std::fflush(file);
+  }
 }
 
 void ShowErrorBox(const char* caption, const char* text) {

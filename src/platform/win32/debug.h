@@ -3,8 +3,23 @@
 
 namespace plat {
 
-// The debugger channel: standard error here. Flushed after every write.
+// The name of the environment variable that says where the debugger channel
+// goes: "stderr", or the path of a file that lines are appended to.
+inline constexpr const char kDebugOutputVariable[] = "VIX_DEBUG_OUTPUT";
+
+// The debugger channel. This platform has no debugger of its own to show it,
+// so it writes only where the variable above asks, and never to the file
+// standard output already reaches (a terminal that shows both streams would
+// show each line twice). Unset, it writes nothing: every diagnostic line
+// reaches standard output already. Flushed after every write.
 void OutputDebugText(const char* text);
+
+// Reads the variable again at the next write (for tests).
+void ResetDebugOutput();
+
+// The message of a stop: written once to standard error, and to the
+// debugger channel when that is a file of its own.
+void WriteStopText(const char* text);
 
 // Shows a task-modal error box. The text always goes to standard error; a dialog
 // is shown as well when the video subsystem is up and a display exists.

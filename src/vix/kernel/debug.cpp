@@ -50,8 +50,10 @@ StopHandler SetStopHandler(StopHandler handler) {
 }
 
 void DefaultStopHandler(const char* message) {
-  vixprintf("crashing....\n");
-  vixprintf("%s\n", message);
+  // Once, to standard error, where a stop is looked for.
+  plat::WriteStopText("crashing....\n");
+  plat::WriteStopText(message);
+  plat::WriteStopText("\n");
   plat::StopProcess(EXIT_FAILURE);
 }
 
@@ -62,7 +64,8 @@ void fatalerror(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(gSharedMessage, sizeof(gSharedMessage), format, args);
   va_end(args);
-  vixprintf("[FATALERROR] %s", gSharedMessage);
+  plat::WriteStopText("[FATALERROR] ");
+  plat::WriteStopText(gSharedMessage);
   std::exit(-1);
 }
 

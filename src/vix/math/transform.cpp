@@ -89,11 +89,11 @@ void TransformNode::UnParent() {
   TMatrix4<float> world;
   GetMatrix(world);
   mpParent = nullptr;
-  mpTransform->SetPosition(world.GetTranslation());
-  world.SetTranslation(0.0f, 0.0f, 0.0f);
-  TQuaternion<float> rot;
-  rot.FromMatrix(world);
-  mpTransform->SetRotation(rot);
+  // The rotation of a world matrix that carries scale is read with the scale
+  // divided out; the node's own scale stays.
+  const Parts parts(world);
+  mpTransform->SetPosition(parts.mPosition);
+  mpTransform->SetRotation(parts.mRotation);
 }
 
 } // namespace vix

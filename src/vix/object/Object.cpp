@@ -38,8 +38,10 @@ bool Object::Write(reflect::ISerializer& serializer) const {
   return serializer.EndCommand(command) && success;
 }
 
-bool Object::Read(reflect::IDeserializer& deserializer) {
+bool Object::Read(reflect::IDeserializer& deserializer, bool* entered) {
   bool referenced = deserializer.ReferenceObject(this);
+  if (entered != nullptr)
+    *entered = referenced;
   bool prepared = PreDeserialize(deserializer);
   if (!GetObjectClass()->Description().DeserializeProperties(deserializer, this))
     return false;

@@ -148,18 +148,22 @@ bool Description::DeserializeProperties(IDeserializer& deserializer, Object* obj
     name[length] = 0;
 
     IObjectProperty* property = FindProperty(ConstString(name));
+    bool read = true;
     if (property == nullptr) {
       vixprintf("Could not find property <%08x>'%s'\n",
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)), name);
-    } else if (!deserializer.Deserialize(property, object)) {
-      deserializer.EndCommand(command);
-      return false;
+    } else {
+      read = deserializer.Deserialize(property, object);
     }
-    if (!deserializer.EndCommand(command)) {
-      if (property == nullptr)
-        vixprintf("ERROR: Description::DeserializeProperties: could not skip property!\n");
-      return false;
-    }
+    if (deserializer.EndCommand(command) && read)
+      continue;
+    // A value the reader refused and stepped over costs that value only: the
+    // property keeps what it had and the next one is read.
+    if (deserializer.ResumesAfter(command))
+      continue;
+    if (read && property == nullptr)
+      vixprintf("ERROR: Description::DeserializeProperties: could not skip property!\n");
+    return false;
   }
 }
 

@@ -62,8 +62,9 @@ bool IObjectArrayProperty::Deserialize(IDeserializer& deserializer, Object* obje
   for (; index < count; ++index) {
     Command item(Command::EITEM);
     if (!deserializer.BeginCommand(item)) {
-      result = false;
-      continue;
+      // Fewer items than the stored size: the rest keep fresh values.
+      deserializer.Error("an array of stored size %d holds %zu items", stored, index);
+      return false;
     }
     if (item.Type() != Command::EITEM)
       result = false;

@@ -46,16 +46,22 @@ bool ObjectCategory::DeserializeReference(reflect::IDeserializer& deserializer,
   } else {
     Object* object = static_cast<Object*>(Object::GetClassStatic()->Cast(clazz->CreateObject()));
     instance = object;
-    if (object == nullptr || !object->Read(deserializer)) {
-      // A partly read object is destroyed when the reader gives it up; one
-      // that a back reference has handed out stays the reference.
-      if (object != nullptr && deserializer.ReleaseObject(object)) {
+    bool entered = false;
+    const bool read = object != nullptr && object->Read(deserializer, &entered);
+    const bool ended = deserializer.EndCommand(command);
+    if (!read || !ended) {
+      // A partly read object, or one whose command does not end, is
+      // destroyed when the reader gives it up, or when the reader never took
+      // it into its table (its opening tag was damaged), so that nothing can
+      // hold it; one that a back reference has handed out stays the
+      // reference.
+      if (object != nullptr && (deserializer.ReleaseObject(object) || !entered)) {
         delete object;
         instance = nullptr;
       }
-      deserializer.EndCommand(command);
       return false;
     }
+    return true;
   }
   return deserializer.EndCommand(command);
 }

@@ -36,12 +36,13 @@ bool ReadPooled(PoolString* out, BidirectionalSerializer& bidi) {
 
 // A tag read from data must fit the tag: a longer text is a data error.
 template <typename Tag, size_t kLength>
-void ReadTag(Tag* out, BidirectionalSerializer& bidi, const char* check) {
+void ReadTag(Tag* out, BidirectionalSerializer& bidi) {
   ResizableString result;
   if (!ReadText(result, bidi))
     return;
   if (result.length() > kLength) {
-    bidi.Deserializer()->Error("%s failed for the tag text <%s>", check, result.c_str());
+    bidi.Deserializer()->Error("the tag text <%s> has %zu characters, more than the %zu a tag holds",
+                               result.c_str(), result.length(), kLength);
     bidi.Fail();
     return;
   }
@@ -104,7 +105,7 @@ template <> void Serialize<Char4>(const Char4* in, Char4* out, BidirectionalSeri
     WriteText(PieceString(text), bidi);
     return;
   }
-  ReadTag<Char4, 4>(out, bidi, "result.length()<=4");
+  ReadTag<Char4, 4>(out, bidi);
 }
 
 template <> void Serialize<Char8>(const Char8* in, Char8* out, BidirectionalSerializer& bidi) {
@@ -112,7 +113,7 @@ template <> void Serialize<Char8>(const Char8* in, Char8* out, BidirectionalSeri
     WriteText(PieceString(in->c_str()), bidi);
     return;
   }
-  ReadTag<Char8, 8>(out, bidi, "result.length()<=8");
+  ReadTag<Char8, 8>(out, bidi);
 }
 
 } // namespace vix::reflect

@@ -24,6 +24,10 @@ bool IDeserializer::Deserialize(IProperty* property) { return property->Deserial
 
 void IDeserializer::Hint(const PieceString&) {}
 
+bool IDeserializer::ValueEnds() { return true; }
+
+bool IDeserializer::ResumesAfter(const Command&) { return false; }
+
 bool IDeserializer::ReleaseObject(rtti::ICastable*) { return false; }
 
 void IDeserializer::Error(const char* format, ...) {

@@ -9,7 +9,8 @@
 //   uitext: position (two shorts, pixels), texel coordinate (two shorts, in
 //       texels of ColorMap), colour word packed 0xAABBGGRR
 //   uitextured, ui_modtex: position (three floats, pixels), colour
-//       (0xAARRGGBB), texture coordinate 0 to 1
+//       (0xAARRGGBB), texture coordinate 0 to 1; uitextured multiplies the
+//       texel by the vertex colour and by ModColor, ui_modtex by ModColor
 
 float4x4 mvp;               // pixels to clip space
 float4 ModColor = { 1, 1, 1, 1 };
@@ -74,6 +75,14 @@ fragment_shader PsTextured {
   void main() { vix_FragColor = texture(ColorSampler, uv) * colour; }
 }
 
+// Tinted textured quads and text: the vertex colour times the modulation
+// colour.
+fragment_shader PsTexturedTinted {
+  vix_shade in vec4 colour;
+  in vec2 uv;
+  void main() { vix_FragColor = texture(ColorSampler, uv) * colour * ModColor; }
+}
+
 fragment_shader PsModTextured {
   in vec2 uv;
   void main() { vix_FragColor = texture(ColorSampler, uv) * ModColor; }
@@ -84,5 +93,5 @@ technique ui_vtx { pass p0 { VertexShader = VsFlat; PixelShader = PsVertexColor;
 technique ui_vtxmod { pass p0 { VertexShader = VsFlat; PixelShader = PsVertexModColor; } }
 technique uicircle { pass p0 { VertexShader = VsFlat; PixelShader = PsCircle; } }
 technique uitext { pass p0 { VertexShader = VsText; PixelShader = PsTextured; } }
-technique uitextured { pass p0 { VertexShader = VsFlat; PixelShader = PsTextured; } }
+technique uitextured { pass p0 { VertexShader = VsFlat; PixelShader = PsTexturedTinted; } }
 technique ui_modtex { pass p0 { VertexShader = VsFlat; PixelShader = PsModTextured; } }

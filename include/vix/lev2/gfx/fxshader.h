@@ -69,9 +69,14 @@ public:
   FxShader& operator=(const FxShader&) = delete;
 
   // The back end's effect record (null until loaded; always null under the
-  // null target). Not owned: effects live until the program ends.
+  // null target). A record given with its release function is owned: the
+  // shader's destructor releases it, so that no record outlives its shader.
+  using InternalRelease = void (*)(void* handle);
   void* GetInternalHandle() const { return mInternalHandle; }
-  void SetInternalHandle(void* handle) { mInternalHandle = handle; }
+  void SetInternalHandle(void* handle, InternalRelease release = nullptr) {
+    mInternalHandle = handle;
+    mInternalRelease = release;
+  }
 
   const FxShaderTechnique* FindTechnique(const std::string& name) const;
   FxShaderTechnique* FindTechnique(const std::string& name);
@@ -92,6 +97,7 @@ public:
 
 private:
   void* mInternalHandle = nullptr;
+  InternalRelease mInternalRelease = nullptr;
   TechniqueMap mTechniques;
   ParamMap mParameterByName;
   ParamMap mParameterBySemantic;
@@ -99,7 +105,8 @@ private:
 
 // Loads ".fx" then ".fxml" files through the graphics environment's loading
 // target, under "GfxEnvGlobalMutex" and the memory tag "ComponentAsset". A
-// name that leaves its base folder is refused ("ERROR: " line, no load).
+// name that leaves its base folder, and a file that does not compile, fail
+// the load with an "ERROR: " line.
 class FxShaderLoader : public asset::NameCheckedFileAssetLoader {
 public:
   FxShaderLoader();

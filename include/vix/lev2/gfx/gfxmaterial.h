@@ -78,6 +78,9 @@ public:
   RenderQueueSortingData& RefSortingData() { return mSortingData; }
   const RenderQueueSortingData& GetSortingData() const { return mSortingData; }
   const RenderDrawContext* GetRenderContext() const { return mpRenderContext; }
+  // True after an Init that printed an "ERROR: " line (its shader did not
+  // load, or its parameters clash): the material cannot draw.
+  bool InitFailed() const { return mbInitFailed; }
 
 protected:
   SRasterState mRasterState;
@@ -88,6 +91,7 @@ protected:
   float mfFogRange = 0.0f;
   RenderQueueSortingData mSortingData;
   const RenderDrawContext* mpRenderContext = nullptr; // inside a block of a material that keeps it
+  bool mbInitFailed = false;
 };
 
 } // namespace vix::lev2

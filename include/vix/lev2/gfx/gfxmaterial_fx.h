@@ -58,8 +58,11 @@ public:
   // The value text of the parameter of that name, empty when there is none.
   std::string GetParameterText(const std::string& name) const;
   // Loads the shader of that name through the asset system; a shader that
-  // does not load stops the program.
+  // does not load fails the material's Init with an "ERROR: " line.
   void LoadShader(const std::string& path);
+  // Init over a shader the caller already holds (its records as a compiled
+  // effect fills them) instead of the one the "description" names.
+  void InitOnEffect(FxShader* effect);
 
   FxShader* GetEffect() const { return mEffectInstance.mpEffect; }
   const ParamTable& GetParameters() const { return mEffectInstance.mParameters; }
@@ -82,6 +85,8 @@ public:
 private:
   void InitVertexAttributes();
   void InitShader();
+  // Artist and engine parameters and the techniques, over the loaded shader.
+  void InitParameters();
   void BindArtistParameters();
   void AddEngineParameters();
   void FindTechniques(const std::string& technique);

@@ -99,6 +99,8 @@ public:
   bool EndCommand(Command& command) override;
 
   int FindObject(const rtti::ICastable* object) const;
+  // The objects read so far, by id (null where one was skipped or given up).
+  const ObjectTable<rtti::ICastable*>& Objects() const { return mObjects; }
 
 private:
   bool Read(void* data, size_t size);

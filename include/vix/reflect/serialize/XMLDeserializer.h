@@ -6,31 +6,47 @@
 // back-references; a skipped object keeps a null entry so that later ids
 // still line up.
 //
-// What it accepts beyond the writer's own output: a UTF-8 byte-order mark at
-// the start (it marks the encoding and is not content); the entity references
-// "&amp;", "&lt;", "&gt;", "&apos;" and "&quot;" in texts, and numeric
-// character references ("&#65;", "&#x41;"), decoded into the UTF-8 bytes of
-// their character. A numeric reference that names no character (zero, a
-// surrogate, beyond U+10FFFF, or not a number) fails the read; any other
-// named entity reads as "?" with a "WARNING: " line. An XML declaration
-// ("<?xml ...?>") is not part of the form and is not read.
+// What it accepts beyond the writer's own output, as XML tools and people
+// write it:
+// - a UTF-8 byte-order mark at the start (it marks the encoding and is not
+//   content);
+// - an XML declaration ("<?xml version='1.0' encoding='UTF-8'?>", either
+//   quote) before the first element, with the encoding UTF-8 or ASCII;
+// - comments ("<!-- ... -->") between elements and before a value;
+// - the predefined entities "&amp;", "&lt;", "&gt;", "&apos;" and "&quot;"
+//   and numeric character references ("&#65;", "&#x41;") in every text and
+//   attribute value, decoded into the UTF-8 bytes of their character; a
+//   text whose quotes are written "&quot;" (tools that escape every double
+//   quote) reads like the same text in raw quotes;
+// - a raw '&' that starts no reference ("Tom & Jerry"), kept as it stands;
+// - attributes in any order: an object's id before its type, an array's
+//   size before its name.
+// What it refuses, each with an "ERROR: " line naming the construct and the
+// line: another encoding, a DOCTYPE, CDATA sections, processing
+// instructions, a declaration after the first element, an unfinished
+// comment, a numeric reference that names no character (zero, a surrogate,
+// beyond U+10FFFF, not a number, no ';'), and a text that holds a double
+// quote other than as "&quot;" inside raw quotes (which quote ends it cannot
+// be told). A named entity other than the five reads as "?" with a
+// "WARNING: " line.
 //
-// Nothing is lost without a word: every refusal prints an "ERROR: " line that
-// names the line, the property or element being read and why (a value that
-// does not read names its text and the type it was read as; an attribute the
-// form does not have is named). A number that does not fit its type is
-// refused: a short takes -32768 to 65535 and a char -128 to 255 (the upper
-// halves are the unsigned spellings the writer uses for the same bits). When
-// a property, item or object was read and more content follows before its end
-// tag (a text cut by a raw double quote, values beyond the property's own),
-// that content is reported and the read fails instead of dropping it.
-// Elements nobody asked for (unknown properties, unknown tags) are still
-// skipped whole, with a message.
+// One bad value costs that value, not the file: a value that does not read
+// (a number out of range or with letters, a text too long for its field, a
+// value cut short with content left behind it, an attribute the element does
+// not have, a word or attribute value longer than kMaxWord) is refused with
+// an "ERROR: " line that names the line, the property and why; the property
+// keeps the value it had (an array keeps the items read), and reading goes on
+// with the next property (ResumesAfter). A short takes -32768 to 65535 and a
+// char -128 to 255 (the upper halves are the unsigned spellings the writer
+// uses for the same bits). Elements nobody asked for (unknown properties,
+// unknown tags) are skipped whole, with a message.
 //
-// Every word, name and attribute value is read into bounded storage: a longer
-// one fails the read with an "ERROR: " line. Data errors (bad ids, dangling
-// back-references, nesting too deep) leave the reader failed: every later
-// operation fails too, so a damaged file never reads as a whole.
+// A file whose structure is broken fails the read: truncated, an element not
+// closed, a name the structure depends on (tag, attribute, class) longer than
+// the reader takes, a bad object id, a back-reference or reference category
+// that does not resolve, nesting too deep. Such data errors leave the reader
+// failed: every later operation fails too, so a damaged file never reads as
+// a whole.
 #pragma once
 
 #include "vix/kernel/vixvector.h"
@@ -74,6 +90,11 @@ public:
   bool BeginCommand(Command& command) override;
   // Closes the command, skipping whatever of its body was not read.
   bool EndCommand(Command& command) override;
+  // True at the end of a property's content; else reports what follows.
+  bool ValueEnds() override;
+  // True when the property closed and what failed inside it was refused
+  // with an "ERROR: " line, and the file's structure is whole so far.
+  bool ResumesAfter(const Command& property) override;
 
   // The current line, from 1.
   int Line() const { return miLine; }
@@ -87,6 +108,8 @@ public:
   void SetQuiet(bool quiet) { mbQuiet = quiet; }
   // The object's table position, or -1.
   int FindObject(const rtti::ICastable* object) const;
+  // The objects read so far, by id (null where one was skipped or given up).
+  const ObjectTable<rtti::ICastable*>& Objects() const { return mObjects; }
 
 protected:
   // Prints "ERROR: XMLDeserializer::[line] place: message" and counts a refusal.
@@ -110,7 +133,11 @@ private:
   // Bytes consumed since the start.
   size_t Position() const { return miShift + miBegin; }
   void Consume(size_t n);
+  // White space, and between elements comments and the XML declaration.
   void SkipWhitespace();
+  void SkipSpaces();
+  bool SkipComment();
+  bool ReadDeclaration();
   // Matches a pattern over the look-ahead: a blank stands for any white space
   // (possibly none), '%' for the name followed by a byte that cannot continue
   // it. Returns the matched length or 0.
@@ -120,13 +147,15 @@ private:
   bool MatchAndConsume(const char* pattern, const PieceString& name = PieceString());
 
   // A word into out (kMaxWord + 1 bytes); false when there is none or it is
-  // too long (which fails the read).
-  bool ReadWord(char* out, size_t* length = nullptr);
+  // too long: a name (structural) fails the read, a value is refused alone.
+  bool ReadWord(char* out, size_t* length = nullptr, bool structural = false);
 
   bool OpenTag(const char* name);
   bool CloseTag(const char* name);
   bool BeginAttribute(char* name);
   bool AttributeValue(char* value);
+  // Decodes the references of an attribute value in place.
+  bool DecodeAttribute(char* value);
   bool ReadAttribute(char* name, char* value);
   bool EndAttribute();
   // Reads start-tag attributes of the element until one has the wanted name;
@@ -137,10 +166,10 @@ private:
   // called with target and each decoded run. report: problems are reported (false while
   // skipping).
   bool ReadText(void (*append)(void*, const PieceString&), void* target, bool report);
-  // An entity reference, decoded into out (up to 4 bytes); it ends at its ';'
-  // or at the text's own end. The length of the decoding, or 0 when it was
-  // refused.
-  size_t ReadEntity(char terminator, bool unquoted, bool report, char* out);
+  // What an '&' starts, decoded into out (up to 4 bytes): a reference, or
+  // the '&' itself when it starts none. The length of the decoding, or 0
+  // when it was refused.
+  size_t ReadEntity(bool report, char* out);
   // A text value: checks that one can start here, reads it and reports why
   // it could not; append answers false for a text that does not fit (and
   // has reported it).
@@ -212,6 +241,24 @@ private:
   // The last text ended at a double quote that something other than white
   // space or a tag follows: likely a raw '"' inside the text.
   bool mbQuoteInText = false;
+  // An end tag could not be found: the structure is broken.
+  bool mbBroken = false;
+  bool mbSeenElement = false;
+  bool mbDeclarationRead = false;
+  // The last attribute value was refused for its length (and consumed).
+  bool mbLongValue = false;
+  // The property closed last, and whether reading goes on after it.
+  const Command* mpLastProperty = nullptr;
+  bool mbLastPropertyResumes = false;
+  // A "size" attribute written before a property's name, handed to the
+  // property's reader when it asks for the property's attributes.
+  struct EarlySize {
+    bool held = false;
+    bool serving = false;
+    const Command* owner = nullptr;
+    char value[kMaxWord + 1] = {};
+  };
+  EarlySize mEarlySize;
 };
 
 } // namespace vix::reflect::serialize

@@ -3,6 +3,7 @@
 #include "vix/asset/AssetNameCheck.h"
 #include "vix/file/file_env.h"
 #include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 #include "vix/mem/memmanager.h"
@@ -31,6 +32,8 @@ void FxShader::Describe() {
 FxShader::FxShader() { VIX_ASSERT(gmemassert_fx); }
 
 FxShader::~FxShader() {
+  if (mInternalRelease != nullptr)
+    mInternalRelease(mInternalHandle);
   for (auto& [name, technique] : mTechniques) {
     for (FxShaderPass* pass : technique->mPasses)
       delete pass;
@@ -92,9 +95,10 @@ bool FxShaderLoader::LoadAsset(asset::Asset* asset, const file::Path&) {
     MemoryTag tag("ComponentAsset");
     FxShader* shader = rtti::downcast<FxShader*>(asset);
     GfxTarget* target = env->GetLoaderTarget();
-    VIX_ASSERT(target != nullptr);
+    VIX_ASSERT_MSG(target != nullptr, "a shader load needs the loader target: call GfxEnv::SetLoaderTarget first");
     bOK = target->FxLoadShaderAsset(shader);
-    VIX_ASSERT(bOK);
+    if (!bOK)
+      vixprintf("ERROR: shader <%s> did not load\n", shader->GetName().c_str());
   }
   lock.UnLock();
   return bOK;

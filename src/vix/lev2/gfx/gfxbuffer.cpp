@@ -16,9 +16,13 @@ GfxBuffer::~GfxBuffer() { delete mpContext; }
 
 GfxTarget* GfxBuffer::CreateTarget() {
   rtti::Class* clazz = GfxEnv::GetTargetClass();
-  VIX_ASSERT_MSG(clazz != nullptr, "no drawing back-end class is set");
+  VIX_ASSERT_MSG(clazz != nullptr,
+                 "no drawing back-end class is set: run the graphics class link (GfxClassLink) before making a "
+                 "target");
   rtti::ICastable* object = clazz->CreateObject();
-  VIX_ASSERT_MSG(object != nullptr, "the drawing back-end class made no target");
+  VIX_ASSERT_MSG(object != nullptr,
+                 "the drawing back-end class made no target: initialise the classes "
+                 "(rtti::Class::InitializeClasses) before drawing");
   return rtti::downcast<GfxTarget*>(object);
 }
 

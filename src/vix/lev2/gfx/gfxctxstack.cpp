@@ -204,17 +204,22 @@ void GfxTarget::Persp(TMatrix4<float>& out, float fovy, float aspect, float fnea
   Frustum(out, -t * aspect, t * aspect, t, -t, fnear, ffar);
 }
 
+// The projection that goes with LookAt: the view looks along +z, so a point
+// in front of the eye gets w = its view depth > 0; depth runs from 0 at the
+// near plane to 1 at the far plane and x is mirrored, as on the Direct3D
+// target, so that both targets put a point at the same place. Off-centre
+// frustums shift x and y by their centre.
 void GfxTarget::Frustum(TMatrix4<float>& out, float l, float r, float t, float b, float n,
                         float f) {
   out.SetToIdentity();
-  out.SetElemYX(0, 0, 2.0f * n / (r - l));
+  out.SetElemYX(0, 0, -2.0f * n / (r - l));
   out.SetElemYX(1, 1, 2.0f * n / (t - b));
-  out.SetElemYX(2, 2, -(n + f) / (f - n));
+  out.SetElemYX(2, 2, f / (f - n));
   out.SetElemYX(3, 3, 0.0f);
   out.SetElemYX(2, 0, (r + l) / (r - l));
-  out.SetElemYX(2, 1, (t + b) / (t - b));
-  out.SetElemYX(3, 2, -2.0f * f * n / (f - n));
-  out.SetElemYX(2, 3, -1.0f);
+  out.SetElemYX(2, 1, -(t + b) / (t - b));
+  out.SetElemYX(3, 2, f * n / (n - f));
+  out.SetElemYX(2, 3, 1.0f);
 }
 
 void GfxTarget::LookAt(TMatrix4<float>& out, const TVector3<float>& eye,

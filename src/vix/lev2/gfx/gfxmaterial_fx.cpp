@@ -93,14 +93,33 @@ void GfxMaterialFx::LoadShader(const std::string& path) {
   // Shader names come from model data: one that leaves its folder is refused.
   if (asset::CheckAssetName(PieceString(path.c_str()), "shader"))
     mEffectInstance.mpEffect = asset::LoadAsset<FxShader>(PieceString(path.c_str()));
-  VIX_ASSERT(mEffectInstance.mpEffect != 0);
+  if (mEffectInstance.mpEffect == nullptr) {
+    vixprintf("ERROR: FX material <%s>: its shader <%s> did not load\n", GetName().c_str(), path.c_str());
+    mbInitFailed = true;
+  }
 }
 
 void GfxMaterialFx::Init(GfxTarget*) {
+  mbInitFailed = false;
   InitVertexAttributes();
   InitShader();
+  if (mbInitFailed)
+    return;
+  InitParameters();
+}
+
+void GfxMaterialFx::InitOnEffect(FxShader* effect) {
+  mbInitFailed = false;
+  InitVertexAttributes();
+  mEffectInstance.mpEffect = effect;
+  InitParameters();
+}
+
+void GfxMaterialFx::InitParameters() {
   BindArtistParameters();
   AddEngineParameters();
+  if (mbInitFailed)
+    return;
   FindTechniques(GetParameterText("technique"));
 }
 
@@ -186,6 +205,16 @@ void GfxMaterialFx::AddEngineParameters() {
     GfxMaterialFxParamBase* param = CreateFxEngineParam(semantic);
     if (param == nullptr)
       continue;
+    // The engine binds this parameter itself: an artist parameter of its
+    // name holds its place in the table.
+    if (FindParameter(shaderParam->mParameterName) != nullptr) {
+      delete param;
+      vixprintf("ERROR: FX material <%s>: artist parameter <%s> has the name of the shader's parameter "
+                "of semantic <%s>\n",
+                GetName().c_str(), shaderParam->mParameterName.c_str(), entry.first.c_str());
+      mbInitFailed = true;
+      return;
+    }
     auto* instance = new FxParamInstance;
     FxMaterialEngine().mParams.emplace_back(param);
     FxMaterialEngine().mInstances.emplace_back(instance);

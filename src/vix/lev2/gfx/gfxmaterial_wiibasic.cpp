@@ -4,6 +4,7 @@
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
 #include "vix/kernel/vixpool.h"
 #include "vix/lev2/gfx/camera/cameradata.h"
 #include "vix/lev2/gfx/fxshader.h"
@@ -106,10 +107,16 @@ void WiiBasicSplitColor(const TVector3<float>& c, TVector3<float>& unit, float& 
   intensity = (c.x < 0.0f || c.y < 0.0f || c.z < 0.0f) ? -length : length;
 }
 
-// 1 / reach for a positive finite reach, 0 (no fading) otherwise.
-float WiiBasicInverseReach(float reach) {
-  const float k = reach > 0.0f ? 1.0f / reach : 0.0f;
-  return std::isfinite(k) ? k : 0.0f;
+// A light's falloff factor 1 / reach. A reach of 0 (the light data's
+// default), a negative one, NaN or one so small that its factor overflows
+// reaches nothing: false, and the light is bound with intensity 0. An
+// infinite reach does not fade (factor 0).
+bool WiiBasicInverseReach(float reach, float& k) {
+  k = reach > 0.0f ? 1.0f / reach : 0.0f;
+  if (reach > 0.0f && std::isfinite(k))
+    return true;
+  k = 0.0f;
+  return false;
 }
 
 // Whether the shader has the parameter on its device.
@@ -143,7 +150,15 @@ void GfxMaterialWiiBasic::InitTechniqueMap() {
 }
 
 void GfxMaterialWiiBasic::Init(GfxTarget* target) {
+  VIX_ASSERT_MSG(!mBasicTekMap.empty(),
+                 "the basic material needs the graphics class link: call GfxClassLink before its Init");
   mpShader = asset::LoadAsset<FxShader>("tessorshader://basic");
+  mbInitFailed = mpShader == nullptr;
+  if (mbInitFailed) {
+    vixprintf("ERROR: basic material <%s>: its shader <tessorshader://basic> did not load\n",
+              GetName().c_str());
+    return;
+  }
   auto itb = mBasicTekMap.find(mTechniqueKey);
   VIX_ASSERT(itb!=mBasicTekMap.end());
   auto itp = mPickTekMap.find(mTechniqueKey);
@@ -187,6 +202,9 @@ bool GfxMaterialWiiBasic::BeginPass(GfxTarget* target, int ipass) {
   target->FxBindParamMatrix(mpShader, mParams[EPARAM_DIFFUSEMAPMATRIX], repeat);
   target->FxBindParamVect4(mpShader, mParams[EPARAM_MODCOLOR], target->RefModColor());
   target->FxBindParamCTex(mpShader, mParams[EPARAM_DIFFUSEMAP], diffuse.mpTexture);
+  // Worlds have no ambient term: every draw adds none, whatever the effect
+  // held before.
+  target->FxBindParamVect4(mpShader, mParams[EPARAM_AMBIENTLIGHT], TVector4<float>(0.0f, 0.0f, 0.0f, 1.0f));
 
   if (state != nullptr)
     for (const auto& entry : state->GetItems())
@@ -244,13 +262,18 @@ void GfxMaterialWiiBasic::BindLights(GfxTarget* target, const LightMask& mask) {
       break;
     case ELIGHTTYPE_SPOT: {
       const auto* data = rtti::downcast<const SpotLightData*>(light->GetData());
-      attenA = TVector4<float>(0.0f, 0.0f, data->GetFovy() * 0.017453f * intensity, 1.0f);
-      attenK = TVector4<float>(0.0f, 0.0f, WiiBasicInverseReach(data->GetRange()), 1.0f);
+      float k = 0.0f;
+      const bool reaches = WiiBasicInverseReach(data->GetRange(), k);
+      attenA = TVector4<float>(0.0f, 0.0f, reaches ? data->GetFovy() * 0.017453f * intensity : 0.0f, 1.0f);
+      attenK = TVector4<float>(0.0f, 0.0f, k, 1.0f);
       break;
     }
     case ELIGHTTYPE_POINT: {
       const auto* data = rtti::downcast<const PointLightData*>(light->GetData());
-      attenK = TVector4<float>(0.0f, 0.0f, WiiBasicInverseReach(data->GetRadius()), 1.0f);
+      float k = 0.0f;
+      if (!WiiBasicInverseReach(data->GetRadius(), k))
+        attenA.x = 0.0f;
+      attenK = TVector4<float>(0.0f, 0.0f, k, 1.0f);
       break;
     }
     default:

@@ -28,7 +28,7 @@ bool TexLoader::LoadAsset(asset::Asset* asset, const file::Path& path) {
     MemoryTag tag("lev2tex");
     CTexture* texture = rtti::downcast<CTexture*>(asset);
     GfxTarget* target = env->GetLoaderTarget();
-    VIX_ASSERT(target != nullptr);
+    VIX_ASSERT_MSG(target != nullptr, "a texture load needs the loader target: call GfxEnv::SetLoaderTarget first");
     const bool bOK = target->LoadTexture(file::Path(path), texture);
     VIX_ASSERT(bOK);
   }

@@ -65,13 +65,20 @@ PerfDisplayLayout LayoutPerformanceDisplay(const CPerformanceItem& root, PerfZon
   PerfDisplayLayout layout;
   layout.frameZone = PerfMemoryLine(8, "FZ", frameZone);
   layout.listZone = PerfMemoryLine(20, "LZ", listZone);
-  const std::vector<const CPerformanceItem*> items = CollectPerformanceItems(root, time);
-  const int64_t total = time(root);
+  // The display is drawn during the frame, before the root item has exited
+  // and added the frame's time: until then the root counts the time of its
+  // children, so that the bars have the children's proportions.
+  int64_t children = 0;
+  for (const CPerformanceItem* child : root.GetItemList())
+    children += time(*child);
+  const int64_t total = std::max(time(root), children);
+  const PerfItemTime timeSoFar = [&](const CPerformanceItem& item) { return &item == &root ? total : time(item); };
+  const std::vector<const CPerformanceItem*> items = CollectPerformanceItems(root, timeSoFar);
   int k = 0;
   for (const CPerformanceItem* item : items) {
-    if (time(*item) == 0)
+    if (timeSoFar(*item) == 0)
       continue;
-    const float f = total != 0 ? float(double(time(*item)) / double(total)) : 0.0f;
+    const float f = total != 0 ? float(double(timeSoFar(*item)) / double(total)) : 0.0f;
     const float right = f * float(w - 8) + 8.0f - 1.0f;
     const float top = float(h - 24 - 16 * k + 1);
     const float bottom = float(h - 8 - 16 * k - 1);
@@ -83,9 +90,9 @@ PerfDisplayLayout LayoutPerformanceDisplay(const CPerformanceItem& root, PerfZon
   }
   int y = h - 22;
   for (const CPerformanceItem* item : items) {
-    if (time(*item) == 0)
+    if (timeSoFar(*item) == 0)
       continue;
-    const double seconds = double(time(*item)) / clockRate;
+    const double seconds = double(timeSoFar(*item)) / clockRate;
     layout.timings.push_back({12, y,
                               PerfFormat("%s <%02d fps> <%2.2f msec>", item->GetName().c_str(),
                                          PerfFramesPerSecond(seconds), seconds * 1000.0)});

@@ -22,17 +22,13 @@ const TVector4<float>& StyleColor(int style) {
   }
 }
 
-struct GradientColors {
-  uint32_t c[4];
-};
-
-const GradientColors& GreyGradient() {
-  static const GradientColors colors = {{TVector4<float>(0.35f, 0.35f, 0.35f, 0.6f).GetRGBAU32(),
-                                         TVector4<float>(0.38f, 0.38f, 0.38f, 0.6f).GetRGBAU32(),
-                                         TVector4<float>(0.33f, 0.33f, 0.33f, 0.6f).GetRGBAU32(),
-                                         TVector4<float>(0.36f, 0.36f, 0.36f, 0.6f).GetRGBAU32()}};
-  return colors;
-}
+// The grey gradient's corner colours.
+const TVector4<float> kGreyGradient[4] = {TVector4<float>(0.35f, 0.35f, 0.35f, 0.6f),
+                                          TVector4<float>(0.38f, 0.38f, 0.38f, 0.6f),
+                                          TVector4<float>(0.33f, 0.33f, 0.33f, 0.6f),
+                                          TVector4<float>(0.36f, 0.36f, 0.36f, 0.6f)};
+// The highlight gradient: opaque red (the word 0xff0000ff read red first).
+const TVector4<float> kHighlightGradient(1.0f, 0.0f, 0.0f, 1.0f);
 
 void DrawBevel(GfxTarget* target, int x1, int y1, int x2, int y2, const TVector4<float>& light,
                const TVector4<float>& dark) {
@@ -65,14 +61,17 @@ void DrawStyledBox(GfxTarget* target, int x1, int y1, int x2, int y2, EBoxStyle 
   case EBOXSTYLE_FILLED_GREY_TRANSLUCENT:
     target->ImmDrawSolidBox(sx1, sy1, sx2, sy2, StyleColor(style));
     break;
-  case EBOXSTYLE_GREY_GRADIENT: {
-    const GradientColors& g = GreyGradient();
-    target->ImmDrawGradBox(sx1, sy1, sx2, sy2, g.c[0], g.c[1], g.c[2], g.c[3]);
+  // Vertex colour words are packed the way the target reads them.
+  case EBOXSTYLE_GREY_GRADIENT:
+    target->ImmDrawGradBox(sx1, sy1, sx2, sy2, target->CColor4ToU32(kGreyGradient[0]),
+                           target->CColor4ToU32(kGreyGradient[1]), target->CColor4ToU32(kGreyGradient[2]),
+                           target->CColor4ToU32(kGreyGradient[3]));
+    break;
+  case EBOXSTYLE_HIGHLIGHT_GRADIENT: {
+    const uint32_t red = target->CColor4ToU32(kHighlightGradient);
+    target->ImmDrawGradBox(sx1, sy1, sx2, sy2, red, red, red, red);
     break;
   }
-  case EBOXSTYLE_HIGHLIGHT_GRADIENT:
-    target->ImmDrawGradBox(sx1, sy1, sx2, sy2, 0xff0000ffu, 0xff0000ffu, 0xff0000ffu, 0xff0000ffu);
-    break;
   case EBOXSTYLE_PRESSED_GRADIENT:
     target->ImmDrawGradBox(sx1, sy1, sx2, sy2, 0xff100000u, 0xff080000u, 0xff100000u, 0xff080000u);
     break;

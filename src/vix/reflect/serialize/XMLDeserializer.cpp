@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace vix::reflect::serialize {
 
@@ -170,6 +171,98 @@ void XMLDeserializer::Consume(size_t n) {
 }
 
 void XMLDeserializer::SkipWhitespace() {
+  for (;;) {
+    SkipSpaces();
+    // Between elements, comments and (before the first element) the XML
+    // declaration are skipped like white space.
+    if (mbReadingAttributes || mbFailed || Have(6) < 4)
+      return;
+    const char* d = Ahead();
+    if (std::memcmp(d, "<!--", 4) == 0) {
+      if (!SkipComment())
+        return;
+      continue;
+    }
+    if (!mbSeenElement && !mbDeclarationRead && Have(6) >= 6 && std::memcmp(Ahead(), "<?xml", 5) == 0 &&
+        (IsSpace(Ahead()[5]) || Ahead()[5] == '?')) {
+      if (!ReadDeclaration())
+        return;
+      continue;
+    }
+    return;
+  }
+}
+
+bool XMLDeserializer::SkipComment() {
+  const int line = miLine;
+  Consume(4);
+  for (;;) {
+    size_t avail = Have(3);
+    const char* d = Ahead();
+    const void* end = avail >= 3 ? memmem(d, avail, "-->", 3) : nullptr;
+    if (end != nullptr) {
+      Consume(size_t(static_cast<const char*>(end) - d) + 3);
+      return true;
+    }
+    if (mbStreamEnded) {
+      Consume(avail);
+      return Fail("a comment from line %d without its end '-->'", line);
+    }
+    // Keep what may be the start of "-->".
+    Consume(avail - 2);
+  }
+}
+
+bool XMLDeserializer::ReadDeclaration() {
+  mbDeclarationRead = true;
+  Consume(5); // "<?xml"
+  for (;;) {
+    SkipSpaces();
+    if (Match("?>") != 0) {
+      Consume(2);
+      return true;
+    }
+    char name[kMaxWord + 1];
+    size_t n = 0;
+    for (int c = PeekByte(); c >= 0 && n < kMaxWord; c = PeekByte()) {
+      if (IsSpace(char(c)) || c == '=' || c == '?' || c == '>' || c == '"' || c == '\'')
+        break;
+      name[n++] = char(c);
+      Consume(1);
+    }
+    name[n] = '\0';
+    SkipSpaces();
+    if (n == 0 || PeekByte() != '=')
+      return Fail("a broken XML declaration: expected a setting and '=', found '%s'", name);
+    Consume(1);
+    SkipSpaces();
+    int quote = PeekByte();
+    if (quote != '"' && quote != '\'')
+      return Fail("a broken XML declaration: the value of '%s' is not in quotes", name);
+    Consume(1);
+    char value[kMaxWord + 1];
+    n = 0;
+    for (;;) {
+      int c = PeekByte();
+      if (c < 0)
+        return Fail("a broken XML declaration: the value of '%s' has no end", name);
+      Consume(1);
+      if (c == quote)
+        break;
+      if (n < kMaxWord)
+        value[n++] = char(c);
+    }
+    value[n] = '\0';
+    if (std::strcmp(name, "encoding") == 0 && strcasecmp(value, "UTF-8") != 0 &&
+        strcasecmp(value, "UTF8") != 0 && strcasecmp(value, "US-ASCII") != 0 &&
+        strcasecmp(value, "ASCII") != 0)
+      return Fail("the XML declaration names the encoding '%s': object files are read as UTF-8 "
+                  "(ASCII is a part of it)",
+                  value);
+  }
+}
+
+void XMLDeserializer::SkipSpaces() {
   while (Have(1) > 0) {
     size_t i = miBegin;
     while (i < miEnd && IsSpace(mBuffer[i]))
@@ -216,7 +309,7 @@ bool XMLDeserializer::MatchAndConsume(const char* pattern, const PieceString& na
   return true;
 }
 
-bool XMLDeserializer::ReadWord(char* out, size_t* length) {
+bool XMLDeserializer::ReadWord(char* out, size_t* length, bool structural) {
   SkipWhitespace();
   size_t n = 0;
   for (;;) {
@@ -233,9 +326,15 @@ bool XMLDeserializer::ReadWord(char* out, size_t* length) {
   out[n < kMaxWord ? n : kMaxWord] = '\0';
   if (length != nullptr)
     *length = n;
-  if (n > kMaxWord)
-    return Fail("a word of %zu bytes, longer than %zu", n,
-                kMaxWord);
+  if (n > kMaxWord) {
+    // The whole word was consumed: a value that long fails only itself.
+    if (structural)
+      return Fail("a name of %zu bytes, longer than %zu", n, kMaxWord);
+    if (Skipping())
+      return true;
+    Error("a word of %zu bytes, longer than the %zu this reader takes", n, kMaxWord);
+    return false;
+  }
   return n > 0;
 }
 
@@ -262,6 +361,7 @@ bool XMLDeserializer::OpenTag(const char* name) {
   SkipWhitespace();
   if (!MatchAndConsume(" < % ", name))
     return false;
+  mbSeenElement = true;
   mbReadingAttributes = !MatchAndConsume(" > ");
   return true;
 }
@@ -281,7 +381,7 @@ bool XMLDeserializer::BeginAttribute(char* name) {
   SkipWhitespace();
   if (Match(" /> ") != 0)
     return false;
-  if (!ReadWord(name))
+  if (!ReadWord(name, nullptr, true))
     return false;
   if (!MatchAndConsume(" = ")) {
     vixprintf("%sXMLDeserializer::BeginAttribute::[%d] expected '=' after '%s'\n",
@@ -301,8 +401,14 @@ bool XMLDeserializer::BeginAttribute(char* name) {
 }
 
 bool XMLDeserializer::AttributeValue(char* value) {
-  if (mcAttributeQuote == 0)
-    return ReadWord(value);
+  mbLongValue = false;
+  if (mcAttributeQuote == 0) {
+    size_t length = 0;
+    if (ReadWord(value, &length))
+      return DecodeAttribute(value);
+    mbLongValue = length > kMaxWord && !mbFailed;
+    return false;
+  }
   size_t n = 0;
   for (;;) {
     if (Have(1) == 0)
@@ -312,28 +418,82 @@ bool XMLDeserializer::AttributeValue(char* value) {
     size_t i = 0;
     while (i < avail && d[i] != mcAttributeQuote)
       ++i;
-    size_t take = n + i > kMaxWord ? (n < kMaxWord ? kMaxWord - n : 0) : i;
-    std::memcpy(value + n, d, take);
+    // The bytes beyond kMaxWord are counted, not kept.
+    size_t kept = n < kMaxWord ? n : kMaxWord;
+    size_t take = kept + i > kMaxWord ? kMaxWord - kept : i;
+    std::memcpy(value + kept, d, take);
     n += i;
     bool closed = i < avail;
     Consume(closed ? i + 1 : i);
-    if (n > kMaxWord)
-      return Fail("an attribute value longer than %zu bytes", kMaxWord);
+    if (closed && n > kMaxWord) {
+      // Consumed whole: only this value is lost.
+      value[0] = '\0';
+      mcAttributeQuote = 0;
+      if (Skipping())
+        return true;
+      mbLongValue = true;
+      Error("an attribute value of %zu bytes, longer than the %zu this reader takes", n, kMaxWord);
+      return false;
+    }
     if (closed)
       break;
   }
   value[n] = '\0';
   mcAttributeQuote = 0;
+  return DecodeAttribute(value);
+}
+
+bool XMLDeserializer::DecodeAttribute(char* value) {
+  char* out = value;
+  for (const char* p = value; *p != '\0';) {
+    if (*p != '&') {
+      *out++ = *p++;
+      continue;
+    }
+    ReferenceScan scan = ScanReference(p, std::strlen(p));
+    char decoded[4];
+    size_t length = 1;
+    decoded[0] = '&';
+    if (scan.kind == ReferenceKind::kCharacter) {
+      length = scan.ended ? DecodeCharacterReference(scan.name, scan.name_length, decoded) : 0;
+      if (length == 0) {
+        if (Skipping())
+          return true;
+        Error(scan.ended ? "the character reference '&%.*s;' names no character"
+                         : "the character reference '&%.*s' lacks its ';'",
+              int(scan.name_length), scan.name);
+        return false;
+      }
+    } else if (scan.kind == ReferenceKind::kEntity) {
+      decoded[0] = PredefinedEntity(scan.name, scan.name_length);
+      if (decoded[0] == 0) {
+        decoded[0] = '?';
+        if (!Skipping())
+          Warn("'&%.*s;' is not an entity this reader knows: it reads as '?'", int(scan.name_length),
+               scan.name);
+      }
+    }
+    // A decoding is never longer than its reference.
+    std::memcpy(out, decoded, length);
+    out += length;
+    p += scan.length;
+  }
+  *out = '\0';
   return true;
 }
 
 bool XMLDeserializer::ReadAttribute(char* name, char* value) {
-  if (!BeginAttribute(name) || !AttributeValue(value))
+  mbLongValue = false;
+  if (!BeginAttribute(name))
     return false;
-  SkipWhitespace();
-  if (MatchAndConsume(" > "))
-    mbReadingAttributes = false;
-  return true;
+  bool read = AttributeValue(value);
+  // A value refused for its length was consumed whole: the tag goes on.
+  if (read || mbLongValue) {
+    SkipWhitespace();
+    if (MatchAndConsume(" > "))
+      mbReadingAttributes = false;
+  }
+  return read;
 }
 
 bool XMLDeserializer::EndAttribute() {
@@ -353,9 +513,31 @@ bool XMLDeserializer::EndAttribute() {
 
 bool XMLDeserializer::FindAttribute(const char* wanted, char* value, const char* element) {
   char name[kMaxWord + 1];
+  name[0] = '\0';
+  const bool object = std::strcmp(element, "object") == 0;
+  const bool property = std::strcmp(element, "property") == 0;
+  if (property)
+    mEarlySize = EarlySize();
   bool read = mbReadingAttributes && ReadAttribute(name, value);
-  while (read && std::strcmp(name, wanted) != 0) {
-    bool object = std::strcmp(element, "object") == 0;
+  for (;;) {
+    if (!read) {
+      const bool refused_long = mbLongValue;
+      mbLongValue = false;
+      if (!refused_long || mbFailed)
+        break;
+      // A value too long was refused; the element still opens (with an
+      // empty value when it was the wanted one) so that only it is lost.
+      if (std::strcmp(name, wanted) == 0) {
+        value[0] = '\0';
+        return true;
+      }
+      if (!mbReadingAttributes)
+        break;
+      read = ReadAttribute(name, value);
+      continue;
+    }
+    if (std::strcmp(name, wanted) == 0)
+      return true;
     if (object && std::strcmp(name, "id") == 0 && !mbEarlyId) {
       // Writers that sort attributes put the id before the type: it is
       // checked when the object enters the table, as if it came second.
@@ -364,40 +546,84 @@ bool XMLDeserializer::FindAttribute(const char* wanted, char* value, const char*
         return Fail("an object id '%s' that is not a number (result)", value);
       mbEarlyId = true;
       mlEarlyId = id;
-    } else if (std::strcmp(element, "property") == 0 || object)
+    } else if (property && std::strcmp(name, "size") == 0 && !mEarlySize.held) {
+      // The same for an array's size before its name: it is handed to the
+      // property's reader when it asks for its attributes.
+      mEarlySize.held = true;
+      std::strcpy(mEarlySize.value, value);
+    } else if (property || object) {
       vixprintf("WARNING: XMLDeserializer::unrecognized first %s attribute '%s' (line %d)\n",
                 element, name, miLine);
-    else if (std::strcmp(element, "backreference") == 0)
+    } else if (std::strcmp(element, "backreference") == 0) {
       vixprintf("WARNING: XMLDeserializer:: <backreference ... expected id attribute, not '%s' "
                 "(line %d)\n",
                 name, miLine);
-    else
+    } else {
       vixprintf("WARNING: XMLDeserializer:: <reference ... unknown attribute '%s' (line %d)\n",
                 name, miLine);
+    }
     read = mbReadingAttributes && ReadAttribute(name, value);
   }
-  if (!read && !mbFailed)
+  if (!mbFailed)
     Error("<%s> without its '%s' attribute", element, wanted);
-  return read;
+  return false;
 }
 
 // Commands -----------------------------------------------------------------
 
+namespace {
+
+// What a tag that starts with '!' or '?' is, by its own name.
+const char* MarkupName(const char* tag) {
+  if (std::strncmp(tag, "![CDATA[", 8) == 0)
+    return "a CDATA section";
+  if (std::strncmp(tag, "!DOCTYPE", 8) == 0)
+    return "a DOCTYPE declaration";
+  if (std::strncmp(tag, "!--", 3) == 0)
+    return "a comment inside a tag";
+  if (tag[0] == '!')
+    return "a markup declaration";
+  if (std::strcmp(tag, "?xml") == 0)
+    return "an XML declaration after the first element";
+  return "a processing instruction";
+}
+
+} // namespace
+
 bool XMLDeserializer::BeginCommand(Command& command) {
   if (mbFailed)
     return false;
+  int refusals_before = miRefusals;
   char value[kMaxWord + 1];
   for (;;) {
+    if (mEarlySize.owner != nullptr && mEarlySize.owner == mpCurrentCommand) {
+      // The size that came before the property's name.
+      mEarlySize.owner = nullptr;
+      mEarlySize.serving = true;
+      command.SetType(Command::EATTRIBUTE);
+      command.SetName("size");
+      break;
+    }
     if (mbReadingAttributes) {
       if (!BeginAttribute(value))
         return false;
       if (RefuseAttribute(PieceString(value))) {
         // Its value goes with it, so that the start tag can still be closed.
         char ignored[kMaxWord + 1];
-        if (AttributeValue(ignored)) {
+        const int refusals = miRefusals;
+        bool stepped = AttributeValue(ignored) || mbLongValue;
+        if (stepped) {
           SkipWhitespace();
           if (MatchAndConsume(" > "))
             mbReadingAttributes = false;
+        }
+        // An object keeps reading past an attribute it does not have: only
+        // the attribute is lost.
+        if (stepped && !mbFailed && !mOpen.empty() && mpCurrentCommand != nullptr &&
+            mpCurrentCommand->Type() == Command::EOBJECT) {
+          mOpen.back().refusals += miRefusals - refusals + 1;
+          refusals_before = miRefusals;
+          continue;
         }
         return false;
       }
@@ -408,8 +634,11 @@ bool XMLDeserializer::BeginCommand(Command& command) {
     if (OpenTag("property")) {
       if (!FindAttribute("name", value, "property"))
         return false;
-      if (std::strlen(value) > kMaxCommandName)
-        return Fail("a property name longer than %zu bytes", kMaxCommandName);
+      if (std::strlen(value) > kMaxCommandName) {
+        // No property has such a name: the element is skipped whole.
+        Error("a property name of %zu bytes, longer than %zu", std::strlen(value), kMaxCommandName);
+        value[0] = '\0';
+      }
       command.SetType(Command::EPROPERTY);
       command.SetName(value);
       break;
@@ -431,6 +660,8 @@ bool XMLDeserializer::BeginCommand(Command& command) {
       mbEarlyId = false;
       break;
     }
+    if (mbFailed)
+      return false;
     // References are read by the reference operation; a closing tag belongs
     // to the caller.
     if (Match(" < % ", "reference") != 0 || Match(" < % ", "backreference") != 0 ||
@@ -451,18 +682,18 @@ bool XMLDeserializer::BeginCommand(Command& command) {
       return false;
     }
     char tag[kMaxWord + 1];
-    if (!ReadWord(tag)) {
+    if (!ReadWord(tag, nullptr, true)) {
       if (!mbFailed)
         vixprintf("XMLDeserializer::BeginCommand::[%d] unknown tag %s\n", miLine, tag);
       return false;
     }
+    // DOCTYPE, CDATA and processing instructions are not part of the form:
+    // there is no end tag to skip to.
+    if (tag[0] == '!' || tag[0] == '?')
+      return Fail("<%.12s...> is %s, which object files do not have", tag, MarkupName(tag));
+    mbSeenElement = true;
     vixprintf("%sXMLDeserializer::BeginCommand::[%d] unknown tag %s\n",
               Skipping() ? "" : "WARNING: ", miLine, tag);
-    // Comments, declarations and processing instructions are not part of
-    // the form: they have no end tag to skip to.
-    if (tag[0] == '!' || tag[0] == '?')
-      return Fail("<%s ...> is a %s, which the object form does not have", tag,
-                  tag[0] == '!' ? "comment or declaration" : "declaration or processing instruction");
     // An element of any other name is skipped whole; the next command follows.
     if (!SkipUnknownElement(tag))
       return false;
@@ -470,12 +701,18 @@ bool XMLDeserializer::BeginCommand(Command& command) {
   if (!EnterLevel()) {
     if (command.Type() == Command::EOBJECT)
       mObjectEntered.pop_back();
+    mEarlySize = EarlySize();
     return false;
   }
   MarkRead();
-  mOpen.push_back(OpenCommand{miRefusals, false});
+  // What was refused in a property's start tag belongs to the property.
+  mOpen.push_back(OpenCommand{command.Type() == Command::EPROPERTY ? refusals_before : miRefusals, false});
   command.SetPreviousCommand(mpCurrentCommand);
   mpCurrentCommand = &command;
+  if (command.Type() == Command::EPROPERTY && mEarlySize.held) {
+    mEarlySize.held = false;
+    mEarlySize.owner = &command;
+  }
   return true;
 }
 
@@ -530,9 +767,17 @@ bool XMLDeserializer::EndCommand(Command& command) {
     state = mOpen.back();
     mOpen.pop_back();
   }
+  if (command.Type() == Command::EATTRIBUTE && mEarlySize.serving) {
+    // Its value was read from the start tag already.
+    mEarlySize.serving = false;
+    mpCurrentCommand = command.PreviousCommand();
+    --miDepth;
+    return state.refusals == miRefusals;
+  }
   bool closed = false;
   bool dropped = false;
   if (command.Type() == Command::EATTRIBUTE && !mbReadingAttributes) {
+    mbBroken = true;
     vixprintf("%sXMLDeserializer::EndCommand::[%d] failed to match end for tag '%s'\n",
               Skipping() ? "" : "ERROR: ", miLine, command.Name().c_str());
   } else {
@@ -556,9 +801,11 @@ bool XMLDeserializer::EndCommand(Command& command) {
       --miSkipping;
       if (skipped == Skip::kSkipped)
         continue;
-      if (skipped == Skip::kNothing)
+      if (skipped == Skip::kNothing) {
+        mbBroken = true;
         vixprintf("%sXMLDeserializer::EndCommand::[%d] failed to match end for tag '%s'\n",
                   Skipping() ? "" : "ERROR: ", miLine, command.Name().c_str());
+      }
       break;
     }
   }
@@ -566,6 +813,19 @@ bool XMLDeserializer::EndCommand(Command& command) {
   --miDepth;
   if (command.Type() == Command::EOBJECT && !mObjectEntered.empty())
     mObjectEntered.pop_back();
+  if (command.Type() == Command::EPROPERTY) {
+    if (mEarlySize.owner == &command)
+      mEarlySize = EarlySize();
+    // A property that closed holds what was refused inside it: the elements
+    // around it read on (see ResumesAfter).
+    const int inside = miRefusals - state.refusals;
+    mpLastProperty = &command;
+    mbLastPropertyResumes = closed && !mbFailed && inside > 0;
+    if (mbLastPropertyResumes) {
+      for (OpenCommand& open : mOpen)
+        open.refusals += inside;
+    }
+  }
   // Whatever was refused inside the command fails it, even where the caller
   // took the refusal for the end of what it reads.
   return closed && !dropped && state.refusals == miRefusals;
@@ -771,8 +1031,8 @@ bool XMLDeserializer::ReadReference(rtti::ICastable*& reference) {
   const rtti::Class* clazz = rtti::Class::FindClass(value);
   if (clazz == nullptr || clazz->GetClass() == nullptr ||
       !clazz->GetClass()->IsSubclassOf(rtti::Category::GetClassStatic())) {
-    Error("<reference ... unknown category='%s'", value);
-    return false;
+    // A reference that cannot resolve breaks the file, not one value.
+    return Fail("<reference ... unknown category='%s'", value);
   }
   const rtti::Category* category = static_cast<const rtti::Category*>(clazz);
   if (!category->DeserializeReference(*this, reference))
@@ -835,6 +1095,29 @@ bool XMLDeserializer::EnterObject(rtti::ICastable* object) {
 }
 
 bool XMLDeserializer::ReferenceObject(rtti::ICastable* object) { return EnterObject(object); }
+
+bool XMLDeserializer::ResumesAfter(const Command& property) {
+  return &property == mpLastProperty && mbLastPropertyResumes && !mbFailed && !mbBroken;
+}
+
+bool XMLDeserializer::ValueEnds() {
+  if (mbFailed)
+    return false;
+  if (InAttribute() || mbReadingAttributes)
+    return true;
+  SkipWhitespace();
+  if (mbFailed)
+    return false;
+  if (Have(1) == 0 || Match(" </ ") != 0)
+    return true;
+  char found[48];
+  Preview(found, sizeof(found));
+  Error("'%s' follows what was read and would be lost%s", found,
+        mbQuoteInText ? " (a double quote inside a text is written &quot;, with the text in raw "
+                        "double quotes)"
+                      : "");
+  return false;
+}
 
 bool XMLDeserializer::ReleaseObject(rtti::ICastable* object) { return mObjects.Release(object); }
 

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <string_view>
 #include <strings.h>
 
 namespace vix::reflect::serialize {
@@ -26,59 +27,19 @@ using namespace xmlscan;
 
 namespace {
 
-// The UTF-8 bytes of a character; 0 for a value that names no character
-// (zero, a surrogate or beyond U+10FFFF).
-size_t EncodeUtf8(unsigned long code, char* out) {
-  if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-    return 0;
-  if (code < 0x80) {
-    out[0] = char(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = char(0xC0 | (code >> 6));
-    out[1] = char(0x80 | (code & 0x3F));
-    return 2;
-  }
-  if (code < 0x10000) {
-    out[0] = char(0xE0 | (code >> 12));
-    out[1] = char(0x80 | ((code >> 6) & 0x3F));
-    out[2] = char(0x80 | (code & 0x3F));
-    return 3;
-  }
-  out[0] = char(0xF0 | (code >> 18));
-  out[1] = char(0x80 | ((code >> 12) & 0x3F));
-  out[2] = char(0x80 | ((code >> 6) & 0x3F));
-  out[3] = char(0x80 | (code & 0x3F));
-  return 4;
-}
-
-// "#65" or "#x41": the character's code, or false when the digits are not a
-// number of that base.
-bool ParseCharacterReference(const char* name, unsigned long& code) {
-  bool hex = name[1] == 'x' || name[1] == 'X';
-  const char* digits = name + (hex ? 2 : 1);
-  if (*digits == '\0')
-    return false;
-  unsigned long value = 0;
-  for (const char* p = digits; *p != '\0'; ++p) {
-    int digit = hex ? HexDigit(*p) : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
-    if (digit < 0)
-      return false;
-    value = value * (hex ? 16 : 10) + unsigned(digit);
-    if (value > 0x10FFFF)
-      value = 0x110000; // stays out of range without overflowing
-  }
-  code = value;
-  return true;
-}
+constexpr std::string_view kQuoteEntity = "&quot;";
 
 } // namespace
+
 
 bool XMLDeserializer::ReadValueWord(const char* type, char* word) {
   if (mbFailed)
     return false;
   mbQuoteInText = false;
+  if (mEarlySize.serving && InAttribute()) {
+    std::strcpy(word, mEarlySize.value);
+    return true;
+  }
   if (mbReadingAttributes && !InAttribute()) {
     char name[kMaxWord + 1];
     PeekAttributeName(name, sizeof(name));
@@ -89,8 +50,9 @@ bool XMLDeserializer::ReadValueWord(const char* type, char* word) {
     Error("a %s value where the start tag has already ended", type);
     return false;
   }
+  const int refusals = miRefusals;
   if (!ReadWord(word)) {
-    if (!mbFailed) {
+    if (!mbFailed && refusals == miRefusals) {
       char found[48];
       Preview(found, sizeof(found));
       Error("expected a %s value, found '%s'", type, found);
@@ -118,56 +80,40 @@ bool XMLDeserializer::ReadRangedInteger(const char* type, long low, long high, l
   return true;
 }
 
-size_t XMLDeserializer::ReadEntity(char terminator, bool unquoted, bool report, char* out) {
-  Consume(1); // '&'
-  char name[65];
-  size_t n = 0;
-  bool ended = false;
-  for (;;) {
-    int next = PeekByte();
-    if (next < 0)
-      break;
-    char c = char(next);
-    // The text's own end stops an entity that lacks its ';'.
-    if (unquoted ? (IsSpace(c) || c == '>') : c == terminator)
-      break;
+size_t XMLDeserializer::ReadEntity(bool report, char* out) {
+  size_t avail = Have(kLookahead);
+  ReferenceScan scan = ScanReference(Ahead(), avail);
+  size_t length = scan.length;
+  if (scan.kind == ReferenceKind::kLiteral) {
+    // A raw '&' that starts no reference stands for itself.
     Consume(1);
-    if (c == ';') {
-      ended = true;
-      break;
-    }
-    if (n < sizeof(name) - 1)
-      name[n++] = c;
+    *out = '&';
+    return 1;
   }
-  name[n] = '\0';
-  if (name[0] == '#') {
-    unsigned long code = 0;
-    size_t length = ended && ParseCharacterReference(name, code) ? EncodeUtf8(code, out) : 0;
-    if (length == 0 && report)
-      Error(ended ? "the character reference '&%s;' names no character"
-                  : "the character reference '&%s' lacks its ';'",
+  char name[kMaxReferenceName + 2];
+  std::memcpy(name, scan.name, scan.name_length);
+  name[scan.name_length] = '\0';
+  Consume(length);
+  if (scan.kind == ReferenceKind::kCharacter) {
+    size_t decoded = scan.ended ? DecodeCharacterReference(name, scan.name_length, out) : 0;
+    if (decoded == 0 && report)
+      Error(scan.ended ? "the character reference '&%s;' names no character"
+                       : "the character reference '&%s' lacks its ';'",
             name);
-    if (length == 0 && !report) {
+    if (decoded == 0 && !report) {
       *out = '?';
       return 1;
     }
-    return length;
+    return decoded;
   }
-  static const struct {
-    const char* name;
-    char value;
-  } kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'}};
-  if (ended) {
-    for (const auto& entity : kEntities) {
-      if (std::strcmp(name, entity.name) == 0) {
-        *out = entity.value;
-        return 1;
-      }
-    }
+  char value = PredefinedEntity(name, scan.name_length);
+  if (value != 0) {
+    *out = value;
+    return 1;
   }
   *out = '?';
   if (report)
-    Warn("'&%s%s' is not an entity this reader knows: it reads as '?'", name, ended ? ";" : "");
+    Warn("'&%s;' is not an entity this reader knows: it reads as '?'", name);
   return 1;
 }
 
@@ -177,6 +123,7 @@ bool XMLDeserializer::ReadText(void (*append)(void*, const PieceString&), void* 
     return false;
   char terminator = '"';
   bool unquoted = false;
+  bool entity_quoted = false;
   bool in_attribute = InAttribute();
   if (in_attribute) {
     if (mcAttributeQuote != 0)
@@ -186,12 +133,21 @@ bool XMLDeserializer::ReadText(void (*append)(void*, const PieceString&), void* 
     if (Have(1) == 0)
       return false;
   } else {
+    // Element text in double quotes; tools that escape every double quote
+    // write the quotes around it as "&quot;", which is the same text.
     SkipWhitespace();
-    if (PeekByte() != '"')
+    if (PeekByte() == '"') {
+      Consume(1);
+    } else if (Have(kQuoteEntity.length()) >= kQuoteEntity.length() &&
+               std::memcmp(Ahead(), kQuoteEntity.data(), kQuoteEntity.length()) == 0) {
+      Consume(kQuoteEntity.length());
+      entity_quoted = true;
+    } else {
       return false;
-    Consume(1);
+    }
   }
   size_t total = 0;
+  bool refused = false;
   while (Have(1) > 0) {
     const char* d = Ahead();
     size_t avail = miEnd - miBegin;
@@ -203,17 +159,39 @@ bool XMLDeserializer::ReadText(void (*append)(void*, const PieceString&), void* 
       while (i < avail && d[i] != '&' && d[i] != terminator)
         ++i;
     }
+    if (i > 0 && refused) {
+      Consume(i);
+      continue;
+    }
     if (i > 0) {
       append(target, PieceString(d, i));
       Consume(i);
       total += i;
       continue;
     }
+    if (d[0] == '&' && entity_quoted && Have(kQuoteEntity.length()) >= kQuoteEntity.length() &&
+        std::memcmp(Ahead(), kQuoteEntity.data(), kQuoteEntity.length()) == 0) {
+      // The closing "&quot;": a text that goes on after it held a double
+      // quote, and which of its quotes ends it cannot be told.
+      Consume(kQuoteEntity.length());
+      int next = PeekByte();
+      if (next >= 0 && !IsSpace(char(next)) && next != '<') {
+        if (report)
+          Error("a text in &quot; quotes holds another double quote, so where it ends is "
+                "ambiguous: write it in raw double quotes, each double quote inside as &quot;");
+        return !report;
+      }
+      break;
+    }
     if (d[0] == '&') {
       char decoded[4];
-      size_t length = ReadEntity(terminator, unquoted, report, decoded);
-      if (length == 0)
-        return false;
+      size_t length = ReadEntity(report, decoded);
+      // A refused reference refuses the text, which is still read to its
+      // end so that what follows it reads on.
+      if (length == 0 || refused) {
+        refused = true;
+        continue;
+      }
       append(target, PieceString(decoded, length));
       total += length;
       continue;
@@ -230,7 +208,7 @@ bool XMLDeserializer::ReadText(void (*append)(void*, const PieceString&), void* 
     }
     break;
   }
-  return !unquoted || total > 0;
+  return !refused && (!unquoted || total > 0);
 }
 
 bool XMLDeserializer::ReadTextValue(const PieceString& type, bool (*append)(void*, const PieceString&),
@@ -289,25 +267,27 @@ bool XMLDeserializer::Deserialize(ResizableString& text) {
 bool XMLDeserializer::Deserialize(WritableString& text) {
   text = PieceString();
   struct Target {
-    XMLDeserializer* reader;
     WritableString* text;
-    bool refused;
-  } target{this, &text, false};
-  return ReadTextValue(
+    size_t length; // of the whole text, kept or not
+  } target{&text, 0};
+  const int refusals = miRefusals;
+  bool read = ReadTextValue(
       "text",
       [](void* opaque, const PieceString& piece) {
         Target& t = *static_cast<Target*>(opaque);
-        if (t.text->length() + piece.length() > t.text->capacity()) {
-          if (!t.refused)
-            t.reader->Error("a text longer than the %zu bytes this value holds",
-                            size_t(t.text->capacity()));
-          t.refused = true;
+        t.length += piece.length();
+        if (t.length > t.text->capacity())
           return false;
-        }
         *t.text += piece;
         return true;
       },
       &target);
+  if (target.length > text.capacity() && refusals == miRefusals && !mbFailed) {
+    Error("a text of %zu bytes, longer than the %zu bytes this value holds", target.length,
+          size_t(text.capacity()));
+    read = false;
+  }
+  return read;
 }
 
 bool XMLDeserializer::ReadFloating(const char* type, double largest, double& value) {

@@ -21,8 +21,11 @@ class FxShader;
 
 class DxEffect {
 public:
-  // Entered in the set of loaded effects; lives until the program ends.
+  // Entered in the set of loaded effects until it is destroyed with its
+  // shader.
   DxEffect(FxShader* owner, const file::Path& path);
+  // Leaves the set of loaded effects and releases the compiled effect.
+  ~DxEffect();
   DxEffect(const DxEffect&) = delete;
   DxEffect& operator=(const DxEffect&) = delete;
 
@@ -33,13 +36,16 @@ public:
   // Compiles the file and fills the owner's records in declaration order:
   // records found by name get the new handles, missing ones are added (an
   // existing technique keeps its passes). Compiler messages, warnings
-  // included, go to the debugger output and the "ShaderError" box; a failed
-  // compile stops the program ("D3D_OK == hr"). A replaced effect is released.
-  void Compile(plat::gfx::Device* device);
+  // included, go to the debugger output and the "ShaderError" box. A failed
+  // compile prints an "ERROR: " line naming the file, keeps the effect and
+  // records it had and answers false. A replaced effect is released.
+  bool Compile(plat::gfx::Device* device);
 
   // Compiles every loaded effect again (after a device reset), calling each
   // owner's OnReload first.
   static void ReloadAll(plat::gfx::Device* device);
+  // The shader's release of its record: destroys it.
+  static void Release(void* record);
   static const std::set<DxEffect*>& GetLoadedEffects() { return LoadedEffects(); }
 
 private:
@@ -50,8 +56,7 @@ private:
   FxShader* mOwner;
   file::Path mPath;
 
-  // Every record ever made, ordered by address; never destroyed, so that the
-  // records stay reachable until the program ends.
+  // Every live record, ordered by address.
   static std::set<DxEffect*>& LoadedEffects();
 };
 

@@ -210,6 +210,7 @@ private:
   plat::gfx::Surface* mpDepthSurface = nullptr;
   plat::gfx::Format meRenderFormat = plat::gfx::Format::Unknown;
   RtGroup* mpCurrentRtGroup = nullptr;
+  bool mbOwnsFontQueues = true; // this frame locked the font queues and draws them at its end
 
   static plat::gfx::Driver* s_pD3D;
   static plat::gfx::Device* s_pd3dDevice;

@@ -124,6 +124,8 @@ public:
   // (the default font is made at the first), drawn and unlocked before it ends.
   static void BeginFrameQueues(GfxTarget* target);
   static void EndFrameQueues(GfxTarget* target);
+  // Whether a frame has the queues locked (between the two above).
+  static bool QueuesOpen();
   static void UnlockQueues(GfxTarget* target);
 
   // Deletes every font (their device buffers released through the target when

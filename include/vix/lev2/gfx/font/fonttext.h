@@ -1,5 +1,6 @@
 // Laying 16-bit text out into glyph renderables: one textured quad per glyph
-// piece, every vertex white (a tint comes from the renderable's colour).
+// piece, every vertex in the text's colour word (as the target reads vertex
+// colours), tinted further by the renderable's colour.
 #pragma once
 
 #include "vix/gfx/renderer/renderer.h"
@@ -32,14 +33,13 @@ lev2::CGlyphsRenderable* ContinueGlyphText(lev2::Renderer* renderer,
 // newline back to x one line further down, each piece at the pen plus its
 // offset times the scale. A glyph of another page than the current
 // renderable's, or one more glyph than a renderable holds, goes on in a new
-// renderable from the renderer (an empty one simply takes the page). The
-// colour word is not used. Stops with "NOOB (iNdex Out Of Bounds)" for a
+// renderable from the renderer (an empty one simply takes the page). Every
+// vertex gets the colour word. Stops with "NOOB (iNdex Out Of Bounds)" for a
 // font without pages.
 template <typename TextureType>
 void EmitGlyphText(const char16_t* text, lev2::CGlyphsRenderable* renderable,
                    lev2::Renderer* renderer, const TFont<TextureType>& font, int x, int y, float z,
                    float scale, uint32_t color) {
-  (void)color;
   VIX_ASSERT_MSG(font.GetNumPageTextures() > 0, "NOOB (iNdex Out Of Bounds)");
   TextureType* page = font.GetPageTexture(0);
   SetGlyphPage(*renderable, page);
@@ -67,7 +67,7 @@ void EmitGlyphText(const char16_t* text, lev2::CGlyphsRenderable* renderable,
         SetGlyphPage(*renderable, page);
       }
       AddGlyphQuads(renderer, renderable, glyph, scale, penx + offset.x * scale,
-                    peny + offset.y * scale, z, 0xFFFFFFFFu, 1.0f / float(page->GetWidth()),
+                    peny + offset.y * scale, z, color, 1.0f / float(page->GetWidth()),
                     1.0f / float(page->GetHeight()));
     }
     if (character != nullptr)

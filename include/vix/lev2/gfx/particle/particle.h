@@ -106,23 +106,29 @@ public:
   explicit SpiralEmitter(const SpiralEmitterData* data) : mpData(data) {}
 
   // Emissions owed while the pool is full are dropped; a remainder below one
-  // carries over to the next frame.
+  // carries over to the next frame. Once the pool is full the owed count is
+  // dropped at once (the remainder is exact), so no rate, however large, makes
+  // the loop run past the pool's size; a rate that is not finite owes nothing.
   void Emit(ParticlePool<ParticleType>& pool, float dt) override {
     const SpiralEmitterData& d = *mpData;
     mfAccumulator += d.mfEmissionRate * dt;
+    if (!std::isfinite(mfAccumulator))
+      mfAccumulator = 0.0f;
     while (mfAccumulator >= 1.0f) {
-      if (pool.mFree.size() != 0) {
-        ParticleType* p = pool.mFree.back();
-        pool.mFree.pop_back();
-        pool.mActive.push_back(p);
-        float s = std::sin(mfSpinAngle);
-        float c = std::cos(mfSpinAngle);
-        p->mfAge = 0.0f;
-        p->mfLifespan = d.mfLifespan;
-        p->mPosition = TVector3<float>(s * d.mfEmitScale, 0.0f, c * d.mfEmitScale);
-        p->mVelocity = TVector3<float>(s * d.mfEmissionOut, d.mfEmissionUp, c * d.mfEmissionOut);
-        mfSpinAngle += d.mfSpinRate;
+      if (pool.mFree.size() == 0) {
+        mfAccumulator = std::fmod(mfAccumulator, 1.0f);
+        break;
       }
+      ParticleType* p = pool.mFree.back();
+      pool.mFree.pop_back();
+      pool.mActive.push_back(p);
+      float s = std::sin(mfSpinAngle);
+      float c = std::cos(mfSpinAngle);
+      p->mfAge = 0.0f;
+      p->mfLifespan = d.mfLifespan;
+      p->mPosition = TVector3<float>(s * d.mfEmitScale, 0.0f, c * d.mfEmitScale);
+      p->mVelocity = TVector3<float>(s * d.mfEmissionOut, d.mfEmissionUp, c * d.mfEmissionOut);
+      mfSpinAngle += d.mfSpinRate;
       mfAccumulator -= 1.0f;
     }
   }

@@ -2,6 +2,7 @@
 
 #include "dx_results.h"
 #include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/fxshader.h"
 
 #include "platform/d3dx9/effect.h"
@@ -25,6 +26,14 @@ DxEffect::DxEffect(FxShader* owner, const file::Path& path) : mOwner(owner), mPa
   LoadedEffects().insert(this);
 }
 
+DxEffect::~DxEffect() {
+  LoadedEffects().erase(this);
+  if (mEffect != nullptr)
+    mEffect->Release();
+}
+
+void DxEffect::Release(void* record) { delete static_cast<DxEffect*>(record); }
+
 void DxEffect::ReloadAll(plat::gfx::Device* device) {
   for (DxEffect* effect : LoadedEffects()) {
     effect->mOwner->OnReload();
@@ -32,20 +41,26 @@ void DxEffect::ReloadAll(plat::gfx::Device* device) {
   }
 }
 
-void DxEffect::Compile(plat::gfx::Device* device) {
-  plat::dxx::Effect* previous = mEffect;
-  mEffect = nullptr;
+bool DxEffect::Compile(plat::gfx::Device* device) {
+  plat::dxx::Effect* compiled = nullptr;
   std::string messages;
-  const Result hr = plat::dxx::Effect::CreateFromFile(device, mPath.c_str(), &mEffect, &messages);
+  const Result hr = plat::dxx::Effect::CreateFromFile(device, mPath.c_str(), &compiled, &messages);
   if (!messages.empty()) {
     plat::OutputDebugText(messages.c_str());
     plat::ShowErrorBox("ShaderError", messages.c_str());
   }
-  VIX_ASSERT(D3D_OK == hr);
-  if (previous != nullptr)
-    previous->Release();
+  if (D3D_OK != hr || compiled == nullptr) {
+    if (compiled != nullptr)
+      compiled->Release();
+    vixprintf("ERROR: effect <%s> did not compile\n", mPath.c_str());
+    return false;
+  }
+  if (mEffect != nullptr)
+    mEffect->Release();
+  mEffect = compiled;
   ReadParameters();
   ReadTechniques();
+  return true;
 }
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include "platform/d3dx9/effect.h"
 
+#include <memory>
+
 namespace vix::lev2 {
 
 using plat::dxx::Effect;
@@ -211,22 +213,28 @@ void GfxTargetDX::FxBindParamCTex(FxShader* shader, const FxShaderParam* param,
   VIX_ASSERT(D3D_OK == hr);
 }
 
+// Null, after the compiler's "ERROR: " line, for a file that does not compile.
 FxShader* GfxTargetDX::FxLoadShader(const char* name) {
   auto* shader = new FxShader;
   shader->SetName(AddPooledString(name));
-  const bool bOK = FxLoadShaderAsset(shader);
-  VIX_ASSERT(bOK);
+  if (!FxLoadShaderAsset(shader)) {
+    delete shader;
+    return nullptr;
+  }
   return shader;
 }
 
+// The shader owns its record from here; a file that does not compile leaves
+// it without one.
 bool GfxTargetDX::FxLoadShaderAsset(FxShader* shader) {
   file::Path path(shader->GetName());
   path.SetExtension("fx");
   file::Path absolute;
   path.ToAbsolute(absolute, file::Path::EPATHTYPE_NATIVE);
-  auto* record = new DxEffect(shader, absolute);
-  record->Compile(DeviceRef());
-  shader->SetInternalHandle(record);
+  auto record = std::make_unique<DxEffect>(shader, absolute);
+  if (!record->Compile(DeviceRef()))
+    return false;
+  shader->SetInternalHandle(record.release(), &DxEffect::Release);
   return true;
 }
 

@@ -164,7 +164,11 @@ void GfxTargetDX::BeginFrame() {
   const bool nested = mbOffscreen && mpOwner->GetParent() != nullptr;
   if (!nested)
     device->BeginScene();
-  CFontMan::BeginFrameQueues(this);
+  // A nested frame inside an open one leaves the font queues to the
+  // enclosing frame: they are locked and hold its text.
+  mbOwnsFontQueues = !(nested && CFontMan::QueuesOpen());
+  if (mbOwnsFontQueues)
+    CFontMan::BeginFrameQueues(this);
   BindOwnTargets();
   const SRect rect = mbOffscreen ? SRect{0, 0, miW, miH, miW, miH}
                                  : SRect{miX, miY, miW, miH, miW - miX, miH - miY};
@@ -183,7 +187,8 @@ void GfxTargetDX::EndFrame() {
   if (!mbValid)
     return;
   GfxTarget::EndFrame();
-  CFontMan::EndFrameQueues(this);
+  if (mbOwnsFontQueues)
+    CFontMan::EndFrameQueues(this);
   Device* device = DeviceRef();
   if (mbOffscreen) {
     if (mpOwner->GetParent() == nullptr)
@@ -203,6 +208,14 @@ void GfxTargetDX::EndFrame() {
   VIX_ASSERT(false == mVtxBufUITexQuad.IsLocked());
   PopViewport();
   PopScissor();
+  // Inside the enclosing frame, drawing goes on into its targets.
+  if (!mbOwnsFontQueues) {
+    auto* parent = dynamic_cast<GfxTargetDX*>(mpOwner->GetParent()->GetContextIfAny());
+    if (parent != nullptr) {
+      parent->BindOwnTargets();
+      parent->SetViewport(parent->miVPX, parent->miVPY, parent->miVPW, parent->miVPH);
+    }
+  }
 }
 
 ///////////////////////////////////////////////////////////////////////////////

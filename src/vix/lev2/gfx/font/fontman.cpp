@@ -73,6 +73,13 @@ void CFontMan::EndFrameQueues(GfxTarget* target) {
   }
 }
 
+bool CFontMan::QueuesOpen() {
+  for (CFont* font : GetRef().mFonts)
+    if (font->GetVertexBuffer()->IsLocked())
+      return true;
+  return false;
+}
+
 void CFontMan::UnlockQueues(GfxTarget* target) {
   for (CFont* font : GetRef().mFonts)
     target->VtxBuf_UnLock(*font->GetVertexBuffer());

@@ -9,6 +9,7 @@
 namespace vix::lev2::manipdetail {
 
 constexpr float kHalfPi = 1.5707964f;
+constexpr float kPi = 3.1415927f;
 
 inline TMatrix4<float> RotationX(float angle) {
   TMatrix4<float> m;

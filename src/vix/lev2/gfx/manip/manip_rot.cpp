@@ -78,8 +78,11 @@ bool CManipRot::UIEventHandler(CUIEvent* event) {
 
   float angle = CalcAngle(sl, cl);
   const bool shift = CSystem::IsKeyDepressed(plat::VK_SHIFT, nullptr);
-  if (shift)
-    angle = SnapReal(angle, kManipSnapStep);
+  if (shift) {
+    // A difference of two polar angles spans (-2 pi, 2 pi): a drag across
+    // their wrap is snapped as the short turn it is.
+    angle = SnapReal(std::remainder(angle, 2.0f * manipdetail::kPi), kManipSnapStep);
+  }
   TQuaternion<float> rotation = RotAboutAxis(mAxis, angle).Multiply(startRotation);
   if (shift && CSystem::IsKeyDepressed(plat::VK_CONTROL, nullptr))
     rotation = TQuaternion<float>();

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <unordered_map>
 
 namespace vix::lev2 {
@@ -83,18 +84,36 @@ int XgmLargestIndex(const unsigned char* src, int32_t count) {
   return largest;
 }
 
-// Sixteen "%g" numbers, row by row.
-bool XgmParseMatrix(const char* text, TMatrix4<float>& out) {
+// Reads `count` numbers from the text as the property text reader does:
+// whitespace-separated "%g" numbers, the missing ones 0, the ones after them
+// ignored. Answers how many numbers the text holds, at most count + 1
+// (reading stops at the first token that is not one).
+int XgmReadNumbers(const char* text, float* v, int count) {
+  for (int i = 0; i < count; ++i)
+    v[i] = 0.0f;
+  int found = 0;
+  const char* p = text;
+  while (found <= count) {
+    float value = 0.0f;
+    int used = 0;
+    if (std::sscanf(p, "%g%n", &value, &used) != 1)
+      break;
+    if (found < count)
+      v[found] = value;
+    ++found;
+    p += used;
+  }
+  return found;
+}
+
+// Sixteen numbers, row by row, read as above; answers what the reading does.
+int XgmParseMatrix(const char* text, TMatrix4<float>& out) {
   float v[16];
-  int used = 0;
-  if (std::sscanf(text, "%g %g %g %g %g %g %g %g %g %g %g %g %g %g %g %g%n", &v[0], &v[1], &v[2], &v[3],
-                  &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15],
-                  &used) != 16)
-    return false;
+  const int found = XgmReadNumbers(text, v, 16);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
       out.SetElemYX(r, c, v[r * 4 + c]);
-  return true;
+  return found;
 }
 
 class XgmFileReader {
@@ -105,19 +124,26 @@ public:
 
 private:
   bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A "WARNING: " line naming the model; the load goes on.
+  void Warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // "<level>: model <path>: <text>".
+  void Print(const char* level, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
   bool ReadSkeleton(XgmReader& reader, ChunkInputStream& header);
   bool ReadMaterial(XgmReader& reader, ChunkInputStream& header, int32_t imat);
   // Null after an "ERROR: " line.
   GfxMaterial* ReadBasicMaterial(XgmReader& reader, ChunkInputStream& header, const char* name);
   GfxMaterial* ReadFxMaterial(XgmReader& reader, ChunkInputStream& header, const char* name, rtti::Class* clazz);
-  // The artist parameter of a value kind; null when the text is not a value
-  // of the kind. An unknown kind stops the program.
-  GfxMaterialFxParamBase* MakeFxParam(int32_t itype, const char* value);
+  // The artist parameter of a value kind, its numbers read as the property
+  // text reader reads them (a warning when the count differs). An unknown
+  // kind stops the program.
+  GfxMaterialFxParamBase* MakeFxParam(int32_t itype, const char* value, const char* material,
+                                      const char* paramname);
   bool ReadTextures(XgmReader& reader, ChunkInputStream& header, GfxMaterial* material);
   CTexture* ResolveTexture(const char* text);
   bool ReadMesh(XgmReader& reader, ChunkInputStream& header, int32_t imesh);
   bool ReadCluster(XgmReader& reader, ChunkInputStream& header, XgmMesh& mesh, XgmCluster& cluster);
-  bool ReadPrimGroup(XgmReader& reader, ChunkInputStream& header, XgmPrimGroup& group, int32_t inumverts);
+  bool ReadPrimGroup(XgmReader& reader, ChunkInputStream& header, XgmPrimGroup& group, int32_t inumverts,
+                     const char* meshname);
   // The `count` bytes at `offset` of "modeldata", or null after an "ERROR: "
   // line when they run past its end.
   const unsigned char* DataAt(int32_t offset, int64_t count, const char* what);
@@ -135,15 +161,26 @@ private:
   std::unordered_map<int32_t, XgmBoundJoint> mBoundJoints;
 };
 
-bool XgmFileReader::Fail(const char* format, ...) {
+void XgmFileReader::Print(const char* level, const char* format, va_list args) {
   char text[256];
+  std::vsnprintf(text, sizeof(text), format, args);
+  vixprintf("%s: model <%s>: %s\n", level, mPath.c_str(), text);
+}
+
+bool XgmFileReader::Fail(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
+  Print("ERROR", format, args);
   va_end(args);
-  vixprintf("ERROR: model <%s>: %s\n", mPath.c_str(), text);
   mModel.Empty();
   return false;
+}
+
+void XgmFileReader::Warn(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Print("WARNING", format, args);
+  va_end(args);
 }
 
 const unsigned char* XgmFileReader::DataAt(int32_t offset, int64_t count, const char* what) {
@@ -220,9 +257,10 @@ bool XgmFileReader::ReadSkeleton(XgmReader& reader, ChunkInputStream& header) {
     if (iparent < -1 || iparent >= inumjoints)
       return Fail("joint <%s>: parent %d outside the %d joints", name, iparent, inumjoints);
     skel.AddJoint(iskelindex, iparent, AddPooledString(name));
-    if (!XgmParseMatrix(bind, skel.RefBindMatrix(iskelindex)) ||
-        !XgmParseMatrix(inverse, skel.RefInverseBindMatrix(iskelindex)))
-      return Fail("joint <%s>: a matrix is not sixteen numbers", name);
+    const int bindNumbers = XgmParseMatrix(bind, skel.RefBindMatrix(iskelindex));
+    const int inverseNumbers = XgmParseMatrix(inverse, skel.RefInverseBindMatrix(iskelindex));
+    if (bindNumbers != 16 || inverseNumbers != 16)
+      Warn("joint <%s>: a matrix text is not 16 numbers: the missing ones are 0, extra ones ignored", name);
   }
   const int32_t inumbones = XgmReadInt(header);
   if (inumbones < 0)
@@ -271,17 +309,22 @@ GfxMaterial* XgmFileReader::ReadBasicMaterial(XgmReader& reader, ChunkInputStrea
   const char* blendingname = reader.GetString(XgmReadInt(header));
   auto* material = new GfxMaterialWiiBasic(techniquekey);
   mModel.AdoptMaterial(material);
-  material->Init(mpTarget);
   material->SetName(AddPooledString(name));
-  const EBlending blending = PropTypeString2EBlending(blendingname);
-  // A name outside the table would not fit the raster state's blending field.
-  if (blending < EBLENDING_OFF || blending >= EBLENDING_END) {
-    Fail("material <%s>: <%s> is not a blending mode", name, blendingname);
+  material->Init(mpTarget);
+  if (material->InitFailed()) {
+    Fail("material <%s>: the basic material did not initialise", name);
     return nullptr;
   }
+  EBlending blending = PropTypeString2EBlending(blendingname);
   if (blending != EBLENDING_OFF) {
     material->RefSortingData().miSortingPass += 1;
     material->RefRasterState().SetAlphaTest(EALPHATEST_GREATER, 0.0f);
+  }
+  // An empty or unknown name has no mode: blending is off (the material
+  // still sorts as a blended one).
+  if (blending < EBLENDING_OFF || blending >= EBLENDING_END) {
+    Warn("material <%s>: <%s> is not a blending mode: blending off", name, blendingname);
+    blending = EBLENDING_OFF;
   }
   material->RefRasterState().SetBlending(blending);
   return material;
@@ -307,9 +350,9 @@ GfxMaterial* XgmFileReader::ReadFxMaterial(XgmReader& reader, ChunkInputStream& 
     const int32_t itype = XgmReadInt(header);
     const char* paramname = reader.GetString(XgmReadInt(header));
     const char* value = reader.GetString(XgmReadInt(header));
-    GfxMaterialFxParamBase* param = MakeFxParam(itype, value);
+    GfxMaterialFxParamBase* param = MakeFxParam(itype, value, name, paramname);
     if (param == nullptr) {
-      Fail("material <%s>: parameter <%s>: <%s> is not a value of type %d", name, paramname, value, itype);
+      Fail("material <%s>: parameter <%s>: %d is not a parameter type", name, paramname, itype);
       return nullptr;
     }
     auto* instance = new FxParamInstance;
@@ -319,18 +362,26 @@ GfxMaterial* XgmFileReader::ReadFxMaterial(XgmReader& reader, ChunkInputStream& 
     material->AddParameter(param);
   }
   material->Init(mpTarget);
+  if (material->InitFailed()) {
+    Fail("material <%s>: the FX material did not initialise", name);
+    return nullptr;
+  }
   return material;
 }
 
-GfxMaterialFxParamBase* XgmFileReader::MakeFxParam(int32_t itype, const char* value) {
-  float v[4] = {0, 0, 0, 0};
+GfxMaterialFxParamBase* XgmFileReader::MakeFxParam(int32_t itype, const char* value, const char* material,
+                                                   const char* paramname) {
+  float v[16] = {};
+  // The numbers of the type; another count prints one warning.
   const auto numbers = [&](int count) {
-    return std::sscanf(value, "%g %g %g %g", &v[0], &v[1], &v[2], &v[3]) == count;
+    const int found = XgmReadNumbers(value, v, count);
+    if (found != count)
+      Warn("material <%s>: parameter <%s>: <%s> is not %d numbers: the missing ones are 0, extra ones ignored",
+           material, paramname, value, count);
   };
   switch (itype) {
   case 8: {
-    if (!numbers(1))
-      return nullptr;
+    numbers(1);
     auto* param = new GfxMaterialFxParamArtist<float>();
     param->mValue = v[0];
     return param;
@@ -342,30 +393,29 @@ GfxMaterialFxParamBase* XgmFileReader::MakeFxParam(int32_t itype, const char* va
     return param;
   }
   case 12: {
-    if (!numbers(2))
-      return nullptr;
+    numbers(2);
     auto* param = new GfxMaterialFxParamArtist<TVector2<float>>();
     param->mValue = TVector2<float>(v[0], v[1]);
     return param;
   }
   case 13: {
-    if (!numbers(3))
-      return nullptr;
+    numbers(3);
     auto* param = new GfxMaterialFxParamArtist<TVector3<float>>();
     param->mValue = TVector3<float>(v[0], v[1], v[2]);
     return param;
   }
   case 14: {
-    if (!numbers(4))
-      return nullptr;
+    numbers(4);
     auto* param = new GfxMaterialFxParamArtist<TVector4<float>>();
     param->mValue = TVector4<float>(v[0], v[1], v[2], v[3]);
     return param;
   }
   case 15: {
+    numbers(16);
     TMatrix4<float> matrix;
-    if (!XgmParseMatrix(value, matrix))
-      return nullptr;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        matrix.SetElemYX(r, c, v[r * 4 + c]);
     auto* param = new GfxMaterialFxParamArtist<TMatrix4<float>>();
     param->mValue = matrix;
     return param;
@@ -433,9 +483,13 @@ bool XgmFileReader::ReadMesh(XgmReader& reader, ChunkInputStream& header, int32_
   const int32_t inumsubmeshes = XgmReadInt(header);
   if (inumsubmeshes < 0)
     return Fail("mesh <%s>: negative sub-mesh count %d", name, inumsubmeshes);
-  auto* mesh = new XgmMesh();
+  // Owned here until the table holds it: a second mesh of the name stops
+  // inside AddMesh.
+  auto owned = std::make_unique<XgmMesh>();
+  XgmMesh* mesh = owned.get();
   mesh->SetMeshName(AddPooledString(name));
   mModel.AddMesh(mesh);
+  owned.release();
   for (int32_t itestclussetindex = 0; itestclussetindex < inumsubmeshes; ++itestclussetindex) {
     const int32_t ics = XgmReadInt(header);
     VIX_ASSERT(ics==itestclussetindex);
@@ -500,7 +554,7 @@ bool XgmFileReader::ReadCluster(XgmReader& reader, ChunkInputStream& header, Xgm
   for (int32_t ipg = 0; ipg < inumpg; ++ipg) {
     const int32_t ipgindex = XgmReadInt(header);
     VIX_ASSERT(ipgindex==ipg);
-    if (!ReadPrimGroup(reader, header, groups[ipg], inumverts))
+    if (!ReadPrimGroup(reader, header, groups[ipg], inumverts, meshname))
       return false;
   }
 
@@ -530,12 +584,12 @@ bool XgmFileReader::ReadCluster(XgmReader& reader, ChunkInputStream& header, Xgm
 }
 
 bool XgmFileReader::ReadPrimGroup(XgmReader& reader, ChunkInputStream& header, XgmPrimGroup& group,
-                                  int32_t inumverts) {
+                                  int32_t inumverts, const char* meshname) {
   const EPrimitiveType type = PropTypeString2EPrimitiveType(reader.GetString(XgmReadInt(header)));
   const int32_t inumindices = XgmReadInt(header);
   const int32_t ioffset = XgmReadInt(header);
   if (inumindices < 0)
-    return Fail("negative index count %d", inumindices);
+    return Fail("mesh <%s>: negative index count %d", meshname, inumindices);
   auto* ib = new StaticIndexBuffer<unsigned short>(inumindices);
   group.Set(inumindices, ib, type);
   if (inumindices == 0)
@@ -547,7 +601,8 @@ bool XgmFileReader::ReadPrimGroup(XgmReader& reader, ChunkInputStream& header, X
     int32_t i = 0;
     while (XgmIndexAt(src, i) < inumverts)
       ++i;
-    return Fail("index %d of a group is %d, not below the cluster's %d vertices", i, XgmIndexAt(src, i), inumverts);
+    return Fail("mesh <%s>: index %d of a group is %d, not below the cluster's %d vertices", meshname, i,
+                XgmIndexAt(src, i), inumverts);
   }
   void* dst = mpTarget->IdxBuf_Lock(*ib, 0, inumindices);
   std::memcpy(dst, src, size_t(inumindices) * 2);

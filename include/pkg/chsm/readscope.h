@@ -1,0 +1,63 @@
+// The objects a state-machine read makes, and freeing what a failed read
+// leaves behind.
+#pragma once
+
+#include "vix/object/Object.h"
+
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace vix::chsm {
+
+// Calls `visit` with every object that `object` holds in the state-machine
+// classes' fields: a component's children, a state's actions and policy, an
+// event action's event, the tables of a policy, the values of transitions,
+// the triggers of condition lists. Null entries are passed over; the objects
+// of other classes hold nothing here.
+void ForEachHeld(Object* object, const std::function<void(Object*)>& visit);
+
+// Deletes each object of the list once. Components lose their children
+// first, so no destructor follows a list again. Assets belong to the asset
+// set and are never deleted.
+void DeleteEach(const std::vector<Object*>& objects);
+
+// While a read scope lives, the state-machine objects that a read makes are
+// recorded, and none of them frees what it holds when it is destroyed: the
+// read may have handed the same object to several of them, or to none yet.
+// A scope whose tree is not kept frees, when it ends, every recorded object
+// still alive and everything they, and the recorded objects destroyed on
+// the way, held, each once. Scopes nest; a recorded object belongs to the
+// innermost scope at the time.
+class ReadScope {
+public:
+  ReadScope();
+  ~ReadScope();
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+  // The read gave a tree that lives on: the scope ends without freeing.
+  void Keep() { mbKept = true; }
+  // The number of recorded objects still alive.
+  size_t GetLiveCount() const { return mMade.size(); }
+
+  // Hooks of the state-machine classes: a read starts on the object
+  // (PreDeserialize), and the object is destroyed. NoteGone is true when a
+  // scope recorded the object; the destructor then hands each object it
+  // holds to the scope (Orphan) and deletes none of them.
+  static void NoteMade(Object* object);
+  static bool NoteGone(Object* object);
+  static void Orphan(Object* held);
+  // An object about to be deleted with everything it holds (DeleteEach).
+  static void NoteDeleted(const Object* object);
+
+private:
+  void FreeLeftovers();
+
+  std::set<Object*> mMade;
+  std::set<const Object*> mGone;
+  std::vector<Object*> mOrphans;
+  bool mbKept = false;
+};
+
+} // namespace vix::chsm

@@ -1,0 +1,84 @@
+// Scene changes of the application: to a named level, to the target of a
+// level's exit and back to the menu. The driver carries them out on its next
+// frame, when it sees the running scene's end flag.
+#include "common/application/levels.h"
+#include "common/application/tolvapplication.h"
+#include "common/components/control/Variables.h"
+#include "common/menu/hud.h"
+#include "common/scene/tolvsceneinst.h"
+
+#include "vix/kernel/debug.h"
+#include "vix/lev2/input/input_manager.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tolv {
+
+namespace {
+
+constexpr size_t kNameLength = 128;
+constexpr const char kFirstLevel[] = "levels/1/0/1_0";
+constexpr int kExitTriggers[] = {182, 180, 114};
+
+} // namespace
+
+void TolvApplication::GotoScene(vix::PoolString name) {
+  if (mpSceneInst == nullptr)
+    return;
+  char bare[kNameLength] = {};
+  if (name.c_str() != nullptr)
+    std::strncpy(bare, name.c_str(), kNameLength - 1);
+  HUDManager::GetRef().mbShowSkipNotice = false;
+  mpSceneInst->mbEndScene = true;
+  char* out = bare;
+  for (const char* in = bare; *in != '\0'; ++in)
+    if (*in != '"')
+      *out++ = *in;
+  *out = '\0';
+  // Only a level name may become a path: anything else could name any file.
+  if (!IsLevelName(bare)) {
+    vixprintf("ERROR: GotoScene: \"%s\" is not a level name; going to %s\n", bare, kFirstLevel);
+    std::snprintf(bare, sizeof(bare), "%s", kFirstLevel);
+  }
+  char full[kNameLength];
+  std::snprintf(full, sizeof(full), "data://%s.qsx", bare);
+  const vix::PoolString path = vix::AddPooledString(full);
+  vixprintf("\nGoto Scene %s\n", path.c_str());
+  mpSceneInst->mNextScenePath = path;
+  GetProfile(unsigned(miCurrentProfile)).OnSceneChange(vix::AddPooledString(bare), mpSceneInst);
+  SaveProfiles();
+}
+
+void TolvApplication::GotoExitTarget() {
+  if (mpSceneInst == nullptr)
+    return;
+  auto* variables = mpSceneInst->FindTypedEntityComponent<ent::VariablesComponentInst>("exit");
+  if (variables == nullptr)
+    return;
+  const vix::PoolString target = variables->GetVariable(vix::AddPooledLiteral("target"));
+  HUDManager::GetRef().mbShowSkipNotice = false;
+  GotoScene(target);
+}
+
+void TolvApplication::ReturnToMenu() {
+  if (mpSceneInst == nullptr)
+    return;
+  RestoreProfiles();
+  mpSceneInst->mNextScenePath = GetMenuScenePath();
+  HUDManager::GetRef().mbShowSkipNotice = false;
+  mpSceneInst->mbEndScene = true;
+}
+
+void TolvApplication::Update() {
+  vix::lev2::CInputDevice* device = vix::lev2::CInputManager::GetRef().GetInputDevice(0);
+  if (device == nullptr)
+    return;
+  const vix::lev2::InputState& state = device->RefInputState();
+  for (int trigger : kExitTriggers)
+    if (!state.GetLatch(trigger, vix::lev2::GetTriggerRemapTable()))
+      return;
+  GotoExitTarget();
+}
+
+} // namespace tolv

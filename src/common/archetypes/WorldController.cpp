@@ -1,0 +1,32 @@
+#include "common/archetypes/WorldController.h"
+
+#include "vix/reflect/ObjectFunctor.h"
+#include "vix/reflect/ObjectPropertyType.h"
+
+namespace tolv {
+
+void WorldControllerData::Describe() {
+  vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "collide");
+  auto& description = GetClassStatic()->Description();
+  description.AddProperty("ConveyorVelocity", new vix::reflect::DirectObjectPropertyType<vix::TVector2<float>>(
+                                                  &WorldControllerData::mConveyorVelocity));
+}
+
+vix::ent::ComponentInst* WorldControllerData::CreateComponent(vix::ent::Entity* entity) const {
+  return new WorldControllerInst(this, entity);
+}
+
+void WorldControllerInst::Describe() {
+  using vix::reflect::MakeObjectFunctor;
+  auto& d = GetClassStatic()->Description();
+  d.AddFunctor("IsConveyorEnabled", MakeObjectFunctor(&WorldControllerInst::IsConveyorEnabled));
+  d.AddFunctor("SetConveyorEnabled", MakeObjectFunctor(&WorldControllerInst::SetConveyorEnabled));
+}
+
+WorldControllerInst::WorldControllerInst(const WorldControllerData* data, vix::ent::Entity* entity)
+    : RTTIType(data, entity), mData(data) {}
+
+} // namespace tolv
+
+VIX_RTTI_IMPLEMENT(tolv::WorldControllerData, "WorldControllerData");
+VIX_RTTI_IMPLEMENT(tolv::WorldControllerInst, "WorldControllerInst");

@@ -1,0 +1,116 @@
+// A state-machine file that fails to read, or whose tree is refused, frees
+// every object the read made: the fixture's objects count themselves, and
+// the file is loaded whole and cut short at every few bytes.
+#include "chsm_testing.h"
+
+#include "vix/asset/AssetCategory.h"
+
+#include <gtest/gtest.h>
+
+namespace chsmtest {
+
+int& Living() {
+  static int sLiving = 0;
+  return sLiving;
+}
+
+struct Counter {
+  Counter() { ++Living(); }
+  ~Counter() { --Living(); }
+  Counter(const Counter&) = delete;
+  Counter& operator=(const Counter&) = delete;
+};
+
+class CountedTrigger : public vix::rtti::RTTI<CountedTrigger, vix::chsm::Trigger> {
+  Counter mCounter;
+};
+class CountedState : public vix::rtti::RTTI<CountedState, vix::chsm::State> {
+  Counter mCounter;
+};
+class CountedAction : public vix::rtti::RTTI<CountedAction, vix::chsm::Action> {
+  Counter mCounter;
+};
+class CountedEvent : public vix::rtti::RTTI<CountedEvent, vix::event::Event> {
+  Counter mCounter;
+};
+class CountedPolicy : public vix::rtti::RTTI<CountedPolicy, vix::chsm::TransitionPolicy> {
+  Counter mCounter;
+};
+class CountedTransitions : public vix::rtti::RTTI<CountedTransitions, vix::chsm::Transitions> {
+  Counter mCounter;
+};
+
+} // namespace chsmtest
+
+VIX_RTTI_IMPLEMENT(chsmtest::CountedTrigger, "CountedTrigger");
+VIX_RTTI_IMPLEMENT(chsmtest::CountedState, "CountedState");
+VIX_RTTI_IMPLEMENT(chsmtest::CountedAction, "CountedAction");
+VIX_RTTI_IMPLEMENT(chsmtest::CountedEvent, "CountedEvent");
+VIX_RTTI_IMPLEMENT(chsmtest::CountedPolicy, "CountedPolicy");
+VIX_RTTI_IMPLEMENT(chsmtest::CountedTransitions, "CountedTransitions");
+
+namespace {
+
+using namespace vix::chsm;
+using chsmtest::Living;
+
+// Loads the text as a state-machine file through the asset loader.
+ComponentAsset* LoadText(const std::string& name, const std::string& text) {
+  chsmtest::WriteDataFile("chsms/" + name + ".qsx", text);
+  ComponentAsset* asset = nullptr;
+  chsmtest::CaptureOutput([&] { asset = vix::asset::LoadAsset<ComponentAsset>(name.c_str()); });
+  return asset;
+}
+
+TEST(ReadScope, WhatAFailedOrRefusedReadMadeIsFreed) {
+  const std::string whole = chsmtest::ReadFixture("counted.qsx");
+  // The same file with a transition target that is no state: it reads, and
+  // the tree is refused.
+  std::string refused = whole;
+  const std::string target = "<item key='/Machine/Trigger/Go'><backreference id='9'/></item>";
+  ASSERT_NE(refused.find(target), std::string::npos);
+  refused.replace(refused.find(target), target.size(),
+                  "<item key='/Machine/Trigger/Go'><reference category='ObjectClass'>"
+                  "<object type='CountedEvent' id='13'></object></reference></item>");
+  ASSERT_EQ(Living(), 0);
+
+  ComponentAsset* asset = LoadText("counted_whole", whole);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(Living(), 11); // three triggers, three states, policy, two tables, action, event
+  auto* machine = static_cast<Machine*>(Machine::GetClassStatic()->Cast(asset->GetRoot()));
+  ASSERT_NE(machine, nullptr);
+  std::unique_ptr<ComponentInstance> instance(asset->CreateInstance(nullptr));
+  machine->Restart(instance.get());
+  static_cast<Trigger*>(machine->FindByPath("/Machine/Trigger/Go"))->Activate(instance.get());
+  EXPECT_EQ(chsmtest::ActiveStates(machine, instance.get()), "Root B");
+  instance.reset();
+  ComponentAsset::GetClassStatic()->FindLoader("counted_whole")->DestroyAsset(asset);
+  EXPECT_EQ(Living(), 0);
+
+  EXPECT_EQ(LoadText("counted_refused", refused), nullptr);
+  EXPECT_EQ(Living(), 0);
+
+  // A second transition under a key the table holds is refused, and the
+  // object read for it goes with it.
+  std::string twice = whole;
+  twice.replace(twice.find(target), target.size(),
+                target + "<item key='/Machine/Trigger/Go'><reference category='ObjectClass'>"
+                         "<object type='CountedEvent' id='13'></object></reference></item>");
+  EXPECT_EQ(LoadText("counted_twice", twice), nullptr);
+  EXPECT_EQ(Living(), 0);
+
+  struct Text {
+    const char* name;
+    const std::string* text;
+  } const texts[] = {{"whole", &whole}, {"refused", &refused}};
+  for (const Text& t : texts) {
+    for (size_t cut = 0; cut < t.text->size(); cut += 13) {
+      SCOPED_TRACE(std::string(t.name) + " cut at " + std::to_string(cut));
+      const std::string name = std::string("counted_") + t.name + "_" + std::to_string(cut);
+      EXPECT_EQ(LoadText(name, t.text->substr(0, cut)), nullptr);
+      ASSERT_EQ(Living(), 0);
+    }
+  }
+}
+
+} // namespace
