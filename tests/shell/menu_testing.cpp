@@ -148,7 +148,7 @@ namespace {
 std::vector<int> gHeld;
 }
 
-void Press(std::initializer_list<int> triggers) {
+void Press(const std::vector<int>& triggers) {
   vix::lev2::InputState& state = vix::lev2::CInputManager::GetRef().GetInputDevice(0)->RefInputState();
   for (int t : triggers) {
     state.SetTrigger(t, 127);
@@ -199,7 +199,7 @@ void MenuTest::TearDown() {
   delete vix::lev2::AudioDevice::ReplaceDevice(mpSavedDevice);
 }
 
-void MenuTest::Frame(std::initializer_list<int> triggers) {
+void MenuTest::Frame(const std::vector<int>& triggers) {
   Press(triggers);
   MenuManager::Update();
   Release();

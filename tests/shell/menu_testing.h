@@ -81,7 +81,7 @@ public:
 
 // Presses the triggers on input device 0 (their pressed edge this frame);
 // Release lets them go without leaving an edge.
-void Press(std::initializer_list<int> triggers);
+void Press(const std::vector<int>& triggers);
 void Release();
 
 // The menus started as the game starts them, from the fixture file, with the
@@ -94,7 +94,7 @@ protected:
   void TearDown() override;
 
   // One frame: the triggers pressed, the manager updated, then released.
-  void Frame(std::initializer_list<int> triggers);
+  void Frame(const std::vector<int>& triggers);
   std::vector<std::string> StackNames() const;
   tolv::TolvGameProfile& Profile(int i) { return mApp.GetProfile(unsigned(i)); }
   std::string NextScene() const;
