@@ -181,6 +181,23 @@ TEST_F(MenuManagerTest, DeletingAProfileGoesThroughItsConfirmationPage) {
   EXPECT_EQ(mpSound->mSounds, (Strings{"cursor_move", "cursor_select", "cursor_move", "cursor_select"}));
 }
 
+TEST_F(MenuManagerTest, AConfirmationPushItemStillPushesItsOwnPage) {
+  // A file whose confirmation page has a push item second: the slot hands it
+  // its user pointer, and the push still goes to the item's own target.
+  MenuManager::Reset();
+  const std::string text = R"(<Menus><Menu Name="Main"><ProfileMenuItem Index="0"/></Menu>
+      <Menu Name="Delete Profile"><PopMenuItem/><PushMenuItem><PushMenu>Pause</PushMenu></PushMenuItem></Menu>
+      <Menu Name="Pause"/></Menus>)";
+  ASSERT_TRUE(MenuManager::LoadMenusFromText(text.data(), text.size()));
+  Profile(0).InUse = true;
+  MenuManager::PushMenu(vix::AddPooledString("Main"));
+  Frame({179});
+  Frame({129});
+  Frame({172});
+  EXPECT_EQ(StackNames(), (Strings{"Main", "Delete Profile", "Pause"}));
+  EXPECT_TRUE(Profile(0).InUse);
+}
+
 TEST_F(MenuManagerTest, AnOpenMessageBoxTakesTheInputAndIsAllThatIsDrawn) {
   MenuManager::PushMenu(vix::AddPooledString("Main"));
   std::vector<int32_t> choices;

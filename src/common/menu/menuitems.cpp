@@ -70,11 +70,9 @@ PopMenuItem::PopMenuItem(Menu* menu, vix::PoolString name, vix::PoolString text,
                          const TVector2<float>& position, const TVector2<float>& size)
     : CallbackMenuItem(menu, name, text, halign, valign, position, size, PopMenuCallback) {}
 
-void PushMenuCallback(CallbackMenuItem* item) {
-  auto* push = static_cast<PushMenuItem*>(item->mpUserData);
-  if (push != nullptr)
-    MenuManager::PushMenu(push->mTarget);
-}
+// Only push items carry this callback; the item itself names the page (its
+// user pointer may have been given to a profile slot since).
+void PushMenuCallback(CallbackMenuItem* item) { MenuManager::PushMenu(static_cast<PushMenuItem*>(item)->mTarget); }
 
 void PopMenuCallback(CallbackMenuItem*) { MenuManager::PopMenu(); }
 
