@@ -82,14 +82,15 @@ TEST_F(MenuDialogTest, ATwoButtonBoxWithASplitMessage) {
   const auto texts = Texts(drawn);
   ASSERT_EQ(texts.size(), 4u);
   const uint32_t red = mTarget.CColor4ToU32({1, 0, 0, 1});
-  // Box at (20, 40); message at (50, 40); the second piece one line further
-  // down, where its own newline takes it one more.
+  // Box at (20, 40); message from (50, 40), its first line one line below;
+  // the second piece one line further down, where its own newline takes it
+  // one more.
   EXPECT_FLOAT_EQ(Corner(*texts[0], 0, 1).mX, 50.0f);
-  EXPECT_FLOAT_EQ(Corner(*texts[0], 0, 1).mY, 40.0f);
-  EXPECT_FLOAT_EQ(Corner(*texts[0], 3, 1).mY, 40.0f + kPlainLine);
+  EXPECT_FLOAT_EQ(Corner(*texts[0], 0, 1).mY, 40.0f + kPlainLine);
+  EXPECT_FLOAT_EQ(Corner(*texts[0], 3, 1).mY, 40.0f + 2 * kPlainLine);
   EXPECT_EQ(texts[0]->miNumQuads, 11);
   EXPECT_EQ(texts[0]->mVerts[0].mColor, red);
-  EXPECT_FLOAT_EQ(Corner(*texts[1], 0, 1).mY, 40.0f + 2 * kPlainLine);
+  EXPECT_FLOAT_EQ(Corner(*texts[1], 0, 1).mY, 40.0f + 3 * kPlainLine);
   EXPECT_EQ(texts[1]->miNumQuads, 2);
   EXPECT_FLOAT_EQ(texts[1]->mDepth, 0.25f);
 

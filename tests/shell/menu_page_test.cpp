@@ -47,7 +47,7 @@ TEST_F(MenuPageTest, LabelsAlignInsideTheirFrames) {
   struct Case {
     const char* halign;
     const char* valign;
-    float x, y; // the label's pen
+    float x, y; // the label's top-left corner
   };
   // Page at (220, 140) of 200 x 200; item at (20, 40) of 100 x 40; label "abc"
   // 30 wide, 20 high.
@@ -66,7 +66,7 @@ TEST_F(MenuPageTest, LabelsAlignInsideTheirFrames) {
     EXPECT_FLOAT_EQ(Corner(drawn[0], 0, 0).mY, 140.0f + 40.0f);
     EXPECT_FLOAT_EQ(Corner(drawn[0], 0, 0).mV, 0.25f); // the selected band
     EXPECT_FLOAT_EQ(Corner(drawn[1], 0, 1).mX, 220.0f + c.x);
-    EXPECT_FLOAT_EQ(Corner(drawn[1], 0, 1).mY, 140.0f + c.y);
+    EXPECT_FLOAT_EQ(Corner(drawn[1], 0, 1).mY, 140.0f + c.y + kDecorativeLine); // its line
     EXPECT_EQ(drawn[1].mVerts[0].mColor, mTarget.CColor4ToU32(MenuManager::GetSelectedItemColor()));
   }
 }
@@ -104,7 +104,7 @@ TEST_F(MenuPageTest, TheMainPageTakesTheLeftHalfWithItsBarsTitleAndBackground) {
       title = &r;
   ASSERT_NE(title, nullptr);
   EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mX, 285.0f);
-  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mY, 10.0f);
+  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mY, 10.0f + kDecorativeLine);
 
   const CGlyphsRenderable& background = drawn.back();
   EXPECT_FLOAT_EQ(background.mDepth, 0.5f);
@@ -133,7 +133,7 @@ TEST_F(MenuPageTest, AnOffCentrePageKeepsItsTitleCentredAndItsIconsOnThePage) {
       title = &r;
   ASSERT_NE(title, nullptr);
   EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mX, 250.0f);
-  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mY, -20.0f);
+  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mY, -20.0f + kDecorativeLine);
   // The icon at the page's top-left plus its size times (0.1, 0.1); its
   // caption in red at half scale right of it, centred on its height.
   tolv::MenuIcon* icon = options->mIcons[0];
@@ -150,7 +150,7 @@ TEST_F(MenuPageTest, AnOffCentrePageKeepsItsTitleCentredAndItsIconsOnThePage) {
   EXPECT_FLOAT_EQ(Corner(*image, 0, 0).mX, 0.0f);
   EXPECT_FLOAT_EQ(Corner(*image, 0, 0).mY, 0.0f);
   EXPECT_FLOAT_EQ(Corner(*caption, 0, 1).mX, 32.0f);
-  EXPECT_FLOAT_EQ(Corner(*caption, 0, 1).mY, 8.0f - kDecorativeLine * 0.25f);
+  EXPECT_FLOAT_EQ(Corner(*caption, 0, 1).mY, 8.0f - kDecorativeLine * 0.25f + kDecorativeLine * 0.5f);
 }
 
 } // namespace

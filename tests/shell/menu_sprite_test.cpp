@@ -125,7 +125,8 @@ TEST_F(SpriteTest, AMenuQuadIsTheWholeTextureUnblendedAndWhite) {
   EXPECT_FLOAT_EQ(Corner(drawn[0], 0, 2).mV, 1.0f);
 }
 
-// Every quad of every renderable drawn: (x, y) of its bottom-left corner.
+// Every quad of every renderable drawn: (x, y) of its bottom-left corner,
+// which stands on its line.
 std::vector<std::pair<float, float>> GlyphPens(const std::vector<CGlyphsRenderable>& drawn) {
   std::vector<std::pair<float, float>> pens;
   for (const CGlyphsRenderable& r : drawn)
@@ -134,7 +135,7 @@ std::vector<std::pair<float, float>> GlyphPens(const std::vector<CGlyphsRenderab
   return pens;
 }
 
-TEST_F(SpriteTest, TextStartsAtThePenAndANewlineGoesBackOneScaledLineDown) {
+TEST_F(SpriteTest, TextHangsFromItsCornerAndANewlineGoesBackOneScaledLineDown) {
   DrawMenuText("A\nB", &mRenderer, MenuManager::GetDecorativeFont(), 100, 50, 0.4f, 0.5f, 0x11223344u);
   auto& drawn = mRenderer.Flush();
   ASSERT_EQ(drawn.size(), 1u);
@@ -142,8 +143,8 @@ TEST_F(SpriteTest, TextStartsAtThePenAndANewlineGoesBackOneScaledLineDown) {
   EXPECT_EQ(drawn[0].mpTexture, MenuManager::GetDecorativeFont()->GetPageTexture(0));
   const auto pens = GlyphPens(drawn);
   ASSERT_EQ(pens.size(), 2u);
-  EXPECT_EQ(pens[0], std::make_pair(100.0f, 50.0f));
-  EXPECT_EQ(pens[1], std::make_pair(100.0f, 50.0f + kDecorativeLine * 0.5f));
+  EXPECT_EQ(pens[0], std::make_pair(100.0f, 50.0f + kDecorativeLine * 0.5f));
+  EXPECT_EQ(pens[1], std::make_pair(100.0f, 50.0f + kDecorativeLine));
   for (int k = 0; k < 8; ++k)
     EXPECT_EQ(drawn[0].mVerts[k].mColor, 0x11223344u);
   EXPECT_FLOAT_EQ(drawn[0].mVerts[0].mZ, 0.4f);
@@ -207,7 +208,7 @@ TEST_F(SpriteTest, BothEmittersLayOutAlikeAndStopForAFontWithoutPages) {
   auto& drawn = mRenderer.Flush();
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(GlyphPens({drawn[0]}), GlyphPens({drawn[1]}));
-  EXPECT_EQ(GlyphPens({drawn[0]})[1], std::make_pair(3.0f + kPlainAdvance, 4.0f));
+  EXPECT_EQ(GlyphPens({drawn[0]})[1], std::make_pair(3.0f + kPlainAdvance, 4.0f + kPlainLine));
 
   MenuFont empty;
   EXPECT_DEATH(

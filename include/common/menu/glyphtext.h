@@ -1,7 +1,10 @@
-// Laying 16-bit text out for the menus and the heads-up display: the pen
-// starts at (x, y) itself, each glyph's quad is added at the depth, scale and
-// colour word given, and the pen moves right by the glyph's advance times the
-// scale; a newline returns it to x one scaled line height further down.
+// Laying 16-bit text out for the menus and the heads-up display: (x, y) is
+// the top-left corner of the text, so that a text measured as its width and
+// one line height fills the box its caller centres or aligns. Glyphs stand
+// on their line (piece offsets are from the line), so the first line runs one
+// scaled line height below y. Each glyph's quad is added at the depth, scale
+// and colour word given, and the pen moves right by the glyph's advance times
+// the scale; a newline returns it to x one scaled line height further down.
 //
 // A text is not bounded by one renderable: when the renderable is full the
 // text goes on in a further one (same texture, blending, colour and depth),
@@ -25,7 +28,7 @@ void EmitScreenGlyphs(CGlyphsRenderable* renderable, const vix::TFont<TextureTyp
   SetGlyphPage(*renderable, reinterpret_cast<CTexture*>(page));
   const float lineadvance = float(font.GetLineHeight()) * scale;
   float penx = x;
-  float peny = y;
+  float peny = y + lineadvance;
   for (const char16_t* c = text; *c != 0; ++c) {
     if (*c == u'\n') {
       penx = x;

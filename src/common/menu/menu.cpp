@@ -10,6 +10,7 @@
 #include "vix/lev2/gfx/gfxtarget.h"
 #include "vix/lev2/gfx/texture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tolv {

@@ -12,6 +12,7 @@
 #include "vix/lev2/gfx/gfxenums.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace tolv {
 

@@ -6,6 +6,7 @@
 #include "vix/asset/Asset.h"
 #include "vix/file/file.h"
 #include "vix/file/path.h"
+#include "vix/gfx/renderer/renderer.h"
 #include "vix/kernel/debug.h"
 #include "vix/lev2/aud/audiobank.h"
 #include "vix/lev2/aud/audiodevice.h"
