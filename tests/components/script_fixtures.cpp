@@ -11,12 +11,18 @@
 
 namespace scripttest {
 
-void PropArchetype::DoLinkEntity(vix::ent::SceneInst*, vix::ent::Entity* entity) const {
+namespace {
+void LinkAsTheGameDoes(vix::ent::Entity* entity) {
   if (auto* chsm = entity->GetTypedComponent<tolv::ent::ChsmControllableInst>())
     chsm->BindMachine();
   if (auto* scripts = entity->GetTypedComponent<tolv::ent::ScriptControllableInst>())
     scripts->PrepareScripts();
 }
+} // namespace
+
+void PropArchetype::DoLinkEntity(vix::ent::SceneInst*, vix::ent::Entity* entity) const { LinkAsTheGameDoes(entity); }
+
+void PlayerArchetype::DoLinkEntity(vix::ent::SceneInst*, vix::ent::Entity* entity) const { LinkAsTheGameDoes(entity); }
 
 ContextApplication::ContextApplication()
     : mpPrevious(vix::AppContextStack::GetRef().GetCurrentApplication()) {
@@ -90,4 +96,4 @@ void WriteMarkers(const std::string& stem, const std::string& description) {
 } // namespace scripttest
 
 VIX_RTTI_IMPLEMENT(scripttest::PropArchetype, "ScriptTestPropArchetype");
-VIX_RTTI_IMPLEMENT(scripttest::PlayerArchetype, "PlayerArchetype");
+VIX_RTTI_IMPLEMENT(scripttest::PlayerArchetype, "ScriptTestPlayerArchetype");
