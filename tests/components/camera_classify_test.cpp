@@ -6,6 +6,7 @@
 #include "common/components/control/TimerControllable.h"
 #include "common/components/hud/HudComponent.h"
 #include "component_harness.h"
+#include "testing/null_loader.h"
 #include "pkg/ent/archetypeasset.h"
 #include "vix/mem/memmanager.h"
 
@@ -142,6 +143,7 @@ TEST(CameraFrame, FamiliesFollowTheirNamesAndEntitiesTheirActivation) {
   tolv::ent::AudioStreamComponentData audio;
   tolv::ent::TimerControllableData timer;
   tolv::ent::HudComponentData* hud = nullptr;
+  vixtest::EnsureNullLoaderTarget();
   comptest::CaptureOutput([&] { hud = new tolv::ent::HudComponentData; });
   std::unique_ptr<tolv::ent::HudComponentData> hudOwner(hud);
   vix::ent::Entity& second = world.Add("second", Place(Vec3(0, 0, 100)));
