@@ -4,9 +4,7 @@
 #include "camera_fixtures.h"
 #include "common/components/audio/AudioStream.h"
 #include "common/components/control/TimerControllable.h"
-#include "common/components/hud/HudComponent.h"
 #include "component_harness.h"
-#include "testing/null_loader.h"
 #include "pkg/ent/archetypeasset.h"
 #include "vix/mem/memmanager.h"
 
@@ -142,10 +140,7 @@ TEST(CameraFrame, FamiliesFollowTheirNamesAndEntitiesTheirActivation) {
   CameraWorld world;
   tolv::ent::AudioStreamComponentData audio;
   tolv::ent::TimerControllableData timer;
-  tolv::ent::HudComponentData* hud = nullptr;
-  vixtest::EnsureNullLoaderTarget();
-  comptest::CaptureOutput([&] { hud = new tolv::ent::HudComponentData; });
-  std::unique_ptr<tolv::ent::HudComponentData> hudOwner(hud);
+  std::unique_ptr<tolv::ent::HudComponentData> hud = MakeHudData();
   vix::ent::Entity& second = world.Add("second", Place(Vec3(0, 0, 100)));
   world.AddComponent<vix::ent::ComponentInst>(second, timer);
   world.AddComponent<vix::ent::ComponentInst>(second, audio);

@@ -8,6 +8,7 @@
 #include "common/archetypes/PropArchetype.h"
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/collide/DynamicCollision.h"
+#include "common/components/hud/HudComponent.h"
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/modelcomponent.h"
@@ -23,6 +24,11 @@ namespace cameratest {
 
 using Vec3 = vix::TVector3<float>;
 using Mat4 = vix::TMatrix4<float>;
+
+// A HUD component data, built with a loader target and the life-bar texture
+// written to the served folder (a 2 by 2 TGA image), so that the texture it
+// declares loads whichever test builds one first.
+std::unique_ptr<tolv::ent::HudComponentData> MakeHudData();
 
 // Translation, then a turn about y in degrees and a uniform scale.
 Mat4 Place(const Vec3& position, float turnDegrees = 0.0f, float scale = 1.0f);
