@@ -27,7 +27,8 @@
 
 namespace vix::ent {
 class Drawable;
-}
+class ModelComponentInst;
+} // namespace vix::ent
 
 namespace tolv::ent {
 
@@ -128,6 +129,20 @@ public:
   // called at the frame's end, before the frame's temporary state is popped.
   static void ClearSceneFrameLists(vix::ent::SceneInst& scene);
 
+private:
+  // The lists of the families met last in this update, by pooled text: most
+  // entities share their families, and the map compares texts.
+  struct FamilyCache {
+    static constexpr int kSlots = 8;
+    const char* mKeys[kSlots] = {};
+    ComponentList* mLists[kSlots] = {};
+    int miNext = 0;
+  };
+  void ClassifyEntity(vix::ent::Entity* entity, FamilyCache& cache);
+  bool IsModelVisible(const vix::ent::ModelComponentInst* model, const vix::TMatrix4<float>& world) const;
+  ComponentList& FamilyList(const vix::PoolString& family, FamilyCache& cache);
+
+public:
   const CameraComponentData* data;
   vix::TVector3<float> mEye;
   vix::TVector3<float> mTarget;

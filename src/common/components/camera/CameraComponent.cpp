@@ -6,7 +6,6 @@
 #include "pkg/ent/entity.h"
 #include "pkg/ent/modelcomponent.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
-#include "vix/lev2/gfx/model/xgmodelinst.h"
 #include "vix/math/intersect.h"
 #include "vix/math/transform.h"
 #include "vix/mem/memmanager.h"
@@ -63,8 +62,22 @@ void CameraComponentInst::DoUpdate(vix::ent::SceneInst* scene) {
   mpCollisionRecords = NewFrameTemp<CollisionRecordList>();
   mpPropCollisionRecords = NewFrameTemp<CollisionRecordList>();
 
+  FamilyCache cache;
   for (vix::ent::Entity* entity : scene->GetActiveEntities())
-    ClassifyEntity(entity);
+    ClassifyEntity(entity, cache);
+}
+
+CameraComponentInst::ComponentList& CameraComponentInst::FamilyList(const vix::PoolString& family,
+                                                                    FamilyCache& cache) {
+  const char* key = family.c_str();
+  for (int i = 0; i < FamilyCache::kSlots; ++i)
+    if (cache.mLists[i] != nullptr && cache.mKeys[i] == key)
+      return *cache.mLists[i];
+  ComponentList& list = (*mpFamilyLists)[family];
+  cache.mKeys[cache.miNext] = key;
+  cache.mLists[cache.miNext] = &list;
+  cache.miNext = (cache.miNext + 1) % FamilyCache::kSlots;
+  return list;
 }
 
 bool CameraComponentInst::IsFarFromEye(const vix::TVector3<float>& position, float distance) const {
@@ -73,37 +86,67 @@ bool CameraComponentInst::IsFarFromEye(const vix::TVector3<float>& position, flo
 }
 
 bool CameraComponentInst::IsVisible(const vix::ent::Entity* entity, const vix::TMatrix4<float>& world) const {
-  const auto* model = entity->GetTypedComponent<vix::ent::ModelComponentInst>();
-  if (model == nullptr || model->GetModelData()->IsAlwaysVisible())
+  return IsModelVisible(entity->GetTypedComponent<vix::ent::ModelComponentInst>(), world);
+}
+
+bool CameraComponentInst::IsModelVisible(const vix::ent::ModelComponentInst* model,
+                                         const vix::TMatrix4<float>& world) const {
+  if (model == nullptr)
     return true;
-  const vix::lev2::XgmModelInst* instance = model->GetModelDrawable().GetModelInst();
-  if (instance == nullptr || instance->GetXgmModel() == nullptr)
+  const vix::ent::ModelComponentData* data = model->GetModelData();
+  if (data->IsAlwaysVisible())
     return true;
-  const vix::lev2::XgmModel* xgm = instance->GetXgmModel();
+  // The component has a model instance exactly when its data names a model;
+  // the shared data is read rather than each entity's instance.
+  const vix::lev2::XgmModel* xgm = data->GetModel();
+  if (xgm == nullptr)
+    return true;
   const vix::TVector3<float> centre = world.GetTranslation() + xgm->GetBoundingCenter().Transform3x3(world);
   return vix::FrustumContainsSphere(mCameraData.GetFrustum(), vix::Sphere(centre, xgm->GetBoundingRadius()));
 }
 
 void CameraComponentInst::ClassifyEntity(vix::ent::Entity* entity) {
+  FamilyCache cache;
+  ClassifyEntity(entity, cache);
+}
+
+void CameraComponentInst::ClassifyEntity(vix::ent::Entity* entity, FamilyCache& cache) {
   vix::TMatrix4<float> world;
   entity->GetDagNode().GetTransformNode().GetMatrix(world);
 
-  static const vix::PoolString audio = vix::AddPooledLiteral("audio");
+  // The table is keyed by family: one walk gathers the far audio components
+  // and finds both companions, by exact class as GetTypedComponent does (the
+  // last one of the class), without touching the other components.
+  static const char* const kAudio = vix::AddPooledLiteral("audio").c_str();
+  static const char* const kDrawable = vix::AddPooledLiteral("drawable").c_str();
+  static const char* const kAttach = vix::AddPooledLiteral("attach").c_str();
+  const vix::rtti::Class* modelClass = vix::ent::ModelComponentInst::GetClassStatic();
+  const vix::rtti::Class* collisionClass = DynamicCollisionInst::GetClassStatic();
   const auto& components = entity->GetComponents().GetComponents();
-  if (IsFarFromEye(world.GetTranslation(), kFarAudioDistance))
-    for (const auto& item : components)
-      if (item.second->GetFamily() == audio)
+  const bool far = IsFarFromEye(world.GetTranslation(), kFarAudioDistance);
+  const vix::ent::ModelComponentInst* model = nullptr;
+  const DynamicCollisionInst* collision = nullptr;
+  for (const auto& item : components) {
+    const char* family = item.first.c_str();
+    if (family == kAudio) {
+      if (far)
         mpFarAudioComponents->push_back(item.second);
-
-  if (!IsVisible(entity, world))
+    } else if (family == kDrawable) {
+      if (item.second->GetClass() == modelClass)
+        model = static_cast<const vix::ent::ModelComponentInst*>(item.second);
+    } else if (family == kAttach) {
+      if (item.second->GetClass() == collisionClass)
+        collision = static_cast<const DynamicCollisionInst*>(item.second);
+    }
+  }
+  if (!IsModelVisible(model, world))
     return;
 
   for (const auto& item : components)
-    (*mpFamilyLists)[item.second->GetFamily()].push_back(item.second);
+    FamilyList(item.first, cache).push_back(item.second);
   for (vix::ent::Drawable* drawable : entity->GetDrawables())
     mpVisibleDrawables->push_back(drawable);
 
-  const auto* collision = entity->GetTypedComponent<DynamicCollisionInst>();
   if (collision == nullptr || !collision->IsEnabled())
     return;
   CollisionRecordList* records =
