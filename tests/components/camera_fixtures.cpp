@@ -1,7 +1,6 @@
 #include "camera_fixtures.h"
 
 #include "component_harness.h"
-#include "testing/null_loader.h"
 #include "vix/math/quaternion.h"
 #include "vix/math/transform.h"
 #include "vix/mem/memmanager.h"
@@ -18,15 +17,6 @@ Mat4 Place(const Vec3& position, float turnDegrees, float scale) {
 
 std::unique_ptr<tolv::ent::HudComponentData> MakeHudData() {
   comptest::InitializeOnce();
-  vixtest::EnsureNullLoaderTarget();
-  std::string tga(18, '\0');
-  tga[2] = 2;  // true colour
-  tga[12] = 2; // width
-  tga[14] = 2; // height
-  tga[16] = 32;
-  tga[17] = 8; // alpha bits
-  tga += std::string(2 * 2 * 4, '\x7f');
-  comptest::WriteDataFile("menuhud/textures/quorr_lifebar.tga", tga);
   std::unique_ptr<tolv::ent::HudComponentData> data;
   comptest::CaptureOutput([&] { data = std::make_unique<tolv::ent::HudComponentData>(); });
   return data;

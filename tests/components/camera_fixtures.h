@@ -25,9 +25,9 @@ namespace cameratest {
 using Vec3 = vix::TVector3<float>;
 using Mat4 = vix::TMatrix4<float>;
 
-// A HUD component data, built with a loader target and the life-bar texture
-// written to the served folder (a 2 by 2 TGA image), so that the texture it
-// declares loads whichever test builds one first.
+// A HUD component data. The served folder holds no life-bar texture: this
+// program also draws on the Direct3D target, whose materials must not meet
+// assets of a null loader target, so the declared texture stays unloaded.
 std::unique_ptr<tolv::ent::HudComponentData> MakeHudData();
 
 // Translation, then a turn about y in degrees and a uniform scale.

@@ -22,11 +22,13 @@ TEST(Hud, BuildingTheDataDeclaresTheLifeBarTexture) {
   vix::asset::Asset* declared =
       vix::lev2::CTexture::GetClassStatic()->FindAsset("data://menuhud/textures/quorr_lifebar");
   ASSERT_NE(declared, nullptr);
-  EXPECT_EQ(data->GetLifeBarTexture(), declared);
+  EXPECT_FALSE(declared->IsLoaded()) << "no such file is served";
+  EXPECT_EQ(data->GetLifeBarTexture(), nullptr) << "the load's result, null when it fails";
   EXPECT_EQ(data->GetFamily(), P("animate"));
 
-  // A second data shares the one asset.
-  EXPECT_EQ(cameratest::MakeHudData()->GetLifeBarTexture(), declared);
+  // A second data declares the same asset again.
+  cameratest::MakeHudData();
+  EXPECT_EQ(vix::lev2::CTexture::GetClassStatic()->FindAsset("data://menuhud/textures/quorr_lifebar"), declared);
 }
 
 TEST(Hud, TheInstanceDoesNothing) {

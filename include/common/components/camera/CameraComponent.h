@@ -67,6 +67,7 @@ struct CameraCollisionRecord {
   vix::PoolString mName; // the primitive's name in the component
   CollisionPrimitive* mpPrimitive;
 };
+static_assert(sizeof(CameraCollisionRecord) == 3 * sizeof(void*), "a record is three pointers");
 
 class CameraComponentData : public vix::rtti::RTTI<CameraComponentData, vix::ent::ComponentData> {
 public:
