@@ -252,8 +252,9 @@ TEST(CameraFrame, ScriptFunctionsReadAndWriteTheView) {
   EXPECT_EQ(camera.mEye, Vec3(1, 2, 3));
   EXPECT_EQ(camera.mTarget, Vec3(4, 5, 6));
   EXPECT_EQ(camera.mUp, Vec3(0, 0, 1));
-  EXPECT_EQ(comptest::CallFunction(&camera, "GetEye", {}), comptest::CallFunction(&camera, "GetEye", {}));
-  EXPECT_NE(comptest::CallFunction(&camera, "GetUpVector", {}), "");
+  EXPECT_EQ(comptest::CallFunction(&camera, "GetEye", {}), "1 2 3");
+  EXPECT_EQ(comptest::CallFunction(&camera, "GetLookat", {}), "4 5 6");
+  EXPECT_EQ(comptest::CallFunction(&camera, "GetUpVector", {}), "0 0 1");
 
   tolv::ent::CameraComponentData data;
   vix::ent::Entity& fresh = world.Add("fresh", Mat4());
