@@ -24,7 +24,7 @@ namespace vix::lev2 {
 class GfxMaterial3DSolid;
 class GfxTarget;
 class CallbackRenderable;
-class RenderDrawContext;
+struct RenderDrawContext;
 } // namespace vix::lev2
 
 namespace tolv::ent {
