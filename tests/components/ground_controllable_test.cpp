@@ -18,13 +18,13 @@ using locotest::Vec3;
 using tolv::ent::GroundControllableData;
 using tolv::ent::GroundControllableInst;
 
-constexpr float kDt = 0.1f;
+constexpr float kGroundDt = 0.1f;
 
 // Sets the horizontal velocity (split 3 : 4 between x and z so that the
 // measure must be the length) and runs one ground update.
 void Measure(Character& c, float speed) {
   c.Movable().SetVelocity(Vec3(0.6f * speed, 0.0f, 0.8f * speed));
-  c.Ground()->Update(&c.Scene().Scene(), kDt);
+  c.Ground()->Update(&c.Scene().Scene(), kGroundDt);
 }
 
 TEST(GroundControllable, DataDefaultsFamilyAndFunctions) {
@@ -112,13 +112,14 @@ TEST(GroundControllable, ConveyorIsSubtractedOnlyWhileItMovesCharacters) {
   // The scene's conveyor moves at (3, 4): a character carried at that
   // velocity measures 0 and idles.
   Character hero;
+  hero.Scene().Controller()->SetConveyorEnabled(true);
   hero.Ground()->Enable();
   hero.Movable().SetVelocity(Vec3(3, 0, 4));
-  hero.Ground()->Update(&hero.Scene().Scene(), kDt);
+  hero.Ground()->Update(&hero.Scene().Scene(), kGroundDt);
   EXPECT_EQ(hero.Playing("lower"), "idle/0");
   // During a cinematic the conveyor stops: the same velocity walks at 5.
   hero.Scene().Controller()->SetCinematicRunning(true);
-  hero.Ground()->Update(&hero.Scene().Scene(), kDt);
+  hero.Ground()->Update(&hero.Scene().Scene(), kGroundDt);
   EXPECT_EQ(hero.Playing("lower"), "walk/1");
   EXPECT_NEAR(hero.Rate("lower"), 5.0f / 250.0f * 0.5f + 0.5f, 1e-6f);
 }
@@ -128,7 +129,7 @@ TEST(GroundControllable, NothingHappensBeforeItIsEnabled) {
   Measure(hero, 300);
   EXPECT_EQ(hero.Playing("lower"), "-");
   hero.Movable().SetMotive(Vec3(1, 0, 0));
-  hero.Ground()->Update(&hero.Scene().Scene(), kDt);
+  hero.Ground()->Update(&hero.Scene().Scene(), kGroundDt);
   EXPECT_EQ(hero.Movable().GetHeading(), 0.0f);
 }
 
@@ -150,7 +151,7 @@ TEST(GroundControllable, TurnsTowardTheMotiveAboveTheThreshold) {
     for (float expected : c.headings) {
       hero.Movable().SetAngularVelocity(7.0f);
       hero.Movable().SetMotive(c.motive);
-      hero.Ground()->Update(&hero.Scene().Scene(), kDt);
+      hero.Ground()->Update(&hero.Scene().Scene(), kGroundDt);
       EXPECT_NEAR(hero.Movable().GetHeading(), expected, 1e-3f);
       EXPECT_EQ(hero.Movable().GetAngularVelocity(), 0.0f);
     }

@@ -18,6 +18,8 @@ Character::Character(Parts parts, const Vec3& start, float heading)
   mScene->SetStart("hero", start, heading);
   mScene->SetStart("post", parts.post, parts.postHeading);
   mScene->Start();
+  // The scene's conveyor stays off unless a test switches it on.
+  mScene->Controller()->SetConveyorEnabled(false);
   vix::ent::Entity& hero = Hero();
   auto add = [&](const vix::ent::ComponentData& data) {
     vix::ent::ComponentInst* inst = data.CreateComponent(&hero);

@@ -5,7 +5,7 @@
 // air and cinematic controllables as asked. The components are added after
 // the scene started, so the tests drive them frame by frame in the game's
 // family order: "control", "motion", then the scene's "physics" and
-// "navigate".
+// "navigate". The world's conveyor is switched off.
 #pragma once
 
 #include "anim_fixtures.h"
