@@ -4,6 +4,7 @@
 #include "common/events/control_events.h"
 #include "common/events/health_events.h"
 #include "ground_fixtures.h"
+#include "vix/object/LoadObject.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,37 @@ TEST(GroundControllable, AnimationQueueHandsOverGroundControl) {
       hero.Anim()->Update(0.15f);
     EXPECT_EQ(hero.Ground()->IsEnabled(), !loop);
   }
+}
+
+} // namespace
+
+namespace {
+
+// The three data classes read from their object files; a value that is not
+// a number loses only itself.
+TEST(LocomotionData, ObjectFilesAreRead) {
+  comptest::InitializeOnce();
+  auto load = [](const char* name) {
+    const std::string path = std::string(vixtest::TestDataDir()) + "/components/" + name;
+    std::unique_ptr<vix::Object> object;
+    const std::string out = comptest::CaptureOutput([&] { object.reset(vix::LoadObject(path.c_str())); });
+    return std::make_pair(std::move(object), out);
+  };
+  auto [ground, groundOut] = load("ground_data.qsx");
+  auto* g = dynamic_cast<GroundControllableData*>(ground.get());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->GetWalkSpeed(), 120.0f);
+  EXPECT_EQ(g->GetRunSpeed(), 500.0f);
+  EXPECT_EQ(g->GetHeadingSpeed(), 90.5f);
+  EXPECT_NE(groundOut.find("RunSpeed"), std::string::npos) << groundOut;
+  auto [air, airOut] = load("air_data.qsx");
+  auto* a = dynamic_cast<tolv::ent::AirControllableData*>(air.get());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetJumpHeight(), 100.0f);
+  EXPECT_EQ(airOut, "");
+  auto [cine, cineOut] = load("cine_data.qsx");
+  EXPECT_NE(dynamic_cast<tolv::ent::CineControllableData*>(cine.get()), nullptr);
+  EXPECT_EQ(cineOut, "");
 }
 
 } // namespace
