@@ -271,3 +271,37 @@ TEST(LocomotionData, ObjectFilesAreRead) {
 }
 
 } // namespace
+
+namespace {
+
+// The "idle" script group starts when the character comes to rest and stops
+// when it moves off, only on a change; "Disable" stops it while resting.
+TEST(GroundControllable, IdleScriptsFollowRestingChanges) {
+  Character hero(Parts{.idleScript = "idle_one.qsc"});
+  ASSERT_NE(hero.Scripts(), nullptr);
+  hero.Ground()->Enable();
+  EXPECT_FALSE(hero.IdleRunning());
+  Measure(hero, 0);
+  EXPECT_TRUE(hero.IdleRunning());
+  // Stopped by someone else: a second resting frame does not start it again.
+  hero.Scripts()->StopScripts(P("idle"));
+  Measure(hero, 0.05f);
+  EXPECT_FALSE(hero.IdleRunning());
+  Measure(hero, 100);
+  EXPECT_FALSE(hero.IdleRunning());
+  Measure(hero, 0);
+  EXPECT_TRUE(hero.IdleRunning());
+  Measure(hero, 300);
+  EXPECT_FALSE(hero.IdleRunning());
+  Measure(hero, 0);
+  EXPECT_TRUE(hero.IdleRunning());
+  hero.Ground()->Disable();
+  EXPECT_FALSE(hero.IdleRunning());
+  EXPECT_FALSE(hero.Ground()->IsIdle());
+  // Enabled again at rest: the group starts anew.
+  hero.Ground()->Enable();
+  Measure(hero, 0);
+  EXPECT_TRUE(hero.IdleRunning());
+}
+
+} // namespace

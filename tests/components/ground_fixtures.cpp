@@ -1,5 +1,7 @@
 #include "ground_fixtures.h"
 
+#include "script_fixtures.h"
+
 
 namespace locotest {
 
@@ -33,6 +35,12 @@ Character::Character(Parts parts, const Vec3& start, float heading)
     mpAnim->SetModelInst(mModelInst.get());
     mpAnim->Start(&mScene->Scene(), vix::TMatrix4<float>());
   }
+  if (parts.idleScript != nullptr) {
+    mIdlePath = scripttest::ServeScript(parts.idleScript);
+    mScriptData.GetScriptMap().insert(P("idle"), vix::file::Path(mIdlePath.c_str()));
+    mpScripts = static_cast<tolv::ent::ScriptControllableInst*>(add(mScriptData));
+    mpScripts->PrepareScripts();
+  }
   if (parts.cine)
     mpCine = static_cast<tolv::ent::CineControllableInst*>(add(mCineData));
   if (parts.ground)
@@ -51,6 +59,12 @@ void Character::Frame(float dt) {
   if (mpAir != nullptr)
     mpAir->Update(dt);
   mScene->Frame(dt);
+}
+
+bool Character::IdleRunning() const {
+  const tolv::ent::RunningScript* record =
+      mpScripts != nullptr ? mpScripts->FindRecord(vix::AddPooledString(mIdlePath.c_str())) : nullptr;
+  return record != nullptr && record->mPlayer.GetTime() >= 0.0f;
 }
 
 std::string Character::Playing(const char* mask) const {

@@ -12,6 +12,7 @@
 #include "common/components/control/AirControllable.h"
 #include "common/components/control/CineControllable.h"
 #include "common/components/control/GroundControllable.h"
+#include "common/components/control/ScriptControllable.h"
 #include "motion_fixtures.h"
 
 #include <memory>
@@ -29,6 +30,9 @@ struct Parts {
   bool air = false;
   bool cine = false;
   bool anim = true;
+  // A script component whose "idle" group is the one file given (none when
+  // null).
+  const char* idleScript = nullptr;
   // Where the scene's "post" stands and its heading.
   Vec3 post = Vec3(1100.0f, 0.0f, 1000.0f);
   float postHeading = -90.0f;
@@ -53,6 +57,9 @@ public:
   tolv::ent::SimpleMovableInst& Movable() { return *mScene->Movable("hero"); }
   tolv::ent::GroundControllableInst* Ground() { return mpGround; }
   tolv::ent::AirControllableInst* Air() { return mpAir; }
+  tolv::ent::ScriptControllableInst* Scripts() { return mpScripts; }
+  // Whether the idle script is running.
+  bool IdleRunning() const;
   tolv::ent::CineControllableInst* Cine() { return mpCine; }
   tolv::ent::SimpleAnimatableInst* Anim() { return mpAnim; }
   // The animation playing on the mask's slot and the slot's priority, as
@@ -69,12 +76,15 @@ private:
   tolv::ent::GroundControllableData mGroundData;
   tolv::ent::AirControllableData mAirData;
   tolv::ent::CineControllableData mCineData;
+  tolv::ent::ScriptControllableData mScriptData;
+  std::string mIdlePath;
   std::unique_ptr<vix::lev2::XgmModelInst> mModelInst;
   std::unique_ptr<motiontest::MotionScene> mScene;
   tolv::ent::SimpleAnimatableInst* mpAnim = nullptr;
   tolv::ent::GroundControllableInst* mpGround = nullptr;
   tolv::ent::AirControllableInst* mpAir = nullptr;
   tolv::ent::CineControllableInst* mpCine = nullptr;
+  tolv::ent::ScriptControllableInst* mpScripts = nullptr;
 };
 
 } // namespace locotest

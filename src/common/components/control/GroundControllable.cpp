@@ -4,6 +4,7 @@
 
 #include "common/archetypes/WorldController.h"
 #include "common/components/animate/SimpleAnimatable.h"
+#include "common/components/control/ScriptControllable.h"
 #include "common/components/control/SimpleMovable.h"
 #include "common/events/control_events.h"
 #include "common/events/health_events.h"
@@ -85,7 +86,14 @@ void GroundControllableInst::DoStart(vix::ent::SceneInst*, const vix::TMatrix4<f
 }
 
 void GroundControllableInst::RunIdleScripts(bool start) {
-  (void)start;
+  vix::ent::Entity* entity = GetEntity();
+  auto* scripts = entity != nullptr ? entity->GetTypedComponent<ScriptControllableInst>() : nullptr;
+  if (scripts == nullptr)
+    return;
+  if (start)
+    scripts->StartScripts(GroundNames().idle);
+  else
+    scripts->StopScripts(GroundNames().idle);
 }
 
 void GroundControllableInst::Disable() {
