@@ -101,6 +101,9 @@ public:
   const vix::vector<Vec4>& GetPathPoints() const { return mPoints; }
 
 private:
+  // Walks or runs at the ground controllable's speed, switching it on;
+  // teleports without one.
+  void MoveTo(const Vec3& position, bool run);
   void UpdatePath(float dt);
   void UpdateWalk(float dt);
   // The entity's facing taken from its transform's z axis, in degrees; false

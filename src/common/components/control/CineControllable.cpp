@@ -70,25 +70,19 @@ bool CineControllableInst::Facing(const vix::ent::Entity& entity, float& heading
   return true;
 }
 
-void CineControllableInst::WalkTo(Vec3 position) {
+void CineControllableInst::MoveTo(const Vec3& position, bool run) {
   auto* ground = GetEntity() != nullptr ? GetEntity()->GetTypedComponent<GroundControllableInst>() : nullptr;
   if (ground == nullptr) {
     SetTargetPosition(position, 0.0f);
     return;
   }
   ground->Enable();
-  SetTargetPosition(position, ground->GetWalkSpeed());
+  SetTargetPosition(position, run ? ground->GetRunSpeed() : ground->GetWalkSpeed());
 }
 
-void CineControllableInst::RunTo(Vec3 position) {
-  auto* ground = GetEntity() != nullptr ? GetEntity()->GetTypedComponent<GroundControllableInst>() : nullptr;
-  if (ground == nullptr) {
-    SetTargetPosition(position, 0.0f);
-    return;
-  }
-  ground->Enable();
-  SetTargetPosition(position, ground->GetRunSpeed());
-}
+void CineControllableInst::WalkTo(Vec3 position) { MoveTo(position, false); }
+
+void CineControllableInst::RunTo(Vec3 position) { MoveTo(position, true); }
 
 void CineControllableInst::WalkToAndTurn(vix::ent::Entity* entity) {
   if (entity == nullptr)
