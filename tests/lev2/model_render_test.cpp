@@ -1,9 +1,9 @@
 // Models through the renderer: the test drawable queues one renderable per
 // cluster of every enabled mesh, and the renderer's model slot hands each to
 // the rigid or skinned draw with the instance's material state.
-#include "light_testing.h"
+#include "testing/light_testing.h"
 #include "model_testing.h"
-#include "test_renderer.h"
+#include "testing/test_renderer.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/model/xgmodelinst.h"
 #include "vix/math/transform.h"

@@ -1,7 +1,7 @@
 // The test renderer's slots, as the game's renderer draws: checked on a null
 // target by what they bind and draw.
 #include "render_test_support.h"
-#include "test_renderer.h"
+#include "testing/test_renderer.h"
 
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_ui.h"

@@ -2,7 +2,7 @@
 // folder is served as "data://".
 #include <gtest/gtest.h>
 
-#include "chsm_testing.h"
+#include "testing/chsm_testing.h"
 #include "testing/set_up_once.h"
 
 #include "pkg/ent/event.h"
