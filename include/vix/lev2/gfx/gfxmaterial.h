@@ -17,8 +17,8 @@ namespace vix::lev2 {
 class GfxTarget;
 class CTexture;
 class FxShader;
-class FxShaderParam;
-class FxShaderTechnique;
+struct FxShaderParam;
+struct FxShaderTechnique;
 class XgmMaterialInstItem;
 struct RenderDrawContext;
 
