@@ -242,6 +242,7 @@ TEST_F(FxDxTest, LookupsOfMissingRecordsAreNullAndBindingThroughThemDoesNothing)
 }
 
 TEST_F(FxDxTest, ATechniqueIsLookedUpOnce) {
+  vixtest::UseTestDataShaders("shaders/dx9/fx/"); // another test may have moved the shader folder
   FxShader* own = target->FxLoadShader("tessorshader://fxtest");
   const FxShaderTechnique* technique = own->FindTechnique("textured");
   ASSERT_NE(technique, nullptr);

@@ -63,17 +63,15 @@ TEST_F(BinaryChecks, BadInputFailsTheRead) {
 }
 
 TEST_F(BinaryChecks, ABackReferenceOnePastTheTableFails) {
-  // "Ref" names a leaf (the table's second entry, after the object being
-  // read); "Leaf" then refers one past the last entry.
-  const std::string bytes = "O" + NewString("PropScalars") + "P" + NewString("Ref") + "R" +
-                            NewString("ObjectClass") + "O" + NewString("PropLeaf") + "o" + "r" +
-                            "p" + "P" + NewString("Leaf") + "B" + Int32(2) + "po";
+  // The object being read is the table's only entry: index 1 is one past it.
+  const std::string bytes =
+      "O" + NewString("PropScalars") + "P" + NewString("Ref") + "B" + Int32(1) + "po";
   testing::internal::CaptureStdout();
   bool result = true;
   EXPECT_EQ(vixtest::ReadBinary(bytes, &result), nullptr);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(result);
-  EXPECT_NE(out.find("back reference 2 outside the object table of 2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("back reference 1 outside the object table of 1\n"), std::string::npos) << out;
 }
 
 TEST_F(BinaryChecks, AnAbstractClassIsReportedAndLeftNull) {
