@@ -21,7 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/gfx/dx_window.h"
-#include "../tests/lev2/test_renderer.h"
+#include "../tests/testing/test_renderer.h"
 
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/gfx/renderer/renderer.h"

@@ -76,6 +76,15 @@ function(vix_link_whole target scope)
   endforeach()
 endfunction()
 
+# vix_link_test_support(<target>): links the test-support library
+# (vix_test_support, tests/testing). A program takes from it only the helpers
+# it uses: the C++ library is named first, so the library instantiations a
+# helper's object also carries never pull that helper (and the engine
+# libraries it needs) into a program that does not use it.
+function(vix_link_test_support target)
+  target_link_libraries(${target} PRIVATE stdc++ vix_test_support)
+endfunction()
+
 function(vix_subsystem name)
   cmake_parse_arguments(A "" "TESTS" "DIRS;DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   set(srcs)
@@ -109,6 +118,7 @@ function(vix_subsystem name)
       target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
       vix_link_whole(${name}_tests PRIVATE ${name})
       target_link_libraries(${name}_tests PRIVATE GTest::gtest GTest::gmock ${A_TEST_DEPS})
+      vix_link_test_support(${name}_tests)
       # A test folder may bring its own main.cpp (to set up the engine first).
       if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${A_TESTS}/main.cpp)
         target_link_libraries(${name}_tests PRIVATE GTest::gtest_main)

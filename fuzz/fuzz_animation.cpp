@@ -62,9 +62,7 @@ static int RunOne(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)sInitialised;
-  if (!vixfuzz::ContainerIsSound(data, size, "xga", "header", "animdata"))
-    return 0;
-  if (!vixfuzz::WriteInputFile(FileName(), data, size))
+  if (!vixfuzz::WriteSoundContainer(FileName(), data, size, "xga", "header", "animdata"))
     return 0;
 
   XgmAnim anim;

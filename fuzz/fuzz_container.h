@@ -3,6 +3,8 @@
 // records of the format (fuzz_chunkfile covers the container itself).
 #pragma once
 
+#include "fuzz_stop.h"
+
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -51,6 +53,14 @@ inline bool ContainerIsSound(const uint8_t* data, size_t size, const char* type,
     payload += length;
   }
   return payload <= int64_t(size);
+}
+
+// Writes the input to `path` for the format's reader when its container is
+// sound (as above); false, and the input passed over, when it is not or the
+// file cannot be written.
+inline bool WriteSoundContainer(const std::string& path, const uint8_t* data, size_t size,
+                                const char* type, const char* first, const char* second) {
+  return ContainerIsSound(data, size, type, first, second) && WriteInputFile(path, data, size);
 }
 
 } // namespace vixfuzz

@@ -73,9 +73,7 @@ static int RunOne(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)sInitialised;
-  if (!vixfuzz::ContainerIsSound(data, size, "nav", "data", "data"))
-    return 0;
-  if (!vixfuzz::WriteInputFile(FileName(), data, size))
+  if (!vixfuzz::WriteSoundContainer(FileName(), data, size, "nav", "data", "data"))
     return 0;
   tolv::ent::NavMeshData mesh;
   mesh.SetMeshFile(vix::file::Path(FileName().c_str()));

@@ -2,7 +2,7 @@
 // initialised and a data folder is served as "data://".
 #include "aud_testing.h"
 
-#include "testing/served_folder.h"
+#include "testing/set_up_once.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/lev2/aud/audiodevice.h"
 #include "vix/rtti/Class.h"
@@ -11,32 +11,22 @@
 
 namespace {
 
-class AudioEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { audtest::InitializeOnce(); }
-};
-
 [[maybe_unused]] ::testing::Environment* const gAudioEnvironment =
-    ::testing::AddGlobalTestEnvironment(new AudioEnvironment);
+    vixtest::AddSetUpEnvironment(audtest::InitializeOnce);
 
 } // namespace
 
 namespace audtest {
 
 void InitializeOnce() {
-  static bool sDone = [] {
+  vixtest::RunOnce([] {
     vix::lev2::AudioDevice::SetNoAudio(true);
     vix::rtti::Class::InitializeClasses();
     DataFolder();
-    return true;
-  }();
-  (void)sDone;
+  });
 }
 
-const std::string& DataFolder() {
-  static const std::string sPath = vixtest::ServedDataFolder().Path() + "/";
-  return sPath;
-}
+const std::string& DataFolder() { return vixtest::ServedDataPath(); }
 
 std::string WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
   return vixtest::ServedDataFolder().Write(name, std::string(bytes.begin(), bytes.end()));

@@ -1,6 +1,6 @@
 // State-machine assets: the class, the loader's two forms, the checks made
 // when a tree is read, and freeing.
-#include "chsm_testing.h"
+#include "testing/chsm_testing.h"
 #include "testing/death.h"
 
 #include "vix/asset/AssetCategory.h"

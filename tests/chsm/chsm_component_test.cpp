@@ -1,5 +1,5 @@
 // The component tree: naming, child operations, lookups and object paths.
-#include "chsm_testing.h"
+#include "testing/chsm_testing.h"
 #include "testing/death.h"
 
 #include "pkg/chsm/objectpath.h"

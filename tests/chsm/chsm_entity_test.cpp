@@ -2,7 +2,7 @@
 // the driver steps: events in through the entity, trigger events back
 // through it, actions at the next update before the tick, event actions out
 // to the entity.
-#include "chsm_testing.h"
+#include "testing/chsm_testing.h"
 
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/component.h"

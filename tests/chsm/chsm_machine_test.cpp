@@ -1,6 +1,6 @@
 // Machines, states and the transition policy over the door fixture: events
 // in, action order out, active states.
-#include "chsm_testing.h"
+#include "testing/chsm_testing.h"
 #include "testing/death.h"
 
 #include "pkg/ent/event.h"

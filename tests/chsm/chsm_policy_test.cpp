@@ -1,6 +1,6 @@
 // The concurrent, sequential, priority and active-priority policies, one
 // fixture per shape: triggers in, action order out, active states.
-#include "chsm_testing.h"
+#include "testing/chsm_testing.h"
 #include "testing/death.h"
 
 #include "pkg/chsm/orderpolicy.h"

@@ -1,7 +1,7 @@
 // A state-machine file that fails to read, or whose tree is refused, frees
 // every object the read made: the fixture's objects count themselves, and
 // the file is loaded whole and cut short at every few bytes.
-#include "chsm_testing.h"
+#include "testing/chsm_testing.h"
 
 #include "vix/asset/AssetCategory.h"
 

@@ -1,6 +1,6 @@
 // Data blocks, triggers and actions: slot placement, per-instance values,
 // announcing rises and changes, the tick sweep, and the action classes.
-#include "chsm_testing.h"
+#include "testing/chsm_testing.h"
 #include "testing/death.h"
 
 #include "pkg/ent/event.h"

@@ -4,26 +4,17 @@
 
 #include "vix/rtti/Class.h"
 
-#include <gtest/gtest.h>
+#include "testing/set_up_once.h"
 
 namespace scripttest {
 
 void InitializeClassesOnce() {
-  static bool sDone = [] {
-    vix::rtti::Class::InitializeClasses();
-    return true;
-  }();
-  (void)sDone;
+  vixtest::RunOnce([] { vix::rtti::Class::InitializeClasses(); });
 }
 
 namespace {
 
-class ScriptEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { InitializeClassesOnce(); }
-};
-
-const auto* const sEnvironment = ::testing::AddGlobalTestEnvironment(new ScriptEnvironment);
+const auto* const sEnvironment = vixtest::AddSetUpEnvironment(InitializeClassesOnce);
 
 } // namespace
 } // namespace scripttest

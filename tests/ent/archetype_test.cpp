@@ -1,6 +1,6 @@
 // Archetypes read from files, composition, start and stop, and entity
 // descriptions.
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "testing/death.h"
 
 #include "vix/object/LoadObject.h"

@@ -1,5 +1,5 @@
 // Pointer bindings of the entity classes and the shared archetypes.
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "testing/death.h"
 #include "testing/temp_folder.h"
 

@@ -1,6 +1,6 @@
 // Component families, the start/stop/update wrappers and the data class
 // without instance.
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "testing/death.h"
 
 #include "vix/kernel/debug.h"

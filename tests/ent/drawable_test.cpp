@@ -2,7 +2,7 @@
 // renderer's queue: which renderables, in which order, with which transform,
 // data word and fields.
 #include "ent_draw_testing.h"
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "testing/death.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/math/transform.h"

@@ -1,5 +1,5 @@
 // Entities: the copied DAG node, event routing and the script functions.
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "testing/death.h"
 
 #include "pkg/ent/event.h"

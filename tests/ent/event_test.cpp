@@ -1,6 +1,6 @@
 // The entity package's events read from object files, and the scene
 // variables they set.
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 
 #include "pkg/ent/event.h"
 #include "vix/object/LoadObject.h"

@@ -3,7 +3,7 @@
 // files queueing their drawables.
 #include "ent_draw_testing.h"
 #include "ent_gfx_testing.h"
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "pkg/ent/modelarchetype.h"
 #include "pkg/ent/modelcomponent.h"
 #include "testing/death.h"

@@ -2,7 +2,7 @@
 // renderer's queue: one model renderable per cluster of every enabled mesh,
 // with the transform, owner, colour, light mask and sort key of the call.
 #include "ent_draw_testing.h"
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "pkg/ent/event.h"
 #include "pkg/ent/modelcomponent.h"
 #include "testing/death.h"

@@ -2,8 +2,8 @@
 // headless: the model entity shows where its transform puts it, the
 // sky-screen entity's textured sphere fills the rest behind it.
 #include "ent_gfx_testing.h"
-#include "ent_test_classes.h"
-#include "lev2/test_renderer.h"
+#include "testing/ent_test_classes.h"
+#include "testing/test_renderer.h"
 #include "pkg/ent/modelarchetype.h"
 #include "vix/lev2/gfx/camera/cameradata.h"
 #include "vix/lev2/gfx/texture.h"

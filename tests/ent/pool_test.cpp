@@ -1,6 +1,6 @@
 // Spawner pools: made per spawnable archetype, composed once per
 // composition, linked with the scene, handed out in turn.
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "testing/death.h"
 
 #include "pkg/ent/scene.h"

@@ -1,6 +1,6 @@
 // Scene descriptions read from level files and the running scene built on
 // them: composition, start, activation, family lists and queues.
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "testing/death.h"
 
 #include "pkg/ent/archetypeasset.h"

@@ -1,5 +1,5 @@
 // Scene objects, groups and DAG nodes.
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "testing/death.h"
 
 #include "pkg/ent/manipinterface.h"

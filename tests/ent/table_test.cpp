@@ -1,5 +1,5 @@
 // Component tables: family order, typed look-ups and family ranges.
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Scene variables and the scene's script functions.
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 
 #include "pkg/ent/scene.h"
 #include "vix/reflect/IObjectFunctor.h"

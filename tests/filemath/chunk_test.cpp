@@ -133,8 +133,11 @@ TEST_F(ChunkFile, DamagedFilesStop) {
        "ichunks>=0"},
       {"seventeen chunks",
        [](ChunkWriter& w, int32_t&, int32_t&, std::vector<unsigned char>*) {
-         for (int i = 0; i < 17; ++i)
-           w.AddChunk("c" + std::to_string(i));
+         for (int i = 0; i < 17; ++i) {
+           std::string name = "c";
+           name += std::to_string(i);
+           w.AddChunk(name);
+         }
        },
        "(misize+1)<=kmax"},
       {"duplicate chunk name",

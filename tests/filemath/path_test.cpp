@@ -44,6 +44,7 @@ TEST(Path, ParsesItsParts) {
       {"file.txt?x", {"", "", "", "file", "txt", "x"}},
       {"a/b?c:d", {"", "", "a/", "b", "", "c:d"}},
       {"c:\\dir\\a.txt", {"", "c:/", "dir/", "a", "txt", ""}},
+      {"/x.txt", {"", "", "/", "x", "txt", ""}},
       {"", {"", "", "", "", "", ""}},
   };
   for (const auto& [text, expected] : cases)
@@ -62,6 +63,12 @@ TEST(Path, QueriesFollowTheParts) {
   EXPECT_FALSE(relative.HasExtension());
   EXPECT_TRUE(Path("c:/x").IsAbsolute());
   EXPECT_FALSE(Path("data://levels/").HasName());
+  // A folder that is the root alone.
+  Path rooted("/x.txt");
+  char buffer[Path::NameString::kmaxlen];
+  EXPECT_TRUE(rooted.HasFolder());
+  EXPECT_STREQ(rooted.GetFolder(buffer), "/");
+  EXPECT_STREQ(rooted.GetName(buffer), "x");
 }
 
 TEST(Path, NormalisesSeparators) {

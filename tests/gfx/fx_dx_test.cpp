@@ -47,11 +47,7 @@ protected:
 
   // One frame that draws the quad with the material.
   void DrawQuad(GfxMaterial& material, float x0, float y0, float x1, float y1) {
-    DynamicVertexBuffer<SVtxV12C4T8> vb(6, 0, EPRIM_TRIANGLES);
-    vixtest::FxFillQuad(target, vb, x0, y0, x1, y1);
-    target->BindMaterial(&material);
-    target->DrawPrimitive(vb, EPRIM_NONE, 0, 0);
-    target->VtxBuf_Release(vb);
+    vixtest::FxDrawQuad(target, material, x0, y0, x1, y1);
   }
 
   const FxShaderParam* Param(const char* name) { return target->FxParameter(shader, name); }
@@ -246,6 +242,7 @@ TEST_F(FxDxTest, LookupsOfMissingRecordsAreNullAndBindingThroughThemDoesNothing)
 }
 
 TEST_F(FxDxTest, ATechniqueIsLookedUpOnce) {
+  vixtest::UseTestDataShaders("shaders/dx9/fx/"); // another test may have moved the shader folder
   FxShader* own = target->FxLoadShader("tessorshader://fxtest");
   const FxShaderTechnique* technique = own->FindTechnique("textured");
   ASSERT_NE(technique, nullptr);

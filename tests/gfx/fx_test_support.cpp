@@ -55,6 +55,14 @@ void FxFillQuad(GfxTarget* target, DynamicVertexBuffer<SVtxV12C4T8>& vb, float x
   target->VtxBuf_UnLock(vb);
 }
 
+void FxDrawQuad(GfxTarget* target, GfxMaterial& material, float x0, float y0, float x1, float y1) {
+  DynamicVertexBuffer<SVtxV12C4T8> vb(6, 0, EPRIM_TRIANGLES);
+  FxFillQuad(target, vb, x0, y0, x1, y1);
+  target->BindMaterial(&material);
+  target->DrawPrimitive(vb, EPRIM_NONE, 0, 0);
+  target->VtxBuf_Release(vb);
+}
+
 void CountingNullTarget::Record() {
   ++loads;
   locked = GfxEnv::GetRef()->GetGlobalLock().IsLocked();

@@ -39,6 +39,10 @@ uint32_t FxBackBufferPixel(int x, int y);
 // coordinates (0, 0) at the top left to (1, 1) at the bottom right.
 void FxFillQuad(vix::lev2::GfxTarget* target, vix::lev2::DynamicVertexBuffer<vix::lev2::SVtxV12C4T8>& vb,
                 float x0, float y0, float x1, float y1);
+// The quad from (x0, y0) to (x1, y1) in model space drawn with the material
+// through a buffer of its own, released afterwards.
+void FxDrawQuad(vix::lev2::GfxTarget* target, vix::lev2::GfxMaterial& material, float x0, float y0,
+                float x1, float y1);
 
 // A null target that counts the shader and texture loads it is given and
 // records the lock and memory tag they run under.

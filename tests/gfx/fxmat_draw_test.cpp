@@ -47,11 +47,7 @@ protected:
 
   // The quad from (x0, y0) to (x1, y1) in model space, drawn with the material.
   void DrawQuad(GfxMaterial& material, float x0, float y0, float x1, float y1) {
-    DynamicVertexBuffer<SVtxV12C4T8> vb(6, 0, EPRIM_TRIANGLES);
-    vixtest::FxFillQuad(target, vb, x0, y0, x1, y1);
-    target->BindMaterial(&material);
-    target->DrawPrimitive(vb, EPRIM_NONE, 0, 0);
-    target->VtxBuf_Release(vb);
+    vixtest::FxDrawQuad(target, material, x0, y0, x1, y1);
   }
 
   // The quad (-1, -1)..(0, 0) drawn under the three matrices.

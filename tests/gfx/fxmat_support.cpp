@@ -122,12 +122,7 @@ void UseFxMaterialShaders() {
 void FxDrawThrough(GfxTarget* target, GfxMaterial* material) {
   static const RenderDrawContext sContext;
   target->BindMaterial(material);
-  const int passes = material->BeginBlock(target, sContext);
-  for (int ipass = 0; ipass < passes; ++ipass) {
-    material->BeginPass(target, ipass);
-    material->EndPass(target);
-  }
-  material->EndBlock(target);
+  material->DrawPasses(target, sContext, [] {});
 }
 
 } // namespace vixtest

@@ -55,12 +55,7 @@ void RecordingTarget::DrawPrimitive(vix::lev2::VertexBufferBase& vb,
     return;
   vix::lev2::GfxMaterial* material = GetCurMaterial();
   static const vix::lev2::RenderDrawContext sContext;
-  const int passes = material->BeginBlock(this, sContext);
-  for (int ipass = 0; ipass < passes; ++ipass) {
-    material->BeginPass(this, ipass);
-    material->EndPass(this);
-  }
-  material->EndBlock(this);
+  material->DrawPasses(this, sContext, [] {});
 }
 
 int RecordingTarget::FxBeginBlock(vix::lev2::FxShader* shader, vix::lev2::RenderDrawContext* ctx) {

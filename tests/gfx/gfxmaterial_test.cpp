@@ -94,13 +94,7 @@ TEST(GfxMaterialDeathTest, SlotsOutsideTheFourStop) {
 void RunPassProtocol(GfxTarget& target, GfxMaterial& material, int* drawn) {
   target.BindMaterial(&material);
   RenderDrawContext ctx;
-  const int passes = material.BeginBlock(&target, ctx);
-  for (int ipass = 0; ipass < passes; ++ipass) {
-    if (material.BeginPass(&target, ipass))
-      ++*drawn;
-    material.EndPass(&target);
-  }
-  material.EndBlock(&target);
+  material.DrawPasses(&target, ctx, [&] { ++*drawn; });
 }
 
 TEST(GfxMaterialTest, PassProtocolEndsEveryPassEvenARefusedOne) {

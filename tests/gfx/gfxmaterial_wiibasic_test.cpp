@@ -3,7 +3,7 @@
 // applicator pools.
 #include "wiibasic_support.h"
 
-#include "../lev2/light_testing.h"
+#include "testing/light_testing.h"
 #include "../testing/death.h"
 #include "fx_test_support.h"
 #include "vix/gfx/renderer/rendercontext.h"

@@ -81,11 +81,7 @@ protected:
     target->FxBindParamMatrix(shader, target->FxParameter(shader, "mvp"), vix::TMatrix4<float>());
     target->FxBindParamVect2(shader, target->FxParameter(shader, "UvScale"), vix::TVector2<float>(1, 1));
     target->FxBindParamCTex(shader, target->FxParameter(shader, "ColorMap"), texture);
-    DynamicVertexBuffer<SVtxV12C4T8> vb(6, 0, EPRIM_TRIANGLES);
-    vixtest::FxFillQuad(target, vb, -1, 1, 1, -1);
-    target->BindMaterial(&material);
-    target->DrawPrimitive(vb, EPRIM_NONE, 0, 0);
-    target->VtxBuf_Release(vb);
+    vixtest::FxDrawQuad(target, material, -1, 1, 1, -1);
   }
 
   // The four quarters of the target after drawing the texture.

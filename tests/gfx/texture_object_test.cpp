@@ -92,6 +92,21 @@ TEST(TextureObject, SetTexelWrapsTheCoordinates) {
   }
 }
 
+TEST(TextureObject, SetTexelOnANonSquareTexture) {
+  // 4 x 2: every texel written at its centre with its own red value, then
+  // each read back from its row-major place.
+  std::unique_ptr<CTexture> texture(CTexture::CreateBlank(4, 2, 0));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      texture->SetTexel(TVector4<float>(float(1 + y * 4 + x) / 255.0f + 0.001f, 0.0f, 0.0f, 1.0f),
+                        TVector2<float>((float(x) + 0.5f) / 4.0f, (float(y) + 0.5f) / 2.0f));
+  const std::vector<uint8_t>& texels = texture->GetUploadBuffer();
+  ASSERT_EQ(texels.size(), 4u * 2u * 4u);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(texels[size_t(y * 4 + x) * 4 + 2], 1 + y * 4 + x) << x << "," << y;
+}
+
 TEST(TextureObjectDeathTest, TexelWritesNeedFourByteTexels) {
   std::unique_ptr<CTexture> floats(CTexture::CreateBlank(2, 2, 2));
   EXPECT_DEATH(floats->FillTexels(TVector4<float>()), vixtest::AssertMessage("texels of 4 bytes"));

@@ -4,7 +4,7 @@
 #include "fx_test_support.h"
 #include "wiibasic_support.h"
 
-#include "../lev2/light_testing.h"
+#include "testing/light_testing.h"
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/lev2/gfx/camera/cameradata.h"

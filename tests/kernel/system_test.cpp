@@ -143,9 +143,10 @@ int RecordCommand(vix::CommandArgs args) {
 int OtherCommand(vix::CommandArgs) { return 99; }
 
 TEST(SystemCommands, RegisteringAnExistingNameKeepsTheFirstRoutine) {
-  EXPECT_TRUE(CSystem::RegisterCommand("test.record", RecordCommand));
-  EXPECT_FALSE(CSystem::RegisterCommand("test.record", OtherCommand));
-  EXPECT_EQ(CSystem::FindCommand("test.record"), &RecordCommand);
+  // A name no other test registers: the command table lives for the program.
+  EXPECT_TRUE(CSystem::RegisterCommand("test.keepfirst", RecordCommand));
+  EXPECT_FALSE(CSystem::RegisterCommand("test.keepfirst", OtherCommand));
+  EXPECT_EQ(CSystem::FindCommand("test.keepfirst"), &RecordCommand);
   EXPECT_EQ(CSystem::FindCommand("test.missing"), nullptr);
 }
 

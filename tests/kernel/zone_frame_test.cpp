@@ -51,6 +51,24 @@ TEST_F(FrameZoneTest, ExactFitFillsTheGap) {
   EXPECT_EQ(zone.Allocate(1, 0, -4), nullptr);
 }
 
+// With zone statistics on every allocation takes the checked path; an exact
+// fit from either end must still succeed, and the lowest free count is the
+// gap seen before each request.
+TEST_F(FrameZoneTest, ExactFitWithZoneStatistics) {
+  struct StatisticsOn {
+    StatisticsOn() { vix::IZone::sbZoneStatistics = true; }
+    ~StatisticsOn() { vix::IZone::sbZoneStatistics = false; }
+  } statistics;
+  for (int32_t alignment : {4, -4}) {
+    CFrameZone zone(mBuffer, 64);
+    EXPECT_EQ(Addr(zone.Allocate(60, 4, alignment)), Base()) << alignment;
+    EXPECT_EQ(zone.GetAllocationBase(), zone.GetAllocationEnd()) << alignment;
+    EXPECT_EQ(zone.GetLowestFree(), 64u) << alignment;
+    EXPECT_EQ(zone.Allocate(1, 0, alignment), nullptr) << alignment;
+    EXPECT_EQ(zone.GetLowestFree(), 0u) << alignment;
+  }
+}
+
 TEST_F(FrameZoneTest, BottomAndTopInterleaveWithoutOverlap) {
   CFrameZone zone(mBuffer, 64);
   EXPECT_EQ(Addr(zone.Allocate(10, 0, 4)), Base());

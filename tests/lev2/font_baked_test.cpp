@@ -5,7 +5,7 @@
 // glyphs, in the text's colour, and every glyph lights pixels in its own.
 #include "font_testing.h"
 #include "lev2_dx_window.h"
-#include "test_renderer.h"
+#include "testing/test_renderer.h"
 
 #include "vix/asset/Asset.h"
 #include "vix/gfx/renderer/renderable.h"

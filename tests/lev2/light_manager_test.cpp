@@ -1,6 +1,6 @@
 // The light manager's registration, its gathering into active lights and
 // light bits, and light masks.
-#include "light_testing.h"
+#include "testing/light_testing.h"
 #include "testing/death.h"
 
 #include "vix/lev2/gfx/lighting/lightmanager.h"

@@ -1,6 +1,6 @@
 // How drawables and the game viewport use the light manager: the per-entity
 // light selection of a model drawable and the viewport's fallback head light.
-#include "light_testing.h"
+#include "testing/light_testing.h"
 
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 

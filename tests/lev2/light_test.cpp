@@ -1,6 +1,6 @@
 // Light data classes read from object files, and the four light kinds with
 // their reach tests, the spot light's frustum and the debug shapes.
-#include "light_testing.h"
+#include "testing/light_testing.h"
 #include "testing/temp_folder.h"
 
 #include "vix/gfx/renderer/renderer.h"

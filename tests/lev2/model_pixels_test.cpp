@@ -1,10 +1,10 @@
 // Models drawn through the renderer on the Direct3D target, headless: model
 // files, textures and the test shader are written into the served data
 // folder, queued by the test drawable and read back as pixels.
-#include "light_testing.h"
+#include "testing/light_testing.h"
 #include "anim_testing.h"
 #include "model_testing.h"
-#include "test_renderer.h"
+#include "testing/test_renderer.h"
 #include "platform_gfx/d3dx9_fixtures.h"
 #include "testing/served_folder.h"
 

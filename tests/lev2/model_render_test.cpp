@@ -1,9 +1,10 @@
 // Models through the renderer: the test drawable queues one renderable per
 // cluster of every enabled mesh, and the renderer's model slot hands each to
 // the rigid or skinned draw with the instance's material state.
-#include "light_testing.h"
+#include "testing/light_testing.h"
 #include "model_testing.h"
-#include "test_renderer.h"
+#include "testing/null_loader.h"
+#include "testing/test_renderer.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/model/xgmodelinst.h"
 #include "vix/math/transform.h"
@@ -53,6 +54,12 @@ group EPRIM_POINTS 0
 }
 
 struct ModelRenderFixture {
+  // Before anything makes a material: the shaders have files to load.
+  static bool ShadersReachable() {
+    vixtest::EnsureNullLoaderTarget();
+    return true;
+  }
+
   explicit ModelRenderFixture(bool skinned) {
     EXPECT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(TwoMeshModel(skinned))));
     EXPECT_EQ(model.IsSkinned(), skinned);
@@ -70,6 +77,7 @@ struct ModelRenderFixture {
     renderer.GetFrameInfo().mpLightManager = &manager;
   }
 
+  bool shadersReachable = ShadersReachable();
   XgmModel model;
   std::unique_ptr<XgmModelInst> inst;
   vix::TransformNode node;

@@ -1,7 +1,7 @@
 // The renderer on the Direct3D target, headless: renderables queued out of
 // order draw in the order of their signed keys, the later one on top.
 #include "lev2_dx_window.h"
-#include "test_renderer.h"
+#include "testing/test_renderer.h"
 
 #include "vix/file/file_env.h"
 #include "vix/gfx/renderer/rendercontext.h"

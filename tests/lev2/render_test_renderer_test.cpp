@@ -1,7 +1,8 @@
 // The test renderer's slots, as the game's renderer draws: checked on a null
 // target by what they bind and draw.
 #include "render_test_support.h"
-#include "test_renderer.h"
+#include "testing/null_loader.h"
+#include "testing/test_renderer.h"
 
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_ui.h"
@@ -19,6 +20,7 @@ using vixtest::DrawRecordingTarget;
 using vixtest::TestRenderer;
 
 TEST(TestRenderer, ABoxIsTheAxisPrimitiveUnderItsTransformInWhite) {
+  vixtest::EnsureNullLoaderTarget(); // the glyph material's shader has files to load
   DrawRecordingTarget target;
   vixtest::PlainMaterial material;
   target.BindMaterial(&material); // without an environment 3D material the current one stays
@@ -45,6 +47,7 @@ TEST(TestRenderer, ABoxIsTheAxisPrimitiveUnderItsTransformInWhite) {
 }
 
 TEST(TestRenderer, GlyphQuadsDrawAsTrianglePairsThroughTheTexturedUIMaterialWithEachRenderablesTextureBlendingAndColour) {
+  vixtest::EnsureNullLoaderTarget(); // the glyph material's shader has files to load
   DrawRecordingTarget target;
   TestRenderer renderer(&target);
   GfxMaterialUITextured& material = renderer.GetGlyphMaterial();
@@ -105,6 +108,7 @@ struct CallbackRecord {
 CallbackRecord gCallback;
 
 TEST(TestRenderer, ACallbackGetsAClearedContextNamingTheRendererAndTheTarget) {
+  vixtest::EnsureNullLoaderTarget(); // the glyph material's shader has files to load
   DrawRecordingTarget target;
   TestRenderer renderer(&target);
   gCallback = {};

@@ -62,6 +62,18 @@ TEST_F(BinaryChecks, BadInputFailsTheRead) {
   }
 }
 
+TEST_F(BinaryChecks, ABackReferenceOnePastTheTableFails) {
+  // The object being read is the table's only entry: index 1 is one past it.
+  const std::string bytes =
+      "O" + NewString("PropScalars") + "P" + NewString("Ref") + "B" + Int32(1) + "po";
+  testing::internal::CaptureStdout();
+  bool result = true;
+  EXPECT_EQ(vixtest::ReadBinary(bytes, &result), nullptr);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(result);
+  EXPECT_NE(out.find("back reference 1 outside the object table of 1\n"), std::string::npos) << out;
+}
+
 TEST_F(BinaryChecks, AnAbstractClassIsReportedAndLeftNull) {
   std::string bytes = "O" + NewString("PropAbstractThing") + "o";
   testing::internal::CaptureStdout();

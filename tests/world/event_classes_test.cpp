@@ -3,7 +3,7 @@
 // and the clone.
 #include "world_testing.h"
 
-#include "chsm/chsm_testing.h"
+#include "testing/chsm_testing.h"
 #include "common/events/animation_events.h"
 #include "common/events/collision_events.h"
 #include "common/events/control_events.h"
@@ -14,7 +14,7 @@
 #include "common/events/spawn_events.h"
 #include "common/events/surface_events.h"
 #include "common/events/timer_events.h"
-#include "ent/ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 #include "vix/reflect/Description.h"
 #include "vix/reflect/IObjectProperty.h"
 

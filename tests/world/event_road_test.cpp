@@ -4,12 +4,12 @@
 #include "trigger_driver.h"
 #include "world_testing.h"
 
-#include "chsm/chsm_testing.h"
+#include "testing/chsm_testing.h"
 #include "common/events/health_events.h"
 #include "common/events/motion_events.h"
 #include "common/events/sound_events.h"
 #include "common/events/timer_events.h"
-#include "ent/ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 
 #include <gtest/gtest.h>
 

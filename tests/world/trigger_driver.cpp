@@ -1,6 +1,6 @@
 #include "trigger_driver.h"
 
-#include "chsm/chsm_testing.h"
+#include "testing/chsm_testing.h"
 
 namespace worldtest {
 namespace {

@@ -12,7 +12,7 @@
 #include "common/events/surface_events.h"
 #include "common/events/timer_events.h"
 #include "common/triggers/game_triggers.h"
-#include "ent/ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 
 #include <gtest/gtest.h>
 

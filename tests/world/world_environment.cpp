@@ -1,6 +1,6 @@
 #include "world_testing.h"
 
-#include "chsm/chsm_testing.h"
+#include "testing/chsm_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "gfx/dx_window.h"
-#include "light_testing.h"
-#include "test_renderer.h"
+#include "testing/light_testing.h"
+#include "testing/test_renderer.h"
 
 #include "vix/file/file_env.h"
 #include "vix/lev2/gfx/camera/cameradata.h"

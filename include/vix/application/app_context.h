@@ -34,7 +34,6 @@ private:
   std::optional<CMemoryManager> mChildManager;
   CMemoryManager* mpMemoryManager;
   ApplicationContext* mpParent;
-  int32_t miState;
   StringPool mStringPool;
 };
 

@@ -41,7 +41,6 @@ public:
   void SetData(void* data) { mpData = data; }
 
 private:
-  uint32_t muWord = 0;
   bool mbEnabled = false;
   uint32_t muMask = 0;
   Callback mpCallback = nullptr;
@@ -56,8 +55,6 @@ public:
 
 private:
   uint32_t muChannelId;
-  uint32_t muWord = 0;
-  uint32_t muWords[4] = {0, 0, 0, 0};
 };
 
 class CEventManager {

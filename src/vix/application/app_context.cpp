@@ -12,11 +12,11 @@ namespace vix {
 // ApplicationContext
 
 ApplicationContext::ApplicationContext()
-    : mpMemoryManager(&GetRootMemoryManager()), mpParent(nullptr), miState(2), mStringPool(nullptr) {}
+    : mpMemoryManager(&GetRootMemoryManager()), mpParent(nullptr), mStringPool(nullptr) {}
 
 ApplicationContext::ApplicationContext(ApplicationContext& parent)
     : mpMemoryManager(&mChildManager.emplace(parent.MemoryManager(), false)), mpParent(&parent),
-      miState(2), mStringPool(&parent.mStringPool) {}
+      mStringPool(&parent.mStringPool) {}
 
 ///////////////////////////////////////////////////////////////////////////////
 // AppContextStack

@@ -1,30 +1,32 @@
 #include "vix/reflect/SerializeMath.h"
 
+#include <cstring>
+
 namespace vix::reflect {
 namespace {
 
-// Writes count floats, or reads them into a scratch copy that reaches out
-// only when every float was read.
-void SerializeFloats(const PieceString& hint, const float* in, float* out, int count,
+// Writes the object's N floats, or reads them into a scratch copy that
+// reaches the object only when every float was read.
+template <int N>
+void SerializeFloats(const PieceString& hint, const float* in, void* out,
                      BidirectionalSerializer& bidi) {
   if (bidi.Serializing()) {
     ISerializer& writer = *bidi.Serializer();
     writer.Hint(hint);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < N; ++i)
       bidi.Check(writer.Serialize(in[i]));
     return;
   }
   IDeserializer& reader = *bidi.Deserializer();
   reader.Hint(hint);
-  float values[16] = {};
-  for (int i = 0; i < count; ++i) {
+  float values[N] = {};
+  for (int i = 0; i < N; ++i) {
     if (!reader.Deserialize(values[i])) {
       bidi.Fail();
       return;
     }
   }
-  for (int i = 0; i < count; ++i)
-    out[i] = values[i];
+  std::memcpy(out, values, sizeof(values));
 }
 
 // The type hints, measured once rather than on every transfer.
@@ -38,25 +40,28 @@ const PieceString kHintMatrix4("CMatrix4", 8);
 template <>
 void Serialize<TVector2<float>>(const TVector2<float>* in, TVector2<float>* out,
                                 BidirectionalSerializer& bidi) {
-  SerializeFloats(kHintVector2, &in->x, &out->x, 2, bidi);
+  static_assert(sizeof(TVector2<float>) == 2 * sizeof(float));
+  SerializeFloats<2>(kHintVector2, &in->x, out, bidi);
 }
 
 template <>
 void Serialize<TVector3<float>>(const TVector3<float>* in, TVector3<float>* out,
                                 BidirectionalSerializer& bidi) {
-  SerializeFloats(kHintVector3, &in->x, &out->x, 3, bidi);
+  static_assert(sizeof(TVector3<float>) == 3 * sizeof(float));
+  SerializeFloats<3>(kHintVector3, &in->x, out, bidi);
 }
 
 template <>
 void Serialize<TVector4<float>>(const TVector4<float>* in, TVector4<float>* out,
                                 BidirectionalSerializer& bidi) {
-  SerializeFloats(kHintVector4, &in->x, &out->x, 4, bidi);
+  static_assert(sizeof(TVector4<float>) == 4 * sizeof(float));
+  SerializeFloats<4>(kHintVector4, &in->x, out, bidi);
 }
 
 template <>
 void Serialize<TMatrix4<float>>(const TMatrix4<float>* in, TMatrix4<float>* out,
                                 BidirectionalSerializer& bidi) {
-  SerializeFloats(kHintMatrix4, in->GetArray(), out->GetArray(), 16, bidi);
+  SerializeFloats<16>(kHintMatrix4, in->GetArray(), out->GetArray(), bidi);
 }
 
 template <>

@@ -6,6 +6,7 @@
 //   m->EndBlock(target);
 #pragma once
 
+#include "vix/kernel/assert.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/lev2/gfx/gfxenums.h"
 #include "vix/lev2/gfx/gfxrasterstate.h"
@@ -15,6 +16,9 @@ namespace vix::lev2 {
 
 class GfxTarget;
 class CTexture;
+class FxShader;
+struct FxShaderParam;
+struct FxShaderTechnique;
 class XgmMaterialInstItem;
 struct RenderDrawContext;
 
@@ -62,6 +66,34 @@ public:
   virtual void BindMaterialInstItem(XgmMaterialInstItem* item) const;
   virtual void UnBindMaterialInstItem(XgmMaterialInstItem* item) const;
 
+  // The pass protocol above for one block: every pass begun, drawn with
+  // `draw` when it may be, and ended (a refused pass too unless `endRefused`
+  // is false).
+  template <typename Draw>
+  void DrawPasses(GfxTarget* target, const RenderDrawContext& ctx, Draw&& draw,
+                  bool endRefused = true) {
+    const int passes = BeginBlock(target, ctx);
+    for (int ipass = 0; ipass < passes; ++ipass) {
+      const bool begun = BeginPass(target, ipass);
+      if (begun)
+        draw();
+      if (begun || endRefused)
+        EndPass(target);
+    }
+    EndBlock(target);
+  }
+  // One block drawing pass `ipass` alone, which must be one of its passes.
+  template <typename Draw>
+  void DrawPass(GfxTarget* target, const RenderDrawContext& ctx, int ipass, Draw&& draw) {
+    const int inumpasses = BeginBlock(target, ctx);
+    VIX_ASSERT(ipass<inumpasses);
+    (void)inumpasses;
+    if (BeginPass(target, ipass))
+      draw();
+    EndPass(target);
+    EndBlock(target);
+  }
+
   // The slot must be one of the four (stops the program otherwise).
   void SetTexture(ETextureDest slot, const TextureContext& value);
   TextureContext& GetTexture(ETextureDest slot);
@@ -83,6 +115,17 @@ public:
   bool InitFailed() const { return mbInitFailed; }
 
 protected:
+  // Steps of the materials drawn through one effect shader; without a shader
+  // (it did not load) a block has no passes and no effect call is made.
+  // Binds `technique` first when `bindTechnique` is set.
+  static int BeginShaderBlock(GfxTarget* target, FxShader* shader, const RenderDrawContext& ctx,
+                              bool bindTechnique, const FxShaderTechnique* technique);
+  static void EndShaderPass(GfxTarget* target, FxShader* shader);
+  static void EndShaderBlock(GfxTarget* target, FxShader* shader);
+  // Binds the modulation colour, then commits the parameters.
+  static void BindModColorAndCommit(GfxTarget* target, FxShader* shader,
+                                    const FxShaderParam* modColor);
+
   SRasterState mRasterState;
   int miNumPasses = 0;
   PoolString mMaterialName;

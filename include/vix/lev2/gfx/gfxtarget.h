@@ -57,12 +57,13 @@ public:
   GfxTarget& operator=(const GfxTarget&) = delete;
 
   ///////////////////////////////////////////////////////////////////////////
-  // The back-end operations, in slot order.
+  // The back-end operations, in slot order. The reserved slots do nothing on
+  // every target.
 
   virtual void InitializeContext(GfxBuffer* buffer) = 0;
   virtual void InitializeContext(GfxWindow* window, CTXBASE* ctx) = 0;
   virtual void SetSize(int x, int y, int w, int h) = 0;
-  virtual void ReservedSlot5() = 0;
+  virtual void ReservedSlot5() {}
 
   virtual void* VtxBuf_Lock(VertexBufferBase& vb, int ibase, int icount) = 0;
   virtual void VtxBuf_UnLock(VertexBufferBase& vb) = 0;
@@ -127,7 +128,7 @@ public:
 
   virtual void TexInit(CTexture* texture) = 0;
   virtual void TexCheckPackage(CTexture* texture) = 0;
-  virtual void ReservedSlot49() = 0;
+  virtual void ReservedSlot49() {}
   virtual bool TexHasPackage(CTexture* texture) = 0;
   virtual CTexture* TexCreate(void* unused) = 0;
   virtual bool LoadTexture(const file::Path& path, CTexture* texture) = 0;
@@ -141,13 +142,13 @@ public:
   // an owner or a root widget.
   virtual EUIHandled UIEventHandler(CUIEvent* event);
   virtual void BindRasterState(const SRasterState& state, bool force = false) = 0;
-  virtual void ReservedSlot60() = 0;
-  virtual void ReservedSlot61() = 0;
+  virtual void ReservedSlot60() {}
+  virtual void ReservedSlot61() {}
   virtual void BeginFrame();
   virtual void EndFrame();
-  virtual void ReservedSlot64() = 0;
-  virtual void ReservedSlot65() = 0;
-  virtual void ReservedSlot66() = 0;
+  virtual void ReservedSlot64() {}
+  virtual void ReservedSlot65() {}
+  virtual void ReservedSlot66() {}
 
   virtual void ImmDrawLine3D(const TVector3<float>& a, const TVector3<float>& b) = 0;
   virtual void ImmDrawPoint3D(float x, float y, float z) = 0;

@@ -155,6 +155,15 @@ public:
   }
   bool IsEventInWidget(const CUIEvent* event) const { return IsPointInWidget(event->miX, event->miY); }
 
+  // World to the widget's window rectangle: M = world x view x projection;
+  // the transformed point is divided by its w unless w is within 0.005 of 1.
+  void Project(TVector3<float>& out, const TVector3<float>& point, const TMatrix4<float>& proj,
+               const TMatrix4<float>& view, const TMatrix4<float>& world) const;
+  // Window (with its depth) back to world through the inverse of that M.
+  void UnProject(TVector3<float>& out, const TVector3<float>& point,
+                 const TMatrix4<float>& proj, const TMatrix4<float>& view,
+                 const TMatrix4<float>& world) const;
+
   // The target the UI matrix operations act on: the one being drawn (every
   // draw sets it).
   static GfxTarget* GetUIMatrixTarget() { return gpUIMatrixTarget; }
@@ -261,14 +270,6 @@ public:
   GfxTarget* GetTarget() const { return mpTarget; }
   void SetTarget(GfxTarget* target) { mpTarget = target; }
 
-  // World to window: M = world x view x projection; the transformed point is
-  // divided by its w unless w is within 0.005 of 1.
-  void Project(TVector3<float>& out, const TVector3<float>& point, const TMatrix4<float>& proj,
-               const TMatrix4<float>& view, const TMatrix4<float>& world) const;
-  // Window (with its depth) back to world through the inverse of that M.
-  void UnProject(TVector3<float>& out, const TVector3<float>& point,
-                 const TMatrix4<float>& proj, const TMatrix4<float>& view,
-                 const TMatrix4<float>& world) const;
 
 protected:
   int32_t miWord = 1;

@@ -1,5 +1,6 @@
 #include "vix/lev2/gfx/gfxmaterial.h"
 
+#include "vix/lev2/gfx/gfxtarget.h"
 #include "vix/lev2/gfx/materialinst.h"
 
 namespace vix::lev2 {
@@ -28,6 +29,31 @@ TextureContext& GfxMaterial::GetTexture(ETextureDest slot) {
 const TextureContext& GfxMaterial::GetTexture(ETextureDest slot) const {
   VIX_ASSERT(slot >= 0 && slot < ETEXDEST_END);
   return mTextureContexts[slot];
+}
+
+int GfxMaterial::BeginShaderBlock(GfxTarget* target, FxShader* shader, const RenderDrawContext& ctx,
+                                  bool bindTechnique, const FxShaderTechnique* technique) {
+  if (shader == nullptr)
+    return 0;
+  if (bindTechnique)
+    target->FxBindTechnique(shader, technique);
+  return target->FxBeginBlock(shader, const_cast<RenderDrawContext*>(&ctx));
+}
+
+void GfxMaterial::EndShaderPass(GfxTarget* target, FxShader* shader) {
+  if (shader != nullptr)
+    target->FxEndPass(shader);
+}
+
+void GfxMaterial::EndShaderBlock(GfxTarget* target, FxShader* shader) {
+  if (shader != nullptr)
+    target->FxEndBlock(shader);
+}
+
+void GfxMaterial::BindModColorAndCommit(GfxTarget* target, FxShader* shader,
+                                        const FxShaderParam* modColor) {
+  target->FxBindParamVect4(shader, modColor, target->RefModColor());
+  target->FxCommitParams();
 }
 
 void XgmMaterialInstItem::Apply(GfxTarget* target) {

@@ -65,11 +65,9 @@ const FxShaderTechnique* GfxMaterial3DSolid::GetModeTechnique() const {
 }
 
 int GfxMaterial3DSolid::BeginBlock(GfxTarget* target, const RenderDrawContext& ctx) {
-  if (mpShader == nullptr)
-    return 0;
-  if (meColorMode >= EMODE_VERTEX_MOD_COLOR && meColorMode <= EMODE_USER)
-    target->FxBindTechnique(mpShader, GetModeTechnique());
-  return target->FxBeginBlock(mpShader, const_cast<RenderDrawContext*>(&ctx));
+  return BeginShaderBlock(target, mpShader, ctx,
+                          meColorMode >= EMODE_VERTEX_MOD_COLOR && meColorMode <= EMODE_USER,
+                          GetModeTechnique());
 }
 
 bool GfxMaterial3DSolid::BeginPass(GfxTarget* target, int ipass) {
@@ -89,12 +87,9 @@ bool GfxMaterial3DSolid::BeginPass(GfxTarget* target, int ipass) {
   return true;
 }
 
-void GfxMaterial3DSolid::EndPass(GfxTarget* target) { target->FxEndPass(mpShader); }
+void GfxMaterial3DSolid::EndPass(GfxTarget* target) { EndShaderPass(target, mpShader); }
 
-void GfxMaterial3DSolid::EndBlock(GfxTarget* target) {
-  if (mpShader != nullptr)
-    target->FxEndBlock(mpShader);
-}
+void GfxMaterial3DSolid::EndBlock(GfxTarget* target) { EndShaderBlock(target, mpShader); }
 
 } // namespace vix::lev2
 

@@ -34,14 +34,6 @@ TMatrix4<float> UIPixelOrtho(GfxTarget* target, bool atleastone, float fnear) {
   return ortho;
 }
 
-int UIBeginBlock(GfxTarget* target, FxShader* shader, const FxShaderTechnique* technique,
-                 const RenderDrawContext& ctx) {
-  if (shader == nullptr)
-    return 0;
-  target->FxBindTechnique(shader, technique);
-  return target->FxBeginBlock(shader, const_cast<RenderDrawContext*>(&ctx));
-}
-
 } // namespace
 
 ///////////////////////////////////////////////////////////////////////////////
@@ -79,7 +71,7 @@ int GfxMaterialUI::BeginBlock(GfxTarget* target, const RenderDrawContext& ctx) {
   case EUIMODE_CIRCLE: technique = mpTekCircle; break;
   default: VIX_ASSERT(false); break;
   }
-  return UIBeginBlock(target, mpShader, technique, ctx);
+  return BeginShaderBlock(target, mpShader, ctx, true, technique);
 }
 
 bool GfxMaterialUI::BeginPass(GfxTarget* target, int ipass) {
@@ -87,17 +79,13 @@ bool GfxMaterialUI::BeginPass(GfxTarget* target, int ipass) {
   const TMatrix4<float> mvp = target->RefMMatrix() * UIPixelOrtho(target, true, 0.0f);
   target->FxBeginPass(mpShader, ipass);
   target->FxBindParamMatrix(mpShader, mpParamMVP, mvp);
-  target->FxBindParamVect4(mpShader, mpParamModColor, target->RefModColor());
-  target->FxCommitParams();
+  BindModColorAndCommit(target, mpShader, mpParamModColor);
   return true;
 }
 
-void GfxMaterialUI::EndPass(GfxTarget* target) { target->FxEndPass(mpShader); }
+void GfxMaterialUI::EndPass(GfxTarget* target) { EndShaderPass(target, mpShader); }
 
-void GfxMaterialUI::EndBlock(GfxTarget* target) {
-  if (mpShader != nullptr)
-    target->FxEndBlock(mpShader);
-}
+void GfxMaterialUI::EndBlock(GfxTarget* target) { EndShaderBlock(target, mpShader); }
 
 ///////////////////////////////////////////////////////////////////////////////
 
@@ -123,7 +111,7 @@ void GfxMaterialUIText::Init(GfxTarget* target) {
 }
 
 int GfxMaterialUIText::BeginBlock(GfxTarget* target, const RenderDrawContext& ctx) {
-  return UIBeginBlock(target, mpShader, mpTekText, ctx);
+  return BeginShaderBlock(target, mpShader, ctx, true, mpTekText);
 }
 
 bool GfxMaterialUIText::BeginPass(GfxTarget* target, int ipass) {
@@ -133,17 +121,13 @@ bool GfxMaterialUIText::BeginPass(GfxTarget* target, int ipass) {
   target->BindRasterState(uistate);
   target->FxBindParamMatrix(mpShader, mpParamMVP, UIPixelOrtho(target, false, -1.0f));
   target->FxBindParamCTex(mpShader, mpParamColorMap, GetTexture(ETEXDEST_DIFFUSE).mpTexture);
-  target->FxBindParamVect4(mpShader, mpParamModColor, target->RefModColor());
-  target->FxCommitParams();
+  BindModColorAndCommit(target, mpShader, mpParamModColor);
   return true;
 }
 
-void GfxMaterialUIText::EndPass(GfxTarget* target) { target->FxEndPass(mpShader); }
+void GfxMaterialUIText::EndPass(GfxTarget* target) { EndShaderPass(target, mpShader); }
 
-void GfxMaterialUIText::EndBlock(GfxTarget* target) {
-  if (mpShader != nullptr)
-    target->FxEndBlock(mpShader);
-}
+void GfxMaterialUIText::EndBlock(GfxTarget* target) { EndShaderBlock(target, mpShader); }
 
 ///////////////////////////////////////////////////////////////////////////////
 
@@ -172,7 +156,7 @@ void GfxMaterialUITextured::SetTechniqueName(GfxTarget* target, const std::strin
 }
 
 int GfxMaterialUITextured::BeginBlock(GfxTarget* target, const RenderDrawContext& ctx) {
-  return UIBeginBlock(target, mpShader, mpTechnique, ctx);
+  return BeginShaderBlock(target, mpShader, ctx, true, mpTechnique);
 }
 
 bool GfxMaterialUITextured::BeginPass(GfxTarget* target, int ipass) {
@@ -181,17 +165,13 @@ bool GfxMaterialUITextured::BeginPass(GfxTarget* target, int ipass) {
   target->FxBeginPass(mpShader, ipass);
   target->FxBindParamMatrix(mpShader, mpParamMVP, ortho);
   target->FxBindParamCTex(mpShader, mpParamColorMap, GetTexture(ETEXDEST_DIFFUSE).mpTexture);
-  target->FxBindParamVect4(mpShader, mpParamModColor, target->RefModColor());
-  target->FxCommitParams();
+  BindModColorAndCommit(target, mpShader, mpParamModColor);
   return true;
 }
 
-void GfxMaterialUITextured::EndPass(GfxTarget* target) { target->FxEndPass(mpShader); }
+void GfxMaterialUITextured::EndPass(GfxTarget* target) { EndShaderPass(target, mpShader); }
 
-void GfxMaterialUITextured::EndBlock(GfxTarget* target) {
-  if (mpShader != nullptr)
-    target->FxEndBlock(mpShader);
-}
+void GfxMaterialUITextured::EndBlock(GfxTarget* target) { EndShaderBlock(target, mpShader); }
 
 } // namespace vix::lev2
 

@@ -303,7 +303,7 @@ void GfxMaterialWiiBasic::BindNoLights(GfxTarget* target) {
                                 kMaxLights);
 }
 
-void GfxMaterialWiiBasic::EndPass(GfxTarget* target) { target->FxEndPass(mpShader); }
+void GfxMaterialWiiBasic::EndPass(GfxTarget* target) { EndShaderPass(target, mpShader); }
 
 void GfxMaterialWiiBasic::EndBlock(GfxTarget* target) {
   target->FxEndBlock(mpShader);

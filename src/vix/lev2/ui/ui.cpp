@@ -255,18 +255,18 @@ TVector3<float> UIProjectPoint(const TVector3<float>& point, const TMatrix4<floa
 
 } // namespace
 
-void CUIViewport::Project(TVector3<float>& out, const TVector3<float>& point,
-                          const TMatrix4<float>& proj, const TMatrix4<float>& view,
-                          const TMatrix4<float>& world) const {
+void CUIWidget::Project(TVector3<float>& out, const TVector3<float>& point,
+                        const TMatrix4<float>& proj, const TMatrix4<float>& view,
+                        const TMatrix4<float>& world) const {
   const TVector3<float> p = UIProjectPoint(point, world * view * proj);
   out.x = (p.x + 1.0f) * 0.5f * float(miW) + float(miX);
   out.y = (1.0f - p.y) * 0.5f * float(miH) + float(miY);
   out.z = p.z;
 }
 
-void CUIViewport::UnProject(TVector3<float>& out, const TVector3<float>& point,
-                            const TMatrix4<float>& proj, const TMatrix4<float>& view,
-                            const TMatrix4<float>& world) const {
+void CUIWidget::UnProject(TVector3<float>& out, const TVector3<float>& point,
+                          const TMatrix4<float>& proj, const TMatrix4<float>& view,
+                          const TMatrix4<float>& world) const {
   TMatrix4<float> inverse;
   inverse.GEMSInverse(world * view * proj);
   const TVector3<float> ndc((point.x - float(miX)) / float(miW) * 2.0f - 1.0f,

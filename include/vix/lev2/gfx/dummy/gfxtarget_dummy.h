@@ -17,7 +17,6 @@ public:
   void InitializeContext(GfxBuffer*) override {}
   void InitializeContext(GfxWindow*, CTXBASE*) override {}
   void SetSize(int x, int y, int w, int h) override;
-  void ReservedSlot5() override {}
 
   void* VtxBuf_Lock(VertexBufferBase& vb, int ibase, int icount) override;
   void VtxBuf_UnLock(VertexBufferBase& vb) override;
@@ -63,7 +62,6 @@ public:
 
   void TexInit(CTexture*) override {}
   void TexCheckPackage(CTexture*) override {}
-  void ReservedSlot49() override {}
   bool TexHasPackage(CTexture*) override { return false; }
   CTexture* TexCreate(void* unused) override;
   bool LoadTexture(const file::Path&, CTexture*) override { return true; }
@@ -71,15 +69,10 @@ public:
   void SaveTexture(const file::Path&, CTexture*) override {}
 
   void BindRasterState(const SRasterState&, bool) override {}
-  void ReservedSlot60() override {}
-  void ReservedSlot61() override {}
   // No device frame: the base frame steps do not run either; the immediate
   // queues are locked for the frame.
   void BeginFrame() override;
   void EndFrame() override;
-  void ReservedSlot64() override {}
-  void ReservedSlot65() override {}
-  void ReservedSlot66() override {}
   void ImmDrawLine3D(const TVector3<float>&, const TVector3<float>&) override {}
   void ImmDrawPoint3D(float, float, float) override {}
   void ImmDrawPrimUP(const void*, int, EPrimitiveType) override {}

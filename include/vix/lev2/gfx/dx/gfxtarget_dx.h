@@ -39,7 +39,6 @@ public:
   void InitializeContext(GfxBuffer* buffer) override;
   void InitializeContext(GfxWindow* window, CTXBASE* ctx) override;
   void SetSize(int x, int y, int w, int h) override;
-  void ReservedSlot5() override {}
 
   void* VtxBuf_Lock(VertexBufferBase& vb, int ibase, int icount) override;
   void VtxBuf_UnLock(VertexBufferBase& vb) override;
@@ -112,7 +111,6 @@ public:
   // file images by their resource type, raw pixels uploaded when dirty.
   void TexInit(CTexture* texture) override;
   void TexCheckPackage(CTexture* texture) override;
-  void ReservedSlot49() override {}
   bool TexHasPackage(CTexture* texture) override;
   CTexture* TexCreate(void* unused) override;
   // Opens the path as ".tga", then ".dds", then ".png"; a missing file
@@ -127,13 +125,8 @@ public:
 
   // The state after overrides, mapped to render states, recorded as last bound.
   void BindRasterState(const SRasterState& state, bool force) override;
-  void ReservedSlot60() override {}
-  void ReservedSlot61() override {}
   void BeginFrame() override;
   void EndFrame() override;
-  void ReservedSlot64() override {}
-  void ReservedSlot65() override {}
-  void ReservedSlot66() override {}
   // Position-only draws through the current material's passes.
   void ImmDrawLine3D(const TVector3<float>& a, const TVector3<float>& b) override;
   void ImmDrawPoint3D(float x, float y, float z) override;

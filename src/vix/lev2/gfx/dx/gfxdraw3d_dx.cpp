@@ -10,16 +10,7 @@ using namespace plat::gfx;
 template <typename Fn> void GfxTargetDX::InPasses(Fn&& fn, bool endrefused) {
   VIX_ASSERT(0 != mpCurMaterial);
   static const RenderDrawContext sContext;
-  GfxMaterial* material = mpCurMaterial;
-  const int inumpasses = material->BeginBlock(this, sContext);
-  for (int ipass = 0; ipass < inumpasses; ++ipass) {
-    const bool begun = material->BeginPass(this, ipass);
-    if (begun)
-      fn();
-    if (begun || endrefused)
-      material->EndPass(this);
-  }
-  material->EndBlock(this);
+  mpCurMaterial->DrawPasses(this, sContext, fn, endrefused);
 }
 
 void GfxTargetDX::DisplayListCreate(DisplayList*& list) {

@@ -191,27 +191,15 @@ void GfxTargetDX::DrawPrimitive(VertexBufferBase& vb, EPrimitiveType etype, int 
   if (vb.miNumVerts == 0)
     return;
   VIX_ASSERT(0 != mpCurMaterial);
-  GfxMaterial* material = mpCurMaterial;
-  const int inumpasses = material->BeginBlock(this, DefaultDrawContext());
-  for (int ipass = 0; ipass < inumpasses; ++ipass) {
-    if (material->BeginPass(this, ipass))
-      DrawPrimitiveEML(vb, etype, ivbase, ivcount);
-    material->EndPass(this);
-  }
-  material->EndBlock(this);
+  mpCurMaterial->DrawPasses(this, DefaultDrawContext(),
+                            [&] { DrawPrimitiveEML(vb, etype, ivbase, ivcount); });
 }
 
 void GfxTargetDX::DrawIndexedPrimitive(VertexBufferBase& vb, IndexBufferBase& ib,
                                        EPrimitiveType etype, int iarg0, int iarg1) {
   VIX_ASSERT(0 != mpCurMaterial);
-  GfxMaterial* material = mpCurMaterial;
-  const int inumpasses = material->BeginBlock(this, DefaultDrawContext());
-  for (int ipass = 0; ipass < inumpasses; ++ipass) {
-    if (material->BeginPass(this, ipass))
-      DrawIndexedPrimitiveEML(vb, ib, etype, iarg0, iarg1);
-    material->EndPass(this);
-  }
-  material->EndBlock(this);
+  mpCurMaterial->DrawPasses(this, DefaultDrawContext(),
+                            [&] { DrawIndexedPrimitiveEML(vb, ib, etype, iarg0, iarg1); });
 }
 
 // Quads as triangle pairs through the target's 1024-index buffer, in batches

@@ -36,34 +36,19 @@ TMatrix4<float> ManipTranslateFrame(const CManipManager& manager) {
 }
 
 // The widget's projection of a world point to the window (x, y, depth) and
-// its inverse, through world x view x projection, with the perspective divide
-// skipped when w is within 0.005 of 1.
+// its inverse.
 TVector3<float> ManipWidgetProject(const CUIWidget& widget, const TVector3<float>& point, const TMatrix4<float>& p,
                                    const TMatrix4<float>& v, const TMatrix4<float>& world) {
-  const TMatrix4<float> m = world * v * p;
-  TVector4<float> r = TVector4<float>(point, 1.0f).Transform(m);
-  if (std::fabs(r.w - 1.0f) > 0.005f) {
-    r.x /= r.w;
-    r.y /= r.w;
-    r.z /= r.w;
-  }
-  return TVector3<float>((r.x + 1.0f) * 0.5f * float(widget.GetW()) + float(widget.GetX()),
-                         (1.0f - r.y) * 0.5f * float(widget.GetH()) + float(widget.GetY()), r.z);
+  TVector3<float> out;
+  widget.Project(out, point, p, v, world);
+  return out;
 }
 
 TVector3<float> ManipWidgetUnProject(const CUIWidget& widget, const TVector3<float>& window, const TMatrix4<float>& p,
                                      const TMatrix4<float>& v, const TMatrix4<float>& world) {
-  TMatrix4<float> m;
-  m.GEMSInverse(world * v * p);
-  const float nx = (window.x - float(widget.GetX())) / float(widget.GetW()) * 2.0f - 1.0f;
-  const float ny = -((window.y - float(widget.GetY())) / float(widget.GetH()) * 2.0f - 1.0f);
-  TVector4<float> r = TVector4<float>(nx, ny, window.z, 1.0f).Transform(m);
-  if (std::fabs(r.w - 1.0f) > 0.005f) {
-    r.x /= r.w;
-    r.y /= r.w;
-    r.z /= r.w;
-  }
-  return r.GetXYZ();
+  TVector3<float> out;
+  widget.UnProject(out, window, p, v, world);
+  return out;
 }
 
 TVector3<float> ManipPosition(const TransformNode& node) {

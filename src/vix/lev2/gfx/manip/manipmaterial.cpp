@@ -24,11 +24,8 @@ void GfxMaterialManip::Init(GfxTarget* target) {
 }
 
 int GfxMaterialManip::BeginBlock(GfxTarget* target, const RenderDrawContext& ctx) {
-  if (mpShader == nullptr)
-    return 0;
   const bool picking = target->GetPickState() > 0;
-  target->FxBindTechnique(mpShader, picking ? mpTekPick : mpTekStd);
-  return target->FxBeginBlock(mpShader, const_cast<RenderDrawContext*>(&ctx));
+  return BeginShaderBlock(target, mpShader, ctx, true, picking ? mpTekPick : mpTekStd);
 }
 
 bool GfxMaterialManip::BeginPass(GfxTarget* target, int) {
@@ -38,8 +35,7 @@ bool GfxMaterialManip::BeginPass(GfxTarget* target, int) {
   target->MatrixRefresh();
   target->FxBeginPass(mpShader, 0);
   target->FxBindParamMatrix(mpShader, mpParamMVP, target->RefMVPMatrix());
-  target->FxBindParamVect4(mpShader, mpParamModColor, target->RefModColor());
-  target->FxCommitParams();
+  BindModColorAndCommit(target, mpShader, mpParamModColor);
   return true;
 }
 
@@ -50,14 +46,8 @@ void GfxMaterialManip::UpdateMVPMatrix(GfxTarget* target) {
   target->FxCommitParams();
 }
 
-void GfxMaterialManip::EndPass(GfxTarget* target) {
-  if (mpShader != nullptr)
-    target->FxEndPass(mpShader);
-}
+void GfxMaterialManip::EndPass(GfxTarget* target) { EndShaderPass(target, mpShader); }
 
-void GfxMaterialManip::EndBlock(GfxTarget* target) {
-  if (mpShader != nullptr)
-    target->FxEndBlock(mpShader);
-}
+void GfxMaterialManip::EndBlock(GfxTarget* target) { EndShaderBlock(target, mpShader); }
 
 } // namespace vix::lev2

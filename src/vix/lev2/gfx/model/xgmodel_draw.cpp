@@ -54,13 +54,10 @@ void XgmModel::RenderRigid(const TVector4<float>& color, const TMatrix4<float>& 
   const XgmSubMesh& submesh = XgmContextSubMesh(ctx, sel);
   if (GfxMaterial* material = submesh.GetMaterial()) {
     target->BindMaterial(material);
-    const int inumpasses = material->BeginBlock(target, *ctx);
-    VIX_ASSERT(ipass<inumpasses);
-    if (material->BeginPass(target, ipass))
+    material->DrawPass(target, *ctx, ipass, [&] {
       for (int ic = 0; ic < submesh.GetNumClusters(); ++ic)
         XgmDrawClusterGroups(target, submesh.RefCluster(ic));
-    material->EndPass(target);
-    material->EndBlock(target);
+    });
   }
   target->PopModColor();
   target->PopMMatrix();
@@ -74,9 +71,7 @@ void XgmModel::RenderSkinned(const XgmModelInst* inst, const TVector4<float>& co
   const int ipass = ctx->ipass;
   if (GfxMaterial* material = sel->mpSubMesh->GetMaterial()) {
     target->BindMaterial(material);
-    const int inumpasses = material->BeginBlock(target, *ctx);
-    VIX_ASSERT(ipass<inumpasses);
-    if (material->BeginPass(target, ipass)) {
+    material->DrawPass(target, *ctx, ipass, [&] {
       VIX_ASSERT(miBonesPerCluster<=kMatrixBlockSize);
       const XgmCluster& cluster = *sel->mpCluster;
       const int inumbindings = XgmSkinBindingCount(cluster);
@@ -94,9 +89,7 @@ void XgmModel::RenderSkinned(const XgmModelInst* inst, const TVector4<float>& co
       material->UnBindMaterialInstItem(&item);
       if (cluster.GetVertexBuffer() != nullptr)
         XgmDrawClusterGroups(target, cluster);
-    }
-    material->EndPass(target);
-    material->EndBlock(target);
+    });
   }
   target->PopModColor();
   target->PopMMatrix();
@@ -110,9 +103,7 @@ void XgmModel::RenderMultipleSkinned(const XgmModelInst* inst, const TVector4<fl
   const XgmSubMesh& submesh = XgmContextSubMesh(ctx, sel);
   if (GfxMaterial* material = submesh.GetMaterial()) {
     target->BindMaterial(material);
-    const int inumpasses = material->BeginBlock(target, *ctx);
-    VIX_ASSERT(ipass<inumpasses);
-    if (material->BeginPass(target, ipass)) {
+    material->DrawPass(target, *ctx, ipass, [&] {
       XgmMaterialInstItemMatrixBlock item;
       material->BindMaterialInstItem(&item);
       const XgmSkelPose& pose = inst->RefLocalPose();
@@ -135,9 +126,7 @@ void XgmModel::RenderMultipleSkinned(const XgmModelInst* inst, const TVector4<fl
         }
       }
       material->UnBindMaterialInstItem(&item);
-    }
-    material->EndPass(target);
-    material->EndBlock(target);
+    });
   }
   target->PopModColor();
 }

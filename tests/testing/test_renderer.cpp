@@ -1,6 +1,6 @@
-#include "test_renderer.h"
+#include "testing/test_renderer.h"
 
-#include "light_testing.h"
+#include "testing/light_testing.h"
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_ui.h"

@@ -2,8 +2,8 @@
 // folder is served as "data://".
 #include <gtest/gtest.h>
 
-#include "chsm_testing.h"
-#include "testing/served_folder.h"
+#include "testing/chsm_testing.h"
+#include "testing/set_up_once.h"
 
 #include "pkg/ent/event.h"
 #include "vix/object/LoadObject.h"
@@ -16,33 +16,23 @@
 
 namespace {
 
-class ChsmEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { chsmtest::InitializeOnce(); }
-};
-
 [[maybe_unused]] ::testing::Environment* const gChsmEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ChsmEnvironment);
+    vixtest::AddSetUpEnvironment(chsmtest::InitializeOnce);
 
 } // namespace
 
 namespace chsmtest {
 
 void InitializeOnce() {
-  static bool sDone = [] {
+  vixtest::RunOnce([] {
     vix::rtti::Class::InitializeClasses();
     vix::chsm::ComponentAsset::ForceLink();
     vix::chsm::Transitions::ForceLink();
     DataFolder();
-    return true;
-  }();
-  (void)sDone;
+  });
 }
 
-const std::string& DataFolder() {
-  static const std::string sPath = vixtest::ServedDataFolder().Path() + "/";
-  return sPath;
-}
+const std::string& DataFolder() { return vixtest::ServedDataPath(); }
 
 std::string FixturePath(const std::string& name) { return std::string(VIX_TEST_DATA_DIR) + "/chsm/" + name; }
 

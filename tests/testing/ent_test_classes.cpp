@@ -1,4 +1,4 @@
-#include "ent_test_classes.h"
+#include "testing/ent_test_classes.h"
 
 #include "vix/kernel/string_utils.h"
 #include "vix/reflect/ObjectPropertyType.h"
