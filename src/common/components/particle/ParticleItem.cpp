@@ -3,6 +3,7 @@
 // 40 particles in the entity's local frame.
 #include "common/components/particle/ParticleItem.h"
 
+#include "pkg/ent/archetype.h"
 #include "pkg/ent/entity.h"
 #include "vix/kernel/random.h"
 #include "vix/lev2/gfx/gfxmaterial_solid.h"

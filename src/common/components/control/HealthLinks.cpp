@@ -1,0 +1,41 @@
+// Requests to an entity's script, sound and spawner components.
+#include "common/components/control/HealthLinks.h"
+
+#include "common/components/control/Spawner.h"
+#include "common/events/script_events.h"
+#include "common/events/sound_events.h"
+#include "pkg/ent/entity.h"
+
+namespace tolv::ent {
+
+namespace {
+
+bool Deliver(vix::ent::Entity* entity, const char* className, const vix::event::Event& request) {
+  if (entity == nullptr)
+    return false;
+  vix::ent::ComponentInst* component = entity->GetComponentByClassName(vix::AddPooledString(className));
+  if (component == nullptr)
+    return false;
+  component->Notify(&request);
+  return true;
+}
+
+} // namespace
+
+bool StartScriptGroup(vix::ent::Entity* entity, const vix::PoolString& group) {
+  return Deliver(entity, "ScriptControllableInst", event::StartScriptsEvent(group));
+}
+
+bool PlayEntitySound(vix::ent::Entity* entity, const vix::PoolString& sound) {
+  return Deliver(entity, "AudioEffectComponentInst", event::PlaySoundEvent(sound));
+}
+
+bool SpawnGroup(vix::ent::Entity* entity, const vix::PoolString& group) {
+  SpawnerComponentInst* spawner = entity != nullptr ? entity->GetTypedComponent<SpawnerComponentInst>() : nullptr;
+  if (spawner == nullptr)
+    return false;
+  spawner->Spawn(group);
+  return true;
+}
+
+} // namespace tolv::ent
