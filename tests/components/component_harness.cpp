@@ -162,4 +162,59 @@ void RecordingDevice::Clear() {
   mLive.clear();
 }
 
+void RecordingDevice::DoPlaySound(vix::lev2::AudioInstrumentPlayback* playback) {
+  playback->SetActiveCount(playback->GetNumVoices());
+  mSoundPlays.push_back(SoundPlay{playback, playback->GetProgram(), playback->GetPlayParam()});
+}
+
+void RecordingDevice::DoStopSound(vix::lev2::AudioInstrumentPlayback* playback) {
+  mSoundStops.push_back(playback);
+  playback->SetActiveCount(0);
+}
+
+void RecordingDevice::DoSetSoundSpatial(vix::lev2::AudioInstrumentPlayback* playback,
+                                        const vix::TVector3<float>& position) {
+  mPositions.emplace_back(playback, position);
+}
+
+void RecordingDevice::DoStopAllVoices() {
+  ++miStopAllVoices;
+  for (int i = 0; i < kmaxplaybacks; ++i)
+    GetPlayback(i).SetActiveCount(0);
+}
+
+void RecordingDevice::Update(float dt) {
+  AudioDeviceNULL::Update(dt);
+  mFrames.push_back(Frame{dt, GetListenerPos(), GetListenerUp(), GetListenerForward(), GetDistanceScale(),
+                          GetDistanceMin(), GetDistanceMax(), GetDistanceAttenPower()});
+}
+
+void RecordingDevice::SetReverbProperties(const vix::lev2::AudioReverbProperties* properties) {
+  vix::lev2::AudioReverbProperties copy;
+  copy.mfDecayTime = properties->mfDecayTime;
+  copy.mfReflections = properties->mfReflections;
+  copy.mfReverbDelay = properties->mfReverbDelay;
+  copy.mfModulationDepth = properties->mfModulationDepth;
+  copy.mfEnvDiffusion = properties->mfEnvDiffusion;
+  copy.mfRoom = properties->mfRoom;
+  mReverbs.push_back(copy);
+}
+
+void RecordingDevice::ClearSounds() {
+  ResetPlaybacks();
+  mSoundPlays.clear();
+  mSoundStops.clear();
+  mPositions.clear();
+  mFrames.clear();
+  mReverbs.clear();
+  miStopAllVoices = 0;
+  SetListener({}, {}, {});
+  mfDistanceScale = 0.01f;
+  mfDistanceMin = 1.0f;
+  mfDistanceMax = 10000.0f;
+  mfDistanceAttenPower = 1.4f;
+  for (auto it = mMixGroups.begin(); it != mMixGroups.end(); ++it)
+    (*it).second = 1.0f;
+}
+
 } // namespace comptest

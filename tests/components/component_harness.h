@@ -104,6 +104,40 @@ public:
   // Forgets what was recorded and stops every stream still playing.
   void Clear();
 
+  // Notes: a playback with voices stays active until it is stopped, the
+  // playbacks are reset or the test ends it.
+  struct SoundPlay {
+    vix::lev2::AudioInstrumentPlayback* playback;
+    const vix::lev2::AudioProgram* program;
+    vix::lev2::AudioInstrumentPlayParam params;
+  };
+  // One device update: its step and the listener and distance settings the
+  // device held then.
+  struct Frame {
+    float dt;
+    vix::TVector3<float> listenerPos, listenerUp, listenerForward;
+    float scale, min, max, power;
+  };
+  void DoPlaySound(vix::lev2::AudioInstrumentPlayback* playback) override;
+  void DoStopSound(vix::lev2::AudioInstrumentPlayback* playback) override;
+  void DoSetSoundSpatial(vix::lev2::AudioInstrumentPlayback* playback, const vix::TVector3<float>& position) override;
+  void DoStopAllVoices() override;
+  void Update(float dt) override;
+  void SetReverbProperties(const vix::lev2::AudioReverbProperties* properties) override;
+  // The sound ends by itself, as when its voices have played out.
+  static void EndSound(vix::lev2::AudioInstrumentPlayback* playback) { playback->SetActiveCount(0); }
+  // Forgets the sounds recorded, resets every playback and puts the device's
+  // listener and distance settings back to their first values and every
+  // mix level to 1.0.
+  void ClearSounds();
+
+  std::vector<SoundPlay> mSoundPlays;
+  std::vector<vix::lev2::AudioInstrumentPlayback*> mSoundStops;
+  std::vector<std::pair<vix::lev2::AudioInstrumentPlayback*, vix::TVector3<float>>> mPositions;
+  std::vector<Frame> mFrames;
+  std::vector<vix::lev2::AudioReverbProperties> mReverbs;
+  int miStopAllVoices = 0;
+
   std::vector<std::pair<vix::lev2::AudioStreamHandle, float>> mVolumes;
   std::vector<std::pair<vix::lev2::AudioStreamHandle, SubMix>> mSubMixes;
   std::vector<vix::lev2::AudioStreamHandle> mPlays;

@@ -8,6 +8,10 @@ namespace vix {
 
 // Tick count times 0.001, as a float. The first call starts the timer.
 float GetTimerSeconds();
+// Replaces the tick count GetTimerSeconds reads (null: the timer's own
+// again), for tests that need a clock they set.
+using TimerTickSource = uint32_t (*)();
+void SetTimerTickSource(TimerTickSource source);
 // Timer seconds since the first call of this function.
 float GetTimerSecondsSinceStart();
 // Suspends the calling thread for the given number of milliseconds.

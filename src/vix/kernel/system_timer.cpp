@@ -14,6 +14,7 @@ namespace {
 // Incremented by the timer's own thread, read on the main thread.
 std::atomic<uint32_t> gTimerTicks{0};
 uint32_t giTimerPeriod = 0;
+TimerTickSource gpTickSource = nullptr;
 
 void TimerTick(uint32_t /*timerid*/, uintptr_t /*userdata*/) {
   gTimerTicks.fetch_add(1, std::memory_order_relaxed);
@@ -41,10 +42,14 @@ uint32_t ChooseTimerPeriod(uint32_t periodmin, uint32_t periodmax) {
 
 uint32_t GetTimerPeriod() { return giTimerPeriod; }
 
+void SetTimerTickSource(TimerTickSource source) { gpTickSource = source; }
+
 float GetTimerSeconds() {
+  constexpr float kfSecondsPerTick = 0.001f;
+  if (gpTickSource != nullptr)
+    return float(double(gpTickSource()) * double(kfSecondsPerTick));
   static const bool sbStarted = StartTimer();
   (void)sbStarted;
-  constexpr float kfSecondsPerTick = 0.001f;
   return float(double(gTimerTicks.load(std::memory_order_relaxed)) * double(kfSecondsPerTick));
 }
 
