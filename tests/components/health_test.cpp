@@ -6,7 +6,9 @@
 #include "common/components/control/Variables.h"
 #include "common/events/collision_events.h"
 #include "common/events/health_events.h"
+#include "common/components/audio/AudioEffectComponent.h"
 #include "component_harness.h"
+#include "sound_fixtures.h"
 #include "pkg/ent/drawable.h"
 #include "testing/test_data_dir.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
@@ -257,6 +259,57 @@ TEST_F(DamageMeshes, ANameThatIsNoMeshChangesNothing) {
   EXPECT_EQ(Shown(), "d_hat ");
   health->ChangeHealth(-10);
   EXPECT_EQ(Shown(), "d_hat ");
+}
+
+// The same model on an entity that also has sounds named after the meshes.
+class DamageSounds : public soundtest::SoundTest {
+protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    for (const char* name : {"a_gone", "b_hurt", "c_fine"}) {
+      auto* mesh = new vix::lev2::XgmMesh;
+      mesh->SetMeshName(P(name));
+      mModel.AddMesh(mesh);
+    }
+    mInst = std::make_unique<vix::lev2::XgmModelInst>(&mModel);
+    mDrawable = std::make_unique<vix::ent::ModelDrawable>(&mHarness.GetEntity());
+    mDrawable->SetModelInst(mInst.get());
+    mHarness.GetEntity().AddDrawable(mDrawable.get());
+    mAudioData.AddBank("fx", mBank.get());
+    for (const char* name : {"a_gone", "b_hurt", "c_fine"})
+      mAudioData.AddSound(name, soundtest::Single("step"));
+    mAudio = mHarness.Add<tolv::ent::AudioEffectComponentInst>(mAudioData);
+  }
+  std::string Playing() const {
+    std::string out;
+    for (const auto& entry : mAudio->GetPlaybacks())
+      out += std::string(entry.first.c_str()) + " ";
+    return out;
+  }
+
+  comptest::EntityHarness mHarness;
+  vix::lev2::XgmModel mModel;
+  std::unique_ptr<vix::lev2::XgmModelInst> mInst;
+  std::unique_ptr<vix::ent::ModelDrawable> mDrawable;
+  std::unique_ptr<vix::lev2::AudioBank> mBank = soundtest::LoadFxBank();
+  tolv::ent::AudioEffectComponentData mAudioData;
+  tolv::ent::AudioEffectComponentInst* mAudio = nullptr;
+};
+
+TEST_F(DamageSounds, TheMeshSoundPlaysOnlyOnAChangeBelowTheFull) {
+  auto data = MakeData(100, 0, 5000, {{{0, "a_gone"}, {33, "b_hurt"}, {66, "c_fine"}}});
+  // Raised to full when built: the mesh of 66 shows, silently.
+  auto* health = mHarness.Add<HealthControllableInst>(*data);
+  EXPECT_EQ(Playing(), "");
+  // A start at full health changes nothing and plays nothing.
+  health->Start(&mHarness.GetScene(), vix::TMatrix4<float>());
+  EXPECT_EQ(Playing(), "");
+  health->ChangeHealth(-50);
+  EXPECT_EQ(Playing(), "b_hurt ");
+  EXPECT_TRUE(mInst->IsMeshEnabledByName(P("b_hurt")));
+  health->RestoreHealth();
+  EXPECT_TRUE(mInst->IsMeshEnabledByName(P("c_fine")));
+  EXPECT_EQ(Playing(), "b_hurt ") << "no sound at 100";
 }
 
 ///////////////////////////////////////////////////////////////////////////////

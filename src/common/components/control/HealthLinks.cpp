@@ -1,9 +1,9 @@
 // Requests to an entity's script, sound and spawner components.
 #include "common/components/control/HealthLinks.h"
 
+#include "common/components/audio/AudioEffectComponent.h"
 #include "common/components/control/Spawner.h"
 #include "common/events/script_events.h"
-#include "common/events/sound_events.h"
 #include "pkg/ent/entity.h"
 
 namespace tolv::ent {
@@ -27,7 +27,11 @@ bool StartScriptGroup(vix::ent::Entity* entity, const vix::PoolString& group) {
 }
 
 bool PlayEntitySound(vix::ent::Entity* entity, const vix::PoolString& sound) {
-  return Deliver(entity, "AudioEffectComponentInst", event::PlaySoundEvent(sound));
+  AudioEffectComponentInst* audio = entity != nullptr ? entity->GetTypedComponent<AudioEffectComponentInst>() : nullptr;
+  if (audio == nullptr)
+    return false;
+  audio->PlaySound(sound);
+  return true;
 }
 
 bool SpawnGroup(vix::ent::Entity* entity, const vix::PoolString& group) {
