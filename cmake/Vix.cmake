@@ -3,7 +3,8 @@
 #
 # Builds the static library <name> from every .cpp/.c below DIRS (recursively)
 # and, when the test folder holds sources, the GoogleTest program <name>_tests.
-# Sources below an EXCLUDE folder belong to another library and are left out.
+# Sources below an EXCLUDE folder (or an EXCLUDE file) belong to another
+# library and are left out.
 # Engine libraries are linked whole (static class objects, loaders and devices
 # register themselves from static initialisers and must not be dropped by the
 # linker), so every dependency on another engine library goes through
@@ -84,7 +85,7 @@ function(vix_subsystem name)
     list(APPEND srcs ${found})
   endforeach()
   foreach(dir ${A_EXCLUDE})
-    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}(/|$)")
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})

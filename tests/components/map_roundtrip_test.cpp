@@ -9,6 +9,7 @@
 #include "common/components/animate/AnimSeqTable.h"
 #include "common/components/animate/SimpleAnimatable.h"
 #include "common/components/audio/AudioStream.h"
+#include "common/components/control/ScriptControllable.h"
 #include "common/components/control/TimerControllable.h"
 #include "common/components/control/Variables.h"
 #include "common/events/timer_events.h"
@@ -182,6 +183,17 @@ std::vector<Kind> Kinds() {
          const auto& data = static_cast<const tolv::ent::SimpleAnimatableData&>(o);
          return Dump(data.GetAnimationMap()) + "|" + DumpTables(data.GetAnimSeqTableMap()) + "|" +
                 Dump(data.GetAnimMaskMap());
+       }},
+      {"ScriptControllableData",
+       [] {
+         auto* data = new tolv::ent::ScriptControllableData();
+         data->GetScriptMap().insert(P("startup"), vix::file::Path("data://script/b.qsc"));
+         data->GetScriptMap().insert(P("idle"), vix::file::Path("data://script/idle.qsc"));
+         data->GetScriptMap().insert(P("startup"), vix::file::Path("data://script/a.qsc"));
+         return data;
+       },
+       [](const vix::Object& o) {
+         return Dump(static_cast<const tolv::ent::ScriptControllableData&>(o).GetScriptMap());
        }},
   };
 }

@@ -73,8 +73,8 @@ public:
 
   void SetCrossfade(vix::PoolString stream, float target, float seconds);
   void SetVolume(vix::PoolString stream, float target, float seconds);
-  // Plays the stream; synchronising a running script to it is the script
-  // component's part.
+  // Plays the stream and synchronises the entity's running script to it (a
+  // stream already playing is attached at its current position).
   void PlayAndSyncScript(vix::PoolString stream);
   // Starts a named stream of the data's map; a playing name plays on.
   void Play(vix::PoolString stream);

@@ -1,7 +1,6 @@
-// What the spawner and the health component ask of an entity's script and
-// sound components: each request goes to that one component (found by its
-// class name) as the request event it answers, so no other component of the
-// entity sees it.
+// What the spawner and the health component ask of an entity's script,
+// sound and spawner components: direct calls, skipped when the entity lacks
+// the component.
 #pragma once
 
 #include "vix/kernel/string_pool.h"

@@ -1,6 +1,8 @@
 // The audio stream component pair and its ramp.
 #include "common/components/audio/AudioStream.h"
 
+#include "common/components/control/ScriptControllable.h"
+#include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
 #include "vix/lev2/aud/audiostream.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
@@ -124,7 +126,14 @@ void AudioStreamComponentInst::Play(PoolString stream) {
   mPlaying.insert(stream, playing);
 }
 
-void AudioStreamComponentInst::PlayAndSyncScript(PoolString stream) { Play(stream); }
+void AudioStreamComponentInst::PlayAndSyncScript(PoolString stream) {
+  Play(stream);
+  const PlayingStream* playing = Find(stream);
+  if (playing == nullptr)
+    return;
+  if (auto* scripts = GetEntity()->GetTypedComponent<ScriptControllableInst>())
+    scripts->AttachStreamToScript(playing->mPlayback, stream);
+}
 
 void AudioStreamComponentInst::Stop(PoolString stream) {
   auto it = mPlaying.find(stream);

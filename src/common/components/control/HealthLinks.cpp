@@ -2,28 +2,18 @@
 #include "common/components/control/HealthLinks.h"
 
 #include "common/components/audio/AudioEffectComponent.h"
+#include "common/components/control/ScriptControllable.h"
 #include "common/components/control/Spawner.h"
-#include "common/events/script_events.h"
 #include "pkg/ent/entity.h"
 
 namespace tolv::ent {
 
-namespace {
-
-bool Deliver(vix::ent::Entity* entity, const char* className, const vix::event::Event& request) {
-  if (entity == nullptr)
-    return false;
-  vix::ent::ComponentInst* component = entity->GetComponentByClassName(vix::AddPooledString(className));
-  if (component == nullptr)
-    return false;
-  component->Notify(&request);
-  return true;
-}
-
-} // namespace
-
 bool StartScriptGroup(vix::ent::Entity* entity, const vix::PoolString& group) {
-  return Deliver(entity, "ScriptControllableInst", event::StartScriptsEvent(group));
+  ScriptControllableInst* scripts = entity != nullptr ? entity->GetTypedComponent<ScriptControllableInst>() : nullptr;
+  if (scripts == nullptr)
+    return false;
+  scripts->StartScripts(group);
+  return true;
 }
 
 bool PlayEntitySound(vix::ent::Entity* entity, const vix::PoolString& sound) {

@@ -1,0 +1,173 @@
+// The script controllable: an entity's named script groups, one record per
+// loaded script file, and the runtime that starts, stops, queues, pauses,
+// multiplexes and stream-synchronises them once per frame. Script files are
+// loaded through a filter that turns sync lines into a play-and-sync
+// statement and script variables into sync-point times or entity variables.
+#pragma once
+
+#include "pkg/ent/component.h"
+#include "pkg/script/script.h"
+#include "vix/file/path.h"
+#include "vix/kernel/string_pool.h"
+#include "vix/kernel/vixlut.h"
+#include "vix/lev2/aud/audiodevice.h"
+
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vix::event {
+class Event;
+}
+namespace tolv {
+class TolvScriptInvokationContext;
+}
+
+namespace tolv::ent {
+
+// The current application's script invocation context when it is the
+// game's; null otherwise.
+TolvScriptInvokationContext* CurrentInvokationContext();
+
+// Family "control". Property "ScriptMap": group name to script file path,
+// several files per group, in the order read.
+class ScriptControllableData : public vix::rtti::RTTI<ScriptControllableData, vix::ent::ComponentData> {
+public:
+  using ScriptMap = vix::vixlut<vix::PoolString, vix::file::Path>;
+
+  static void Describe();
+  ScriptControllableData() : mScriptMap(vix::EKEYPOLICY_MULTILUT) {}
+
+  vix::ent::ComponentInst* CreateComponent(vix::ent::Entity* entity) const override;
+
+  ScriptMap& GetScriptMap() { return mScriptMap; }
+  const ScriptMap& GetScriptMap() const { return mScriptMap; }
+
+private:
+  ScriptMap mScriptMap;
+};
+
+// One loaded script file of an entity. Owns its timeline (and the compiled
+// statements in it) and the clone of the event that started it.
+struct RunningScript {
+  RunningScript() = default;
+  ~RunningScript();
+  RunningScript(const RunningScript&) = delete;
+  RunningScript& operator=(const RunningScript&) = delete;
+
+  // Frees the held event clone; the new one (may be null) is owned.
+  void SetEvent(vix::event::Event* event);
+
+  vix::PoolString mName;
+  vix::script::ScriptPlayer mPlayer;
+  vix::script::ScriptTimeline* mpTimeline = nullptr;
+  vix::lev2::AudioStreamHandle mStream = nullptr;
+  vix::PoolString mStreamName;
+  float mfStreamLength = 0.0f;
+  int miMultiplexCount = 0;
+  int miMultiplexSlot = 0;
+  float mfAccumulatedTime = 0.0f;
+  vix::event::Event* mpEvent = nullptr;
+  vix::ent::Entity* mpReceiver = nullptr;
+};
+
+// Made for one load; resolves sync lines and script variables for the
+// entity that the self context names.
+class ScriptControllableFilter : public vix::script::IScriptFilter {
+public:
+  // Longest statement and variable value the filter writes.
+  static constexpr size_t kMaxStatement = 1024;
+  static constexpr size_t kMaxValue = 64;
+
+  void FilterDirective(vix::script::ScriptSelfContext* context, vix::ConstString name, float& time,
+                       vix::WritableString& statement) override;
+  void FilterVariable(vix::script::ScriptSelfContext* context, vix::PoolString name,
+                      vix::WritableString& value) override;
+
+  // The sync line's statement, or an empty text for none.
+  void FilterSyncLine(vix::script::ScriptSelfContext* context, const std::string& stream, float& time,
+                      std::string& statement);
+
+  const std::map<vix::PoolString, float>& GetSyncPoints() const { return mSyncPoints; }
+
+private:
+  std::map<vix::PoolString, float> mSyncPoints;
+};
+
+class ScriptControllableInst
+    : public vix::rtti::RTTI<ScriptControllableInst, vix::ent::ComponentInst, vix::rtti::AbstractPolicy> {
+public:
+  // An event clone (owned, may be null) and its receiver.
+  using Request = std::pair<vix::event::Event*, vix::ent::Entity*>;
+  using QueueTable = std::map<vix::PoolString, std::list<Request>>;
+  using GroupTable = vix::vixlut<vix::PoolString, vix::PoolString>;
+  // Records live at fixed addresses: a statement may prepare another script
+  // while a record is being updated.
+  using RecordTable = vix::vixlut<vix::PoolString, RunningScript*>;
+
+  static void Describe();
+  ScriptControllableInst(const ScriptControllableData* data, vix::ent::Entity* entity);
+  ~ScriptControllableInst() override;
+  ScriptControllableInst(const ScriptControllableInst&) = delete;
+  ScriptControllableInst& operator=(const ScriptControllableInst&) = delete;
+
+  bool DoNotify(vix::ent::SceneInst* scene) override;
+  void DoUpdate(vix::ent::SceneInst* scene) override;
+  void DoStop(vix::ent::SceneInst* scene) override;
+  bool Notify(const vix::event::Event* event) override;
+
+  // Loading.
+  void PrepareScript(vix::PoolString script);
+  void PrepareScripts();
+
+  // Script functions.
+  int GetScriptAudioStream();
+  void QueueScripts(vix::PoolString group);
+  void StartScripts(vix::PoolString group);
+  void StopScripts(vix::PoolString group);
+  void QueueScript(vix::PoolString script);
+  void StartScript(vix::PoolString script);
+  void StopScript(vix::PoolString script);
+  void PauseScripts(bool paused);
+  void SetMultiplex(int count, vix::PoolString file);
+
+  // For other components.
+  bool HasScriptGroup(vix::PoolString group) const;
+  bool HasScripts(vix::PoolString group) const { return HasScriptGroup(group); }
+  void SkipScripts(vix::PoolString group);
+  // Fast-forwards a running synchronised script to its stream's end.
+  void SkipScript(vix::PoolString script);
+  void StopAllScripts();
+  void AttachStreamToScript(vix::lev2::AudioStreamHandle stream, vix::PoolString name);
+
+  // The per-frame work of DoUpdate with the frame step given.
+  void Advance(float dt);
+
+  const RunningScript* FindRecord(vix::PoolString script) const;
+  const RecordTable& GetRecords() const { return mRecords; }
+  const GroupTable& GetGroups() const { return mGroups; }
+  const QueueTable& GetQueue() const { return mQueue; }
+  int GetFrameCount() const { return miFrameCount; }
+  bool IsPaused() const { return mbPaused; }
+
+private:
+  RunningScript* Find(vix::PoolString script);
+  std::vector<vix::PoolString> Group(vix::PoolString group) const;
+  void ClearQueue();
+  void HandleCollision(const vix::event::Event* event);
+
+  const ScriptControllableData* mpData;
+  QueueTable mQueue;
+  GroupTable mGroups;
+  RecordTable mRecords;
+  // The record being updated (null outside an update).
+  RunningScript* mpCurrent = nullptr;
+  // The records of the frame's walk; storage kept between frames.
+  std::vector<RunningScript*> mWalk;
+  bool mbPaused = false;
+  int miFrameCount = 0;
+};
+
+} // namespace tolv::ent

@@ -1,0 +1,191 @@
+// The script controllable's data, its records, the loading filter and the
+// loading of script files into records.
+#include "common/components/control/ScriptControllable.h"
+
+#include "common/components/audio/AudioStream.h"
+#include "common/components/control/Variables.h"
+#include "pkg/ent/entity.h"
+#include "vix/kernel/debug.h"
+#include "vix/lev2/aud/audiodevice.h"
+#include "vix/object/Event.h"
+#include "vix/reflect/DirectObjectMapProperty.h"
+
+#include <cstdio>
+
+namespace tolv::ent {
+
+using vix::PoolString;
+
+///////////////////////////////////////////////////////////////////////////////
+// Data
+
+void ScriptControllableData::Describe() {
+  vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "control");
+  auto& d = GetClassStatic()->Description();
+  d.AddProperty("ScriptMap",
+                new vix::reflect::DirectObjectMapPropertyType<ScriptMap>(&ScriptControllableData::mScriptMap));
+  d.AnnotateProperty("ScriptMap", "editor.map.value.type", "filelist");
+  d.AnnotateProperty("ScriptMap", "editor.filetype", "qsc");
+}
+
+vix::ent::ComponentInst* ScriptControllableData::CreateComponent(vix::ent::Entity* entity) const {
+  return new ScriptControllableInst(this, entity);
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Record
+
+RunningScript::~RunningScript() {
+  SetEvent(nullptr);
+  if (mpTimeline != nullptr) {
+    for (auto& entry : *mpTimeline)
+      delete entry.second;
+    delete mpTimeline;
+  }
+}
+
+void RunningScript::SetEvent(vix::event::Event* event) {
+  delete mpEvent;
+  mpEvent = event;
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Filter
+
+namespace {
+
+vix::ent::Entity* SelfEntity(vix::script::ScriptSelfContext* context) {
+  vix::Object* self = context != nullptr ? context->GetSelf() : nullptr;
+  if (self == nullptr)
+    return nullptr;
+  return static_cast<vix::ent::Entity*>(vix::ent::Entity::GetClassStatic()->Cast(self));
+}
+
+// A text that would split a line, start a comment or bring in another
+// variable reference once spliced into a script line.
+bool UnsafeValue(const std::string& value) {
+  return value.find_first_of("\r\n") != std::string::npos || value.find("$[") != std::string::npos ||
+         (!value.empty() && value[0] == '#');
+}
+
+void Write(vix::WritableString& out, const std::string& text, size_t limit) {
+  out = vix::PieceString(text.c_str(), std::min(text.size(), limit));
+}
+
+} // namespace
+
+void ScriptControllableFilter::FilterDirective(vix::script::ScriptSelfContext* context, vix::ConstString name,
+                                               float& time, vix::WritableString& statement) {
+  std::string text;
+  FilterSyncLine(context, std::string(name.data(), name.length()), time, text);
+  if (!text.empty())
+    Write(statement, text, kMaxStatement);
+}
+
+void ScriptControllableFilter::FilterSyncLine(vix::script::ScriptSelfContext* context, const std::string& stream,
+                                              float& time, std::string& statement) {
+  statement.clear();
+  vix::ent::Entity* entity = SelfEntity(context);
+  if (entity == nullptr)
+    return;
+  auto* streams = entity->GetTypedComponent<AudioStreamComponentInst>();
+  if (streams == nullptr)
+    return;
+  if (stream.find_first_of("\"\r\n") != std::string::npos) {
+    vixprintf("ERROR: Audio stream name on entity '%s' cannot be used in a script: %s\n", entity->GetName().c_str(),
+              stream.c_str());
+    return;
+  }
+  const auto* data = static_cast<const AudioStreamComponentData*>(streams->GetData());
+  const PoolString key = vix::AddPooledString(vix::PieceString(stream.c_str(), stream.size()));
+  auto found = data != nullptr ? data->GetStreamMap().find(key) : AudioStreamComponentData::StreamMap::const_iterator();
+  if (data == nullptr || found == data->GetStreamMap().end()) {
+    vixprintf("ERROR: Audio stream does not exist on entity '%s': %s\n", entity->GetName().c_str(), stream.c_str());
+    return;
+  }
+  vix::lev2::AudioDevice* device = vix::lev2::AudioDevice::GetDevice();
+  if (found->second != nullptr && device != nullptr) {
+    vix::lev2::AudioStreamMarkerMap markers;
+    device->GetStreamMarkers(found->second, markers);
+    for (const auto& marker : markers)
+      mSyncPoints.insert(marker);
+    mSyncPoints.insert({vix::AddPooledLiteral("END"), device->GetStreamLength(found->second)});
+  }
+  time = 0.0f;
+  statement = "world.AudioStreamComponentInst:PlayAndSyncScript(\"" + stream + "\")";
+}
+
+void ScriptControllableFilter::FilterVariable(vix::script::ScriptSelfContext* context, PoolString name,
+                                              vix::WritableString& value) {
+  auto point = mSyncPoints.find(name);
+  if (point != mSyncPoints.end()) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%f", double(point->second));
+    Write(value, text, kMaxValue);
+    return;
+  }
+  vix::ent::Entity* entity = SelfEntity(context);
+  if (entity == nullptr) {
+    vixprintf("ERROR: Script variable cannot be filtered because it does not exist as a sync point or an instance "
+              "variable: %s\n",
+              name.c_str());
+    return;
+  }
+  auto* variables = entity->GetTypedComponent<VariablesComponentInst>();
+  if (variables == nullptr) {
+    vixprintf("ERROR: %s Script variable cannot be filtered because it does not exist as a sync point or an "
+              "instance variable: %s\n",
+              entity->GetName().c_str(), name.c_str());
+    return;
+  }
+  const PoolString variable = variables->GetVariable(name);
+  if (variable.empty())
+    return;
+  const std::string text = variable.c_str();
+  if (UnsafeValue(text)) {
+    vixprintf("ERROR: %s Script variable %s holds a line break, a comment or a variable reference; replaced by "
+              "nothing\n",
+              entity->GetName().c_str(), name.c_str());
+    return;
+  }
+  Write(value, text, kMaxValue);
+}
+
+///////////////////////////////////////////////////////////////////////////////
+// Loading
+
+void ScriptControllableInst::PrepareScript(PoolString script) {
+  if (script.empty() || Find(script) != nullptr)
+    return;
+  auto* record = new RunningScript();
+  record->mName = script;
+  mRecords.insert(script, record);
+
+  vix::script::ScriptSelfContext self(GetEntity());
+  std::string path = script.c_str();
+  // A name without room for an extension is loaded as it stands.
+  if (path.size() > 4)
+    path.resize(path.size() - 4);
+  if (vix::file::Path::Fits(path.c_str())) {
+    const vix::file::Path load(path.c_str());
+    ScriptControllableFilter filter;
+    record->mpTimeline = vix::script::LoadScript(vix::ConstString(load.c_str(), load.length()), &filter);
+  }
+  if (record->mpTimeline != nullptr)
+    record->mPlayer.SetTimeline(record->mpTimeline);
+  else
+    vixprintf("WARNING: Script %s not found!\n", script.c_str());
+}
+
+void ScriptControllableInst::PrepareScripts() {
+  std::vector<PoolString> names;
+  for (const auto& entry : mGroups)
+    names.push_back(entry.second);
+  for (const PoolString& name : names)
+    PrepareScript(name);
+}
+
+} // namespace tolv::ent
+
+VIX_RTTI_IMPLEMENT(tolv::ent::ScriptControllableData, "ScriptControllableData");
+VIX_RTTI_IMPLEMENT(tolv::ent::ScriptControllableInst, "ScriptControllableInst");
