@@ -28,12 +28,8 @@ public:
   void DoStartEntity(vix::ent::SceneInst*, const vix::TMatrix4<float>&, vix::ent::Entity*) const override {}
 };
 
-// The player character kind, known to the script component by its class
-// name.
-class PlayerArchetype : public vix::rtti::RTTI<PlayerArchetype, PropArchetype> {
-public:
-  static void Describe() {}
-};
+// The player character kind is the game's own player archetype, linked by
+// the scene below as PropArchetype links.
 
 // The application the components ask for the script invocation context;
 // current while it lives.
