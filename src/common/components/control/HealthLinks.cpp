@@ -8,28 +8,30 @@
 
 namespace tolv::ent {
 
-bool StartScriptGroup(vix::ent::Entity* entity, const vix::PoolString& group) {
-  ScriptControllableInst* scripts = entity != nullptr ? entity->GetTypedComponent<ScriptControllableInst>() : nullptr;
-  if (scripts == nullptr)
+namespace {
+
+// Calls the request on the entity's component of that class; false without
+// one.
+template <typename Component, typename Request> bool CallOn(vix::ent::Entity* entity, Request request) {
+  Component* component = entity != nullptr ? entity->GetTypedComponent<Component>() : nullptr;
+  if (component == nullptr)
     return false;
-  scripts->StartScripts(group);
+  request(*component);
   return true;
+}
+
+} // namespace
+
+bool StartScriptGroup(vix::ent::Entity* entity, const vix::PoolString& group) {
+  return CallOn<ScriptControllableInst>(entity, [&](ScriptControllableInst& c) { c.StartScripts(group); });
 }
 
 bool PlayEntitySound(vix::ent::Entity* entity, const vix::PoolString& sound) {
-  AudioEffectComponentInst* audio = entity != nullptr ? entity->GetTypedComponent<AudioEffectComponentInst>() : nullptr;
-  if (audio == nullptr)
-    return false;
-  audio->PlaySound(sound);
-  return true;
+  return CallOn<AudioEffectComponentInst>(entity, [&](AudioEffectComponentInst& c) { c.PlaySound(sound); });
 }
 
 bool SpawnGroup(vix::ent::Entity* entity, const vix::PoolString& group) {
-  SpawnerComponentInst* spawner = entity != nullptr ? entity->GetTypedComponent<SpawnerComponentInst>() : nullptr;
-  if (spawner == nullptr)
-    return false;
-  spawner->Spawn(group);
-  return true;
+  return CallOn<SpawnerComponentInst>(entity, [&](SpawnerComponentInst& c) { c.Spawn(group); });
 }
 
 } // namespace tolv::ent
