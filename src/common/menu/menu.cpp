@@ -1,0 +1,259 @@
+#include "common/menu/menu.h"
+
+#include "common/menu/menumanager.h"
+#include "common/menu/menusprite.h"
+
+#include "vix/asset/Asset.h"
+#include "vix/gfx/renderer/renderer.h"
+#include "vix/lev2/aud/audiodevice.h"
+#include "vix/lev2/gfx/gfxenums.h"
+#include "vix/lev2/gfx/gfxtarget.h"
+#include "vix/lev2/gfx/texture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolv {
+
+namespace {
+
+using vix::TVector2;
+using vix::lev2::SVtxV12C4T8;
+
+constexpr const char* kBackgroundPath = "data://menuhud/textures/menubg";
+constexpr float kMenuUpdateStep = 0.03f;
+
+vix::lev2::CTexture* LoadAtlas() {
+  return vix::asset::LoadAsset<vix::lev2::CTexture>(vix::PieceString(kMenuAtlasPath));
+}
+
+bool NamedFixedLayout(vix::PoolString name) {
+  const char* text = name.c_str();
+  return text != nullptr && (std::strcmp(text, "Main") == 0 || std::strcmp(text, "Level Select") == 0);
+}
+
+} // namespace
+
+vix::TVector2<float> MenuViewportSize(vix::lev2::Renderer* renderer) {
+  const vix::lev2::SRect& viewport = renderer->GetTarget()->GetViewport();
+  return {float(viewport.w), float(viewport.h)};
+}
+
+void DrawMenuFrame(vix::lev2::Renderer* renderer, vix::lev2::CTexture* atlas, float x, float y, float width,
+                   float height, float depth, bool selected) {
+  vix::lev2::CGlyphsRenderable* renderable = renderer->QueueGlyphsRenderable();
+  renderable->mpTexture = atlas;
+  renderable->meBlendingMode = vix::lev2::EBLENDING_ALPHA;
+  renderable->mDepth = depth;
+  const float v0 = selected ? kAtlasSelectedTopV : kAtlasFrameSplitV;
+  const float v1 = selected ? kAtlasFrameSplitV : 1.0f;
+  renderable->AddQuad(SVtxV12C4T8({x, y, depth}, {0.0f, v0}, kMenuWhite),
+                      SVtxV12C4T8({x + width, y, depth}, {1.0f, v0}, kMenuWhite),
+                      SVtxV12C4T8({x + width, y + height, depth}, {1.0f, v1}, kMenuWhite),
+                      SVtxV12C4T8({x, y + height, depth}, {0.0f, v1}, kMenuWhite));
+}
+
+// ---------------------------------------------------------------------------
+// Items
+
+MenuItem::MenuItem(Menu* menu, vix::PoolString name, vix::PoolString text, int32_t halign, int32_t valign,
+                   const TVector2<float>& position, const TVector2<float>& size)
+    : mpMenu(menu), mName(name), mText(text), miHAlign(halign), miVAlign(valign), mpAtlas(LoadAtlas()),
+      mPosition(position), mSize(size) {}
+
+MenuItem::~MenuItem() = default;
+
+bool MenuItem::IsSelected() const { return mpMenu != nullptr && mpMenu->GetSelectedItem() == this; }
+
+TVector2<float> MenuItem::GetTopLeft(vix::lev2::Renderer* renderer) {
+  const MenuRect rect = mpMenu->GetScreenRect(renderer);
+  TVector2<float> p(float(rect.left) + mPosition.x * float(rect.width),
+                    float(rect.top) + mPosition.y * float(rect.height));
+  if (mpMenu->HasFixedLayout()) {
+    p.x = 10.0f;
+    mSize.x = MenuViewportSize(renderer).x / 2.0f - 20.0f;
+  }
+  return p;
+}
+
+void MenuItem::Draw(vix::lev2::Renderer* renderer) {
+  const TVector2<float> p = GetTopLeft(renderer);
+  const bool selected = IsSelected();
+  DrawMenuFrame(renderer, mpAtlas, p.x, p.y, mSize.x, mSize.y, 0.45f, selected);
+  const vix::TVector4<float>& color = selected ? MenuManager::GetSelectedItemColor() : MenuManager::GetItemColor();
+  const TVector2<float> t = MenuManager::MeasureText(mText.c_str(), mfTextScale);
+  float x = p.x + 16.0f;
+  if (miHAlign == EMENUALIGN_RIGHT)
+    x = p.x + mSize.x - t.x;
+  else if (miHAlign == EMENUALIGN_CENTER)
+    x = p.x + mSize.x / 2.0f - t.x / 2.0f;
+  float y = p.y;
+  if (miVAlign == EMENUALIGN_RIGHT)
+    y = p.y + mSize.y - t.y;
+  else if (miVAlign == EMENUALIGN_CENTER)
+    y = p.y + mSize.y / 2.0f - t.y / 2.0f;
+  MenuManager::DrawText(mText.c_str(), TVector2<float>(x, y), 0.4f, color, mfTextScale, renderer);
+}
+
+// ---------------------------------------------------------------------------
+// Icons
+
+MenuIcon::MenuIcon(Menu* menu, vix::PoolString name, const TVector2<float>& position, const TVector2<float>& size,
+                   vix::PoolString text, AnimSprite* sprite)
+    : mpMenu(menu), mName(name), mPosition(position), mSize(size), mText(text), mpSprite(sprite) {}
+
+MenuIcon::~MenuIcon() { delete mpSprite; }
+
+void MenuIcon::Draw(vix::lev2::Renderer* renderer) {
+  const TVector2<float> viewport = MenuViewportSize(renderer);
+  const TVector2<float>& mpos = mpMenu->GetPosition();
+  const TVector2<float>& msize = mpMenu->GetSize();
+  float x = mpos.x * viewport.x - msize.x / 2.0f + msize.x * mPosition.x;
+  float y = mpos.y * viewport.y - msize.y / 2.0f + msize.y * mPosition.y;
+  const char* name = mName.c_str();
+  if (name != nullptr && std::strcmp(name, "Logo") == 0) {
+    x = viewport.x * 0.25f - mSize.x / 2.0f;
+    y = 10.0f;
+  }
+  if (mpSprite != nullptr)
+    mpSprite->Draw(renderer, x, y, mSize.x, mSize.y, 0.45f, vix::lev2::EBLENDING_ALPHA, {1, 1, 1, 1});
+  if (!mText.empty()) {
+    const TVector2<float> t = MenuManager::MeasureText(mText.c_str(), 0.5f);
+    MenuManager::DrawText(mText.c_str(), TVector2<float>(x + mSize.x, y + mSize.y / 2.0f - t.y / 2.0f), 0.45f,
+                          {1, 0, 0, 1}, 0.5f, renderer);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+Menu::Menu(vix::PoolString name, vix::PoolString title, const TVector2<float>& position,
+           const TVector2<float>& size)
+    : mName(name), mTitle(title), mpBackground(new AnimSprite(kBackgroundPath, -1, -1, true, false)),
+      mpAtlas(LoadAtlas()), mPosition(position), mSize(size) {}
+
+Menu::~Menu() {
+  for (int i = 0; i < mItems.size(); ++i)
+    delete mItems[i];
+  for (int i = 0; i < mIcons.size(); ++i)
+    delete mIcons[i];
+  delete mpBackground;
+}
+
+bool Menu::HasFixedLayout() const { return NamedFixedLayout(mName); }
+
+void Menu::AddItem(MenuItem* item) {
+  mItems.push_back(item);
+  if (miSelection == -1)
+    miSelection = 0;
+}
+
+void Menu::AddIcon(MenuIcon* icon) { mIcons.push_back(icon); }
+
+MenuItem* Menu::GetItem(int n) const { return mItems.size() > 0 ? mItems[n] : nullptr; }
+
+MenuItem* Menu::GetSelectedItem() const { return HasValidSelection() ? mItems[miSelection] : nullptr; }
+
+void Menu::Activate() {
+  if (HasValidSelection())
+    mItems[miSelection]->OnSelect();
+}
+
+void Menu::Resume() { Activate(); }
+
+void Menu::LeaveSelection() {
+  if (HasValidSelection())
+    mItems[miSelection]->OnDeselect();
+  miSelection = mItems.size() > 0 ? 0 : -1;
+}
+
+void Menu::Deactivate() { LeaveSelection(); }
+
+void Menu::Suspend() { LeaveSelection(); }
+
+void Menu::Update(const vix::lev2::InputState& input) {
+  vix::lev2::AudioDevice::GetDevice()->Update(kMenuUpdateStep);
+  mpBackground->Advance();
+  if (!MenuInputPressed(EMENUTRIGGER_BACK)) {
+    int step = 0;
+    if (MenuInputPressed(EMENUTRIGGER_UP) || MenuInputPressed(EMENUTRIGGER_UP2)) {
+      if (mItems.size() > 0 && miSelection > 0)
+        step = -1;
+    } else if (MenuInputPressed(EMENUTRIGGER_DOWN) || MenuInputPressed(EMENUTRIGGER_DOWN2)) {
+      if (mItems.size() > 0 && miSelection < mItems.size() - 1)
+        step = 1;
+    }
+    if (step != 0) {
+      if (HasValidSelection())
+        mItems[miSelection]->OnDeselect();
+      miSelection += step;
+      if (HasValidSelection())
+        mItems[miSelection]->OnSelect();
+      MenuManager::PlayCursorMove();
+    }
+  }
+  for (int i = 0; i < mIcons.size(); ++i)
+    if (mIcons[i]->mpSprite != nullptr)
+      mIcons[i]->mpSprite->Advance();
+  for (int i = 0; i < mItems.size(); ++i)
+    mItems[i]->Update();
+  if (HasValidSelection())
+    mItems[miSelection]->HandleInput(input);
+}
+
+MenuRect Menu::GetScreenRect(vix::lev2::Renderer* renderer) const {
+  const TVector2<float> viewport = MenuViewportSize(renderer);
+  const float left = mPosition.x * viewport.x - mSize.x / 2.0f;
+  const float top = mPosition.y * viewport.y - mSize.y / 2.0f;
+  MenuRect rect;
+  rect.left = int32_t(left);
+  rect.top = int32_t(top);
+  rect.right = int32_t(left + mSize.x);
+  rect.bottom = int32_t(top + mSize.y);
+  rect.width = rect.right - rect.left;
+  rect.height = rect.bottom - rect.top;
+  return rect;
+}
+
+void Menu::Draw(vix::lev2::Renderer* renderer) {
+  const TVector2<float> viewport = MenuViewportSize(renderer);
+  TVector2<float> p(mPosition.x * viewport.x - mSize.x / 2.0f, mPosition.y * viewport.y - mSize.y / 2.0f);
+  if (HasFixedLayout()) {
+    p = TVector2<float>(0, 0);
+    mSize = TVector2<float>(viewport.x / 2.0f, viewport.y);
+  }
+  float smallest = 10000.0f;
+  float largest = 0.0f;
+  for (int i = 0; i < mItems.size(); ++i) {
+    mItems[i]->Draw(renderer);
+    smallest = std::min(smallest, mItems[i]->mPosition.y);
+    largest = std::max(largest, mItems[i]->mPosition.y);
+  }
+  for (int i = 0; i < mIcons.size(); ++i)
+    mIcons[i]->Draw(renderer);
+
+  const MenuRect r = GetScreenRect(renderer);
+  const float top = p.y + float(r.height) * smallest + 30.0f;
+  const float bottom = p.y + float(r.height) * largest + 30.0f;
+  const float cx = p.x + float(r.width) / 2.0f;
+  vix::lev2::CGlyphsRenderable* bars = renderer->QueueGlyphsRenderable();
+  bars->mpTexture = mpAtlas;
+  bars->meBlendingMode = vix::lev2::EBLENDING_ALPHA;
+  bars->mDepth = 0.49f;
+  for (float left : {cx - 125.0f, cx + 75.0f}) {
+    const float right = left + 50.0f;
+    bars->AddQuad(SVtxV12C4T8({left, top, 0.49f}, {1.0f, 0.0f}, kMenuWhite),
+                  SVtxV12C4T8({right, top, 0.49f}, {1.0f, kAtlasBarBottomV}, kMenuWhite),
+                  SVtxV12C4T8({right, bottom, 0.49f}, {0.0f, kAtlasBarBottomV}, kMenuWhite),
+                  SVtxV12C4T8({left, bottom, 0.49f}, {0.0f, 0.0f}, kMenuWhite));
+  }
+
+  if (!mTitle.empty()) {
+    const TVector2<float> t = MenuManager::MeasureText(mTitle.c_str(), 1.0f);
+    DrawMenuText(mTitle.c_str(), renderer, MenuManager::GetCurrentFont(), float(int32_t((viewport.x - t.x) / 2.0f)),
+                 float(int32_t(p.y + 10.0f)), 0.45f, 1.0f, kMenuWhite);
+  }
+  mpBackground->Draw(renderer, p.x, p.y, mSize.x, mSize.y, 0.5f, vix::lev2::EBLENDING_SUBTRACTIVE, {1, 1, 1, 1});
+}
+
+} // namespace tolv

@@ -1,0 +1,156 @@
+// Page drawing: the screen rectangle, the fixed layout of the main page and
+// the level select, the title, side bars and background, label alignment and
+// icons.
+#include "menu_testing.h"
+
+#include "vix/lev2/gfx/font/font.h"
+#include "vix/lev2/gfx/gfxenums.h"
+
+namespace {
+
+using namespace menutest;
+using vix::lev2::CGlyphsRenderable;
+
+class MenuPageTest : public MenuTest {
+protected:
+  // A page read from one "Menu" element.
+  tolv::Menu* Read(const std::string& element) {
+    const std::string text = "<Menus>" + element + "</Menus>";
+    EXPECT_TRUE(MenuManager::LoadMenusFromText(text.data(), text.size()));
+    return Page("Test");
+  }
+  const CGlyphsRenderable* AtDepth(const std::vector<CGlyphsRenderable>& drawn, float depth, int nth = 0) {
+    for (const CGlyphsRenderable& r : drawn)
+      if (r.mDepth == depth && nth-- == 0)
+        return &r;
+    return nullptr;
+  }
+};
+
+TEST_F(MenuPageTest, TheScreenRectangle) {
+  struct Case {
+    float x, y, w, h;
+    tolv::MenuRect rect;
+  };
+  for (const Case& c : {Case{0.5f, 0.5f, 300, 200, {170, 140, 470, 340, 300, 200}},
+                        Case{0.1f, 0.1f, 101, 51, {13, 22, 114, 73, 101, 51}},
+                        Case{0, 0, 10, 10, {-5, -5, 5, 5, 10, 10}}}) {
+    tolv::Menu page(vix::AddPooledString("Rect"), vix::AddPooledString(""), {c.x, c.y}, {c.w, c.h});
+    const tolv::MenuRect r = page.GetScreenRect(&mRenderer);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom, r.width, r.height}),
+              (std::vector<int>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, c.rect.width, c.rect.height}))
+        << c.x << " " << c.w;
+  }
+}
+
+TEST_F(MenuPageTest, LabelsAlignInsideTheirFrames) {
+  struct Case {
+    const char* halign;
+    const char* valign;
+    float x, y; // the label's top-left corner
+  };
+  // Page at (220, 140) of 200 x 200; item at (20, 40) of 100 x 40; label "abc"
+  // 30 wide, 20 high.
+  for (const Case& c : {Case{"Left", "Top", 36, 40}, Case{"Center", "Center", 55, 50}, Case{"Right", "Bottom", 90, 60}}) {
+    SCOPED_TRACE(c.halign);
+    MenuManager::Reset();
+    tolv::Menu* page =
+        Read(std::string(R"(<Menu Name="Test" PosX="320" PosY="240" ExtX="200" ExtY="200"><PopMenuItem Text="abc" PosX="64" PosY="96" ExtX="100" ExtY="40" HAlign=")") +
+             c.halign + "\" VAlign=\"" + c.valign + "\"/></Menu>");
+    tolv::MenuItem* item = page->GetItem(0);
+    item->mText = vix::AddPooledString("abc");
+    item->Draw(&mRenderer);
+    auto& drawn = mRenderer.Flush();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_FLOAT_EQ(Corner(drawn[0], 0, 0).mX, 220.0f + 20.0f);
+    EXPECT_FLOAT_EQ(Corner(drawn[0], 0, 0).mY, 140.0f + 40.0f);
+    EXPECT_FLOAT_EQ(Corner(drawn[0], 0, 0).mV, 0.25f); // the selected band
+    EXPECT_FLOAT_EQ(Corner(drawn[1], 0, 1).mX, 220.0f + c.x);
+    EXPECT_FLOAT_EQ(Corner(drawn[1], 0, 1).mY, 140.0f + c.y + kDecorativeLine); // its line
+    EXPECT_EQ(drawn[1].mVerts[0].mColor, mTarget.CColor4ToU32(MenuManager::GetSelectedItemColor()));
+  }
+}
+
+TEST_F(MenuPageTest, TheMainPageTakesTheLeftHalfWithItsBarsTitleAndBackground) {
+  MenuManager::PushMenu(vix::AddPooledString("Main"));
+  auto& drawn = DrawMenus();
+  tolv::Menu* main = Page("Main");
+  EXPECT_EQ(main->GetSize(), vix::TVector2<float>(320, 480));
+  for (int i = 0; i < main->mItems.size(); ++i)
+    EXPECT_FLOAT_EQ(main->GetItem(i)->mSize.x, 300.0f);
+  // Every item frame starts 10 pixels from the left edge; unselected ones use the lower band.
+  const CGlyphsRenderable* secondframe = AtDepth(drawn, 0.45f, 2);
+  ASSERT_NE(secondframe, nullptr);
+  EXPECT_FLOAT_EQ(Corner(*secondframe, 0, 0).mX, 10.0f);
+  EXPECT_FLOAT_EQ(Corner(*secondframe, 0, 0).mV, 0.625f);
+  EXPECT_FLOAT_EQ(Corner(*secondframe, 0, 2).mV, 1.0f);
+
+  // Bars: items from 0.1 to 0.5 of the page's 480, the centre line at 160.
+  const CGlyphsRenderable* bars = AtDepth(drawn, 0.49f);
+  ASSERT_NE(bars, nullptr);
+  EXPECT_EQ(bars->meBlendingMode, vix::lev2::EBLENDING_ALPHA);
+  ASSERT_EQ(bars->miNumQuads, 2);
+  EXPECT_FLOAT_EQ(Corner(*bars, 0, 0).mX, 35.0f);
+  EXPECT_FLOAT_EQ(Corner(*bars, 0, 0).mY, 78.0f);
+  EXPECT_FLOAT_EQ(Corner(*bars, 0, 2).mY, 270.0f);
+  EXPECT_FLOAT_EQ(Corner(*bars, 1, 0).mX, 235.0f);
+  EXPECT_FLOAT_EQ(Corner(*bars, 1, 1).mV, 0.265f);
+  EXPECT_FLOAT_EQ(Corner(*bars, 1, 2).mU, 0.0f);
+
+  // The title "text 33" (70 wide) centred on the viewport, 10 below the page top.
+  const CGlyphsRenderable* title = nullptr;
+  for (const CGlyphsRenderable& r : drawn)
+    if (r.mDepth == 0.45f && r.mpTexture == MenuManager::GetDecorativeFont()->GetPageTexture(0))
+      title = &r;
+  ASSERT_NE(title, nullptr);
+  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mX, 285.0f);
+  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mY, 10.0f + kDecorativeLine);
+
+  const CGlyphsRenderable& background = drawn.back();
+  EXPECT_FLOAT_EQ(background.mDepth, 0.5f);
+  EXPECT_EQ(background.meBlendingMode, vix::lev2::EBLENDING_SUBTRACTIVE);
+  EXPECT_FLOAT_EQ(Corner(background, 0, 2).mX, 320.0f);
+  EXPECT_FLOAT_EQ(Corner(background, 0, 2).mY, 480.0f);
+
+  // The logo: a quarter of the way across, 10 from the top.
+  const CGlyphsRenderable* logo = nullptr;
+  for (const CGlyphsRenderable& r : drawn)
+    if (r.mpTexture == main->mIcons[0]->mpSprite->mpTexture)
+      logo = &r;
+  ASSERT_NE(logo, nullptr);
+  EXPECT_FLOAT_EQ(Corner(*logo, 0, 0).mX, 160.0f - 64.0f);
+  EXPECT_FLOAT_EQ(Corner(*logo, 0, 0).mY, 10.0f);
+}
+
+TEST_F(MenuPageTest, AnOffCentrePageKeepsItsTitleCentredAndItsIconsOnThePage) {
+  tolv::Menu* options = Page("Options");
+  MenuManager::PushMenu(vix::AddPooledString("Options"));
+  auto& drawn = DrawMenus();
+  // Page centre (160, 120), 400 x 300: top-left (-40, -30).
+  const CGlyphsRenderable* title = nullptr;
+  for (const CGlyphsRenderable& r : drawn)
+    if (r.mDepth == 0.45f && r.miNumQuads == 14) // "<untranslated>"
+      title = &r;
+  ASSERT_NE(title, nullptr);
+  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mX, 250.0f);
+  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mY, -20.0f + kDecorativeLine);
+  // The icon at the page's top-left plus its size times (0.1, 0.1); its
+  // caption in red at half scale right of it, centred on its height.
+  tolv::MenuIcon* icon = options->mIcons[0];
+  const CGlyphsRenderable* image = nullptr;
+  const CGlyphsRenderable* caption = nullptr;
+  for (const CGlyphsRenderable& r : drawn) {
+    if (r.mpTexture == icon->mpSprite->mpTexture && r.mDepth == 0.45f)
+      image = &r;
+    if (r.mVerts[0].mColor == mTarget.CColor4ToU32({1, 0, 0, 1}) && r.mDepth == 0.45f)
+      caption = &r;
+  }
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(caption, nullptr);
+  EXPECT_FLOAT_EQ(Corner(*image, 0, 0).mX, 0.0f);
+  EXPECT_FLOAT_EQ(Corner(*image, 0, 0).mY, 0.0f);
+  EXPECT_FLOAT_EQ(Corner(*caption, 0, 1).mX, 32.0f);
+  EXPECT_FLOAT_EQ(Corner(*caption, 0, 1).mY, 8.0f - kDecorativeLine * 0.25f + kDecorativeLine * 0.5f);
+}
+
+} // namespace
