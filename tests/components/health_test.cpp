@@ -3,6 +3,7 @@
 // collisions between a player and an actor.
 #include "common/archetypes/PlayerArchetype.h"
 #include "common/components/control/HealthControllable.h"
+#include "common/components/control/Spawner.h"
 #include "common/components/control/Variables.h"
 #include "common/events/collision_events.h"
 #include "common/events/health_events.h"
@@ -249,6 +250,35 @@ TEST_F(DamageMeshes, TheMeshBelowThePercentageShows) {
     health->SetHealthPercentage(c.percent);
     EXPECT_EQ(Shown(), c.shown) << c.percent;
   }
+}
+
+// A change of the shown meshes spawns "submesh"; here its description names
+// an archetype without a pool, whose every request prints one line.
+TEST_F(DamageMeshes, AChangeOfMeshesSpawnsSubmesh) {
+  std::unique_ptr<vix::ent::Archetype> kind(
+      static_cast<vix::ent::Archetype*>(vix::rtti::Class::FindClass(P("ModelArchetype"))->CreateObject()));
+  tolv::ent::SpawnerComponentData spawnData;
+  auto* info = new tolv::ent::SpawnInfo;
+  info->SetArchetype(kind.get());
+  spawnData.AddSpawnInfo(P("submesh"), info);
+  mHarness.Add<tolv::ent::SpawnerComponentInst>(spawnData);
+  auto data = MakeData(100, 0, 5000, {{{0, "a_gone"}, {33, "b_hurt"}, {66, "c_fine"}}});
+  HealthControllableInst* health = nullptr;
+  // Built: every mesh shown before, one after.
+  EXPECT_EQ(comptest::CaptureOutput([&] { health = mHarness.Add<HealthControllableInst>(*data); }),
+            "Cannot spawn!!! poolsize==0\n");
+  struct Step {
+    float change;
+    const char* output;
+  };
+  const Step steps[] = {
+      {-10, ""},                                  // 90 %: still the mesh of 66
+      {-40, "Cannot spawn!!! poolsize==0\n"},     // 50 %: the mesh of 33
+      {0, ""},                                    // applied, nothing changed
+      {-50, "Cannot spawn!!! poolsize==0\n"},     // 0 %: all hidden
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(comptest::CaptureOutput([&] { health->ChangeHealth(step.change); }), step.output) << step.change;
 }
 
 TEST_F(DamageMeshes, ANameThatIsNoMeshChangesNothing) {
