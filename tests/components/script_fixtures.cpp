@@ -1,6 +1,5 @@
 #include "script_fixtures.h"
 
-#include "common/archetypes/PlayerArchetype.h"
 #include "common/components/control/ChsmControllable.h"
 #include "common/components/control/ScriptControllable.h"
 #include "description.h"
@@ -13,17 +12,17 @@
 namespace scripttest {
 
 namespace {
-
 void LinkAsTheGameDoes(vix::ent::Entity* entity) {
   if (auto* chsm = entity->GetTypedComponent<tolv::ent::ChsmControllableInst>())
     chsm->BindMachine();
   if (auto* scripts = entity->GetTypedComponent<tolv::ent::ScriptControllableInst>())
     scripts->PrepareScripts();
 }
-
 } // namespace
 
 void PropArchetype::DoLinkEntity(vix::ent::SceneInst*, vix::ent::Entity* entity) const { LinkAsTheGameDoes(entity); }
+
+void PlayerArchetype::DoLinkEntity(vix::ent::SceneInst*, vix::ent::Entity* entity) const { LinkAsTheGameDoes(entity); }
 
 ContextApplication::ContextApplication()
     : mpPrevious(vix::AppContextStack::GetRef().GetCurrentApplication()) {
@@ -42,7 +41,7 @@ ScriptScene::~ScriptScene() {
 
 void ScriptScene::Describe(const char* name, Kind kind, std::initializer_list<vix::ent::ComponentData*> data) {
   vix::ent::Archetype* archetype =
-      kind == Kind::Player ? static_cast<vix::ent::Archetype*>(new tolv::PlayerArchetype()) : new PropArchetype();
+      kind == Kind::Player ? static_cast<vix::ent::Archetype*>(new PlayerArchetype()) : new PropArchetype();
   archetype->SetName((std::string("arch_") + name).c_str());
   for (vix::ent::ComponentData* item : data)
     archetype->GetComponentDataTable().AddComponent(item);
@@ -57,10 +56,6 @@ void ScriptScene::Start() {
   mScene = std::make_unique<vix::ent::SceneInst>(&mData);
   mScene->ComposeEntities();
   mScene->LinkEntities();
-  for (auto& item : mScene->GetEntities())
-    if (item.second->GetArchetype() != nullptr &&
-        item.second->GetArchetype()->GetClass() == tolv::PlayerArchetype::GetClassStatic())
-      LinkAsTheGameDoes(item.second);
   mScene->StartEntities();
   for (auto& item : mScene->GetEntities())
     mScene->ActivateEntity(item.second);
@@ -101,3 +96,4 @@ void WriteMarkers(const std::string& stem, const std::string& description) {
 } // namespace scripttest
 
 VIX_RTTI_IMPLEMENT(scripttest::PropArchetype, "ScriptTestPropArchetype");
+VIX_RTTI_IMPLEMENT(scripttest::PlayerArchetype, "ScriptTestPlayerArchetype");

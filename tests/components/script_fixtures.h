@@ -5,6 +5,8 @@
 // invocation context the components see, marker files and script fixtures.
 #pragma once
 
+#include "common/archetypes/PlayerArchetype.h"
+
 #include "common/application/invokationcontext.h"
 #include "component_harness.h"
 #include "pkg/ent/archetype.h"
@@ -28,8 +30,12 @@ public:
   void DoStartEntity(vix::ent::SceneInst*, const vix::TMatrix4<float>&, vix::ent::Entity*) const override {}
 };
 
-// The player character kind is the game's own player archetype, linked by
-// the scene below as PropArchetype links.
+// A player character: the game's player archetype, linked like the props.
+class PlayerArchetype : public vix::rtti::RTTI<PlayerArchetype, tolv::PlayerArchetype> {
+public:
+  static void Describe() {}
+  void DoLinkEntity(vix::ent::SceneInst* scene, vix::ent::Entity* entity) const override;
+};
 
 // The application the components ask for the script invocation context;
 // current while it lives.

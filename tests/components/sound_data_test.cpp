@@ -203,32 +203,43 @@ TEST(SoundData, TheFixtureReadsWritesAndReadsBackInBothForms) {
   ExpectFixtureSounds(*dynamic_cast<AudioEffectComponentData*>(binary.object.get()));
 }
 
-TEST(SoundData, DamagedSoundMapsFailTheReadWithoutStopping) {
+// A damaged sound map never stops the program. An entry whose value is of
+// another class loses only that entry (an "ERROR: " line; the rest of the
+// object loads); a name given twice, a damaged multi entry or a cut item fail
+// the read.
+TEST(SoundData, DamagedSoundMapsNeverStop) {
   comptest::InitializeOnce();
   const std::string head = "<object type='AudioEffectComponentData' id='0'>\n<property name='SoundMap'>\n";
   const std::string tail = "</property>\n</object>\n";
   const std::string entry =
       "<item key='a'><reference category='ObjectClass'><object type='AudioEffectPlayData' id='1'>"
       "</object></reference></item>\n";
-  const std::string cases[] = {
+  struct Case {
+    std::string text;
+    bool ok;
+  } cases[] = {
       // An item whose value is of another class.
-      head + "<item key='a'><reference category='ObjectClass'><object type='AudioMultiEffectPlayDataItem' "
-             "id='1'></object></reference></item>\n" + tail,
+      {head + "<item key='a'><reference category='ObjectClass'><object type='AudioMultiEffectPlayDataItem' "
+             "id='1'></object></reference></item>\n" + tail, true},
       // A name given twice: the first entry stays.
-      head + entry + "<item key='a'><reference category='ObjectClass'><object type='AudioMultiEffectPlayData' "
-                     "id='2'></object></reference></item>\n" + tail,
+      {head + entry + "<item key='a'><reference category='ObjectClass'><object type='AudioMultiEffectPlayData' "
+                     "id='2'></object></reference></item>\n" + tail, false},
       // A multi entry with an item of the wrong class and an unknown mode.
-      head + "<item key='m'><reference category='ObjectClass'><object type='AudioMultiEffectPlayData' id='1'>"
+      {head + "<item key='m'><reference category='ObjectClass'><object type='AudioMultiEffectPlayData' id='1'>"
              "<property name='Items'><item key='3'><reference category='ObjectClass'>"
              "<object type='AudioEffectPlayData' id='2'></object></reference></item></property>"
              "<property name='SelectMode'>\"EMS_SOMETIMES\"</property>"
-             "</object></reference></item>\n" + tail,
+             "</object></reference></item>\n" + tail, false},
       // An item cut short.
-      head + "<item key='a'><reference category='ObjectClass'><object type='AudioEffectPlayData' id='1'>" + tail,
+      {head + "<item key='a'><reference category='ObjectClass'><object type='AudioEffectPlayData' id='1'>" + tail,
+       false},
   };
-  for (const std::string& text : cases) {
-    maptest::ReadResult result = maptest::ReadXml(text);
-    EXPECT_FALSE(result.ok) << text;
+  for (const Case& c : cases) {
+    maptest::ReadResult result = maptest::ReadXml(c.text);
+    EXPECT_EQ(result.ok, c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_NE(result.printed.find("ERROR: "), std::string::npos) << c.text;
+    }
     if (auto* data = dynamic_cast<AudioEffectComponentData*>(result.object.get())) {
       for (const auto& e : data->GetSoundMap()) {
         if (e.second != nullptr) {

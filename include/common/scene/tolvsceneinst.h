@@ -3,18 +3,17 @@
 // updates the component families once per frame in the game's fixed order.
 #pragma once
 
+#include "common/components/camera/CameraComponent.h"
 #include "pkg/ent/scene.h"
 #include "vix/kernel/string_pool.h"
 
 namespace tolv {
 
-namespace ent {
-class CameraComponentInst;
-}
-
 class TolvSceneInst : public vix::rtti::RTTI<TolvSceneInst, vix::ent::SceneInst, vix::rtti::AbstractPolicy> {
 public:
   using ComponentList = vix::ent::SceneInst::ComponentList;
+  // A family's list of the world camera's frame.
+  using SubsetList = ent::CameraComponentInst::ComponentList;
   // The frame clock in seconds; it must never go back.
   using ClockFunction = float (*)();
 
@@ -42,7 +41,7 @@ public:
 
   // The camera's list of the family for this frame, made empty when absent;
   // an empty list when the camera has no lists this frame.
-  static const ComponentList& GetFamilySubset(ent::CameraComponentInst& camera, vix::PoolString family);
+  static const SubsetList& GetFamilySubset(ent::CameraComponentInst& camera, vix::PoolString family);
 
   // Adds the ten per-family performance items to the tracker, once.
   static void RegisterPerformanceItems();

@@ -1,6 +1,7 @@
 #include "common/application/tolvapplication.h"
 
 #include "common/application/profilesfile.h"
+#include "common/components/collide/DynamicCollision.h"
 
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
@@ -51,6 +52,13 @@ bool ReadWholeNumber(const vix::PieceString& text, int& value) {
   return reader.Deserialize(value);
 }
 
+// The collision drawing option of the current application, when it is the
+// game's.
+bool DrawCollisionOption(const vix::Application& application) {
+  const auto* game = dynamic_cast<const TolvApplication*>(&application);
+  return game != nullptr && game->mbDrawCollision;
+}
+
 } // namespace
 
 TolvApplication::TolvApplication()
@@ -64,6 +72,7 @@ TolvApplication::TolvApplication()
     mPlayerOrder.push_back(player);
     mPlayerHasController.push_back(player == 0);
   }
+  ent::DynamicCollisionInst::SetDrawOptionQuery(&DrawCollisionOption);
 }
 
 TolvApplication::~TolvApplication() = default;

@@ -101,8 +101,8 @@ private:
   vix::CPerformanceItem* mpItem;
 };
 
-const TolvSceneInst::ComponentList& EmptyList() {
-  static const TolvSceneInst::ComponentList sEmpty;
+const TolvSceneInst::SubsetList& EmptySubset() {
+  static const TolvSceneInst::SubsetList sEmpty;
   return sEmpty;
 }
 
@@ -147,10 +147,10 @@ void TolvSceneInst::OnBeginStart() {
 
 void TolvSceneInst::SlotSceneDataChanged() { ComposeEntities(); }
 
-const TolvSceneInst::ComponentList& TolvSceneInst::GetFamilySubset(ent::CameraComponentInst& camera,
-                                                                   vix::PoolString family) {
+const TolvSceneInst::SubsetList& TolvSceneInst::GetFamilySubset(ent::CameraComponentInst& camera,
+                                                                vix::PoolString family) {
   if (camera.mpFamilyLists == nullptr)
-    return EmptyList();
+    return EmptySubset();
   return (*camera.mpFamilyLists)[family];
 }
 
@@ -171,7 +171,7 @@ namespace {
 
 // Updates every instance of the list; the list is read by index, so that an
 // update that activates an entity cannot leave the walk on freed storage.
-void UpdateAll(TolvSceneInst* scene, const TolvSceneInst::ComponentList& list) {
+template <typename List> void UpdateAll(TolvSceneInst* scene, const List& list) {
   for (size_t i = 0; i < list.size(); ++i) {
     vix::ent::ComponentInst* pinst = list[i];
     VIX_ASSERT(pinst != 0);
@@ -208,8 +208,8 @@ void TolvSceneInst::Update() {
   }
 
   ent::CameraComponentInst* camera = FindWorldCamera();
-  auto subset = [&](EFamily family) -> const ComponentList& {
-    return camera != nullptr ? GetFamilySubset(*camera, gFamilies[family]) : EmptyList();
+  auto subset = [&](EFamily family) -> const SubsetList& {
+    return camera != nullptr ? GetFamilySubset(*camera, gFamilies[family]) : EmptySubset();
   };
   UpdateAll(this, subset(EFAMILY_LIGHT));
   {

@@ -1,23 +1,73 @@
-// The scene camera of an entity (family "frustum"). The world entity's camera
-// sorts, each frame, the component instances of the entities it sees into
-// per-family lists and keeps the audio components of far entities; the game
-// scene updates the families "light", "animate" and "attach" and the far
-// audio list from them. The lists belong to one frame: they are replaced by
-// each update and forgotten with ClearFrameLists.
+// The scene camera of an entity (family "frustum"): eye, look-at point and up
+// vector, turned once per frame into the camera data published as "game".
+// The same update sorts the scene's active entities into five per-frame
+// containers: the component instances of the visible entities by family,
+// their drawables, the audio components of far entities, and the collision
+// records of the visible entities (props apart). The game scene updates the
+// families "light", "animate" and "attach" and the far audio list from the
+// world's camera, the viewport queues its visible drawables and the world
+// controller tests its records.
+//
+// The containers, their nodes and their storage come zero-filled from the
+// temporary end of the current memory manager's frame zone and are never
+// freed one by one: the frame's pushed temporary state is popped after the
+// drawing, and ClearFrameLists must forget them before that.
 #pragma once
 
 #include "pkg/ent/component.h"
 #include "pkg/ent/scene.h"
 #include "vix/kernel/string_pool.h"
+#include "vix/kernel/vixvector.h"
+#include "vix/lev2/gfx/camera/cameradata.h"
 #include "vix/math/vector.h"
 
+#include <cstddef>
+#include <functional>
 #include <map>
 
 namespace vix::ent {
 class Drawable;
-}
+class ModelComponentInst;
+} // namespace vix::ent
 
 namespace tolv::ent {
+
+class CollisionPrimitive;
+
+// Zero-filled bytes from the current manager's frame zone, temporary end.
+void* AllocateFrameTemp(size_t size, size_t alignment);
+
+// Storage from the frame zone's temporary end, at the type's alignment;
+// releasing does nothing (the frame's pop reclaims it).
+template <typename T> class FrameTempAllocator {
+public:
+  using value_type = T;
+  template <typename U> struct rebind {
+    using other = FrameTempAllocator<U>;
+  };
+
+  FrameTempAllocator() = default;
+  template <typename U> FrameTempAllocator(const FrameTempAllocator<U>&) {}
+
+  T* allocate(size_t n) { return static_cast<T*>(AllocateFrameTemp(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, size_t = 0) {}
+  void construct(T* p, const T& value) { ::new (static_cast<void*>(p)) T(value); }
+  template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U> void destroy(U* p) { p->~U(); }
+
+  template <typename U> bool operator==(const FrameTempAllocator<U>&) const { return true; }
+  template <typename U> bool operator!=(const FrameTempAllocator<U>&) const { return false; }
+};
+
+// One enabled primitive of a visible entity's dynamic collision component.
+struct CameraCollisionRecord {
+  vix::ent::Entity* mpEntity;
+  vix::PoolString mName; // the primitive's name in the component
+  CollisionPrimitive* mpPrimitive;
+};
+static_assert(sizeof(CameraCollisionRecord) == 3 * sizeof(void*), "a record is three pointers");
 
 class CameraComponentData : public vix::rtti::RTTI<CameraComponentData, vix::ent::ComponentData> {
 public:
@@ -29,27 +79,81 @@ public:
 class CameraComponentInst
     : public vix::rtti::RTTI<CameraComponentInst, vix::ent::ComponentInst, vix::rtti::AbstractPolicy> {
 public:
-  using ComponentList = vix::ent::SceneInst::ComponentList;
-  // Family name to the component instances of the visible entities.
-  using FamilyLists = std::map<vix::PoolString, ComponentList>;
-  using DrawableList = vix::vector<vix::ent::Drawable*>;
+  using ComponentList = vix::vector<vix::ent::ComponentInst*, FrameTempAllocator<vix::ent::ComponentInst*>>;
+  // Family name to the component instances of the visible entities, ordered
+  // by the families' text.
+  using FamilyLists = std::map<vix::PoolString, ComponentList, std::less<vix::PoolString>,
+                               FrameTempAllocator<std::pair<const vix::PoolString, ComponentList>>>;
+  using DrawableList = vix::vector<vix::ent::Drawable*, FrameTempAllocator<vix::ent::Drawable*>>;
+  using CollisionRecordList = vix::vector<CameraCollisionRecord, FrameTempAllocator<CameraCollisionRecord>>;
 
+  // Entities farther than this from the eye have their audio components in
+  // the far list.
+  static constexpr float kFarAudioDistance = 4000.0f;
+  static constexpr float kNear = 1.0f;
+  static constexpr float kFar = 25000.0f;
+  static constexpr float kFovY = 70.0f;
+
+  static void Describe();
   CameraComponentInst(const CameraComponentData* data, vix::ent::Entity* entity);
+
+  // Computes the camera data, publishes it as "game" and rebuilds the five
+  // containers from the scene's active entities.
+  void DoUpdate(vix::ent::SceneInst* scene) override;
+  bool Notify(const vix::event::Event*) override { return false; }
+
+  // Sorts one entity into the containers, which must exist.
+  void ClassifyEntity(vix::ent::Entity* entity);
+  bool IsFarFromEye(const vix::TVector3<float>& position, float distance) const;
+  bool IsVisible(const vix::ent::Entity* entity, const vix::TMatrix4<float>& world) const;
+
+  // The script functions.
+  const vix::TVector3<float>& GetEye() const { return mEye; }
+  void SetEye(vix::TVector3<float> eye) { mEye = eye; }
+  const vix::TVector3<float>& GetLookat() const { return mTarget; }
+  void SetLookat(vix::TVector3<float> target) { mTarget = target; }
+  void SetUpVector(vix::TVector3<float> up) { mUp = up; }
+  vix::TVector3<float> GetUpVector() const { return mUp; }
+
+  vix::lev2::CameraData& GetCameraData() { return mCameraData; }
+  const vix::lev2::CameraData& GetCameraData() const { return mCameraData; }
 
   // Null outside a frame.
   FamilyLists* GetFamilyLists() const { return mpFamilyLists; }
   DrawableList* GetVisibleDrawables() const { return mpVisibleDrawables; }
   ComponentList* GetFarAudioComponents() const { return mpFarAudioComponents; }
-  // Forgets the frame's lists; frees nothing.
+  CollisionRecordList* GetCollisionRecords() const { return mpCollisionRecords; }
+  CollisionRecordList* GetPropCollisionRecords() const { return mpPropCollisionRecords; }
+  // Forgets the frame's containers; frees nothing.
   void ClearFrameLists();
+  // ClearFrameLists on every camera component of the scene's active entities:
+  // called at the frame's end, before the frame's temporary state is popped.
+  static void ClearSceneFrameLists(vix::ent::SceneInst& scene);
 
+private:
+  // The lists of the families met last in this update, by pooled text: most
+  // entities share their families, and the map compares texts.
+  struct FamilyCache {
+    static constexpr int kSlots = 8;
+    const char* mKeys[kSlots] = {};
+    ComponentList* mLists[kSlots] = {};
+    int miNext = 0;
+  };
+  void ClassifyEntity(vix::ent::Entity* entity, FamilyCache& cache);
+  bool IsModelVisible(const vix::ent::ModelComponentInst* model, const vix::TMatrix4<float>& world) const;
+  ComponentList& FamilyList(const vix::PoolString& family, FamilyCache& cache);
+
+public:
   const CameraComponentData* data;
   vix::TVector3<float> mEye;
   vix::TVector3<float> mTarget;
   vix::TVector3<float> mUp;
+  vix::lev2::CameraData mCameraData;
   FamilyLists* mpFamilyLists = nullptr;
   DrawableList* mpVisibleDrawables = nullptr;
   ComponentList* mpFarAudioComponents = nullptr;
+  CollisionRecordList* mpCollisionRecords = nullptr;
+  CollisionRecordList* mpPropCollisionRecords = nullptr;
 };
 
 } // namespace tolv::ent

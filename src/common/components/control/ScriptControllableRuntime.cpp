@@ -1,5 +1,6 @@
 // The script controllable's runtime: group, record and queue tables, the
 // per-frame update of every record, and the events that start scripts.
+#include "common/archetypes/PlayerArchetype.h"
 #include "common/application/invokationcontext.h"
 #include "common/components/audio/AudioStream.h"
 #include "common/components/control/ScriptControllable.h"
@@ -75,7 +76,7 @@ const vix::ent::Archetype* ArchetypeOf(const vix::ent::Entity* entity) {
 }
 
 bool IsPlayer(const vix::ent::Archetype* archetype) {
-  return archetype != nullptr && std::strcmp(archetype->GetClass()->Name().c_str(), "PlayerArchetype") == 0;
+  return archetype != nullptr && tolv::PlayerArchetype::GetClassStatic()->Cast(archetype) != nullptr;
 }
 
 bool IsAttack(PoolString key) {
