@@ -362,12 +362,11 @@ TEST(SpawnData, DescriptionsHaveTheirDefaultsAndAnnotations) {
   EXPECT_STREQ(data.GetFamily().c_str(), "");
 }
 
-TEST(SpawnData, TheArchetypeSetterKeepsOnlyArchetypes) {
+// Another kind of object in the "Archetype" place: see the damaged tables
+// below.
+TEST(SpawnData, TheArchetypeSetterKeepsArchetypes) {
   comptest::InitializeOnce();
   SpawnInfo info;
-  vix::ent::EntData notAnArchetype;
-  info.SetArchetypeAccessor(&notAnArchetype);
-  EXPECT_EQ(info.GetArchetype(), nullptr);
   std::unique_ptr<vix::ent::Archetype> archetype(
       static_cast<vix::ent::Archetype*>(vix::rtti::Class::FindClass(P("ModelArchetype"))->CreateObject()));
   info.SetArchetypeAccessor(archetype.get());
@@ -408,6 +407,39 @@ TEST(SpawnData, ArchetypeSlotsScanTheTable) {
   // The removed descriptions go with the data (the leak check of the
   // sanitizer build would report them otherwise).
   data.reset();
+}
+
+} // namespace
+
+namespace {
+
+// Damaged spawn tables lose only the damaged values; nothing stops or leaks.
+TEST(SpawnData, DamagedTablesLoseOnlyTheirDamagedValues) {
+  comptest::InitializeOnce();
+  const std::string file = comptest::WriteDataFile(
+      "damaged_spawner.qsx",
+      "<object type='SpawnerComponentData' id='0'><property name='SpawnerMap'>"
+      "<item key='a'><reference category='ObjectClass'><object type='SpawnInfo' id='1'>"
+      "<property name='MinCount'>x</property><property name='MaxCount'>4</property></object></reference></item>"
+      "<item key='b'><reference category='ObjectClass'><object type='HealthControllableData' id='2'>"
+      "</object></reference></item>"
+      "<item key='c'><reference category='ObjectClass'><object type='SpawnInfo' id='3'>"
+      "<property name='Archetype'><reference category='ObjectClass'><object type='SpawnInfo' id='4'>"
+      "</object></reference></property></object></reference></item>"
+      "</property></object>");
+  std::unique_ptr<vix::Object> object;
+  comptest::CaptureOutput([&] { object.reset(vix::LoadObject(file.c_str())); });
+  auto* data = dynamic_cast<SpawnerComponentData*>(object.get());
+  ASSERT_NE(data, nullptr);
+  std::string keys;
+  for (const auto& entry : data->GetSpawnerMap())
+    keys += entry.first.c_str();
+  EXPECT_EQ(keys, "ac");
+  EXPECT_EQ(data->GetSpawnerMap()[0].second->miMaxCount, 4);
+  for (const auto& entry : data->GetSpawnerMap()) {
+    ASSERT_NE(entry.second, nullptr);
+    EXPECT_EQ(entry.second->GetArchetype(), nullptr) << entry.first.c_str();
+  }
 }
 
 } // namespace

@@ -29,8 +29,10 @@ public:
 
   vix::ent::Archetype* GetArchetype() const { return mpArchetype; }
   // Keeps the object only when it is an archetype; anything else gives null.
-  void SetArchetypeAccessor(vix::Object* const& object);
-  void GetArchetypeAccessor(vix::Object*& out) const;
+  // A file that names another kind of object there loses that value (the
+  // object read for it is freed).
+  void SetArchetypeAccessor(vix::ent::Archetype* const& object);
+  void GetArchetypeAccessor(vix::ent::Archetype*& out) const { out = mpArchetype; }
   void SetArchetype(vix::ent::Archetype* archetype) { mpArchetype = archetype; }
 
   vix::ent::Archetype* mpArchetype = nullptr;

@@ -95,7 +95,7 @@ bool IsPlayerByArchetype(const vix::ent::Entity* entity) { return SpawnerIsPlaye
 void SpawnInfo::Describe() {
   using vix::reflect::DirectObjectPropertyType;
   auto& d = GetClassStatic()->Description();
-  d.AddProperty("Archetype", new vix::reflect::AccessorObjectPropertyType<vix::Object*>(
+  d.AddProperty("Archetype", new vix::reflect::AccessorObjectPropertyType<vix::ent::Archetype*>(
                                  &SpawnInfo::GetArchetypeAccessor, &SpawnInfo::SetArchetypeAccessor));
   d.AnnotateProperty("Archetype", "editor.choicelist", "archetype");
   d.AnnotateProperty("Archetype", "editor.factorylistbase", "Ent3dArchetype");
@@ -118,13 +118,12 @@ void SpawnInfo::Describe() {
                 new DirectObjectPropertyType<bool>(&SpawnInfo::mbConstrainEntitiesToNavMesh));
 }
 
-void SpawnInfo::SetArchetypeAccessor(vix::Object* const& object) {
+void SpawnInfo::SetArchetypeAccessor(vix::ent::Archetype* const& object) {
   mpArchetype = object != nullptr
                     ? static_cast<vix::ent::Archetype*>(vix::ent::Archetype::GetClassStatic()->Cast(object))
                     : nullptr;
 }
 
-void SpawnInfo::GetArchetypeAccessor(vix::Object*& out) const { out = mpArchetype; }
 
 ///////////////////////////////////////////////////////////////////////////////
 
