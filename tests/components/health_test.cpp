@@ -206,22 +206,28 @@ TEST(HealthChange, ConstructionStartAndFunctions) {
 
 ///////////////////////////////////////////////////////////////////////////////
 
-// A model of four named meshes (name order: a_gone, b_hurt, c_fine, d_hat)
-// drawn on the entity.
-class DamageMeshes : public ::testing::Test {
-protected:
-  void SetUp() override {
-    comptest::InitializeOnce();
-    for (const char* name : {"a_gone", "b_hurt", "c_fine", "d_hat"}) {
+// A model of named meshes drawn on the harness's entity.
+struct DrawnModel {
+  DrawnModel(comptest::EntityHarness& harness, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
       auto* mesh = new vix::lev2::XgmMesh;
       mesh->SetMeshName(P(name));
       mModel.AddMesh(mesh);
     }
     mInst = std::make_unique<vix::lev2::XgmModelInst>(&mModel);
-    mDrawable = std::make_unique<vix::ent::ModelDrawable>(&mHarness.GetEntity());
+    mDrawable = std::make_unique<vix::ent::ModelDrawable>(&harness.GetEntity());
     mDrawable->SetModelInst(mInst.get());
-    mHarness.GetEntity().AddDrawable(mDrawable.get());
+    harness.GetEntity().AddDrawable(mDrawable.get());
   }
+  vix::lev2::XgmModel mModel;
+  std::unique_ptr<vix::lev2::XgmModelInst> mInst;
+  std::unique_ptr<vix::ent::ModelDrawable> mDrawable;
+};
+
+// Four meshes (name order: a_gone, b_hurt, c_fine, d_hat).
+class DamageMeshes : public ::testing::Test {
+protected:
+  void SetUp() override { comptest::InitializeOnce(); }
   std::string Shown() const {
     std::string out;
     for (int i = 0; i < mModel.GetNumMeshes(); ++i)
@@ -231,9 +237,9 @@ protected:
   }
 
   comptest::EntityHarness mHarness;
-  vix::lev2::XgmModel mModel;
-  std::unique_ptr<vix::lev2::XgmModelInst> mInst;
-  std::unique_ptr<vix::ent::ModelDrawable> mDrawable;
+  DrawnModel mDrawn{mHarness, {"a_gone", "b_hurt", "c_fine", "d_hat"}};
+  vix::lev2::XgmModel& mModel = mDrawn.mModel;
+  vix::lev2::XgmModelInst* mInst = mDrawn.mInst.get();
 };
 
 TEST_F(DamageMeshes, TheMeshBelowThePercentageShows) {
@@ -296,15 +302,6 @@ class DamageSounds : public soundtest::SoundTest {
 protected:
   void SetUp() override {
     SoundTest::SetUp();
-    for (const char* name : {"a_gone", "b_hurt", "c_fine"}) {
-      auto* mesh = new vix::lev2::XgmMesh;
-      mesh->SetMeshName(P(name));
-      mModel.AddMesh(mesh);
-    }
-    mInst = std::make_unique<vix::lev2::XgmModelInst>(&mModel);
-    mDrawable = std::make_unique<vix::ent::ModelDrawable>(&mHarness.GetEntity());
-    mDrawable->SetModelInst(mInst.get());
-    mHarness.GetEntity().AddDrawable(mDrawable.get());
     mAudioData.AddBank("fx", mBank.get());
     for (const char* name : {"a_gone", "b_hurt", "c_fine"})
       mAudioData.AddSound(name, soundtest::Single("step"));
@@ -318,9 +315,8 @@ protected:
   }
 
   comptest::EntityHarness mHarness;
-  vix::lev2::XgmModel mModel;
-  std::unique_ptr<vix::lev2::XgmModelInst> mInst;
-  std::unique_ptr<vix::ent::ModelDrawable> mDrawable;
+  DrawnModel mDrawn{mHarness, {"a_gone", "b_hurt", "c_fine"}};
+  vix::lev2::XgmModelInst* mInst = mDrawn.mInst.get();
   std::unique_ptr<vix::lev2::AudioBank> mBank = soundtest::LoadFxBank();
   tolv::ent::AudioEffectComponentData mAudioData;
   tolv::ent::AudioEffectComponentInst* mAudio = nullptr;
