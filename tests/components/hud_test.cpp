@@ -4,6 +4,7 @@
 #include "common/components/hud/HudComponent.h"
 #include "component_harness.h"
 #include "vix/asset/AssetClass.h"
+#include "vix/object/Event.h"
 #include "vix/lev2/gfx/texture.h"
 
 #include <gtest/gtest.h>

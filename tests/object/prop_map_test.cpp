@@ -168,11 +168,13 @@ TEST_F(PropMapTest, ReadingAddsToWhatTheCollectionHolds) {
       Items({Item(Number("int", 1), Number("int", 7)), Item(Number("int", 1), Number("int", 8)),
              Item(Number("int", 2), Number("int", 9))});
   {
-    // std::map keeps its element for a key it holds.
+    // std::map keeps its element for a key it holds and refuses the item, as
+    // a single-key table does: the property fails (the reader gives up the
+    // value it read, so an object read for it is not left without an owner).
     Maps maps;
     maps.ordered = {{1, 5}};
     vixtest::TokenDeserializer reader(repeated);
-    EXPECT_TRUE(Prop("Ordered")->Deserialize(reader, &maps));
+    EXPECT_FALSE(Prop("Ordered")->Deserialize(reader, &maps));
     EXPECT_EQ(Pairs(maps.ordered), (std::vector<std::pair<int, int>>{{1, 5}, {2, 9}}));
   }
   {

@@ -18,10 +18,10 @@ template <typename M> struct MapTraits;
 
 template <typename K, typename V, typename C, typename A> struct MapTraits<std::map<K, V, C, A>> {
   static bool IsMulti(const std::map<K, V, C, A>&) { return false; }
-  // std::map keeps its element when the key is already present.
+  // A key already present is refused: the existing element stays, and the
+  // reader gives up the value it read for the refused one.
   static bool Insert(std::map<K, V, C, A>& map, const K& key, const V& value) {
-    map.insert(std::make_pair(key, value));
-    return true;
+    return map.insert(std::make_pair(key, value)).second;
   }
   static void Erase(std::map<K, V, C, A>& map, typename std::map<K, V, C, A>::iterator it) {
     map.erase(it);

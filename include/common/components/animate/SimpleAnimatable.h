@@ -188,11 +188,10 @@ private:
   void RegisterPlaying(MaskSlot& slot, const vix::PoolString& name);
   void UnregisterPlaying(MaskSlot& slot, const vix::PoolString& name);
   template <typename F> void ForNamed(const vix::PoolString& name, F&& apply);
-  // Where the entity's ground controllable hands its locomotion animations
-  // to the queue and takes them back after the queue's last entry; the
-  // ground controllable connects itself here.
-  void DisableGroundControl() {}
-  void EnableGroundControl() {}
+  // The entity's ground controllable hands its locomotion animations to the
+  // queue and takes them back after the queue's last entry.
+  void DisableGroundControl();
+  void EnableGroundControl();
 
   const SimpleAnimatableData* mpData;
   std::deque<QueuedAnimation> mQueue;

@@ -3,6 +3,7 @@
 #include "common/components/animate/SimpleAnimatable.h"
 
 #include "common/components/animate/AnimSeqTable.h"
+#include "common/components/control/GroundControllable.h"
 #include "common/events/animation_events.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
@@ -465,6 +466,18 @@ void SimpleAnimatableInst::QueueAnimation(PoolString name, float speed, float bl
   if (mQueue.empty())
     PlayAnimationEx(DefaultMaskName(), name, 0, speed, blendDuration, loop);
   mQueue.push_back(QueuedAnimation{name, speed, blendDuration, loop});
+}
+
+void SimpleAnimatableInst::DisableGroundControl() {
+  auto* ground = GetEntity() != nullptr ? GetEntity()->GetTypedComponent<GroundControllableInst>() : nullptr;
+  if (ground != nullptr)
+    ground->Disable();
+}
+
+void SimpleAnimatableInst::EnableGroundControl() {
+  auto* ground = GetEntity() != nullptr ? GetEntity()->GetTypedComponent<GroundControllableInst>() : nullptr;
+  if (ground != nullptr)
+    ground->Enable();
 }
 
 void SimpleAnimatableInst::FlushQueue() {

@@ -5,6 +5,7 @@
 #include "common/components/collide/Navigatable.h"
 #include "common/events/motion_events.h"
 #include "pkg/ent/entity.h"
+#include "pkg/ent/scene.h"
 #include "vix/kernel/debug.h"
 #include "vix/reflect/ObjectFunctor.h"
 #include "vix/reflect/ObjectPropertyType.h"
