@@ -44,6 +44,13 @@ public:
   bool IsCinematicRunning() const { return mbCinematicRunning; }
   void SetCinematicRunning(bool running) { mbCinematicRunning = running; }
 
+  // Whether the entity is one of the player characters, respectively an
+  // enemy. So far a player is told by its archetype alone and no entity
+  // counts as an enemy: the state-machine test of both comes with the
+  // state-machine controllable.
+  bool EntityIsPlayer(const vix::ent::Entity* entity) const;
+  bool EntityIsEnemy(const vix::ent::Entity* entity) const;
+
 private:
   const WorldControllerData* mData;
   bool mbConveyorEnabled = true;

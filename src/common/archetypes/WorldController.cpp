@@ -1,5 +1,7 @@
 #include "common/archetypes/WorldController.h"
 
+#include "common/archetypes/PlayerArchetype.h"
+
 #include "vix/reflect/ObjectFunctor.h"
 #include "vix/reflect/ObjectPropertyType.h"
 
@@ -25,6 +27,10 @@ void WorldControllerInst::Describe() {
 
 WorldControllerInst::WorldControllerInst(const WorldControllerData* data, vix::ent::Entity* entity)
     : RTTIType(data, entity), mData(data) {}
+
+bool WorldControllerInst::EntityIsPlayer(const vix::ent::Entity* entity) const { return IsPlayerEntity(entity); }
+
+bool WorldControllerInst::EntityIsEnemy(const vix::ent::Entity*) const { return false; }
 
 } // namespace tolv
 
