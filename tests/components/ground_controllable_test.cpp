@@ -5,6 +5,7 @@
 #include "common/events/health_events.h"
 #include "ground_fixtures.h"
 #include "vix/object/LoadObject.h"
+#include "vix/reflect/IObjectProperty.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The heads-up display's state: its starting values, the names it interns
 // and its fades.
 #include "common/menu/hud.h"
+#include "vix/kernel/string_pool.h"
 
 #include <gtest/gtest.h>
 
