@@ -51,7 +51,10 @@ case "${1:-}" in
   asan)
     install_packages
     build build-asan -DVIX_SANITIZE=ON -DVIX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-    run_tests build-asan
+    # The software rasteriser draws on the calling thread: the leak checker
+    # stops every thread at exit, and rasteriser threads tearing down then
+    # have crashed its tracer.
+    LP_NUM_THREADS=0 run_tests build-asan
     ;;
   *)
     echo "usage: $0 game|test|asan" >&2
