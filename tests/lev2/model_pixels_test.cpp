@@ -101,28 +101,12 @@ protected:
   // camera, the instance queued by the drawable, the camera's matrices pushed.
   // Without a manager the frame has the fallback head light.
   void DrawFrame(XgmModelInst& inst, LightManager* manager = nullptr) {
-    vixtest::TestRenderer renderer(target);
-    lighttest::FallbackLights lights(camera);
-    renderer.GetFrameInfo().mpLightManager = manager != nullptr ? manager : &lights.manager;
-    renderer.GetFrameInfo().mpCameraData = &camera;
-    target->SetClearColor(vix::TVector4<float>(0.25f, 0.25f, 0.25f, 1.0f));
-    target->BeginFrame();
-    target->SetRenderFrameInfo(&renderer.GetFrameInfo());
-    vixtest::TestModelDrawable drawable;
-    drawable.mpInstance = &inst;
-    drawable.QueueToRenderer(&renderer);
-    renderer.SetCameraData(&camera);
-    target->PushVMatrix(camera.GetVMatrix());
-    target->PushPMatrix(camera.GetPMatrix());
-    renderer.DrawQueue();
-    target->PopPMatrix();
-    target->PopVMatrix();
-    pixels.clear();
-    for (int y = 0; y < target->GetH(); ++y)
-      for (int x = 0; x < target->GetW(); ++x)
-        pixels.push_back(modeltest::ModelWindowPixel(target, x, y));
-    target->SetRenderFrameInfo(nullptr);
-    target->EndFrame();
+    vixtest::DrawModelFrame(target, inst, camera, manager, vix::TVector4<float>(0.25f, 0.25f, 0.25f, 1.0f), [&] {
+      pixels.clear();
+      for (int y = 0; y < target->GetH(); ++y)
+        for (int x = 0; x < target->GetW(); ++x)
+          pixels.push_back(modeltest::ModelWindowPixel(target, x, y));
+    });
   }
 
   // The pixel of the last frame where the world point shows.

@@ -109,4 +109,28 @@ void TestModelDrawable::QueueToRenderer(Renderer* renderer) const {
   }
 }
 
+void DrawModelFrame(vix::lev2::GfxTarget* target, vix::lev2::XgmModelInst& inst, vix::lev2::CameraData& camera,
+                    vix::lev2::LightManager* manager, const vix::TVector4<float>& clear,
+                    const std::function<void()>& read_back) {
+  TestRenderer renderer(target);
+  lighttest::FallbackLights lights(camera);
+  renderer.GetFrameInfo().mpLightManager = manager != nullptr ? manager : &lights.manager;
+  renderer.GetFrameInfo().mpCameraData = &camera;
+  target->SetClearColor(clear);
+  target->BeginFrame();
+  target->SetRenderFrameInfo(&renderer.GetFrameInfo());
+  TestModelDrawable drawable;
+  drawable.mpInstance = &inst;
+  drawable.QueueToRenderer(&renderer);
+  renderer.SetCameraData(&camera);
+  target->PushVMatrix(camera.GetVMatrix());
+  target->PushPMatrix(camera.GetPMatrix());
+  renderer.DrawQueue();
+  target->PopPMatrix();
+  target->PopVMatrix();
+  read_back();
+  target->SetRenderFrameInfo(nullptr);
+  target->EndFrame();
+}
+
 } // namespace vixtest

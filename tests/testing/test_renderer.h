@@ -11,6 +11,7 @@
 #include "vix/math/vector.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vix {
@@ -18,7 +19,10 @@ class TransformNode;
 }
 
 namespace vix::lev2 {
+class CameraData;
 class GfxMaterialUITextured;
+class GfxTarget;
+class LightManager;
 class XgmModelInst;
 }
 
@@ -57,5 +61,14 @@ struct TestModelDrawable {
 
   void QueueToRenderer(vix::lev2::Renderer* renderer) const;
 };
+
+
+// One frame of a model instance as the game's viewport draws the world: the
+// frame's lights (the fallback head light without a manager) and camera, the
+// instance queued by a TestModelDrawable, the camera's matrices pushed. The
+// read-back runs inside the frame, after the queue is drawn.
+void DrawModelFrame(vix::lev2::GfxTarget* target, vix::lev2::XgmModelInst& inst, vix::lev2::CameraData& camera,
+                    vix::lev2::LightManager* manager, const vix::TVector4<float>& clear,
+                    const std::function<void()>& read_back);
 
 } // namespace vixtest

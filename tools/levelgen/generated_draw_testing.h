@@ -68,25 +68,8 @@ public:
   Frame(vix::lev2::XgmModelInst& inst, vix::lev2::CameraData& camera) : mCamera(camera) {
     vix::lev2::GfxTargetDX* target = Window().target;
     target->SetViewport(0, 0, kW, kH);
-    vixtest::TestRenderer renderer(target);
-    lighttest::FallbackLights lights(camera);
-    renderer.GetFrameInfo().mpLightManager = &lights.manager;
-    renderer.GetFrameInfo().mpCameraData = &camera;
-    target->SetClearColor(vix::TVector4<float>(0, 0, 0, 1));
-    target->BeginFrame();
-    target->SetRenderFrameInfo(&renderer.GetFrameInfo());
-    vixtest::TestModelDrawable drawable;
-    drawable.mpInstance = &inst;
-    drawable.QueueToRenderer(&renderer);
-    renderer.SetCameraData(&camera);
-    target->PushVMatrix(camera.GetVMatrix());
-    target->PushPMatrix(camera.GetPMatrix());
-    renderer.DrawQueue();
-    target->PopPMatrix();
-    target->PopVMatrix();
-    mPixels = vixtest::BackBufferPixels(kW, kH);
-    target->SetRenderFrameInfo(nullptr);
-    target->EndFrame();
+    vixtest::DrawModelFrame(target, inst, camera, nullptr, vix::TVector4<float>(0, 0, 0, 1),
+                            [&] { mPixels = vixtest::BackBufferPixels(kW, kH); });
     vix::lev2::CFontMan::Reset(target);
   }
 
