@@ -51,10 +51,11 @@ case "${1:-}" in
   asan)
     install_packages
     build build-asan -DVIX_SANITIZE=ON -DVIX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-    # The software rasteriser draws on the calling thread: the leak checker
-    # stops every thread at exit, and rasteriser threads tearing down then
-    # have crashed its tracer.
-    LP_NUM_THREADS=0 run_tests build-asan
+    # The leak checker stops every thread at exit, and driver threads still
+    # tearing down then have crashed its tracer: the software rasteriser
+    # draws on the calling thread and the driver keeps no shader cache, whose
+    # writer is a thread of its own, so GL tests start no thread at all.
+    LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests build-asan
     ;;
   *)
     echo "usage: $0 game|test|asan" >&2
