@@ -135,9 +135,13 @@ TEST_F(HudGaugesTest, ColourAndPortraitFollowTheCharacterOfTheSlot) {
     size_t renderables;
   };
   for (const Case& c :
-       {Case{1, 3, 100, "kesh_portrait", 0.15f, 0.65f, 1.0f, 2}, Case{1, 1, 100, "tobble_portrait", 0.125f, 0.75f, 1.0f, 2},
-        Case{2, 2, 60, "quorr_portrait", 0.175f, 0.65f, 1.0f, 4}, Case{3, 0, 0, "grix_portrait", 0.175f, 0.65f, 0.4f, 6},
-        Case{3, 7, 100, nullptr, 0, 0, 0.4f, 5}}) {
+       {// The lead has pad 0: white. The others have no pad: grey 0.6 while
+        // alive, 0.4 at 0 % whatever their pad.
+        Case{0, 0, 100, "grix_portrait", 0.175f, 0.65f, 1.0f, 2},
+        Case{1, 3, 100, "kesh_portrait", 0.15f, 0.65f, 0.6f, 2},
+        Case{1, 1, 100, "tobble_portrait", 0.125f, 0.75f, 0.6f, 2},
+        Case{2, 2, 60, "quorr_portrait", 0.175f, 0.65f, 0.6f, 4},
+        Case{3, 0, 0, "grix_portrait", 0.175f, 0.65f, 0.4f, 6}, Case{3, 7, 100, nullptr, 0, 0, 0.4f, 5}}) {
     SCOPED_TRACE(c.slot * 10 + c.character);
     mApp.mPlayerOrder[c.slot] = c.character;
     if (c.character < 4)
@@ -169,7 +173,15 @@ TEST_F(HudGaugesTest, HealthIsReadFromTheCharacterNotTheSlot) {
 }
 
 TEST_F(HudGaugesTest, GaugesBeyondThePlayersOrWithoutAWorldAreNotDrawn) {
-  mpWorld->mPlayers.pop_back();
+  // A level with three of the four characters.
+  shelltest::LoadedScene three = shelltest::LoadScene("../hud/three_players.qsx");
+  ASSERT_NE(three.mScene, nullptr);
+  shelltest::SetModeQuietly(*three.mScene, 2);
+  auto* world = three.mScene->FindTypedEntityComponent<tolv::WorldControllerInst>("world");
+  ASSERT_NE(world, nullptr);
+  world->Startup(three.mScene.get());
+  ASSERT_EQ(world->GetPlayers().size(), 3u);
+  Hud().AttachScene(three.mScene.get());
   EXPECT_TRUE(DrawGauge(3).empty());
   EXPECT_FALSE(DrawGauge(2).empty());
   // A character index past the list shows 0 %.
@@ -180,6 +192,8 @@ TEST_F(HudGaugesTest, GaugesBeyondThePlayersOrWithoutAWorldAreNotDrawn) {
   Hud().AttachScene(mScene.mScene.get()); // a scene without "world"
   for (int slot = 0; slot < 4; ++slot)
     EXPECT_TRUE(DrawGauge(slot).empty());
+  Hud().AttachScene(nullptr);
+  shelltest::SetModeQuietly(*three.mScene, 4);
 }
 
 TEST_F(HudGaugesTest, TheBossBarFollowsItsTwoVariables) {
