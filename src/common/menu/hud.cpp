@@ -186,7 +186,9 @@ void HUDManager::Init(vix::lev2::CUIViewport* viewport) {
     mItemIcons.insert(kind, LoadHudSprite(kItemIconPaths[kind]));
 
   Replace(mpSkipNoticeSprite, LoadHudSprite("data://menuhud/textures/no_skip_button"));
-  mpLetterboxTexture = vix::asset::DeclareAsset<vix::lev2::CTexture>(vix::PieceString("data://menuhud/textures/letterbox"));
+  // Declared here, loaded with the other pending assets before the first frame.
+  mpLetterboxTexture =
+      vix::asset::DeclareAsset<vix::lev2::CTexture>(vix::PieceString("data://menuhud/textures/letterbox"));
   mpFadeTexture = vix::asset::DeclareAsset<vix::lev2::CTexture>(vix::PieceString("data://menuhud/textures/fade"));
 }
 
