@@ -13,6 +13,7 @@
 #include "vix/math/vector.h"
 
 #include <cstdint>
+#include <span>
 
 namespace vix {
 struct Frustum;
@@ -191,9 +192,20 @@ public:
   bool ApplyPlaneRule(vix::ent::Entity* player, ent::SimpleMovableInst& movable, const vix::TPlane<float>& plane);
   // The confinement of one player to the frustum's four side planes.
   void ConfinePlayer(vix::ent::Entity* player, ent::SimpleMovableInst& movable, const vix::Frustum& frustum);
+  // The confinement of every active player, then the leash to their
+  // centroid.
+  void ConfineAndLeash(const vix::Frustum& frustum);
+
+  // One pass of the contact bookkeeping: every record's touched mark
+  // cleared, the pairs of the lists tested while collisions are on (every
+  // pair of `records`, then every record against every prop), then the end
+  // events of the records not touched.
+  void ContactPass(std::span<const ent::CameraCollisionRecord> records,
+                   std::span<const ent::CameraCollisionRecord> props);
 
 private:
-  void TestContacts(const void* records, const void* props);
+  void TestContacts(std::span<const ent::CameraCollisionRecord> records,
+                    std::span<const ent::CameraCollisionRecord> props);
   void HandleContact(const ent::CameraCollisionRecord& a, const ent::CameraCollisionRecord& b,
                      const vix::TVector3<float>& v);
   void EndContacts();
@@ -202,7 +214,6 @@ private:
   int32_t NumPlayers() const { return static_cast<int32_t>(mPlayers.size()); }
   void RestartMachine(vix::ent::Entity* player);
   void LockGameCamera();
-  void ConfineAndLeash(const vix::Frustum& frustum);
 
   vix::vector<vix::ent::Entity*> mPlayers;
   bool mbDebugCinePending = false;

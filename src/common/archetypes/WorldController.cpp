@@ -80,16 +80,18 @@ void WorldControllerInst::LockGameCamera() { world::SetCameraLocked(GetEntity(),
 void WorldControllerInst::DoUpdate(vix::ent::SceneInst* scene) {
   mpScene = scene;
   LockGameCamera();
-  for (WorldContact& contact : mContacts)
-    contact.mbTouched = false;
+  std::span<const ent::CameraCollisionRecord> records;
+  std::span<const ent::CameraCollisionRecord> props;
   if (mbCollisionEnabled) {
-    auto* camera = GetEntity()->GetTypedComponent<ent::CameraComponentInst>();
-    if (camera != nullptr) {
+    if (auto* camera = GetEntity()->GetTypedComponent<ent::CameraComponentInst>()) {
       ConfineAndLeash(camera->GetCameraData().GetFrustum());
-      TestContacts(camera->GetCollisionRecords(), camera->GetPropCollisionRecords());
+      if (const auto* list = camera->GetCollisionRecords())
+        records = std::span<const ent::CameraCollisionRecord>(list->empty() ? nullptr : &(*list)[0], list->size());
+      if (const auto* list = camera->GetPropCollisionRecords())
+        props = std::span<const ent::CameraCollisionRecord>(list->empty() ? nullptr : &(*list)[0], list->size());
     }
   }
-  EndContacts();
+  ContactPass(records, props);
   PollControllerAttach();
   if (mbDebugCinePending) {
     StartGamePlay();
@@ -99,6 +101,15 @@ void WorldControllerInst::DoUpdate(vix::ent::SceneInst* scene) {
   }
   if (mbCinematicRunning)
     WatchSkip();
+}
+
+void WorldControllerInst::ContactPass(std::span<const ent::CameraCollisionRecord> records,
+                                      std::span<const ent::CameraCollisionRecord> props) {
+  for (WorldContact& contact : mContacts)
+    contact.mbTouched = false;
+  if (mbCollisionEnabled)
+    TestContacts(records, props);
+  EndContacts();
 }
 
 ///////////////////////////////////////////////////////////////////////////////
@@ -225,26 +236,18 @@ vix::TVector3<float> WorldControllerInst::CapsuleContact(const ent::CameraCollis
   return vix::TVector3<float>(d.x, 0.0f, d.z) * (radius - m) / m;
 }
 
-void WorldControllerInst::TestContacts(const void* recordList, const void* propList) {
-  using List = ent::CameraComponentInst::CollisionRecordList;
-  const auto* records = static_cast<const List*>(recordList);
-  const auto* props = static_cast<const List*>(propList);
-  if (records == nullptr)
-    return;
+void WorldControllerInst::TestContacts(std::span<const ent::CameraCollisionRecord> records,
+                                       std::span<const ent::CameraCollisionRecord> props) {
   const vix::TVector3<float> zero(0.0f, 0.0f, 0.0f);
-  const size_t count = records->size();
-  for (size_t i = 0; i < count; ++i) {
-    const ent::CameraCollisionRecord& a = (*records)[i];
+  const size_t count = records.size();
+  for (size_t i = 0; i < count; ++i)
     for (size_t j = i + 1; j < count; ++j) {
-      const vix::TVector3<float> v = CapsuleContact(a, (*records)[j]);
+      const vix::TVector3<float> v = CapsuleContact(records[i], records[j]);
       if (!(v == zero))
-        HandleContact(a, (*records)[j], v);
+        HandleContact(records[i], records[j], v);
     }
-  }
-  if (props == nullptr)
-    return;
-  for (const ent::CameraCollisionRecord& a : *records)
-    for (const ent::CameraCollisionRecord& b : *props) {
+  for (const ent::CameraCollisionRecord& a : records)
+    for (const ent::CameraCollisionRecord& b : props) {
       const vix::TVector3<float> v = CapsuleContact(a, b);
       if (!(v == zero))
         HandleContact(a, b, v);
