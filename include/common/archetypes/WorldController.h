@@ -31,6 +31,7 @@ struct SkullVoiceOvers;
 
 namespace ent {
 struct CameraCollisionRecord;
+class Capsule;
 class SimpleMovableInst;
 } // namespace ent
 
@@ -204,6 +205,12 @@ public:
                    std::span<const ent::CameraCollisionRecord> props);
 
 private:
+  // A capsule of the pass and its base point.
+  struct PlacedCapsule {
+    const ent::Capsule* mpCapsule; // null: not a capsule
+    vix::TVector3<float> mBase;
+  };
+  static void GatherCapsules(std::span<const ent::CameraCollisionRecord> records, vix::vector<PlacedCapsule>& out);
   void TestContacts(std::span<const ent::CameraCollisionRecord> records,
                     std::span<const ent::CameraCollisionRecord> props);
   void HandleContact(const ent::CameraCollisionRecord& a, const ent::CameraCollisionRecord& b,
@@ -228,6 +235,9 @@ private:
   int32_t miNumControllers = 0;
   SkullVoiceOvers* mpSkullVoiceOvers = nullptr;
   vix::ent::SceneInst* mpScene = nullptr;
+  // Scratch of the contact pass, kept to spare allocations.
+  vix::vector<PlacedCapsule> mRecordCapsules;
+  vix::vector<PlacedCapsule> mPropCapsules;
 };
 
 // A player that drives itself: no followed entity, alive, not being warped.
