@@ -1,5 +1,7 @@
 #include "input_fixtures.h"
 
+#include "particle_fixtures.h"
+
 #include "vix/asset/Asset.h"
 
 #include <fstream>
@@ -62,6 +64,9 @@ tolv::ent::InputControllableData* InputDataWithoutTextures() {
 }
 
 InputScene::InputScene(std::initializer_list<PlayerSpec> players, bool camera) {
+  // The component's material finds the solid shader loaded for the device,
+  // whichever test of the program runs first.
+  particletest::ParticleDxWindow();
   using Kind = scripttest::ScriptScene::Kind;
   if (camera)
     mScene.Describe("world", Kind::Prop, {new tolv::WorldControllerData(), new tolv::ent::CameraComponentData()});
