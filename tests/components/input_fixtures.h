@@ -9,6 +9,7 @@
 #include "common/components/control/ChsmControllable.h"
 #include "common/components/control/InputControllable.h"
 #include "common/components/control/SimpleMovable.h"
+#include "nav_fixtures.h"
 #include "script_fixtures.h"
 #include "vix/lev2/input/input_device.h"
 

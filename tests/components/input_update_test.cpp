@@ -23,12 +23,6 @@ using inputtest::Vec3;
 using tolv::ent::InputControllableData;
 using tolv::ent::InputControllableInst;
 
-void ExpectVec(const Vec3& got, const Vec3& want, float tolerance = 1e-3f) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
-
 TEST(InputData, TheDataLoadsTheFourMarkerTexturesOfTheControlFamily) {
   comptest::InitializeOnce();
   std::unique_ptr<InputControllableData> data;
@@ -101,7 +95,7 @@ TEST_P(InputIdle, TheUpdateDoesNothing) {
   pad.Press({172}, 127, 0);
   scene.Update();
   EXPECT_EQ(scene.ActiveTriggers(), "");
-  ExpectVec(scene.Movable()->GetMotive(), Vec3(1, 2, 3), 0.0f);
+  navtest::ExpectNear(scene.Movable()->GetMotive(), Vec3(1, 2, 3), 0.0f);
   EXPECT_EQ(input->GetRumbleTime(), 0.3f);
 }
 
@@ -121,13 +115,13 @@ TEST(InputUpdate, AFreshDeviceIsIgnoredForExactlyOneUpdate) {
   pad.Press({172}, 127, 0);
   scene.Update();
   EXPECT_EQ(scene.ActiveTriggers(), "");
-  ExpectVec(scene.Movable()->GetMotive(), Vec3(1, 2, 3), 0.0f);
+  navtest::ExpectNear(scene.Movable()->GetMotive(), Vec3(1, 2, 3), 0.0f);
   EXPECT_EQ(input->GetRumbleTime(), 0.0f) << "binding ends the rumble";
   EXPECT_FALSE(input->IsDeviceChanged());
 
   scene.Update();
   EXPECT_EQ(scene.ActiveTriggers(), "Jump");
-  ExpectVec(scene.Movable()->GetMotive(), Vec3(350, 0, 0));
+  navtest::ExpectNear(scene.Movable()->GetMotive(), Vec3(350, 0, 0), 1e-3f);
 }
 
 // Buttons as the frame reads them: pressed (not held before), held (also
@@ -197,7 +191,7 @@ TEST(InputUpdate, LostWindowFocusEndsTheUpdateBeforeAnyButton) {
   scene.Update();
   GameWindowActive = true;
   EXPECT_EQ(scene.ActiveTriggers(), "");
-  ExpectVec(scene.Movable()->GetMotive(), Vec3(1, 2, 3), 0.0f);
+  navtest::ExpectNear(scene.Movable()->GetMotive(), Vec3(1, 2, 3), 0.0f);
 }
 
 // The motive without a camera: stick and direction buttons, each row's
@@ -219,7 +213,7 @@ TEST_P(InputMotive, TheInputSetsTheMotiveAtFullSpeed) {
   scene.Bind(pad);
   pad.Hold(row.held, row.stickX, row.stickY);
   scene.Update();
-  ExpectVec(scene.Movable()->GetMotive(), row.motive);
+  navtest::ExpectNear(scene.Movable()->GetMotive(), row.motive, 1e-3f);
 }
 
 // 3:4 stick: (0.6, 0.8) of 350 is (210, 280).
@@ -252,7 +246,7 @@ TEST(InputUpdate, WithoutInputGravitySlowsTheCharacterAndNoGravityStopsIt) {
     movable->SetVelocity(Vec3(100, -40, 50));
     pad.Hold({});
     scene.Update();
-    ExpectVec(movable->GetMotive(), gravity ? Vec3(80, -40, 40) : Vec3(0, 0, 0));
+    navtest::ExpectNear(movable->GetMotive(), gravity ? Vec3(80, -40, 40) : Vec3(0, 0, 0), 1e-3f);
   }
 }
 
@@ -287,7 +281,7 @@ TEST_P(InputCamera, TheMotiveTurnsIntoTheCamerasFrame) {
     pad.Hold({}, input.x, input.y);
     scene.Update();
     SCOPED_TRACE(std::to_string(input.x) + "," + std::to_string(input.y));
-    ExpectVec(scene.Movable()->GetMotive(), input.direction * 350.0f, 0.05f);
+    navtest::ExpectNear(scene.Movable()->GetMotive(), input.direction * 350.0f, 0.05f);
   }
 }
 
@@ -307,7 +301,7 @@ TEST(InputUpdate, WithoutACameraComponentTheStickIsNotTurned) {
   scene.Bind(pad);
   pad.Hold({}, 0, -127);
   scene.Update();
-  ExpectVec(scene.Movable()->GetMotive(), Vec3(0, 0, -350));
+  navtest::ExpectNear(scene.Movable()->GetMotive(), Vec3(0, 0, -350), 1e-3f);
 }
 
 // The rumble time before an update, the update's step and the buttons; the
@@ -369,7 +363,7 @@ TEST(InputUpdate, ACharacterWithoutAStateMachineIsReportedOnceAndLeftAlone) {
     scene.Update("/player/kesh");
   });
   EXPECT_EQ(again, "");
-  ExpectVec(scene.Movable()->GetMotive(), Vec3(1, 2, 3), 0.0f);
+  navtest::ExpectNear(scene.Movable()->GetMotive(), Vec3(1, 2, 3), 0.0f);
   EXPECT_NEAR(scene.Input()->GetRumbleTime(), 0.0f, 1e-6f) << "the rumble still runs down: 0.3 less three steps";
   EXPECT_NEAR(scene.Input("/player/grix")->GetRumbleTime(), 0.2f, 1e-6f);
 }
