@@ -87,6 +87,17 @@ tolv::ent::FollowControllableData& FollowScene::FollowData() {
   return *kind->GetComponentDataTable().GetTypedData<tolv::ent::FollowControllableData>();
 }
 
+void FollowScene::DropVishack() {
+  auto* kind = dynamic_cast<vix::ent::Archetype*>(mData->FindSceneObject(P("player_kind")));
+  auto& lut = kind->GetComponentDataTable().GetComponents();
+  for (auto it = lut.begin(); it != lut.end(); ++it)
+    if (dynamic_cast<tolv::ent::PlayerFollowVishackComponentData*>(it->second) != nullptr) {
+      delete it->second;
+      lut.erase(it);
+      return;
+    }
+}
+
 void FollowScene::SetStart(const char* entity, const Vec3& position, float headingDegrees) {
   auto* description = dynamic_cast<vix::ent::EntData*>(mData->FindSceneObject(P(entity)));
   ASSERT_NE(description, nullptr) << entity;

@@ -52,6 +52,8 @@ public:
   // Before Start.
   void SetStart(const char* entity, const Vec3& position, float headingDegrees = 0.0f);
   tolv::ent::FollowControllableData& FollowData();
+  // Leaves the players' vishack out of their archetype.
+  void DropVishack();
   vix::ent::SceneData& Data() { return *mData; }
 
   // Composes, links, starts and activates; what the start printed. The
