@@ -1,7 +1,9 @@
 #include "follow_fixtures.h"
 
 #include "common/components/collide/DynamicCollision.h"
+#include "common/archetypes/WorldController.h"
 #include "common/components/control/ChsmControllable.h"
+#include "common/components/control/HealthControllable.h"
 #include "component_harness.h"
 #include "motion_fixtures.h"
 #include "vix/asset/Asset.h"
@@ -25,9 +27,9 @@ vix::chsm::ComponentAsset* FollowMachine() {
     std::ifstream input(std::string(vixtest::TestDataDir()) + "/components/follow_machine.qsx", std::ios::binary);
     std::stringstream bytes;
     bytes << input.rdbuf();
-    comptest::WriteDataFile("chsms/follow_machine.qsx", bytes.str());
+    comptest::WriteDataFile("chsms/grix.qsx", bytes.str());
     vix::chsm::ComponentAsset* asset = nullptr;
-    comptest::CaptureOutput([&] { asset = vix::asset::LoadAsset<vix::chsm::ComponentAsset>("follow_machine"); });
+    comptest::CaptureOutput([&] { asset = vix::asset::LoadAsset<vix::chsm::ComponentAsset>("data://chsms/grix"); });
     EXPECT_NE(asset, nullptr);
     return asset;
   }();
@@ -57,7 +59,7 @@ FollowScene::FollowScene(const std::string& mesh) {
     ADD_FAILURE() << "no scene in " << path;
     return;
   }
-  for (const char* name : {"world_kind", "player_kind", "actor_kind"}) {
+  for (const char* name : {"world_kind", "player_kind"}) {
     auto* kind = dynamic_cast<vix::ent::Archetype*>(mData->FindSceneObject(P(name)));
     if (kind == nullptr)
       continue;
@@ -73,6 +75,11 @@ FollowScene::FollowScene(const std::string& mesh) {
   float x = 1000.0f;
   for (const char* name : kPlayers) {
     SetStart(name, Vec3(x, 0.0f, 9000.0f));
+    x += 2000.0f;
+  }
+  x = 1000.0f;
+  for (const char* name : {"enemy1", "enemy2", "enemy3"}) {
+    SetStart(name, Vec3(x, 0.0f, 500.0f));
     x += 2000.0f;
   }
 }
@@ -110,6 +117,8 @@ void FollowScene::SetStart(const char* entity, const Vec3& position, float headi
 std::string FollowScene::Start() {
   testing::internal::CaptureStdout();
   mScene->SetMode(2);
+  if (auto* world = Find("world")->GetTypedComponent<tolv::WorldControllerInst>())
+    world->Startup(mScene.get());
   return testing::internal::GetCapturedStdout();
 }
 
@@ -152,6 +161,10 @@ tolv::ent::PlayerFollowVishackComponentInst* FollowScene::Vishack(const char* na
   return Find(name)->GetTypedComponent<tolv::ent::PlayerFollowVishackComponentInst>();
 }
 
+void FollowScene::SetHealth(const char* name, float health) const {
+  Find(name)->GetTypedComponent<tolv::ent::HealthControllableInst>()->SetHealth(health);
+}
+
 void FollowScene::EnableBody(const char* name) const {
   Find(name)->GetTypedComponent<tolv::ent::DynamicCollisionInst>()->Enable(P("body"));
 }
@@ -165,3 +178,4 @@ Vec3 FollowScene::Drawn(const char* name) const {
 } // namespace followtest
 
 VIX_RTTI_IMPLEMENT(followtest::PlayerArchetype, "FollowTestPlayerArchetype");
+VIX_RTTI_IMPLEMENT(followtest::ActorArchetype, "FollowTestActorArchetype");

@@ -3,7 +3,10 @@
 // characters "/player/grix", "/player/tobble", "/player/quorr" and
 // "/player/kesh" with movement, navigation, ground speeds, a state machine
 // that has the attack trigger, a "body" capsule switched off, health, the
-// follow controllable and the vishack), its mesh written by navwrite's
+// follow controllable and the vishack; their machine is served as the
+// lead character's so that the world controller counts them as players),
+// three actors "enemy1" to "enemy3" with the same character components and
+// no follow, its mesh written by navwrite's
 // library from a description. Frames run the game's family order without
 // the state machines' tick: "control", "physics", "navigate", "vishack"; the
 // attack trigger is read and cleared after "control".
@@ -17,6 +20,7 @@
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/scene.h"
 
+#include "common/archetypes/ActorArchetype.h"
 #include "common/archetypes/PlayerArchetype.h"
 
 #include <map>
@@ -42,6 +46,16 @@ public:
                      vix::ent::Entity* entity) const override;
 };
 
+// A character that is no player: an enemy to the followers. Its
+// description lists its components; it links and starts nothing.
+class ActorArchetype : public vix::rtti::RTTI<ActorArchetype, tolv::ActorArchetype> {
+public:
+  static void Describe() {}
+  void DoCompose() override {}
+  void DoLinkEntity(vix::ent::SceneInst*, vix::ent::Entity*) const override {}
+  void DoStartEntity(vix::ent::SceneInst*, const vix::TMatrix4<float>&, vix::ent::Entity*) const override {}
+};
+
 class FollowScene {
 public:
   // Reads the fixture, loads the mesh and serves the machine; nothing is
@@ -56,8 +70,9 @@ public:
   void DropVishack();
   vix::ent::SceneData& Data() { return *mData; }
 
-  // Composes, links, starts and activates; what the start printed. The
-  // players not placed by SetStart stand far apart in a corner.
+  // Composes, links, starts and activates, then starts the world
+  // controller (its player list); what the start printed. The players and
+  // actors not placed by SetStart stand far apart along an edge.
   std::string Start();
   // One frame of the given step.
   void Frame(float dt);
@@ -70,6 +85,8 @@ public:
   tolv::ent::NavigatableInst* Nav(const char* name) const;
   tolv::ent::FollowControllableInst* Follow(const char* name) const;
   tolv::ent::PlayerFollowVishackComponentInst* Vishack(const char* name) const;
+  // Kills or heals the entity.
+  void SetHealth(const char* name, float health) const;
   // Switches the entity's "body" capsule on.
   void EnableBody(const char* name) const;
   Vec3 Drawn(const char* name) const;
