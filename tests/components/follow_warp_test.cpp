@@ -13,16 +13,9 @@ namespace {
 
 using comptest::CaptureOutput;
 using followtest::FollowScene;
+using followtest::kFollower;
+using followtest::kLeader;
 using followtest::Vec3;
-
-constexpr const char* kLeader = "/player/grix";
-constexpr const char* kFollower = "/player/tobble";
-
-void ExpectVec(const Vec3& got, const Vec3& want, float tolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 // A follower 1001 units from its leader is put 800 units from it along the
 // line between them, 10 units up, on the triangle the probe walk ended on;
@@ -79,7 +72,7 @@ TEST(FollowWarp, BodyCapsulesWidenTheRadiiAndRaiseTheCentre) {
   const double length = std::sqrt(dx * dx + dy * dy);
   const double k = 800.0 - 40.0;
   const Vec3 want(float(5000.0 - dx / length * k), 10.0f, 6000.0f); // the probe keeps to the ground
-  ExpectVec(scene.Movable(kFollower)->GetPosition(), want, 0.01f);
+  navtest::ExpectNear(scene.Movable(kFollower)->GetPosition(), want, 0.01f);
 }
 
 // The aim off the mesh: the probe walk from the leader stops at the border.
@@ -90,7 +83,7 @@ TEST(FollowWarp, TheProbeWalkStopsAtTheMeshBorder) {
   scene.Start();
   scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
   CaptureOutput([&] { scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f); });
-  ExpectVec(scene.Movable(kFollower)->GetPosition(), Vec3(0, 10, 2500), 0.01f);
+  navtest::ExpectNear(scene.Movable(kFollower)->GetPosition(), Vec3(0, 10, 2500), 0.01f);
   EXPECT_EQ(scene.Nav(kFollower)->GetNavTri(), 0);
 }
 
@@ -121,7 +114,7 @@ TEST(FollowWarp, TheVishackGlidesTheDrawnPositionAfterTheWarp) {
   EXPECT_LE(frames, 5);
   EXPECT_GE(frames, 4);
   scene.Frame(dt);
-  ExpectVec(scene.Drawn(kFollower), scene.Movable(kFollower)->GetPosition(), 1e-3f);
+  navtest::ExpectNear(scene.Drawn(kFollower), scene.Movable(kFollower)->GetPosition(), 1e-3f);
 }
 
 TEST(FollowWarp, WithoutAVishackItWarnsAndWarpsAnyway) {
@@ -162,7 +155,7 @@ TEST(FollowWarp, TheTargetDefaultsToTheFollowedEntity) {
   scene.Follow(kFollower)->Warp(500.0f, scene.Find("/player/quorr"));
   // From (3000, 6000) toward (2000, 2000): 500 short of it along the line.
   const double dx = 1000.0, dz = 4000.0, length = std::sqrt(dx * dx + dz * dz);
-  ExpectVec(scene.Movable(kFollower)->GetPosition(),
+  navtest::ExpectNear(scene.Movable(kFollower)->GetPosition(),
             Vec3(float(2000.0 + dx / length * 500.0), 10.0f, float(2000.0 + dz / length * 500.0)), 0.01f);
 
   scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
@@ -170,7 +163,7 @@ TEST(FollowWarp, TheTargetDefaultsToTheFollowedEntity) {
   scene.Follow(kFollower)->WarpTo(500.0f, nullptr);
   const double ex = 5000.0 - p.x, ey = 0.0 - p.y, ez = 6000.0 - p.z;
   const double el = std::sqrt(ex * ex + ey * ey + ez * ez);
-  ExpectVec(scene.Movable(kFollower)->GetPosition(),
+  navtest::ExpectNear(scene.Movable(kFollower)->GetPosition(),
             Vec3(float(5000.0 - ex / el * 500.0), 10.0f, float(6000.0 - ez / el * 500.0)), 0.01f);
 }
 
