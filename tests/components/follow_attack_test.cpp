@@ -23,10 +23,7 @@ using followtest::Vec3;
 // The leader at (5000, 0, 5000), the follower 350 west of it (inside the
 // band), following it; the other players and actors far away.
 void Build(FollowScene& scene, float followerHeading = 0.0f) {
-  scene.SetStart(kLeader, Vec3(5000, 0, 5000));
-  scene.SetStart(kFollower, Vec3(4650, 0, 5000), followerHeading);
-  scene.Start();
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(5000, 0, 5000), Vec3(4650, 0, 5000), followerHeading);
 }
 
 std::string Name(vix::ent::Entity* entity) { return entity != nullptr ? entity->GetName().c_str() : "none"; }

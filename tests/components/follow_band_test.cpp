@@ -23,10 +23,7 @@ using followtest::Vec3;
 class FollowBand : public ::testing::Test {
 protected:
   void Build(float distance, float leaderMotive = 0.0f) {
-    mScene.SetStart(kLeader, Vec3(5000, 0, 5000));
-    mScene.SetStart(kFollower, Vec3(5000 - distance, 0, 5000));
-    mScene.Start();
-    mScene.Follow(kFollower)->SetFollowedEntity(mScene.Find(kLeader));
+    mScene.StartFollowing(Vec3(5000, 0, 5000), Vec3(5000 - distance, 0, 5000));
     // The leader walks north (across the line between the two).
     mScene.Movable(kLeader)->SetMotive(Vec3(0, 0, leaderMotive));
   }
@@ -86,10 +83,7 @@ TEST_F(FollowBand, WantedSpeedsOfTheBand) {
   for (const Case& c : cases) {
     FollowScene scene;
     scene.FollowData().mfAcceleration = 100000.0f;
-    scene.SetStart(kLeader, Vec3(5000, 0, 5000));
-    scene.SetStart(kFollower, Vec3(5000 - c.distance, 0, 5000));
-    scene.Start();
-    scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+    scene.StartFollowing(Vec3(5000, 0, 5000), Vec3(5000 - c.distance, 0, 5000));
     scene.Movable(kLeader)->SetMotive(Vec3(0, 0, c.leaderMotive));
     scene.Frame(0.1f);
     EXPECT_NEAR(scene.Follow(kFollower)->GetSpeed(), c.speed, 1e-3f) << c.distance << " " << c.leaderMotive;
@@ -143,10 +137,7 @@ TEST_F(FollowBand, PlayersOnOneSideAndOnTheFarSideOfTheRadius) {
 
   FollowScene far;
   far.SetStart("/player/quorr", Vec3(4850, 0, 5000)); // exactly 300 east of the follower
-  far.SetStart(kLeader, Vec3(5000, 0, 5000));
-  far.SetStart(kFollower, Vec3(4550, 0, 5000));
-  far.Start();
-  far.Follow(kFollower)->SetFollowedEntity(far.Find(kLeader));
+  far.StartFollowing(Vec3(5000, 0, 5000), Vec3(4550, 0, 5000));
   far.Frame(0.1f);
   navtest::ExpectNear(far.Movable(kFollower)->GetMotive(), Vec3(100, 0, 0), 1e-3f);
 }

@@ -143,11 +143,8 @@ TEST(FollowReset, MissingCompanionsAreReportedAndStopNothing) {
 // Reset at start clears what a previous run left.
 TEST(FollowReset, ClearsTheFollowingState) {
   FollowScene scene;
-  scene.SetStart(kLeader, Vec3(5000, 0, 5000));
-  scene.SetStart(kFollower, Vec3(4300, 0, 5000));
-  EXPECT_EQ(scene.Start().find("ERROR"), std::string::npos);
+  EXPECT_EQ(scene.StartFollowing(Vec3(5000, 0, 5000), Vec3(4300, 0, 5000)).find("ERROR"), std::string::npos);
   FollowControllableInst* follow = scene.Follow(kFollower);
-  follow->SetFollowedEntity(scene.Find(kLeader));
   scene.Frame(0.1f);
   ASSERT_NE(follow->GetSpeed(), 0.0f);
   ASSERT_NE(follow->GetAttackTimer(), 0.0f);
@@ -164,10 +161,7 @@ bool NeverFollow(const vix::Application&) { return true; }
 // (the motive keeps its value); without an application the option is off.
 TEST(FollowOption, NeverFollowStopsAllSteering) {
   FollowScene scene;
-  scene.SetStart(kLeader, Vec3(5000, 0, 5000));
-  scene.SetStart(kFollower, Vec3(4300, 0, 5000));
-  scene.Start();
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(5000, 0, 5000), Vec3(4300, 0, 5000));
   FollowControllableInst::SetNeverFollowQuery(&NeverFollow);
   {
     scripttest::ContextApplication application;

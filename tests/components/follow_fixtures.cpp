@@ -135,6 +135,14 @@ std::string FollowScene::Start() {
   return testing::internal::GetCapturedStdout();
 }
 
+std::string FollowScene::StartFollowing(const Vec3& leader, const Vec3& follower, float followerHeading) {
+  SetStart(kLeader, leader);
+  SetStart(kFollower, follower, followerHeading);
+  const std::string printed = Start();
+  Follow(kFollower)->SetFollowedEntity(Find(kLeader));
+  return printed;
+}
+
 void FollowScene::Frame(float dt) {
   mScene->mfDeltaTime = dt;
   mAttacked.clear();

@@ -82,6 +82,9 @@ public:
   // controller (its player list); what the start printed. The players and
   // actors not placed by SetStart stand far apart along an edge.
   std::string Start();
+  // Places the leader and the follower, starts, and has the follower follow
+  // the leader; what the start printed.
+  std::string StartFollowing(const Vec3& leader, const Vec3& follower, float followerHeading = 0.0f);
   // One frame of the given step.
   void Frame(float dt);
   // Whether the entity's attack trigger was set during the last frame.

@@ -22,11 +22,8 @@ using followtest::Vec3;
 // the update goes on with the distance measured before the warp (running).
 TEST(FollowWarp, TooFarBehindWarpsToWarpToRadiusOnTheLeadersMesh) {
   FollowScene scene;
-  scene.SetStart(kLeader, Vec3(5000, 0, 6000));
-  scene.SetStart(kFollower, Vec3(3999, 0, 6000)); // on triangle 0 (x + z <= 10000)
-  scene.Start();
-  ASSERT_EQ(scene.Nav(kFollower)->GetNavTri(), 0);
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(5000, 0, 6000), Vec3(3999, 0, 6000));
+  ASSERT_EQ(scene.Nav(kFollower)->GetNavTri(), 0); // x + z <= 10000
   std::string printed = CaptureOutput([&] { scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f); });
   EXPECT_EQ(printed, "");
   EXPECT_EQ(scene.Movable(kFollower)->GetPosition(), Vec3(4200, 10, 6000));
@@ -40,10 +37,7 @@ TEST(FollowWarp, TooFarBehindWarpsToWarpToRadiusOnTheLeadersMesh) {
 
 TEST(FollowWarp, AtTheRadiusNoWarp) {
   FollowScene scene;
-  scene.SetStart(kLeader, Vec3(5000, 0, 6000));
-  scene.SetStart(kFollower, Vec3(4000, 0, 6000)); // exactly 1000
-  scene.Start();
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(5000, 0, 6000), Vec3(4000, 0, 6000)); // exactly 1000
   scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f);
   EXPECT_EQ(scene.Movable(kFollower)->GetPosition(), Vec3(4000, 0, 6000));
   EXPECT_FALSE(scene.Vishack(kFollower)->IsWarping());
@@ -55,12 +49,9 @@ TEST(FollowWarp, AtTheRadiusNoWarp) {
 // ground the probe walk followed.
 TEST(FollowWarp, BodyCapsulesWidenTheRadiiAndRaiseTheCentre) {
   FollowScene scene;
-  scene.SetStart(kLeader, Vec3(5000, 0, 6000));
-  scene.SetStart(kFollower, Vec3(3999, 0, 6000));
-  scene.Start();
+  scene.StartFollowing(Vec3(5000, 0, 6000), Vec3(3999, 0, 6000));
   scene.EnableBody(kLeader);
   scene.EnableBody(kFollower);
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
   // 1001 across and 60 up: within 1040.
   scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f);
   EXPECT_FALSE(scene.Vishack(kFollower)->IsWarping());
@@ -78,10 +69,7 @@ TEST(FollowWarp, BodyCapsulesWidenTheRadiiAndRaiseTheCentre) {
 // The aim off the mesh: the probe walk from the leader stops at the border.
 TEST(FollowWarp, TheProbeWalkStopsAtTheMeshBorder) {
   FollowScene scene("grid 2 1 5000\nrow 0 0\n"); // x from 0 to 10000, z from 0 to 5000
-  scene.SetStart(kLeader, Vec3(300, 0, 2500));
-  scene.SetStart(kFollower, Vec3(-701, 0, 2500)); // off the mesh
-  scene.Start();
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(300, 0, 2500), Vec3(-701, 0, 2500)); // off the mesh
   CaptureOutput([&] { scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f); });
   navtest::ExpectNear(scene.Movable(kFollower)->GetPosition(), Vec3(0, 10, 2500), 0.01f);
   EXPECT_EQ(scene.Nav(kFollower)->GetNavTri(), 0);
@@ -91,10 +79,7 @@ TEST(FollowWarp, TheProbeWalkStopsAtTheMeshBorder) {
 // drawn position to it at 1500 units per second, then lets it go.
 TEST(FollowWarp, TheVishackGlidesTheDrawnPositionAfterTheWarp) {
   FollowScene scene;
-  scene.SetStart(kLeader, Vec3(5000, 0, 6000));
-  scene.SetStart(kFollower, Vec3(3999, 0, 6000));
-  scene.Start();
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(5000, 0, 6000), Vec3(3999, 0, 6000));
   const float dt = 1.0f / 30.0f;
   Vec3 drawn(3999, 0, 6000);
   int frames = 0;
@@ -120,10 +105,7 @@ TEST(FollowWarp, TheVishackGlidesTheDrawnPositionAfterTheWarp) {
 TEST(FollowWarp, WithoutAVishackItWarnsAndWarpsAnyway) {
   FollowScene scene;
   scene.DropVishack();
-  scene.SetStart(kLeader, Vec3(5000, 0, 6000));
-  scene.SetStart(kFollower, Vec3(3999, 0, 6000));
-  scene.Start();
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(5000, 0, 6000), Vec3(3999, 0, 6000));
   const std::string printed = CaptureOutput([&] { scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f); });
   EXPECT_EQ(printed, "WARNING: Cannot tell vishack that I'm warping!\n");
   EXPECT_EQ(scene.Movable(kFollower)->GetPosition(), Vec3(4200, 10, 6000));
