@@ -228,8 +228,10 @@ void WorldControllerInst::DetachController(int32_t slot, int32_t lost) {
   --miNumControllers;
   const WorldShell& shell = WorldShell::Get();
   if (lost >= 0) {
-    if (shell.mOpenDialog != nullptr)
-      shell.mOpenDialog(vix::AddPooledString(vix::GetTranslatedString(0)), 0, 600.0f, 400.0f);
+    if (shell.mOpenDialog != nullptr) {
+      const char* text = vix::GetTranslatedString(0);
+      shell.mOpenDialog(vix::AddPooledString(text != nullptr ? text : ""), 0, 600.0f, 400.0f);
+    }
     if (shell.mSetPaused != nullptr)
       shell.mSetPaused(true);
     return;
