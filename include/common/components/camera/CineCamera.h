@@ -112,8 +112,13 @@ public:
 
 private:
   void ClearSplines();
+  void AppendPoint(const Vec3& eye, const Vec3& target, const Vec3& up);
+  // The move starts from the current eye, look-at point and up.
+  void StartFromCurrent();
+  // Game camera off, playing.
+  void TakeOverCamera();
   void BuildSplines();
-  // Game camera off, playing, the one-point message: the move does not start.
+  // TakeOverCamera and the one-point message: the move does not start.
   void BailOut();
   // One frame along the path; false when the path ended this frame.
   bool AdvanceSpline(float dt);

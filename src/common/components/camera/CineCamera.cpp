@@ -115,29 +115,35 @@ void CineCameraMovableInst::Reset() {
 
 // Paths ---------------------------------------------------------------------
 
+void CineCameraMovableInst::AppendPoint(const Vec3& eye, const Vec3& target, const Vec3& up) {
+  mEyePoints.push_back(eye);
+  mTargetPoints.push_back(target);
+  mUpPoints.push_back(up);
+}
+
+void CineCameraMovableInst::StartFromCurrent() {
+  mFromEye = mCurEye;
+  mFromTarget = mCurTarget;
+  mFromUp = mCurUp;
+}
+
 void CineCameraMovableInst::SetFrom(Vec3 eye, Vec3 target, Vec3 up) {
   Reset();
   mFromEye = eye;
   mFromTarget = target;
   mFromUp = CheckedUp(up);
-  mEyePoints.push_back(mFromEye);
-  mTargetPoints.push_back(mFromTarget);
-  mUpPoints.push_back(mFromUp);
+  AppendPoint(mFromEye, mFromTarget, mFromUp);
 }
 
 void CineCameraMovableInst::SetTo(Vec3 eye, Vec3 target, Vec3 up) {
   if (mfTimeLeft >= kMinTime) {
-    mFromEye = mCurEye;
-    mFromTarget = mCurTarget;
-    mFromUp = mCurUp;
+    StartFromCurrent();
     ClearSplines();
   }
   mToEye = eye;
   mToTarget = target;
   mToUp = CheckedUp(up);
-  mEyePoints.push_back(mToEye);
-  mTargetPoints.push_back(mToTarget);
-  mUpPoints.push_back(mToUp);
+  AppendPoint(mToEye, mToTarget, mToUp);
 }
 
 Vec3 CineCameraMovableInst::BodyPoint(const vix::ent::Entity* character) {
@@ -204,10 +210,14 @@ void CineCameraMovableInst::Cut(vix::ent::Entity* locator) {
 
 // Moves ---------------------------------------------------------------------
 
-void CineCameraMovableInst::BailOut() {
+void CineCameraMovableInst::TakeOverCamera() {
   if (auto* game = GetEntity()->GetTypedComponent<CameraMovableInst>())
     game->mbEnabled = false;
   mbPlaying = true;
+}
+
+void CineCameraMovableInst::BailOut() {
+  TakeOverCamera();
   vixprintf("ERRROR ONLY ONE PATH POINT TO LIVE: CHECK ENTITY NAMES AND CINE SCRIPT ERRORS.... bailing out of "
             "cinematic\n");
 }
@@ -244,15 +254,9 @@ void CineCameraMovableInst::SetFromToTime(float duration) {
     BailOut();
     return;
   }
-  if (auto* game = GetEntity()->GetTypedComponent<CameraMovableInst>())
-    game->mbEnabled = false;
-  mbPlaying = true;
-
-  if (mfTimeLeft >= kMinTime) {
-    mFromEye = mCurEye;
-    mFromTarget = mCurTarget;
-    mFromUp = mCurUp;
-  }
+  TakeOverCamera();
+  if (mfTimeLeft >= kMinTime)
+    StartFromCurrent();
   mCurEye = mFromEye;
   mCurTarget = mFromTarget;
   mCurUp = mFromUp;
