@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -192,6 +194,7 @@ TEST(CameraSectors, ABrokenSectorIsNeverCurrentAndWarnsOnce) {
       {"no box", [](CameraSector& s) { s.SetBox(nullptr); }},
       {"no x extent", [](CameraSector& s) { s.mpBox->mMax.x = s.mpBox->mMin.x; }},
       {"no z extent", [](CameraSector& s) { s.mpBox->mMax.z = s.mpBox->mMin.z - 1.0f; }},
+      {"an endless box", [](CameraSector& s) { s.mpBox->mMin.x = -std::numeric_limits<float>::infinity(); }},
       {"no x curve", [](CameraSector& s) { s.SetCurves(nullptr, cammovetest::MakeCurve({0, 0}), cammovetest::MakeCurve({0, 0})); }},
       {"no z curve", [](CameraSector& s) { s.SetCurves(cammovetest::MakeCurve({0, 0}), nullptr, cammovetest::MakeCurve({0, 0})); }},
       {"no blend curve", [](CameraSector& s) { s.SetCurves(cammovetest::MakeCurve({0, 0}), cammovetest::MakeCurve({0, 0}), nullptr); }},

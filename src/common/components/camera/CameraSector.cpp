@@ -54,8 +54,11 @@ void CameraSector::SetCurves(vix::MultiCurve1D* x, vix::MultiCurve1D* z, vix::Mu
 bool CameraSector::IsUsable() const {
   if (mpBox == nullptr)
     return false;
-  // Written so that NaN corners fail too.
-  if (!(mpBox->Max().x > mpBox->Min().x) || !(mpBox->Max().z > mpBox->Min().z))
+  // Positive and finite extents only, so that every point of the box maps
+  // into 0..1 (NaN corners fail too).
+  const float dx = mpBox->Max().x - mpBox->Min().x;
+  const float dz = mpBox->Max().z - mpBox->Min().z;
+  if (!(dx > 0.0f && dz > 0.0f && std::isfinite(dx) && std::isfinite(dz)))
     return false;
   return IsValidCurve(mpXCurve) && IsValidCurve(mpZCurve) && IsValidCurve(mpICurve);
 }
