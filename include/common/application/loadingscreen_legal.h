@@ -76,7 +76,7 @@ public:
   const vix::TVector4<float>& GetModColor() const { return mModColor; }
   const vix::TVector4<float>& GetBackgroundColor() const { return mBackgroundColor; }
   const vix::vector<LegalScreenEntry>& GetEntries() const { return mEntries; }
-  TolvRenderer& GetRenderer() { return mRenderer; }
+  tolv::TolvRenderer& GetRenderer() { return mRenderer; }
 
   // The first Update reads the clock before anything else; set again for a
   // new sequence.
@@ -93,7 +93,7 @@ private:
   vix::TVector4<float> mModColor{1, 1, 1, 1};
   vix::TVector4<float> mBackgroundColor{1, 1, 1, 1};
   vix::lev2::GfxTarget* mpTarget;
-  TolvRenderer mRenderer;
+  tolv::TolvRenderer mRenderer;
   std::unique_ptr<vix::lev2::GfxMaterialUITextured> mpMaterial;
   vix::lev2::CTexture* mpControls = nullptr;
   vix::lev2::CTexture* mpLogos[3] = {};
