@@ -2,6 +2,7 @@
 
 #include "lev2/lev2_dx_window.h"
 #include "model_description.h"
+#include "testing/null_loader.h"
 #include "testing/served_folder.h"
 
 #include "vix/lev2/gfx/font/fontman.h"
@@ -14,7 +15,6 @@ namespace rendertest {
 
 void DxTest::SetUp() {
   vixtest::ServedDataFolder();
-  mpSavedLoader = vix::lev2::GfxEnv::GetRef()->GetLoaderTarget();
   vix::lev2::GfxMaterialWiiBasic::InitTechniqueMap();
   vixtest::DxWindow& dx = vixtest::Lev2DxWindow();
   target = dx.target;
@@ -25,8 +25,8 @@ void DxTest::SetUp() {
 void DxTest::TearDown() {
   window->SetRootWidget(nullptr);
   vix::lev2::CFontMan::Reset(target);
-  if (mpSavedLoader != nullptr && mpSavedLoader->GetOwner() != nullptr)
-    vix::lev2::GfxEnv::GetRef()->SetLoaderTarget(mpSavedLoader->GetOwner());
+  // The program's other tests load through the null loader target.
+  vixtest::UseNullLoaderTarget();
 }
 
 uint32_t WindowPixel(vix::lev2::GfxTargetDX* target, int x, int y) {

@@ -1,6 +1,6 @@
 // Shared pieces of the game renderer, viewport and loading screen tests: the
 // program's one window target over offscreen GL (the environment's loader
-// target while a drawing test runs, the null one again afterwards), pixel
+// target while a drawing test runs, the null one afterwards), pixel
 // read-back, textures written as files and a lit quad model served as
 // "data://viewport/lit_quad".
 #pragma once
@@ -24,9 +24,6 @@ protected:
 
   vix::lev2::GfxTargetDX* target = nullptr;
   vix::lev2::GfxWindow* window = nullptr;
-
-private:
-  vix::lev2::GfxTarget* mpSavedLoader = nullptr;
 };
 
 // The window's pixel (0xAARRGGBB), rows from the top.
