@@ -248,6 +248,14 @@ protected:
     LoadingTest::SetUp();
     LegalScreens::RestartClock();
   }
+  // The keyboard device sees Enter up again, and no edge is left over for
+  // the next test.
+  void TearDown() override {
+    SendEnter(false);
+    vix::lev2::CInputManager::GetRef().Poll();
+    vix::lev2::CInputManager::GetRef().GetInputDevice(0)->RefInputState().ClearEdges();
+    LoadingTest::TearDown();
+  }
   // Moves the clock and updates; with `press`, Enter goes down before the
   // update and up after it.
   void Step(float seconds, bool press = false) {
