@@ -57,11 +57,11 @@ void LegalScreens::Update() {
   }
   const float t = now - mfStateStart;
   const float fade = 2.0f * t;
+  // The keyboard is seen only through the window system's event queue, which
+  // nothing else pumps while the sequence runs.
+  SDL_PumpEvents();
   switch (miState) {
   case ESTATE_SHOWING: {
-    // The keyboard is seen only through the window system's event queue,
-    // which nothing else pumps while the sequence runs.
-    SDL_PumpEvents();
     vix::lev2::CInputManager::GetRef().Poll();
     bool pressed = false;
     for (int trigger : kSkipTriggers)
