@@ -104,6 +104,7 @@ TEST_F(LoadingWatcher, ReadsOverOneSecondDrawAtMost31Frames) {
   tolv::TolvFileWatcher watcher(target);
   watcher.LoadGears();
   watcher.Begin();
+  watcher.DrawFrame(0); // the target's first frame reads its debug font
   watcher.mbEnable = true;
   vix::CFileDev* device = vix::CFileEnv::GetRef().GetDefaultDevice();
   vix::FileProgressWatcher* saved = device->GetProgressWatcher();

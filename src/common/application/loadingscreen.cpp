@@ -103,10 +103,13 @@ void TolvFileWatcher::OnFileRead(vix::CFile&, int bytes) {
 void TolvFileWatcher::DrawFrame(int bytes) {
   // A read from inside a frame being drawn (a texture loaded by a draw, say)
   // must not begin another frame: the target's stacks and buffers are in use.
-  if (GfxTarget::GetDrawNesting() != 0) {
+  // So must a read made while this watcher draws (the target's first frame
+  // loads its debug font, say).
+  if (GfxTarget::GetDrawNesting() != 0 || mbDrawing) {
     ++miFramesRefused;
     return;
   }
+  mbDrawing = true;
   vix::MutexLock& lock = GfxEnv::GetRef()->GetGlobalLock();
   lock.Lock();
   GfxTarget* target = mpTarget;
@@ -168,6 +171,7 @@ void TolvFileWatcher::DrawFrame(int bytes) {
   target->SetClearColor(vix::TVector4<float>(0, 0, 0, 1));
   target->SetRenderFrameInfo(nullptr);
   lock.UnLock();
+  mbDrawing = false;
 }
 
 } // namespace tolv
