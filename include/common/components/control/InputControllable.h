@@ -17,6 +17,8 @@
 #include "vix/lev2/gfx/gfxvtxbuf.h"
 #include "vix/math/vector.h"
 
+#include <memory>
+
 namespace vix::lev2 {
 class CInputDevice;
 class CTexture;
@@ -165,11 +167,12 @@ private:
   // The entity's missing state machine has been reported.
   bool mbMissingMachineReported = false;
 
-  bool mbMaterialInit = true;
   QuadBuffer mRingBuffer;
   QuadBuffer mShadowBuffer;
   QuadBuffer mPromptBuffer;
-  vix::lev2::GfxMaterial3DSolid mMaterial;
+  // Made at the first draw, on the drawing target: a material made at
+  // composition would ask for its shader before any target can load it.
+  std::unique_ptr<vix::lev2::GfxMaterial3DSolid> mpMaterial;
   vix::lev2::GfxTarget* mpBufferTarget = nullptr; // the target holding the buffers' device side
   MarkerOwner mMarkerOwner;
   vix::ent::CallbackDrawable mMarkerDrawable;
