@@ -154,7 +154,7 @@ public:
 private:
   // What a touch of this character's body by a prompt volume shows.
   bool PromptDecision(const vix::ent::Entity* source, vix::PoolString sourcekey);
-  // Sets the material up for the target on the first draw.
+  // Makes the material and sets it up for the target on the first draw.
   void SetupMaterial(vix::lev2::GfxTarget* target);
   void ReleaseBuffers();
 
@@ -167,11 +167,12 @@ private:
   // The entity's missing state machine has been reported.
   bool mbMissingMachineReported = false;
 
+  bool mbMaterialInit = true;
   QuadBuffer mRingBuffer;
   QuadBuffer mShadowBuffer;
   QuadBuffer mPromptBuffer;
-  // Made at the first draw, on the drawing target: a material made at
-  // composition would ask for its shader before any target can load it.
+  // Made on the first draw, so that characters that are never drawn load
+  // no shader.
   std::unique_ptr<vix::lev2::GfxMaterial3DSolid> mpMaterial;
   vix::lev2::GfxTarget* mpBufferTarget = nullptr; // the target holding the buffers' device side
   MarkerOwner mMarkerOwner;

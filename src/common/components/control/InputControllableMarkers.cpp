@@ -112,8 +112,12 @@ void InputControllableInst::SetupMaterial(vix::lev2::GfxTarget* target) {
     ReleaseBuffers();
     mpBufferTarget = target;
   }
+  if (!mbMaterialInit)
+    return;
   if (mpMaterial == nullptr)
-    mpMaterial = std::make_unique<vix::lev2::GfxMaterial3DSolid>(target);
+    mpMaterial = std::make_unique<vix::lev2::GfxMaterial3DSolid>();
+  mpMaterial->Init(target);
+  mbMaterialInit = false;
 }
 
 void InputControllableInst::DrawMarkers(vix::lev2::RenderDrawContext& context, vix::lev2::GfxTarget* target,
