@@ -67,16 +67,22 @@ void InitializeOnce() {
   (void)sDone;
 }
 
-void ServeSkullStreams() {
-  static bool sDone = [] {
+void ServeSkullStream(const std::string& name) {
+  static const std::string sBytes = [] {
     vixtools::WavDescription wav;
     wav.rate = 22050;
     wav.AddTone(440.0f, 0.25f, 220);
     const auto bytes = vixtools::BuildSound(wav);
-    const std::string text(bytes.begin(), bytes.end());
-    auto serve = [&](const char* const* names, size_t count) {
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  vixtest::ServedDataFolder().Write(kSkullFolder + name + ".wav", sBytes);
+}
+
+void ServeSkullStreams() {
+  static bool sDone = [] {
+    auto serve = [](const char* const* names, size_t count) {
       for (size_t i = 0; i < count; ++i)
-        vixtest::ServedDataFolder().Write(kSkullFolder + names[i] + ".wav", text);
+        ServeSkullStream(names[i]);
     };
     for (int character = 0; character < tolv::SkullVoiceOvers::ENUMCHARACTERS; ++character) {
       size_t count = 0;

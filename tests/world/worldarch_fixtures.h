@@ -28,7 +28,9 @@ void InitializeOnce();
 // Every stream of the skull comments' general lists and of the worlds'
 // lists, as short WAV files under "data://audio/streams/randomvo/skulls/".
 void ServeSkullStreams();
-// Removes one of them again (its name relative to the skulls folder).
+// Serves, respectively removes, one of them (its name relative to the
+// skulls folder).
+void ServeSkullStream(const std::string& name);
 void RemoveSkullStream(const std::string& name);
 // The navigation mesh navwrite makes from the description, as
 // "data://nav/<name>.nav".
