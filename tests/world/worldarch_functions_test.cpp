@@ -21,6 +21,8 @@
 #include "vix/lev2/aud/audiostream.h"
 #include "vix/reflect/Description.h"
 
+#include "testing/functor_signatures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,12 +48,7 @@ TEST(WorldScriptFunctions, AreRegisteredInTheClassDescriptionWithTheirSignatures
       {"PlayGrixSkullVO", 0},   {"PlayTobbleSkullVO", 0},   {"ShowFlowers", 0}};
   ASSERT_EQ(expected.size(), 22u);
   const auto& description = WorldControllerInst::GetClassStatic()->Description();
-  for (const auto& [name, parameters] : expected) {
-    const vix::reflect::IObjectFunctor* functor = description.FindFunctor(name.c_str());
-    ASSERT_NE(functor, nullptr) << name;
-    std::unique_ptr<vix::reflect::IInvokation> call(functor->CreateInvokation());
-    EXPECT_EQ(call->GetNumParameters(), parameters) << name;
-  }
+  vixtest::ExpectFunctors(description, expected);
 }
 
 // Two markers and the world, placed in code.
