@@ -2,11 +2,9 @@
 
 #include "world_testing.h"
 
-#include "common/archetypes/world_skullvo.h"
 #include "common/components/control/ScriptControllable.h"
 #include "common/scene/tolvsceneinst.h"
 #include "nav_description.h"
-#include "wav_description.h"
 
 #include "testing/set_up_once.h"
 
@@ -24,8 +22,6 @@
 namespace worldarch {
 
 namespace {
-
-const std::string kSkullFolder = "audio/streams/randomvo/skulls/";
 
 std::string ReadTestFile(const std::string& path) {
   std::ifstream input(path, std::ios::binary);
@@ -65,41 +61,6 @@ void InitializeOnce() {
     return true;
   }();
   (void)sDone;
-}
-
-void ServeSkullStream(const std::string& name) {
-  static const std::string sBytes = [] {
-    vixtools::WavDescription wav;
-    wav.rate = 22050;
-    wav.AddTone(440.0f, 0.25f, 220);
-    const auto bytes = vixtools::BuildSound(wav);
-    return std::string(bytes.begin(), bytes.end());
-  }();
-  vixtest::ServedDataFolder().Write(kSkullFolder + name + ".wav", sBytes);
-}
-
-void ServeSkullStreams() {
-  static bool sDone = [] {
-    auto serve = [](const char* const* names, size_t count) {
-      for (size_t i = 0; i < count; ++i)
-        ServeSkullStream(names[i]);
-    };
-    for (int character = 0; character < tolv::SkullVoiceOvers::ENUMCHARACTERS; ++character) {
-      size_t count = 0;
-      const char* const* names = tolv::SkullVoiceOvers::GeneralList(character, count);
-      serve(names, count);
-      for (int world = 1; world <= 7; ++world) {
-        names = tolv::SkullVoiceOvers::WorldList(character, world, count);
-        serve(names, count);
-      }
-    }
-    return true;
-  }();
-  (void)sDone;
-}
-
-void RemoveSkullStream(const std::string& name) {
-  std::remove((vixtest::ServedDataPath() + kSkullFolder + name + ".wav").c_str());
 }
 
 void ServeNavMesh(const std::string& name, const std::string& description) {

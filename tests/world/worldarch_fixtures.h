@@ -7,6 +7,8 @@
 #include "common/application/tolvapplication.h"
 #include "common/archetypes/WorldController.h"
 
+#include "testing/skull_streams.h"
+
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/scene.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
@@ -25,13 +27,10 @@ inline vix::PoolString P(const char* text) { return vix::AddPooledString(text); 
 // The world's and the shell's classes set up.
 void InitializeOnce();
 
-// Every stream of the skull comments' general lists and of the worlds'
-// lists, as short WAV files under "data://audio/streams/randomvo/skulls/".
-void ServeSkullStreams();
-// Serves, respectively removes, one of them (its name relative to the
-// skulls folder).
-void ServeSkullStream(const std::string& name);
-void RemoveSkullStream(const std::string& name);
+// The skull comment streams (served for the whole program).
+using vixtest::RemoveSkullStream;
+using vixtest::ServeSkullStream;
+using vixtest::ServeSkullStreams;
 // The navigation mesh navwrite makes from the description, as
 // "data://nav/<name>.nav".
 void ServeNavMesh(const std::string& name, const std::string& description);
