@@ -30,14 +30,7 @@ std::string ReadTestFile(const std::string& path) {
   return text.str();
 }
 
-// The world's archetype of the code scenes: a world controller only.
-class BareWorldArchetype : public vix::rtti::RTTI<BareWorldArchetype, vix::ent::Archetype> {
-public:
-  void DoCompose() override {}
-  void DoStartEntity(vix::ent::SceneInst*, const vix::TMatrix4<float>&, vix::ent::Entity*) const override {}
-};
-
-// Places and composes as a level file does.
+// An archetype that adds nothing of its own.
 class PlainArchetype : public vix::rtti::RTTI<PlainArchetype, vix::ent::Archetype> {
 public:
   void DoCompose() override {}
@@ -134,49 +127,15 @@ tolv::WorldControllerInst& WorldLevel::Controller() const {
 
 ///////////////////////////////////////////////////////////////////////////////
 
-CodeScene::CodeScene() {
-  InitializeOnce();
-  Place("world", AddArchetype("world_kind", {new tolv::WorldControllerData()}, new BareWorldArchetype()));
-}
-
-CodeScene::~CodeScene() {
-  if (mScene != nullptr)
-    mScene->StopEntities();
-  mScene.reset();
-}
+CodeScene::CodeScene() { AddWorld(); }
 
 vix::ent::Archetype* CodeScene::AddArchetype(const char* name, std::vector<vix::ent::ComponentData*> data,
                                              vix::ent::Archetype* archetype) {
   if (archetype == nullptr)
     archetype = new PlainArchetype();
-  archetype->SetName(name);
   for (vix::ent::ComponentData* item : data)
     archetype->GetComponentDataTable().AddComponent(item);
-  mData.AddSceneObject(archetype);
-  return archetype;
-}
-
-void CodeScene::Place(const char* name, vix::ent::Archetype* archetype, const Vec3& position) {
-  auto* description = new vix::ent::EntData();
-  description->SetName(name);
-  description->SetArchetype(archetype);
-  vix::TMatrix4<float> placement;
-  placement.SetTranslation(position);
-  description->GetDagNode().GetTransformNode().GetTransform()->SetMatrix(placement);
-  mData.AddSceneObject(description);
-}
-
-std::string CodeScene::Start() {
-  testing::internal::CaptureStdout();
-  mScene = std::make_unique<vix::ent::SceneInst>(&mData);
-  StartScene(*mScene);
-  return testing::internal::GetCapturedStdout();
-}
-
-vix::ent::Entity* CodeScene::Find(const char* name) const { return mScene->FindEntity(P(name)); }
-
-tolv::WorldControllerInst& CodeScene::Controller() const {
-  return *Find("world")->GetTypedComponent<tolv::WorldControllerInst>();
+  return WorldScene::AddArchetype(archetype, name, {}, false);
 }
 
 ///////////////////////////////////////////////////////////////////////////////
@@ -190,5 +149,4 @@ void RecordingTarget::ImmDrawLine3D(const Vec3&, const Vec3&) { ++miLines; }
 
 } // namespace worldarch
 
-VIX_RTTI_IMPLEMENT(worldarch::BareWorldArchetype, "WorldArchTestBareWorld");
 VIX_RTTI_IMPLEMENT(worldarch::PlainArchetype, "WorldArchTestPlain");

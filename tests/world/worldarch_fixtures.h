@@ -8,6 +8,7 @@
 #include "common/archetypes/WorldController.h"
 
 #include "testing/skull_streams.h"
+#include "world_scene.h"
 
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/scene.h"
@@ -78,32 +79,15 @@ private:
   std::unique_ptr<vix::ent::SceneInst> mScene;
 };
 
-// Entities placed in code, with the component datas given per archetype,
-// in a plain scene with a world entity whose archetype adds only a world
-// controller.
-class CodeScene {
+// The world tests' scene of entities placed in code, its world entity
+// added; archetypes take the datas given and are not composed.
+class CodeScene : public worldtest::WorldScene {
 public:
   CodeScene();
-  ~CodeScene();
-  CodeScene(const CodeScene&) = delete;
-  CodeScene& operator=(const CodeScene&) = delete;
-
-  // An archetype (owned by the scene description) with the datas.
+  // An archetype (a plain one by default, owned by the scene description)
+  // with the datas.
   vix::ent::Archetype* AddArchetype(const char* name, std::vector<vix::ent::ComponentData*> data,
                                     vix::ent::Archetype* archetype = nullptr);
-  // An entity of the archetype at the position.
-  void Place(const char* name, vix::ent::Archetype* archetype, const Vec3& position = Vec3());
-  // Composes, links, starts and activates; what it printed.
-  std::string Start();
-
-  vix::ent::SceneInst& Scene() { return *mScene; }
-  vix::ent::Entity* Find(const char* name) const;
-  tolv::WorldControllerInst& Controller() const;
-
-private:
-  CurrentApplication mApplication;
-  vix::ent::SceneData mData;
-  std::unique_ptr<vix::ent::SceneInst> mScene;
 };
 
 // A target that draws nothing and records the user-memory primitives and
