@@ -64,13 +64,17 @@ public:
   // The four characters in the order grix, tobble, quorr, kesh, at x 0,
   // 100, 200, 300.
   void AddFourPlayers();
-  // "world": a world controller and a script component.
+  // "world": a world controller, a script component, the game camera and
+  // the cinematic camera.
   void AddWorld();
   // A state-machine asset named as given, around the character fixture.
   vix::chsm::ComponentAsset* Machine(const char* name);
 
   // Composes, links, starts and activates; what it printed.
   std::string Start();
+  // Start, then the world controller's start-up; what both printed. Set the
+  // application's order, flags and count before.
+  std::string StartLevel();
   vix::ent::SceneInst& Scene() { return *mScene; }
   vix::ent::Entity* Find(const char* name) const;
   vix::ent::Entity* Player(const char* name) const { return Find((std::string("/player/") + name).c_str()); }

@@ -42,7 +42,8 @@ std::vector<std::string> Classes(const vix::ent::ComponentDataTable& table) {
 }
 
 const std::set<std::string> kDefaults = {
-    "WorldControllerData",      "ScriptControllableData",    "CameraComponentData",
+    "WorldControllerData",      "ScriptControllableData",    "CineCameraMovableData", "CameraMovableData",
+    "CameraComponentData",
     "LightingManagerComponentData", "NavMeshData",           "AudioStreamComponentData",
     "AudioEffectComponentData", "AudioManagerComponentData", "HudComponentData",
     "VariablesComponentData"};

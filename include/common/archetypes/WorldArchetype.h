@@ -1,5 +1,6 @@
 // The archetype of the level's entity "world": it adds the level-wide
-// components (world controller, scripts, cameras, navigation mesh, lighting
+// components (world controller, scripts, the cinematic camera, the camera
+// movable and the camera, navigation mesh, lighting
 // manager, music, sound effects, audio manager, heads-up display and
 // variables), loads the navigation mesh, wires the world entity when the
 // scene links it, starts the level when the scene starts it, and installs a

@@ -8,6 +8,8 @@
 #include "common/components/audio/AudioManager.h"
 #include "common/components/audio/AudioStream.h"
 #include "common/components/camera/CameraComponent.h"
+#include "common/components/camera/CameraMovable.h"
+#include "common/components/camera/CineCamera.h"
 #include "common/components/collide/NavMesh.h"
 #include "common/components/control/ScriptControllable.h"
 #include "common/components/control/Variables.h"
@@ -65,7 +67,8 @@ void WorldArchetype::LinkClass() { (void)GetClassStatic(); }
 
 void WorldArchetype::DoCompose() {
   vix::ent::ComponentDataTable& table = GetComponentDataTable();
-  AddDefaults<WorldControllerData, ent::ScriptControllableData, ent::CameraComponentData,
+  AddDefaults<WorldControllerData, ent::ScriptControllableData, ent::CineCameraMovableData,
+              ent::CameraMovableData, ent::CameraComponentData,
               ent::LightingManagerComponentData, ent::NavMeshData, ent::AudioStreamComponentData,
               ent::AudioEffectComponentData, ent::AudioManagerComponentData, ent::HudComponentData,
               ent::VariablesComponentData>(table);
