@@ -166,6 +166,7 @@ void WorldControllerInst::Startup(vix::ent::SceneInst* scene) {
     }
   }
   RebuildFollowers();
+  BuildSkullVoiceOvers(scene);
   for (const char* name : kWorldPlayerMachines)
     vix::AddPooledString(name);
   vix::AddPooledString("data://chsms/enemy");
