@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/application/gameviewport.h"
+#include "game/displayconfig.h"
 
 #include "vix/kernel/fixed_string.h"
 #include "vix/kernel/string_pool.h"
@@ -39,6 +40,10 @@ extern tolv::TolvFileWatcher* gpLoadingWatcher;
 class TolvApptor {
 public:
   static constexpr int kMaxPathLength = 128;
+  static constexpr int kStartupPauseMs = 2000;
+  // The pause of the start-up (kStartupPauseMs); programs that measure the
+  // rest of the start-up set it to 0.
+  static int siStartupPauseMs;
   using PathString = vix::InlineString<kMaxPathLength>;
 
   // The window has the configured size; the pending path is the menu level,

@@ -31,7 +31,7 @@ public:
   void* mpHookData = nullptr;
 
 private:
-  bool mbDirty = true;
+  bool mbDirty = false;
 };
 
 // The current window context, read by the window procedure.

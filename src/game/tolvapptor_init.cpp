@@ -1,0 +1,151 @@
+// The driver's construction and its start-up: the window target, language,
+// viewport and menus, loading watcher, display, profiles, fonts, shaders,
+// the legal screens and the preload phase.
+#include "game/tolvapptor.h"
+
+#include "common/application/gameviewport.h"
+#include "common/application/levels.h"
+#include "common/application/loadingscreen.h"
+#include "common/application/preload.h"
+#include "common/application/tolvapplication.h"
+#include "common/menu/hud.h"
+#include "common/menu/levelend.h"
+
+#include "pkg/chsm/asset.h"
+#include "pkg/ent/archetypeasset.h"
+#include "pkg/script/scriptasset.h"
+#include "vix/Localization/LocalizationManager.h"
+#include "vix/application/app_context.h"
+#include "vix/file/file_env.h"
+#include "vix/kernel/debug.h"
+#include "vix/lev2/aud/audiobank.h"
+#include "vix/lev2/aud/audiostream.h"
+#include "vix/lev2/gfx/anim/animation.h"
+#include "vix/lev2/gfx/font/font.h"
+#include "vix/lev2/gfx/fxshader.h"
+#include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxprimitives.h"
+#include "vix/lev2/gfx/model/xgmodel.h"
+#include "vix/lev2/gfx/texture.h"
+#include "vix/lev2/input/input_manager.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+int TolvApptor::siStartupPauseMs = TolvApptor::kStartupPauseMs;
+
+TolvApptor::TolvApptor(vix::ApplicationContext*, int argc, char** argv)
+    : mWindow(0, 0, tolv::giDisplayWidth, tolv::giDisplayHeight), miArgc(argc), mpArgv(argv) {
+  mPendingScenePath = PathString(tolv::GetMenuScenePath().c_str());
+  if (argc > 2 && argv != nullptr && argv[1] != nullptr && argv[2] != nullptr &&
+      std::strcmp(argv[1], "-scene") == 0) {
+    const std::string path = std::string("data://") + argv[2];
+    // A path the pending path cannot hold whole is refused, never cut.
+    if (path.size() > size_t(kMaxPathLength)) {
+      vixprintf("ERROR: TolvApptor: the scene path <%.48s...> is longer than %d characters\n", path.c_str(),
+                kMaxPathLength);
+    } else {
+      mScratchPath = PathString(path.c_str());
+      mPendingScenePath = mScratchPath;
+      mbSkipLegal = vix::CFileEnv::DoesFileExist(vix::file::Path(mPendingScenePath.c_str()));
+    }
+  }
+  gWorldEntityName = vix::AddPooledString("world");
+  mpApplication = dynamic_cast<tolv::TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication());
+}
+
+TolvApptor::~TolvApptor() = default;
+
+void TolvApptor::init() {
+  vix::CheckpointScope scope("TolvApptor::init");
+  vix::MemoryTag tag("tolv::earlyshit");
+  tolv::TolvVP& viewport = mWindow.GetViewport();
+
+  CreateContext();
+  vix::lev2::GfxEnv::GetRef()->SetLoaderTarget(&mWindow);
+  vix::LocalizationManager::Instance().Init("en");
+  viewport.SetMenuPath("data://menuhud/menu");
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(siStartupPauseMs));
+
+  vix::lev2::GfxEnv::GetRef()->SetMainWindow(&mWindow);
+  viewport.Init(mpTarget);
+
+  gpLoadingWatcher = new tolv::TolvFileWatcher(mpTarget);
+  gpLoadingWatcher->mbEnable = true;
+  vix::CFileEnv::GetRef().GetDefaultDevice()->SetProgressWatcher(gpLoadingWatcher);
+  gpLoadingWatcher->LoadGears();
+
+  vix::lev2::CGfxPrimitives::Init(mpTarget);
+
+  HUDManager::GetRef().Init(&viewport);
+  LevelEndScreen::GetRef().Init();
+
+  mpApplication->LoadProfiles();
+
+  for (const char* font : {"data://fonts/Vera/vera", "data://fonts/demonnight/demon_night"})
+    vix::asset::LoadAsset<vix::TFont<vix::lev2::CTexture>>(font);
+  for (const char* shader : {"tessorshader://ui", "tessorshader://solid", "tessorshader://basic"})
+    vix::asset::LoadAsset<vix::lev2::FxShader>(shader);
+
+  PreloadArchetypes(tolv::kPreloadArchetypes);
+  PreloadTextures(tolv::kPreloadTextures);
+  PreloadModels(tolv::kPreloadModels);
+  PreloadAnimations(tolv::kPreloadAnimations);
+
+  PostInit();
+
+  if (!mbSkipLegal)
+    ShowLegalScreens();
+
+  Preload();
+}
+
+void TolvApptor::ShowLegalScreens() {
+  vix::lev2::CInputManager::GetRef().Poll();
+  vix::AppContextStack::GetRef().Push();
+  {
+    LegalScreens legal(mpTarget);
+    while (!legal.IsDone())
+      legal.Draw();
+  }
+  vix::AppContextStack::GetRef().Pop();
+}
+
+namespace {
+
+template <typename T> void DeclareList(const char* const* names) {
+  for (; names != nullptr && *names != nullptr; ++names)
+    vix::asset::DeclareAsset<T>(*names);
+}
+
+template <typename T> bool LoadPending() { return T::GetClassStatic()->GetAssetSet().Load(-1); }
+
+} // namespace
+
+void TolvApptor::PreloadArchetypes(const char* const* names) { DeclareList<vix::ent::ArchetypeAsset>(names); }
+void TolvApptor::PreloadTextures(const char* const* names) { DeclareList<vix::lev2::CTexture>(names); }
+void TolvApptor::PreloadModels(const char* const* names) { DeclareList<vix::lev2::XgmModel>(names); }
+void TolvApptor::PreloadAnimations(const char* const* names) { DeclareList<vix::lev2::XgmAnim>(names); }
+
+void TolvApptor::Preload() {
+  gpLoadingWatcher->End();
+  gpLoadingWatcher->mbEnable = true;
+  gpLoadingWatcher->Begin();
+  bool loaded = true;
+  while (loaded) {
+    loaded = false;
+    loaded |= LoadPending<vix::script::ScriptAsset>();
+    loaded |= LoadPending<vix::ent::ArchetypeAsset>();
+    loaded |= LoadPending<vix::chsm::ComponentAsset>();
+    loaded |= LoadPending<vix::lev2::XgmAnim>();
+    loaded |= LoadPending<vix::lev2::XgmModel>();
+    loaded |= LoadPending<vix::lev2::CTexture>();
+    loaded |= LoadPending<vix::lev2::AudioBank>();
+    loaded |= LoadPending<vix::lev2::AudioStream>();
+  }
+  gpLoadingWatcher->mbEnable = false;
+  gpLoadingWatcher->End();
+}
