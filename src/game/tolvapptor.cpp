@@ -27,7 +27,6 @@
 
 #include <cstdio>
 
-bool gbWindowActive = true;
 bool gbLevelEndDone = false;
 vix::PoolString gWorldEntityName;
 tolv::TolvFileWatcher* gpLoadingWatcher = nullptr;
@@ -35,6 +34,12 @@ tolv::TolvFileWatcher* gpLoadingWatcher = nullptr;
 namespace {
 
 constexpr float kEndSceneAudioStep = 1.0f / 30.0f;
+
+// The world controller's look for a game pad to attach while the menus pause.
+template <typename World> void PollControllerAttach(World* world) {
+  if constexpr (requires { world->PollControllerAttach(); })
+    world->PollControllerAttach();
+}
 
 void OnLevelEndDone() { gbLevelEndDone = true; }
 
@@ -71,7 +76,7 @@ void TolvApptor::update() {
     mbPausedThisFrame = MenuManager::IsPaused();
     if (mbPausedThisFrame && mpSceneInst != nullptr) {
       if (auto* world = mpSceneInst->FindTypedEntityComponent<tolv::WorldControllerInst>(gWorldEntityName))
-        world->PollForControllers();
+        PollControllerAttach(world);
     }
   }
   {
@@ -162,7 +167,7 @@ void TolvApptor::StartScene(const char* path) {
 
       tolv::TolvVP& viewport = mWindow.GetViewport();
       viewport.mpSceneData = mpSceneData;
-      viewport.mpSceneInst = mpSceneInst;
+      viewport.mpScene = mpSceneInst;
       HUDManager& hud = HUDManager::GetRef();
       hud.AttachScene(mpSceneInst);
       hud.mbEnabled = true;
@@ -202,7 +207,7 @@ void TolvApptor::EndScene() {
   vix::CheckpointScope scope("TolvApptor::EndScene");
   tolv::TolvVP& viewport = mWindow.GetViewport();
   viewport.mpSceneData = nullptr;
-  viewport.mpSceneInst = nullptr;
+  viewport.mpScene = nullptr;
   HUDManager::GetRef().AttachScene(nullptr);
   // The application's scene pointer went with the scene: a later scene change
   // finds no running scene instead of writing into released memory.
@@ -223,6 +228,6 @@ void TolvApptor::update_inmenu() {
   vix::CheckpointScope scope("TolvApptor::update_inmenu");
   vix::lev2::CInputDevice* keyboard = vix::lev2::CInputManager::GetRef().GetInputDevice(0);
   const bool escape = keyboard != nullptr && keyboard->RefInputState().Pressed(200);
-  if (!gbWindowActive || escape)
+  if (!GameWindowActive || escape)
     MenuManager::SetMenuPaused(true);
 }

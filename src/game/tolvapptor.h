@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/application/gameviewport.h"
+#include "common/application/gamewindow.h"
 #include "game/displayconfig.h"
 
 #include "vix/kernel/fixed_string.h"
@@ -28,8 +29,6 @@ class TolvFileWatcher;
 class TolvSceneInst;
 } // namespace tolv
 
-// The window-active flag: true while the game window is the active window.
-extern bool gbWindowActive;
 // Set by the level-end screen's completion; cleared when the scene has ended.
 extern bool gbLevelEndDone;
 // The pooled name of the entity carrying the world controller and camera.
@@ -77,13 +76,6 @@ public:
   void EndScene();
   // A frame of the menu level: focus lost or Escape pauses.
   void update_inmenu();
-
-  // The preload lists: each null-terminated list of names is declared with
-  // its asset class.
-  static void PreloadArchetypes(const char* const* names);
-  static void PreloadTextures(const char* const* names);
-  static void PreloadModels(const char* const* names);
-  static void PreloadAnimations(const char* const* names);
 
   bool IsQuit() const { return mbQuit; }
   tolv::TolvSceneInst* GetScene() const { return mpSceneInst; }

@@ -6,26 +6,20 @@
 #include "common/application/gameviewport.h"
 #include "common/application/levels.h"
 #include "common/application/loadingscreen.h"
+#include "common/application/loadingscreen_legal.h"
 #include "common/application/preload.h"
 #include "common/application/tolvapplication.h"
 #include "common/menu/hud.h"
 #include "common/menu/levelend.h"
 
-#include "pkg/chsm/asset.h"
-#include "pkg/ent/archetypeasset.h"
-#include "pkg/script/scriptasset.h"
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/application/app_context.h"
 #include "vix/file/file_env.h"
 #include "vix/kernel/debug.h"
-#include "vix/lev2/aud/audiobank.h"
-#include "vix/lev2/aud/audiostream.h"
-#include "vix/lev2/gfx/anim/animation.h"
 #include "vix/lev2/gfx/font/font.h"
 #include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
-#include "vix/lev2/gfx/model/xgmodel.h"
 #include "vix/lev2/gfx/texture.h"
 #include "vix/lev2/input/input_manager.h"
 
@@ -37,7 +31,7 @@
 int TolvApptor::siStartupPauseMs = TolvApptor::kStartupPauseMs;
 
 TolvApptor::TolvApptor(vix::ApplicationContext*, int argc, char** argv)
-    : mWindow(0, 0, tolv::giDisplayWidth, tolv::giDisplayHeight), miArgc(argc), mpArgv(argv) {
+    : mWindow(tolv::giDisplayWidth, tolv::giDisplayHeight), miArgc(argc), mpArgv(argv) {
   mPendingScenePath = PathString(tolv::GetMenuScenePath().c_str());
   if (argc > 2 && argv != nullptr && argv[1] != nullptr && argv[2] != nullptr &&
       std::strcmp(argv[1], "-scene") == 0) {
@@ -52,6 +46,7 @@ TolvApptor::TolvApptor(vix::ApplicationContext*, int argc, char** argv)
       mbSkipLegal = vix::CFileEnv::DoesFileExist(vix::file::Path(mPendingScenePath.c_str()));
     }
   }
+  mWindow.AttachRootWidget();
   gWorldEntityName = vix::AddPooledString("world");
   mpApplication = dynamic_cast<tolv::TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication());
 }
@@ -90,10 +85,7 @@ void TolvApptor::init() {
   for (const char* shader : {"tessorshader://ui", "tessorshader://solid", "tessorshader://basic"})
     vix::asset::LoadAsset<vix::lev2::FxShader>(shader);
 
-  PreloadArchetypes(tolv::kPreloadArchetypes);
-  PreloadTextures(tolv::kPreloadTextures);
-  PreloadModels(tolv::kPreloadModels);
-  PreloadAnimations(tolv::kPreloadAnimations);
+  tolv::DeclarePreloadLists();
 
   PostInit();
 
@@ -107,6 +99,7 @@ void TolvApptor::ShowLegalScreens() {
   vix::lev2::CInputManager::GetRef().Poll();
   vix::AppContextStack::GetRef().Push();
   {
+    LegalScreens::RestartClock();
     LegalScreens legal(mpTarget);
     while (!legal.IsDone())
       legal.Draw();
@@ -114,38 +107,11 @@ void TolvApptor::ShowLegalScreens() {
   vix::AppContextStack::GetRef().Pop();
 }
 
-namespace {
-
-template <typename T> void DeclareList(const char* const* names) {
-  for (; names != nullptr && *names != nullptr; ++names)
-    vix::asset::DeclareAsset<T>(*names);
-}
-
-template <typename T> bool LoadPending() { return T::GetClassStatic()->GetAssetSet().Load(-1); }
-
-} // namespace
-
-void TolvApptor::PreloadArchetypes(const char* const* names) { DeclareList<vix::ent::ArchetypeAsset>(names); }
-void TolvApptor::PreloadTextures(const char* const* names) { DeclareList<vix::lev2::CTexture>(names); }
-void TolvApptor::PreloadModels(const char* const* names) { DeclareList<vix::lev2::XgmModel>(names); }
-void TolvApptor::PreloadAnimations(const char* const* names) { DeclareList<vix::lev2::XgmAnim>(names); }
-
 void TolvApptor::Preload() {
   gpLoadingWatcher->End();
   gpLoadingWatcher->mbEnable = true;
   gpLoadingWatcher->Begin();
-  bool loaded = true;
-  while (loaded) {
-    loaded = false;
-    loaded |= LoadPending<vix::script::ScriptAsset>();
-    loaded |= LoadPending<vix::ent::ArchetypeAsset>();
-    loaded |= LoadPending<vix::chsm::ComponentAsset>();
-    loaded |= LoadPending<vix::lev2::XgmAnim>();
-    loaded |= LoadPending<vix::lev2::XgmModel>();
-    loaded |= LoadPending<vix::lev2::CTexture>();
-    loaded |= LoadPending<vix::lev2::AudioBank>();
-    loaded |= LoadPending<vix::lev2::AudioStream>();
-  }
+  tolv::LoadPendingAssets();
   gpLoadingWatcher->mbEnable = false;
   gpLoadingWatcher->End();
 }

@@ -14,7 +14,7 @@
 
 Win32Ctx* gpCurrentWindowCtx = nullptr;
 
-Win32Ctx::Win32Ctx(vix::lev2::GfxWindow* window, plat::Window* handle) : RTTIType(window), mhWnd(handle) {
+Win32Ctx::Win32Ctx(vix::lev2::GfxWindow* window, plat::Window* handle) : CTXBASE(window), mhWnd(handle) {
   SetNativeHandle(handle);
 }
 
@@ -30,12 +30,12 @@ intptr_t GameWindowProc(plat::Window* window, uint32_t message, uintptr_t wParam
   vix::lev2::GfxTarget* target = gpCurrentWindowCtx != nullptr ? gpCurrentWindowCtx->GetTarget() : nullptr;
   switch (message) {
   case plat::WM_ACTIVATE:
-    gbWindowActive = plat::LowWord(wParam) != plat::WA_INACTIVE;
+    GameWindowActive = plat::LowWord(wParam) != plat::WA_INACTIVE;
     if (plat::HighWord(wParam) == 0 && target != nullptr)
       target->Draw();
     return 0;
   case plat::WM_PAINT:
-    if (gbWindowActive && target != nullptr)
+    if (GameWindowActive && target != nullptr)
       target->Draw();
     return plat::DefWindowProc(window, message, wParam, lParam);
   case plat::WM_CLOSE:

@@ -14,7 +14,7 @@ class Window;
 }
 
 // The window context: built on the window buffer with the platform window.
-class Win32Ctx : public vix::rtti::RTTI<Win32Ctx, vix::lev2::CTXBASE, vix::rtti::AbstractPolicy> {
+class Win32Ctx : public vix::lev2::CTXBASE {
 public:
   Win32Ctx(vix::lev2::GfxWindow* window, plat::Window* handle);
 
