@@ -11,7 +11,10 @@
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
 
+#include "vix/asset/AssetCategory.h"
+#include "vix/asset/AssetClass.h"
 #include "vix/lev2/gfx/fxshader.h"
+#include "vix/rtti/Class.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 
 #include "platform/win32/window.h"
@@ -68,6 +71,8 @@ TEST_F(GameDriver, StartsTheWindowFromTheConfiguration) {
   EXPECT_EQ(driver.GetTarget()->GetH(), gametest::kConfiguredHeight);
   EXPECT_EQ(gpCurrentWindowCtx, driver.GetWindowCtx());
   EXPECT_TRUE(driver.IsSkipLegal());
+  EXPECT_EQ(vix::rtti::Class::FindClass("OldAssetClass"), vix::asset::AssetClass::GetClassStatic());
+  EXPECT_NE(vix::rtti::Class::FindClass("WorldControllerData"), nullptr);
   // Shaders are refused once a scene has started.
   EXPECT_FALSE(vix::lev2::gmemassert_fx);
 }
