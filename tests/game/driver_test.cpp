@@ -176,6 +176,7 @@ TEST_F(GameDriver, AnEndedSceneLeavesNoSceneForAScriptToChange) {
   EXPECT_EQ(App()->mpSceneInst, nullptr);
   EXPECT_EQ(Driver().GetViewport().mpScene, nullptr);
   // A scene change now finds no scene and changes nothing.
+  // (Captured while no level context is current.)
   testing::internal::CaptureStdout();
   App()->GotoScene(vix::AddPooledString("levels/2/1/2_1"));
   App()->ReturnToMenu();
@@ -204,6 +205,27 @@ TEST_F(GameDriver, TheQuitItemEndsTheProcessWithMinusOne) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(255), "");
+}
+
+} // namespace
+
+namespace {
+
+// The stops come before anything is drawn; the loading screen is left out of
+// the forked child all the same, which must not draw.
+void StartSceneWithoutLoadingScreen(const char* path) {
+  gpLoadingWatcher = nullptr;
+  Driver().StartScene(path);
+}
+
+TEST_F(GameDriver, ASceneFileThatDoesNotOpenStopsTheGame) {
+  EXPECT_DEATH(StartSceneWithoutLoadingScreen("data://levels/9/9/missing.qsx"),
+               vixtest::AssertMessage(
+                   "Scene file data://levels/9/9/missing.qsx could not be opened, did you convert assets?"));
+}
+
+TEST_F(GameDriver, AFileThatHoldsNoSceneStopsAsOneWithoutAnObject) {
+  EXPECT_DEATH(StartSceneWithoutLoadingScreen("data://levels/notascene.qsx"), vixtest::AssertCondition("bOK"));
 }
 
 } // namespace
