@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using gametest::Driver;
@@ -226,6 +229,45 @@ TEST_F(GameDriver, ASceneFileThatDoesNotOpenStopsTheGame) {
 
 TEST_F(GameDriver, AFileThatHoldsNoSceneStopsAsOneWithoutAnObject) {
   EXPECT_DEATH(StartSceneWithoutLoadingScreen("data://levels/notascene.qsx"), vixtest::AssertCondition("bOK"));
+}
+
+} // namespace
+
+namespace {
+
+// The command line names the first level; the game folder is the fixture's.
+TEST_F(GameDriver, TheCommandLineNamesTheFirstSceneWhenItExists) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* first;
+    bool skipLegal;
+    bool error;
+  };
+  const std::string tooLong = "levels/" + std::string(130, 'a');
+  const Case cases[] = {
+      {{}, "data://levels/menu/menu.qsx", false, false},
+      {{"grix"}, "data://levels/menu/menu.qsx", false, false},
+      {{"grix", "-scene"}, "data://levels/menu/menu.qsx", false, false},
+      {{"grix", "-scene", "levels/1/0/1_0.qsx"}, "data://levels/1/0/1_0.qsx", true, false},
+      {{"grix", "-Scene", "levels/1/0/1_0.qsx"}, "data://levels/menu/menu.qsx", false, false},
+      {{"grix", "-scene", "levels/9/9/9_9.qsx"}, "data://levels/menu/menu.qsx", false, true},
+      {{"grix", "-scene", tooLong}, "data://levels/menu/menu.qsx", false, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    TolvApptor::PathString path;
+    testing::internal::CaptureStdout();
+    const bool skip = TolvApptor::ChooseFirstScene(int(args.size()), argv.data(), path);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string label = args.size() > 2 ? args[2] : "(no scene)";
+    EXPECT_STREQ(path.c_str(), c.first) << label;
+    EXPECT_EQ(skip, c.skipLegal) << label;
+    EXPECT_EQ(printed.rfind("ERROR: ", 0) == 0, c.error) << label << ": " << printed;
+  }
 }
 
 } // namespace
