@@ -122,9 +122,38 @@ TEST_F(GameDriver, LosingTheFocusOnTheMenuLevelPauses) {
   Frame();
   EXPECT_TRUE(MenuManager::IsPaused());
   EXPECT_EQ(TopMenu(), "MenuPause");
+  // Activation draws a frame of its own, besides the frame's.
+  const int drawn = Driver().GetTarget()->GetFrameCounter();
   gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   Frame();
   EXPECT_TRUE(GameWindowActive);
+  EXPECT_EQ(Driver().GetTarget()->GetFrameCounter(), drawn + 2);
+  // Exposure draws while active; nothing else reaches the window procedure.
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  Frame();
+  EXPECT_EQ(Driver().GetTarget()->GetFrameCounter(), drawn + 4);
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_MOVED);
+  Frame();
+  EXPECT_EQ(Driver().GetTarget()->GetFrameCounter(), drawn + 5);
+}
+
+TEST_F(GameDriver, OneWindowMessageIsHandledAFrameAndTheQueueCannotGrow) {
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  gametest::PushKey(SDL_SCANCODE_A, true);
+  gametest::PushKey(SDL_SCANCODE_A, false);
+  Frame();
+  EXPECT_FALSE(GameWindowActive);
+  // Keys were read as they came and are gone from the queue; the second
+  // window event waits for the next frame.
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP), 0);
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT), 1);
+  Frame();
+  EXPECT_TRUE(GameWindowActive);
+  // Kinds nobody reads are switched off.
+  for (uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL, SDL_TEXTINPUT, SDL_FINGERDOWN})
+    EXPECT_EQ(SDL_EventState(type, SDL_QUERY), SDL_DISABLE) << type;
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
 }
 
 TEST_F(GameDriver, ScenesOfOneWorldFollowEachOtherWithoutTheLevelEndScreen) {
