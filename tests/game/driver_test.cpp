@@ -59,6 +59,17 @@ protected:
   void TearDown() override { gametest::EndTestScene(); }
 };
 
+// Death tests run with no level (so no level context) in this process:
+// what the test framework keeps of one death test for the next must not be
+// made inside a context that goes before it. The child starts what it needs.
+class GameDriverStops : public ::testing::Test {
+protected:
+  void SetUp() override {
+    gametest::Driver();
+    gametest::EndTestScene();
+  }
+};
+
 TEST_F(GameDriver, StartsTheWindowFromTheConfiguration) {
   WinApptor<TolvApptor>& driver = Driver();
   plat::Window* window = driver.GetWindowHandle();
@@ -226,10 +237,12 @@ TEST_F(GameDriver, ClosingTheWindowEndsTheFrameLoop) {
   EXPECT_EQ(Driver().GetFrameCount(), frames + 2);
 }
 
-TEST_F(GameDriver, TheQuitItemEndsTheProcessWithMinusOne) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(GameDriverStops, TheQuitItemEndsTheProcessWithMinusOne) {
+  // The forked child draws its frames: the software renderer of this program
+  // draws on the calling thread, so the fork leaves it whole.
   EXPECT_EXIT(
       {
+        gametest::BackToMenuLevel();
         gametest::TapKey(SDL_SCANCODE_ESCAPE);
         if (TopMenu() == "MenuPause")
           gametest::TapKey(SDL_SCANCODE_RETURN);
@@ -250,13 +263,13 @@ void StartSceneWithoutLoadingScreen(const char* path) {
   Driver().StartScene(path);
 }
 
-TEST_F(GameDriver, ASceneFileThatDoesNotOpenStopsTheGame) {
+TEST_F(GameDriverStops, ASceneFileThatDoesNotOpenStopsTheGame) {
   EXPECT_DEATH(StartSceneWithoutLoadingScreen("data://levels/9/9/missing.qsx"),
                vixtest::AssertMessage(
                    "Scene file data://levels/9/9/missing.qsx could not be opened, did you convert assets?"));
 }
 
-TEST_F(GameDriver, AFileThatHoldsNoSceneStopsAsOneWithoutAnObject) {
+TEST_F(GameDriverStops, AFileThatHoldsNoSceneStopsAsOneWithoutAnObject) {
   EXPECT_DEATH(StartSceneWithoutLoadingScreen("data://levels/notascene.qsx"), vixtest::AssertCondition("bOK"));
 }
 

@@ -88,6 +88,11 @@ char gPrinted[65536];
 
 WinApptor<TolvApptor>& Driver() {
   if (gpDriver == nullptr) {
+    // The OpenGL driver's shader compiler of the default software renderer is
+    // C++ and allocates through the program's allocation functions, so inside
+    // a level's context; that memory goes when the level ends while the
+    // compiler still holds it. The plainer software renderer compiles nothing.
+    ::setenv("GALLIUM_DRIVER", "softpipe", 0);
     MakeGameFolder();
     static char arg0[] = "grix", arg1[] = "-scene", arg2[] = "levels/menu/menu.qsx";
     static char* argv[] = {arg0, arg1, arg2, nullptr};
