@@ -104,6 +104,7 @@ TEST_F(LoadingWatcher, ReadsOverOneSecondDrawAtMost31Frames) {
   tolv::TolvFileWatcher watcher(target);
   watcher.LoadGears();
   watcher.Begin();
+  watcher.DrawFrame(0); // the target's first frame reads its debug font
   watcher.mbEnable = true;
   vix::CFileDev* device = vix::CFileEnv::GetRef().GetDefaultDevice();
   vix::FileProgressWatcher* saved = device->GetProgressWatcher();
@@ -178,10 +179,9 @@ TEST_F(LoadingWatcher, AReadInsideAFrameDrawsNoFrameOfItsOwn) {
   watcher.End();
 }
 
-// The loading image fills the window, the gears turn over its top-left part
-// here (the window is smaller than the gears' places); a gear without its
-// texture is drawn untextured, white. A failed read shows the image darkened
-// and no gears.
+// The loading image fills the window, the first gear turns around (W - 72,
+// H - 72); a gear without its texture is drawn untextured, white. A failed
+// read shows the image darkened and no gears.
 TEST_F(LoadingWatcher, AFailedReadDarkensTheLoadingImage) {
   tolv::TolvFileWatcher watcher(target);
   tolv::TolvFileWatcher::SetImageCounter(9); // image 10: red 200
@@ -192,7 +192,8 @@ TEST_F(LoadingWatcher, AFailedReadDarkensTheLoadingImage) {
   auto frame = [&](int bytes) {
     watcher.DrawFrame(bytes);
     watcher.DrawFrame(bytes);
-    return std::pair<uint32_t, uint32_t>(WindowPixel(target, 60, 44), WindowPixel(target, 8, 8));
+    return std::pair<uint32_t, uint32_t>(WindowPixel(target, 60, 44),
+                                         WindowPixel(target, target->GetW() - 72, target->GetH() - 72));
   };
   const auto [shown, untextured] = frame(512);
   watcher.LoadGears();
@@ -247,6 +248,14 @@ protected:
   void SetUp() override {
     LoadingTest::SetUp();
     LegalScreens::RestartClock();
+  }
+  // The keyboard device sees Enter up again, and no edge is left over for
+  // the next test.
+  void TearDown() override {
+    SendEnter(false);
+    vix::lev2::CInputManager::GetRef().Poll();
+    vix::lev2::CInputManager::GetRef().GetInputDevice(0)->RefInputState().ClearEdges();
+    LoadingTest::TearDown();
   }
   // Moves the clock and updates; with `press`, Enter goes down before the
   // update and up after it.
@@ -377,12 +386,12 @@ TEST_F(LegalScreensTest, FramesShowTheLogoFadingInOverTheBackground) {
   gTicks += 250;
   legal->Draw();
   legal->Draw();
-  const uint32_t half = WindowPixel(target, 32, 24);
+  const uint32_t half = WindowPixel(target, 320, 240);
   gTicks += 300;
   legal->Draw(); // shown from now on
   legal->Draw();
   legal->Draw();
-  const uint32_t full = WindowPixel(target, 32, 24);
+  const uint32_t full = WindowPixel(target, 320, 240);
   EXPECT_EQ(Channel(half, 16), 255) << std::hex << half;
   EXPECT_NEAR(Channel(half, 8), 128, 8) << std::hex << half;
   EXPECT_EQ(full, 0xFFFF0000u) << std::hex << full;

@@ -2,10 +2,12 @@
 // own vertex buffer, a running scene drawn through the window's target with
 // the camera's head light or the scene's own lights, and what the viewport
 // draws without a scene.
+#include "menu_testing.h"
 #include "render_testing.h"
 #include "scene_testing.h"
 #include "testing/death.h"
 #include "testing/light_testing.h"
+#include "testing/null_loader.h"
 
 #include "common/application/gameviewport.h"
 #include "common/components/camera/CameraComponent.h"
@@ -58,7 +60,7 @@ TEST_F(TolvRendererPixels, GlyphRenderablesPastTheBufferEndStartItAgain) {
   white->FillTexels(V4(1, 1, 1, 1));
   constexpr int kRenderables = 12;
   const V4 colors[3] = {V4(1, 0, 0, 1), V4(0, 1, 0, 1), V4(0, 0, 1, 1)};
-  // Renderable r covers a 10 x 16 cell of a 6 x 2 grid (the window is 64 x 48).
+  // Renderable r covers a 10 x 16 cell of a 6 x 2 grid.
   auto cell = [](int r) { return std::pair<float, float>(float((r % 6) * 10), float((r / 6) * 16)); };
   for (int r = 0; r < kRenderables; ++r) {
     CGlyphsRenderable* glyphs = renderer.QueueGlyphsRenderable();
@@ -128,9 +130,14 @@ protected:
     camera->SetLookat(V3(0, 0, 0));
     viewport = std::make_unique<ReadingViewport>(0, 0, target->GetW(), target->GetH());
     viewport->SetMenuPath("data://viewport/no_menus");
+    // The menus load their fonts and textures as the menu tests do, through
+    // the null loader target.
+    menutest::PrepareMenuData();
+    vixtest::UseNullLoaderTarget();
     testing::internal::CaptureStdout();
     viewport->Init(target);
     testing::internal::GetCapturedStdout();
+    rendertest::ShellDxWindow();
     viewport->mpScene = scene.get();
     viewport->mpSceneData = data.get();
     window->SetRootWidget(viewport.get());
@@ -223,6 +230,7 @@ std::vector<std::string> DrawCheckpoints() {
 // Without a scene only the interface pass runs: no camera, no lights, no
 // queueing of drawables.
 TEST(TolvViewport, WithoutASceneOnlyTheInterfaceIsDrawn) {
+  menutest::PrepareMenuData();
   vix::lev2::GfxTargetDummy target;
   tolv::TolvVP viewport(0, 0, 640, 480);
   viewport.SetMenuPath("data://viewport/no_menus");
