@@ -14,26 +14,16 @@
 namespace {
 
 using followtest::FollowScene;
+using followtest::kFollower;
+using followtest::kLeader;
 using followtest::Vec3;
-
-constexpr const char* kLeader = "/player/grix";
-constexpr const char* kFollower = "/player/tobble";
-
-void ExpectVec(const Vec3& got, const Vec3& want, float tolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 // The leader at (5000, 0, 5000); the follower west of it at the given
 // distance, following it.
 class FollowBand : public ::testing::Test {
 protected:
   void Build(float distance, float leaderMotive = 0.0f) {
-    mScene.SetStart(kLeader, Vec3(5000, 0, 5000));
-    mScene.SetStart(kFollower, Vec3(5000 - distance, 0, 5000));
-    mScene.Start();
-    mScene.Follow(kFollower)->SetFollowedEntity(mScene.Find(kLeader));
+    mScene.StartFollowing(Vec3(5000, 0, 5000), Vec3(5000 - distance, 0, 5000));
     // The leader walks north (across the line between the two).
     mScene.Movable(kLeader)->SetMotive(Vec3(0, 0, leaderMotive));
   }
@@ -93,10 +83,7 @@ TEST_F(FollowBand, WantedSpeedsOfTheBand) {
   for (const Case& c : cases) {
     FollowScene scene;
     scene.FollowData().mfAcceleration = 100000.0f;
-    scene.SetStart(kLeader, Vec3(5000, 0, 5000));
-    scene.SetStart(kFollower, Vec3(5000 - c.distance, 0, 5000));
-    scene.Start();
-    scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+    scene.StartFollowing(Vec3(5000, 0, 5000), Vec3(5000 - c.distance, 0, 5000));
     scene.Movable(kLeader)->SetMotive(Vec3(0, 0, c.leaderMotive));
     scene.Frame(0.1f);
     EXPECT_NEAR(scene.Follow(kFollower)->GetSpeed(), c.speed, 1e-3f) << c.distance << " " << c.leaderMotive;
@@ -132,7 +119,7 @@ TEST_F(FollowBand, OtherPlayersNearbyAddTheirAvoidance) {
   // (100 after one frame), plus avoid.
   const double length = std::sqrt(450.0 * 450.0 + 200.0 * 200.0);
   const Vec3 want(float(450.0 / length * 100.0), 0.0f, float(200.0 / length * 100.0 + 200.0));
-  ExpectVec(mScene.Movable(kFollower)->GetMotive(), want, 1e-3f);
+  navtest::ExpectNear(mScene.Movable(kFollower)->GetMotive(), want, 1e-3f);
 }
 
 TEST_F(FollowBand, PlayersOnOneSideAndOnTheFarSideOfTheRadius) {
@@ -146,16 +133,13 @@ TEST_F(FollowBand, PlayersOnOneSideAndOnTheFarSideOfTheRadius) {
   const double vx = 450.0 + ax, vz = az;
   const double length = std::sqrt(vx * vx + vz * vz);
   const Vec3 want(float(vx / length * 100.0 + ax), 0.0f, float(vz / length * 100.0 + az));
-  ExpectVec(mScene.Movable(kFollower)->GetMotive(), want, 1e-3f);
+  navtest::ExpectNear(mScene.Movable(kFollower)->GetMotive(), want, 1e-3f);
 
   FollowScene far;
   far.SetStart("/player/quorr", Vec3(4850, 0, 5000)); // exactly 300 east of the follower
-  far.SetStart(kLeader, Vec3(5000, 0, 5000));
-  far.SetStart(kFollower, Vec3(4550, 0, 5000));
-  far.Start();
-  far.Follow(kFollower)->SetFollowedEntity(far.Find(kLeader));
+  far.StartFollowing(Vec3(5000, 0, 5000), Vec3(4550, 0, 5000));
   far.Frame(0.1f);
-  ExpectVec(far.Movable(kFollower)->GetMotive(), Vec3(100, 0, 0), 1e-3f);
+  navtest::ExpectNear(far.Movable(kFollower)->GetMotive(), Vec3(100, 0, 0), 1e-3f);
 }
 
 // Positions that coincide give no direction: the motive stays finite.

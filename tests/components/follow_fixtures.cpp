@@ -105,6 +105,19 @@ void FollowScene::DropVishack() {
     }
 }
 
+void FollowScene::PlaceByReference(const char* entity) {
+  auto* actors = dynamic_cast<vix::ent::Archetype*>(mData->FindSceneObject(P("actor_kind")));
+  mActorAsset = std::make_unique<vix::ent::ArchetypeAsset>();
+  mActorAsset->SetArchetype(actors);
+  auto* reference = new vix::ent::ReferenceArchetype();
+  reference->SetName("actor_reference");
+  reference->SetAsset(mActorAsset.get());
+  mData->AddSceneObject(reference);
+  auto* description = dynamic_cast<vix::ent::EntData*>(mData->FindSceneObject(P(entity)));
+  ASSERT_NE(description, nullptr) << entity;
+  description->SetArchetype(reference);
+}
+
 void FollowScene::SetStart(const char* entity, const Vec3& position, float headingDegrees) {
   auto* description = dynamic_cast<vix::ent::EntData*>(mData->FindSceneObject(P(entity)));
   ASSERT_NE(description, nullptr) << entity;
@@ -120,6 +133,14 @@ std::string FollowScene::Start() {
   if (auto* world = Find("world")->GetTypedComponent<tolv::WorldControllerInst>())
     world->Startup(mScene.get());
   return testing::internal::GetCapturedStdout();
+}
+
+std::string FollowScene::StartFollowing(const Vec3& leader, const Vec3& follower, float followerHeading) {
+  SetStart(kLeader, leader);
+  SetStart(kFollower, follower, followerHeading);
+  const std::string printed = Start();
+  Follow(kFollower)->SetFollowedEntity(Find(kLeader));
+  return printed;
 }
 
 void FollowScene::Frame(float dt) {
@@ -159,6 +180,11 @@ tolv::ent::FollowControllableInst* FollowScene::Follow(const char* name) const {
 }
 tolv::ent::PlayerFollowVishackComponentInst* FollowScene::Vishack(const char* name) const {
   return Find(name)->GetTypedComponent<tolv::ent::PlayerFollowVishackComponentInst>();
+}
+
+void FollowScene::Place(const char* name, const Vec3& p) const {
+  Movable(name)->Warp(p);
+  Find(name)->GetDagNode().GetTransformNode().GetTransform()->SetPosition(p);
 }
 
 void FollowScene::SetHealth(const char* name, float health) const {

@@ -18,6 +18,7 @@
 #include "common/components/control/SimpleMovable.h"
 #include "nav_fixtures.h"
 #include "pkg/ent/archetype.h"
+#include "pkg/ent/archetypeasset.h"
 #include "pkg/ent/scene.h"
 
 #include "common/archetypes/ActorArchetype.h"
@@ -30,6 +31,10 @@
 namespace followtest {
 
 using Vec3 = vix::TVector3<float>;
+
+// The leader and the follower of most tests.
+inline constexpr const char* kLeader = "/player/grix";
+inline constexpr const char* kFollower = "/player/tobble";
 
 // Flat ground 10000 wide at height 0 (x and z from 0 to 10000).
 inline const char* const kField = "grid 1 1 10000\nrow 0\n";
@@ -68,12 +73,18 @@ public:
   tolv::ent::FollowControllableData& FollowData();
   // Leaves the players' vishack out of their archetype.
   void DropVishack();
+  // Places the entity through a reference archetype standing for the
+  // actors' archetype.
+  void PlaceByReference(const char* entity);
   vix::ent::SceneData& Data() { return *mData; }
 
   // Composes, links, starts and activates, then starts the world
   // controller (its player list); what the start printed. The players and
   // actors not placed by SetStart stand far apart along an edge.
   std::string Start();
+  // Places the leader and the follower, starts, and has the follower follow
+  // the leader; what the start printed.
+  std::string StartFollowing(const Vec3& leader, const Vec3& follower, float followerHeading = 0.0f);
   // One frame of the given step.
   void Frame(float dt);
   // Whether the entity's attack trigger was set during the last frame.
@@ -85,6 +96,9 @@ public:
   tolv::ent::NavigatableInst* Nav(const char* name) const;
   tolv::ent::FollowControllableInst* Follow(const char* name) const;
   tolv::ent::PlayerFollowVishackComponentInst* Vishack(const char* name) const;
+  // Puts the entity's simple movable and drawn position at p (the body
+  // centre's base) between frames.
+  void Place(const char* name, const Vec3& p) const;
   // Kills or heals the entity.
   void SetHealth(const char* name, float health) const;
   // Switches the entity's "body" capsule on.
@@ -93,6 +107,7 @@ public:
 
 private:
   navtest::MeshFiles mFiles;
+  std::unique_ptr<vix::ent::ArchetypeAsset> mActorAsset;
   std::unique_ptr<vix::ent::SceneData> mData;
   std::unique_ptr<vix::ent::SceneInst> mScene;
   std::map<std::string, bool> mAttacked;

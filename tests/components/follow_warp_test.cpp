@@ -13,27 +13,17 @@ namespace {
 
 using comptest::CaptureOutput;
 using followtest::FollowScene;
+using followtest::kFollower;
+using followtest::kLeader;
 using followtest::Vec3;
-
-constexpr const char* kLeader = "/player/grix";
-constexpr const char* kFollower = "/player/tobble";
-
-void ExpectVec(const Vec3& got, const Vec3& want, float tolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 // A follower 1001 units from its leader is put 800 units from it along the
 // line between them, 10 units up, on the triangle the probe walk ended on;
 // the update goes on with the distance measured before the warp (running).
 TEST(FollowWarp, TooFarBehindWarpsToWarpToRadiusOnTheLeadersMesh) {
   FollowScene scene;
-  scene.SetStart(kLeader, Vec3(5000, 0, 6000));
-  scene.SetStart(kFollower, Vec3(3999, 0, 6000)); // on triangle 0 (x + z <= 10000)
-  scene.Start();
-  ASSERT_EQ(scene.Nav(kFollower)->GetNavTri(), 0);
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(5000, 0, 6000), Vec3(3999, 0, 6000));
+  ASSERT_EQ(scene.Nav(kFollower)->GetNavTri(), 0); // x + z <= 10000
   std::string printed = CaptureOutput([&] { scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f); });
   EXPECT_EQ(printed, "");
   EXPECT_EQ(scene.Movable(kFollower)->GetPosition(), Vec3(4200, 10, 6000));
@@ -47,10 +37,7 @@ TEST(FollowWarp, TooFarBehindWarpsToWarpToRadiusOnTheLeadersMesh) {
 
 TEST(FollowWarp, AtTheRadiusNoWarp) {
   FollowScene scene;
-  scene.SetStart(kLeader, Vec3(5000, 0, 6000));
-  scene.SetStart(kFollower, Vec3(4000, 0, 6000)); // exactly 1000
-  scene.Start();
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(5000, 0, 6000), Vec3(4000, 0, 6000)); // exactly 1000
   scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f);
   EXPECT_EQ(scene.Movable(kFollower)->GetPosition(), Vec3(4000, 0, 6000));
   EXPECT_FALSE(scene.Vishack(kFollower)->IsWarping());
@@ -62,12 +49,9 @@ TEST(FollowWarp, AtTheRadiusNoWarp) {
 // ground the probe walk followed.
 TEST(FollowWarp, BodyCapsulesWidenTheRadiiAndRaiseTheCentre) {
   FollowScene scene;
-  scene.SetStart(kLeader, Vec3(5000, 0, 6000));
-  scene.SetStart(kFollower, Vec3(3999, 0, 6000));
-  scene.Start();
+  scene.StartFollowing(Vec3(5000, 0, 6000), Vec3(3999, 0, 6000));
   scene.EnableBody(kLeader);
   scene.EnableBody(kFollower);
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
   // 1001 across and 60 up: within 1040.
   scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f);
   EXPECT_FALSE(scene.Vishack(kFollower)->IsWarping());
@@ -79,18 +63,15 @@ TEST(FollowWarp, BodyCapsulesWidenTheRadiiAndRaiseTheCentre) {
   const double length = std::sqrt(dx * dx + dy * dy);
   const double k = 800.0 - 40.0;
   const Vec3 want(float(5000.0 - dx / length * k), 10.0f, 6000.0f); // the probe keeps to the ground
-  ExpectVec(scene.Movable(kFollower)->GetPosition(), want, 0.01f);
+  navtest::ExpectNear(scene.Movable(kFollower)->GetPosition(), want, 0.01f);
 }
 
 // The aim off the mesh: the probe walk from the leader stops at the border.
 TEST(FollowWarp, TheProbeWalkStopsAtTheMeshBorder) {
   FollowScene scene("grid 2 1 5000\nrow 0 0\n"); // x from 0 to 10000, z from 0 to 5000
-  scene.SetStart(kLeader, Vec3(300, 0, 2500));
-  scene.SetStart(kFollower, Vec3(-701, 0, 2500)); // off the mesh
-  scene.Start();
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(300, 0, 2500), Vec3(-701, 0, 2500)); // off the mesh
   CaptureOutput([&] { scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f); });
-  ExpectVec(scene.Movable(kFollower)->GetPosition(), Vec3(0, 10, 2500), 0.01f);
+  navtest::ExpectNear(scene.Movable(kFollower)->GetPosition(), Vec3(0, 10, 2500), 0.01f);
   EXPECT_EQ(scene.Nav(kFollower)->GetNavTri(), 0);
 }
 
@@ -98,10 +79,7 @@ TEST(FollowWarp, TheProbeWalkStopsAtTheMeshBorder) {
 // drawn position to it at 1500 units per second, then lets it go.
 TEST(FollowWarp, TheVishackGlidesTheDrawnPositionAfterTheWarp) {
   FollowScene scene;
-  scene.SetStart(kLeader, Vec3(5000, 0, 6000));
-  scene.SetStart(kFollower, Vec3(3999, 0, 6000));
-  scene.Start();
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(5000, 0, 6000), Vec3(3999, 0, 6000));
   const float dt = 1.0f / 30.0f;
   Vec3 drawn(3999, 0, 6000);
   int frames = 0;
@@ -121,16 +99,13 @@ TEST(FollowWarp, TheVishackGlidesTheDrawnPositionAfterTheWarp) {
   EXPECT_LE(frames, 5);
   EXPECT_GE(frames, 4);
   scene.Frame(dt);
-  ExpectVec(scene.Drawn(kFollower), scene.Movable(kFollower)->GetPosition(), 1e-3f);
+  navtest::ExpectNear(scene.Drawn(kFollower), scene.Movable(kFollower)->GetPosition(), 1e-3f);
 }
 
 TEST(FollowWarp, WithoutAVishackItWarnsAndWarpsAnyway) {
   FollowScene scene;
   scene.DropVishack();
-  scene.SetStart(kLeader, Vec3(5000, 0, 6000));
-  scene.SetStart(kFollower, Vec3(3999, 0, 6000));
-  scene.Start();
-  scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
+  scene.StartFollowing(Vec3(5000, 0, 6000), Vec3(3999, 0, 6000));
   const std::string printed = CaptureOutput([&] { scene.Follow(kFollower)->Update(&scene.Scene(), 0.1f); });
   EXPECT_EQ(printed, "WARNING: Cannot tell vishack that I'm warping!\n");
   EXPECT_EQ(scene.Movable(kFollower)->GetPosition(), Vec3(4200, 10, 6000));
@@ -162,7 +137,7 @@ TEST(FollowWarp, TheTargetDefaultsToTheFollowedEntity) {
   scene.Follow(kFollower)->Warp(500.0f, scene.Find("/player/quorr"));
   // From (3000, 6000) toward (2000, 2000): 500 short of it along the line.
   const double dx = 1000.0, dz = 4000.0, length = std::sqrt(dx * dx + dz * dz);
-  ExpectVec(scene.Movable(kFollower)->GetPosition(),
+  navtest::ExpectNear(scene.Movable(kFollower)->GetPosition(),
             Vec3(float(2000.0 + dx / length * 500.0), 10.0f, float(2000.0 + dz / length * 500.0)), 0.01f);
 
   scene.Follow(kFollower)->SetFollowedEntity(scene.Find(kLeader));
@@ -170,7 +145,7 @@ TEST(FollowWarp, TheTargetDefaultsToTheFollowedEntity) {
   scene.Follow(kFollower)->WarpTo(500.0f, nullptr);
   const double ex = 5000.0 - p.x, ey = 0.0 - p.y, ez = 6000.0 - p.z;
   const double el = std::sqrt(ex * ex + ey * ey + ez * ez);
-  ExpectVec(scene.Movable(kFollower)->GetPosition(),
+  navtest::ExpectNear(scene.Movable(kFollower)->GetPosition(),
             Vec3(float(5000.0 - ex / el * 500.0), 10.0f, float(6000.0 - ez / el * 500.0)), 0.01f);
 }
 

@@ -10,6 +10,7 @@
 #include "nav_fixtures.h"
 #include "particle_fixtures.h"
 #include "pkg/ent/scene.h"
+#include "testing/test_pad.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 
 #include <memory>
@@ -84,10 +85,6 @@ public:
 // callbacks, with the camera given, and draws the queue.
 void DrawMarkers(vix::lev2::GfxTarget* target, vix::ent::Entity& entity, vix::lev2::CameraData* camera = nullptr);
 
-// The pad on a port.
-class PortDevice : public vix::lev2::CInputDevice {
-public:
-  explicit PortDevice(int port) { SetIndex(port); }
-};
+using PortDevice = vixtest::TestPad;
 
 } // namespace markertest

@@ -6,6 +6,7 @@
 #include "common/archetypes/PlayerArchetype.h"
 #include "common/components/control/ChsmControllable.h"
 #include "common/components/control/ScriptControllable.h"
+#include "common/events/collision_events.h"
 #include "testing/chsm_testing.h"
 
 #include "vix/Localization/LocalizationManager.h"
@@ -112,6 +113,40 @@ void WorldScene::AddFourPlayers() {
   AddPlayer("kesh", "kesh", Vec3(300, 0, 0));
 }
 
+std::string& ContactLog() {
+  static std::string sLog;
+  return sLog;
+}
+
+namespace {
+
+class ContactLogInst : public vix::ent::ComponentInst {
+public:
+  ContactLogInst(const vix::ent::ComponentData* data, vix::ent::Entity* entity) : ComponentInst(data, entity) {}
+  bool Notify(const vix::event::Event* event) override {
+    using tolv::ent::event::CollisionEndEvent;
+    using tolv::ent::event::CollisionEvent;
+    auto name = [](const vix::ent::Entity* e) { return e != nullptr ? std::string(e->GetName().c_str()) : "null"; };
+    if (const auto* start = static_cast<const CollisionEvent*>(CollisionEvent::GetClassStatic()->Cast(event)))
+      ContactLog() += name(GetEntity()) + ":start(" + name(start->GetSourceEntity()) + "," +
+                      start->GetSourceCollisionPrimitiveKey().c_str() + "," +
+                      start->GetDestCollisionPrimitiveKey().c_str() + ");";
+    if (const auto* end = static_cast<const CollisionEndEvent*>(CollisionEndEvent::GetClassStatic()->Cast(event)))
+      ContactLog() += name(GetEntity()) + ":end(" + name(end->GetSourceEntity()) + "," +
+                      end->GetSourceCollisionPrimitiveKey().c_str() + "," +
+                      end->GetDestCollisionPrimitiveKey().c_str() + ");";
+    return false;
+  }
+};
+
+} // namespace
+
+void ContactLogData::Describe() { vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "log"); }
+
+vix::ent::ComponentInst* ContactLogData::CreateComponent(vix::ent::Entity* entity) const {
+  return new ContactLogInst(this, entity);
+}
+
 namespace {
 // The world's archetype for these tests: its datas as given, nothing more.
 class TestWorldArchetype : public vix::rtti::RTTI<TestWorldArchetype, vix::ent::Archetype> {
@@ -148,3 +183,4 @@ tolv::WorldControllerInst& WorldScene::Controller() const {
 } // namespace worldtest
 
 VIX_RTTI_IMPLEMENT(worldtest::TestWorldArchetype, "WorldTestWorldArchetype");
+VIX_RTTI_IMPLEMENT(worldtest::ContactLogData, "WorldTestContactLogData");

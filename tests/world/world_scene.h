@@ -35,6 +35,15 @@ void InitializeArchetypesOnce();
 void Press(int device, std::initializer_list<int> triggers);
 void ReleaseAll();
 
+// Appends "<receiver>:<event class>(<source>,<source key>,<dest key>);" to
+// ContactLog() for every collision start or end event its entity receives.
+class ContactLogData : public vix::rtti::RTTI<ContactLogData, vix::ent::ComponentData> {
+public:
+  static void Describe();
+  vix::ent::ComponentInst* CreateComponent(vix::ent::Entity* entity) const override;
+};
+std::string& ContactLog();
+
 class WorldScene {
 public:
   WorldScene();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace vix {
 struct Frustum;
@@ -31,6 +32,7 @@ struct SkullVoiceOvers;
 
 namespace ent {
 struct CameraCollisionRecord;
+class Capsule;
 class SimpleMovableInst;
 } // namespace ent
 
@@ -221,10 +223,27 @@ public:
   bool ApplyPlaneRule(vix::ent::Entity* player, ent::SimpleMovableInst& movable, const vix::TPlane<float>& plane);
   // The confinement of one player to the frustum's four side planes.
   void ConfinePlayer(vix::ent::Entity* player, ent::SimpleMovableInst& movable, const vix::Frustum& frustum);
+  // The confinement of every active player, then the leash to their
+  // centroid.
+  void ConfineAndLeash(const vix::Frustum& frustum);
+
+  // One pass of the contact bookkeeping: every record's touched mark
+  // cleared, the pairs of the lists tested while collisions are on (every
+  // pair of `records`, then every record against every prop), then the end
+  // events of the records not touched.
+  void ContactPass(std::span<const ent::CameraCollisionRecord> records,
+                   std::span<const ent::CameraCollisionRecord> props);
 
 private:
   void PlaySkullVO(int character) const;
-  void TestContacts(const void* records, const void* props);
+  // A capsule of the pass and its base point.
+  struct PlacedCapsule {
+    const ent::Capsule* mpCapsule; // null: not a capsule
+    vix::TVector3<float> mBase;
+  };
+  static void GatherCapsules(std::span<const ent::CameraCollisionRecord> records, vix::vector<PlacedCapsule>& out);
+  void TestContacts(std::span<const ent::CameraCollisionRecord> records,
+                    std::span<const ent::CameraCollisionRecord> props);
   void HandleContact(const ent::CameraCollisionRecord& a, const ent::CameraCollisionRecord& b,
                      const vix::TVector3<float>& v);
   void EndContacts();
@@ -233,7 +252,6 @@ private:
   int32_t NumPlayers() const { return static_cast<int32_t>(mPlayers.size()); }
   void RestartMachine(vix::ent::Entity* player);
   void LockGameCamera();
-  void ConfineAndLeash(const vix::Frustum& frustum);
 
   vix::vector<vix::ent::Entity*> mPlayers;
   bool mbDebugCinePending = false;
@@ -249,6 +267,9 @@ private:
   SkullVoiceOvers* mpSkullVoiceOvers = nullptr;
   std::shared_ptr<void> mpDebugDrawable;
   vix::ent::SceneInst* mpScene = nullptr;
+  // Scratch of the contact pass, kept to spare allocations.
+  vix::vector<PlacedCapsule> mRecordCapsules;
+  vix::vector<PlacedCapsule> mPropCapsules;
 };
 
 // A player that drives itself: no followed entity, alive, not being warped.

@@ -76,16 +76,18 @@ void WorldControllerInst::LockGameCamera() { world::SetCameraLocked(GetEntity(),
 void WorldControllerInst::DoUpdate(vix::ent::SceneInst* scene) {
   mpScene = scene;
   LockGameCamera();
-  for (WorldContact& contact : mContacts)
-    contact.mbTouched = false;
+  std::span<const ent::CameraCollisionRecord> records;
+  std::span<const ent::CameraCollisionRecord> props;
   if (mbCollisionEnabled) {
-    auto* camera = GetEntity()->GetTypedComponent<ent::CameraComponentInst>();
-    if (camera != nullptr) {
+    if (auto* camera = GetEntity()->GetTypedComponent<ent::CameraComponentInst>()) {
       ConfineAndLeash(camera->GetCameraData().GetFrustum());
-      TestContacts(camera->GetCollisionRecords(), camera->GetPropCollisionRecords());
+      if (const auto* list = camera->GetCollisionRecords())
+        records = std::span<const ent::CameraCollisionRecord>(list->empty() ? nullptr : &(*list)[0], list->size());
+      if (const auto* list = camera->GetPropCollisionRecords())
+        props = std::span<const ent::CameraCollisionRecord>(list->empty() ? nullptr : &(*list)[0], list->size());
     }
   }
-  EndContacts();
+  ContactPass(records, props);
   PollControllerAttach();
   if (mbDebugCinePending) {
     StartGamePlay();
@@ -95,6 +97,15 @@ void WorldControllerInst::DoUpdate(vix::ent::SceneInst* scene) {
   }
   if (mbCinematicRunning)
     WatchSkip();
+}
+
+void WorldControllerInst::ContactPass(std::span<const ent::CameraCollisionRecord> records,
+                                      std::span<const ent::CameraCollisionRecord> props) {
+  for (WorldContact& contact : mContacts)
+    contact.mbTouched = false;
+  if (mbCollisionEnabled)
+    TestContacts(records, props);
+  EndContacts();
 }
 
 ///////////////////////////////////////////////////////////////////////////////
@@ -197,54 +208,74 @@ vix::TVector3<float> WorldControllerInst::SphereContact(const vix::TVector3<floa
   return v * (radius - length) / length;
 }
 
-vix::TVector3<float> WorldControllerInst::CapsuleContact(const ent::CameraCollisionRecord& a,
-                                                         const ent::CameraCollisionRecord& b) {
-  const vix::TVector3<float> zero(0.0f, 0.0f, 0.0f);
-  const auto* ca = static_cast<const ent::Capsule*>(ent::Capsule::GetClassStatic()->Cast(a.mpPrimitive));
-  const auto* cb = static_cast<const ent::Capsule*>(ent::Capsule::GetClassStatic()->Cast(b.mpPrimitive));
-  if (ca == nullptr || cb == nullptr || a.mpEntity == nullptr || b.mpEntity == nullptr)
-    return zero;
-  const vix::TVector3<float> baseA = CapsuleBasePoint(*a.mpEntity, *ca);
-  const vix::TVector3<float> baseB = CapsuleBasePoint(*b.mpEntity, *cb);
+namespace {
+
+// The contact vector of two capsules standing on their base points.
+vix::TVector3<float> CapsuleContactAt(const ent::Capsule& ca, const vix::TVector3<float>& baseA,
+                                      const ent::Capsule& cb, const vix::TVector3<float>& baseB) {
   const vix::TVector3<float> d = baseB - baseA;
-  const float radius = ca->mfRadius + cb->mfRadius;
+  const float radius = ca.mfRadius + cb.mfRadius;
   const float horizontal = d.x * d.x + d.z * d.z;
   if (horizontal >= radius * radius)
-    return zero;
-  if (d.y > ca->mfHeight)
-    return SphereContact(baseA + vix::TVector3<float>(0.0f, ca->mfHeight, 0.0f), baseB, radius);
-  if (-d.y > cb->mfHeight)
-    return SphereContact(baseA, baseB + vix::TVector3<float>(0.0f, cb->mfHeight, 0.0f), radius);
+    return vix::TVector3<float>(0.0f, 0.0f, 0.0f);
+  if (d.y > ca.mfHeight)
+    return WorldControllerInst::SphereContact(baseA + vix::TVector3<float>(0.0f, ca.mfHeight, 0.0f), baseB, radius);
+  if (-d.y > cb.mfHeight)
+    return WorldControllerInst::SphereContact(baseA, baseB + vix::TVector3<float>(0.0f, cb.mfHeight, 0.0f), radius);
   const float m = vix::Sqrt(horizontal);
-  if (m <= kCoincident)
+  if (m <= WorldControllerInst::kCoincident)
     return RandomContactPush(radius);
   return vix::TVector3<float>(d.x, 0.0f, d.z) * (radius - m) / m;
 }
 
-void WorldControllerInst::TestContacts(const void* recordList, const void* propList) {
-  using List = ent::CameraComponentInst::CollisionRecordList;
-  const auto* records = static_cast<const List*>(recordList);
-  const auto* props = static_cast<const List*>(propList);
-  if (records == nullptr)
-    return;
-  const vix::TVector3<float> zero(0.0f, 0.0f, 0.0f);
-  const size_t count = records->size();
-  for (size_t i = 0; i < count; ++i) {
-    const ent::CameraCollisionRecord& a = (*records)[i];
-    for (size_t j = i + 1; j < count; ++j) {
-      const vix::TVector3<float> v = CapsuleContact(a, (*records)[j]);
-      if (!(v == zero))
-        HandleContact(a, (*records)[j], v);
-    }
+const ent::Capsule* AsCapsule(const ent::CameraCollisionRecord& record) {
+  if (record.mpEntity == nullptr)
+    return nullptr;
+  return static_cast<const ent::Capsule*>(ent::Capsule::GetClassStatic()->Cast(record.mpPrimitive));
+}
+
+} // namespace
+
+vix::TVector3<float> WorldControllerInst::CapsuleContact(const ent::CameraCollisionRecord& a,
+                                                         const ent::CameraCollisionRecord& b) {
+  const ent::Capsule* ca = AsCapsule(a);
+  const ent::Capsule* cb = AsCapsule(b);
+  if (ca == nullptr || cb == nullptr)
+    return vix::TVector3<float>(0.0f, 0.0f, 0.0f);
+  return CapsuleContactAt(*ca, CapsuleBasePoint(*a.mpEntity, *ca), *cb, CapsuleBasePoint(*b.mpEntity, *cb));
+}
+
+void WorldControllerInst::GatherCapsules(std::span<const ent::CameraCollisionRecord> records,
+                                         vix::vector<PlacedCapsule>& out) {
+  out.clear();
+  for (const ent::CameraCollisionRecord& record : records) {
+    const ent::Capsule* capsule = AsCapsule(record);
+    out.push_back(PlacedCapsule{capsule, capsule != nullptr ? CapsuleBasePoint(*record.mpEntity, *capsule)
+                                                            : vix::TVector3<float>(0.0f, 0.0f, 0.0f)});
   }
-  if (props == nullptr)
-    return;
-  for (const ent::CameraCollisionRecord& a : *records)
-    for (const ent::CameraCollisionRecord& b : *props) {
-      const vix::TVector3<float> v = CapsuleContact(a, b);
-      if (!(v == zero))
-        HandleContact(a, b, v);
-    }
+}
+
+void WorldControllerInst::TestContacts(std::span<const ent::CameraCollisionRecord> records,
+                                       std::span<const ent::CameraCollisionRecord> props) {
+  // The base points are taken once per pass, at its start.
+  GatherCapsules(records, mRecordCapsules);
+  GatherCapsules(props, mPropCapsules);
+  const vix::TVector3<float> zero(0.0f, 0.0f, 0.0f);
+  auto test = [&](const ent::CameraCollisionRecord& a, const PlacedCapsule& pa, const ent::CameraCollisionRecord& b,
+                  const PlacedCapsule& pb) {
+    if (pa.mpCapsule == nullptr || pb.mpCapsule == nullptr)
+      return;
+    const vix::TVector3<float> v = CapsuleContactAt(*pa.mpCapsule, pa.mBase, *pb.mpCapsule, pb.mBase);
+    if (!(v == zero))
+      HandleContact(a, b, v);
+  };
+  const size_t count = records.size();
+  for (size_t i = 0; i < count; ++i)
+    for (size_t j = i + 1; j < count; ++j)
+      test(records[i], mRecordCapsules[i], records[j], mRecordCapsules[j]);
+  for (size_t i = 0; i < count; ++i)
+    for (size_t j = 0; j < props.size(); ++j)
+      test(records[i], mRecordCapsules[i], props[j], mPropCapsules[j]);
 }
 
 void WorldControllerInst::HandleContact(const ent::CameraCollisionRecord& a, const ent::CameraCollisionRecord& b,

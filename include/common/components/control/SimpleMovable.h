@@ -78,6 +78,8 @@ public:
   void AddAngularImpulse(float impulse) { mAngular.AddImpulse(impulse); }
   void Stop();
   Vec3 GetMotive() const { return mMotive; }
+  // The push-out gathered for the next step.
+  Vec3 GetPushOut() const { return mPushOut; }
   void SetMotive(Vec3 motive) { mMotive = motive; }
   bool IsMotiveEnabled() const { return mbMotiveEnabled; }
   void SetMotiveEnabled(bool enable) { mbMotiveEnabled = enable; }
