@@ -174,6 +174,13 @@ std::string WorldScene::Start() {
   return testing::internal::GetCapturedStdout();
 }
 
+std::string WorldScene::StartLevel() {
+  std::string printed = Start();
+  testing::internal::CaptureStdout();
+  Controller().Startup(mScene.get());
+  return printed + testing::internal::GetCapturedStdout();
+}
+
 vix::ent::Entity* WorldScene::Find(const char* name) const { return mScene->FindEntity(P(name)); }
 
 tolv::WorldControllerInst& WorldScene::Controller() const {

@@ -71,6 +71,9 @@ public:
 
   // Composes, links, starts and activates; what it printed.
   std::string Start();
+  // Start, then the world controller's start-up; what both printed. Set the
+  // application's order, flags and count before.
+  std::string StartLevel();
   vix::ent::SceneInst& Scene() { return *mScene; }
   vix::ent::Entity* Find(const char* name) const;
   vix::ent::Entity* Player(const char* name) const { return Find((std::string("/player/") + name).c_str()); }

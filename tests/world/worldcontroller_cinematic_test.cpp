@@ -19,10 +19,7 @@ protected:
     mScene.AddFourPlayers();
     mScene.AddWorld();
     mScene.App().miNumControlledPlayers = 0;
-    mScene.Start();
-    testing::internal::CaptureStdout();
-    mScene.Controller().Startup(&mScene.Scene());
-    testing::internal::GetCapturedStdout();
+    mScene.StartLevel();
     HUDManager& hud = HUDManager::GetRef();
     hud.mbLetterbox = hud.mbShowSkipNotice = hud.mbShowHud = false;
     hud.meFadeMode = HUDManager::EFADE_NONE;

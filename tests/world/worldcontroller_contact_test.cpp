@@ -52,6 +52,20 @@ protected:
   CameraCollisionRecord Record(const char* entity, const char* key, const Capsule* capsule) {
     return CameraCollisionRecord{mScene.Find(entity), P(key), const_cast<Capsule*>(capsule)};
   }
+  // "a" and "b" 80 apart, and the world.
+  void TwoPropsAndTheWorld() {
+    Prop("a", Vec3());
+    Prop("b", Vec3(80, 0, 0));
+    mScene.AddWorld();
+    mScene.Start();
+  }
+  // The four characters and the world, started from no controller.
+  void FourPlayersStarted() {
+    mScene.AddFourPlayers();
+    mScene.AddWorld();
+    mScene.App().miNumControlledPlayers = 0;
+    mScene.StartLevel();
+  }
   SimpleMovableInst* Movable(const char* name) { return mScene.Find(name)->GetTypedComponent<SimpleMovableInst>(); }
 
   WorldScene mScene;
@@ -142,10 +156,7 @@ TEST(WorldRandom, RangeFollowsTheEnginesSequence) {
 }
 
 TEST_F(WorldContacts, AContactBeginsContinuesAndEndsWithOneEventPairEach) {
-  Prop("a", Vec3());
-  Prop("b", Vec3(80, 0, 0));
-  mScene.AddWorld();
-  mScene.Start();
+  TwoPropsAndTheWorld();
   WorldControllerInst& controller = mScene.Controller();
   const CameraCollisionRecord records[] = {Record("a", "attack", MakeCapsule(100, 50)),
                                            Record("b", "body", MakeCapsule(100, 50))};
@@ -163,10 +174,7 @@ TEST_F(WorldContacts, AContactBeginsContinuesAndEndsWithOneEventPairEach) {
 }
 
 TEST_F(WorldContacts, TwoKeyPairsOfTheSameEntitiesAreTwoContacts) {
-  Prop("a", Vec3());
-  Prop("b", Vec3(80, 0, 0));
-  mScene.AddWorld();
-  mScene.Start();
+  TwoPropsAndTheWorld();
   WorldControllerInst& controller = mScene.Controller();
   const Capsule* capsule = MakeCapsule(100, 50);
   const CameraCollisionRecord both[] = {Record("a", "attack", capsule), Record("a", "body", capsule),
@@ -196,10 +204,7 @@ TEST_F(WorldContacts, PropsMeetOnlyNonProps) {
 }
 
 TEST_F(WorldContacts, CollisionsOffEndEveryContactAndStartNone) {
-  Prop("a", Vec3());
-  Prop("b", Vec3(80, 0, 0));
-  mScene.AddWorld();
-  mScene.Start();
+  TwoPropsAndTheWorld();
   WorldControllerInst& controller = mScene.Controller();
   const CameraCollisionRecord records[] = {Record("a", "body", MakeCapsule(100, 50)),
                                            Record("b", "body", MakeCapsule(100, 50))};
@@ -272,11 +277,7 @@ vix::Frustum BoxFrustum() {
 }
 
 TEST_F(WorldContacts, ThePlaneRulePushesInsideTheMarginAndWarpsFollowersFarOutside) {
-  mScene.AddFourPlayers();
-  mScene.AddWorld();
-  mScene.Start();
-  mScene.App().miNumControlledPlayers = 0;
-  mScene.Controller().Startup(&mScene.Scene());
+  FourPlayersStarted();
   struct Case {
     float x;         // grix's x; the plane x >= -500
     float motive;    // length of the motive
@@ -307,11 +308,7 @@ TEST_F(WorldContacts, ThePlaneRulePushesInsideTheMarginAndWarpsFollowersFarOutsi
 }
 
 TEST_F(WorldContacts, NoActivePlayerMeansNoLeash) {
-  mScene.AddFourPlayers();
-  mScene.AddWorld();
-  mScene.Start();
-  mScene.App().miNumControlledPlayers = 0;
-  mScene.Controller().Startup(&mScene.Scene());
+  FourPlayersStarted();
   for (const char* name : {"grix", "tobble", "quorr", "kesh"}) {
     mScene.Player(name)->GetTypedComponent<tolv::ent::HealthControllableInst>()->SetHealth(0);
     Movable((std::string("/player/") + name).c_str())->SetPushOut(true);
@@ -323,11 +320,7 @@ TEST_F(WorldContacts, NoActivePlayerMeansNoLeash) {
 }
 
 TEST_F(WorldContacts, TheLeashPullsAPlayerBackByTheExcessOver4000) {
-  mScene.AddFourPlayers();
-  mScene.AddWorld();
-  mScene.Start();
-  mScene.App().miNumControlledPlayers = 0;
-  mScene.Controller().Startup(&mScene.Scene());
+  FourPlayersStarted();
   // Everyone leads (nobody follows) and everyone's push-out is on.
   for (const char* name : {"grix", "tobble", "quorr", "kesh"}) {
     mScene.Player(name)->GetTypedComponent<tolv::ent::FollowControllableInst>()->SetFollowedEntity(nullptr);

@@ -35,12 +35,7 @@ protected:
     mScene.AddWorld();
   }
   // Starts the scene and the controller's start-up.
-  void StartUp() {
-    mScene.Start();
-    testing::internal::CaptureStdout();
-    mScene.Controller().Startup(&mScene.Scene());
-    testing::internal::GetCapturedStdout();
-  }
+  void StartUp() { mScene.StartLevel(); }
   InputControllableInst* Input(const char* name) {
     return mScene.Player(name)->GetTypedComponent<InputControllableInst>();
   }
@@ -112,10 +107,7 @@ TEST_F(WorldPlayers, MissingCharactersMoveTheLaterOnesDown) {
   scene.AddPlayer("kesh", "kesh");
   scene.AddWorld();
   scene.App().miNumControlledPlayers = 0;
-  scene.Start();
-  testing::internal::CaptureStdout();
-  scene.Controller().Startup(&scene.Scene());
-  testing::internal::GetCapturedStdout();
+  scene.StartLevel();
   ASSERT_EQ(scene.Controller().GetPlayers().size(), 2u);
   EXPECT_EQ(scene.Controller().GetPlayers()[0], scene.Player("tobble"));
   EXPECT_EQ(scene.Player("tobble")->GetTypedComponent<InputControllableInst>()->GetInputDevice(), Pad(0));
@@ -125,8 +117,7 @@ TEST_F(WorldPlayers, ALevelWithoutPlayersResetsTheCountForTheNextLevel) {
   WorldScene scene;
   scene.AddWorld();
   scene.App().miNumControlledPlayers = 3;
-  scene.Start();
-  scene.Controller().Startup(&scene.Scene());
+  scene.StartLevel();
   EXPECT_TRUE(scene.Controller().GetPlayers().empty());
   EXPECT_EQ(scene.App().miNumControlledPlayers, 0);
   // The hand-over does nothing without players.
@@ -254,9 +245,8 @@ TEST_F(WorldPlayers, SwapInALevelWithTwoCharactersStaysWithinThem) {
   scene.AddPlayer("tobble", "tobble");
   scene.AddWorld();
   scene.App().miNumControlledPlayers = 0;
-  scene.Start();
+  scene.StartLevel();
   testing::internal::CaptureStdout();
-  scene.Controller().Startup(&scene.Scene());
   scene.Controller().SwapToNextPlayer(1, 0);
   scene.Controller().SwapToNextPlayer(0, 0);
   testing::internal::GetCapturedStdout();

@@ -13,6 +13,8 @@
 #include "vix/lev2/gfx/model/xgmodel.h"
 #include "vix/math/transform.h"
 
+#include <vector>
+
 namespace tolv::archetype {
 
 void AnnotateModelProperty(vix::reflect::Description& description) {
@@ -29,6 +31,12 @@ vix::lev2::XgmModel* ModelFromObject(vix::rtti::ICastable* object, const vix::en
   const vix::PoolString name = archetype.GetName();
   vixprintf("ERROR: archetype \"%s\": \"Model\" names an object of class \"%s\", not a model\n",
             name.IsSet() ? name.c_str() : "", object->GetClass()->Name().c_str());
+  // The object may be an asset of its set, an object of the file held
+  // elsewhere, or one the reader made for this property alone: nobody can
+  // tell which, so it is neither deleted nor forgotten. The list is never
+  // read; it keeps the objects reachable.
+  static auto* sRefused = new std::vector<vix::rtti::ICastable*>();
+  sRefused->push_back(object);
   return nullptr;
 }
 
