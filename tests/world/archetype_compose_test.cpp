@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         ComposeCase{"PropArchetype", [] { return new tolv::PropArchetype(); }, kProp},
         ComposeCase{"ActorArchetype", [] { return new tolv::ActorArchetype(); }, kActor},
         ComposeCase{"FollowCameraArchetype", [] { return new tolv::FollowCameraArchetype(); },
-                    {"CameraComponentData"}},
+                    {"CameraComponentData", "CameraMovableData"}},
         ComposeCase{"ParticleArchetype", [] { return new tolv::ParticleArchetype(); }, {"ParticleControllableData"}},
         ComposeCase{"LightArchetype", [] { return new tolv::LightArchetype(); }, {"LightingComponentData"}},
         ComposeCase{"AudioArchetype", [] { return new tolv::AudioArchetype(); }, {"AudioEffectComponentData"}}),

@@ -4,6 +4,8 @@
 
 #include "common/archetypes/GameArchetypes.h"
 #include "common/archetypes/PlayerArchetype.h"
+#include "common/components/camera/CameraMovable.h"
+#include "common/components/camera/CineCamera.h"
 #include "common/components/control/ChsmControllable.h"
 #include "common/components/control/ScriptControllable.h"
 #include "common/events/collision_events.h"
@@ -159,7 +161,9 @@ public:
 void WorldScene::AddWorld() {
   vix::ent::Archetype* archetype = AddArchetype(
       new TestWorldArchetype(), "world_kind",
-      {new tolv::WorldControllerData(), new tolv::ent::ScriptControllableData()}, false);
+      {new tolv::WorldControllerData(), new tolv::ent::ScriptControllableData(), new tolv::ent::CameraMovableData(),
+       new tolv::ent::CineCameraMovableData()},
+      false);
   Place("world", archetype);
 }
 

@@ -64,7 +64,8 @@ public:
   // The four characters in the order grix, tobble, quorr, kesh, at x 0,
   // 100, 200, 300.
   void AddFourPlayers();
-  // "world": a world controller and a script component.
+  // "world": a world controller, a script component, the game camera and
+  // the cinematic camera.
   void AddWorld();
   // A state-machine asset named as given, around the character fixture.
   vix::chsm::ComponentAsset* Machine(const char* name);

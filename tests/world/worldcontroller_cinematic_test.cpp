@@ -1,6 +1,8 @@
 // The world controller's cinematics, game play, switches and skip watch.
 #include "world_scene.h"
 
+#include "common/components/camera/CameraMovable.h"
+#include "common/components/camera/CineCamera.h"
 #include "common/components/control/FollowControllable.h"
 #include "common/components/control/InputControllable.h"
 #include "common/components/control/SimpleMovable.h"
@@ -88,6 +90,31 @@ TEST_F(WorldCinematic, GamePlayGivesControlBackAndRebuildsTheFollowers) {
   EXPECT_EQ(mScene.Player("quorr")->GetTypedComponent<tolv::ent::FollowControllableInst>()->GetFollowedEntity(),
             mScene.Player("grix"));
   EXPECT_EQ(Variable("PauseAllEnemies"), "0");
+}
+
+TEST_F(WorldCinematic, GamePlayHandsTheCameraBackFromTheCinematicCamera) {
+  vix::ent::Entity* world = mScene.Find("world");
+  auto* game = world->GetTypedComponent<tolv::ent::CameraMovableInst>();
+  auto* cine = world->GetTypedComponent<tolv::ent::CineCameraMovableInst>();
+  mScene.Controller().StartCinematic(P("intro"));
+  game->mbEnabled = false;
+  cine->mbPlaying = true;
+  mScene.Controller().StartGamePlay();
+  EXPECT_TRUE(game->mbEnabled);
+  EXPECT_FALSE(cine->mbPlaying);
+  ASSERT_EQ(game->mTargets.size(), 1u) << "the controlled character is framed once";
+  EXPECT_EQ(game->mTargets[0], mScene.Player("grix"));
+}
+
+TEST_F(WorldCinematic, TheCameraLockIsCopiedEveryFrame) {
+  auto* game = mScene.Find("world")->GetTypedComponent<tolv::ent::CameraMovableInst>();
+  auto& data = const_cast<tolv::WorldControllerData&>(*mScene.Controller().GetWorldControllerData());
+  data.SetLockCamera(true);
+  mScene.Controller().DoUpdate(&mScene.Scene());
+  EXPECT_TRUE(game->mbLocked);
+  data.SetLockCamera(false);
+  mScene.Controller().DoUpdate(&mScene.Scene());
+  EXPECT_FALSE(game->mbLocked);
 }
 
 TEST_F(WorldCinematic, TheSwitchesAndThePauseVariable) {

@@ -249,6 +249,14 @@ private:
   void EndContacts();
   void WatchSkip();
   vix::ent::Entity* PlayerInSlot(int32_t slot) const;
+  // The application's player order, controller flags and count; all null
+  // without an application.
+  struct Slots {
+    vix::vector<int32_t>* mpOrder;
+    vix::vector<bool>* mpHasController;
+    int32_t* mpNumControlled;
+  };
+  Slots ApplicationSlots() const;
   int32_t NumPlayers() const { return static_cast<int32_t>(mPlayers.size()); }
   void RestartMachine(vix::ent::Entity* player);
   void LockGameCamera();

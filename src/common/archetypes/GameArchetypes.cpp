@@ -8,6 +8,7 @@
 #include "common/archetypes/WorldController.h"
 #include "common/components/audio/AudioEffectData.h"
 #include "common/components/camera/CameraComponent.h"
+#include "common/components/camera/CameraMovable.h"
 #include "common/components/lighting/Lighting.h"
 #include "common/components/particle/ParticleControllable.h"
 
@@ -17,7 +18,7 @@ namespace tolv {
 
 void FollowCameraArchetype::LinkClass() { (void)GetClassStatic(); }
 void FollowCameraArchetype::DoCompose() {
-  archetype::ComposeDefaults<ent::CameraComponentData>(GetComponentDataTable(), nullptr);
+  archetype::ComposeDefaults<ent::CameraComponentData, ent::CameraMovableData>(GetComponentDataTable(), nullptr);
 }
 void FollowCameraArchetype::DoLinkEntity(vix::ent::SceneInst*, vix::ent::Entity*) const {}
 void FollowCameraArchetype::DoStartEntity(vix::ent::SceneInst*, const vix::TMatrix4<float>&,

@@ -37,7 +37,7 @@ void WorldFadeInWhenFading(const HUDManager& hud) {
 void WorldControllerInst::RestartMachine(vix::ent::Entity* player) {
   if (auto* chsm = player->GetTypedComponent<ent::ChsmControllableInst>()) {
     chsm->RestartMachine();
-    chsm->Update(mpScene);
+    chsm->Update(mpScene != nullptr ? mpScene : GetEntity()->GetSceneInst());
   }
 }
 

@@ -2,14 +2,47 @@
 // movable) and cinematic camera.
 #include "player_components.h"
 
+#include "common/components/camera/CameraMovable.h"
+#include "common/components/camera/CineCamera.h"
+
+#include "pkg/ent/entity.h"
+
 namespace tolv::world {
 
-// The camera movable and the cinematic camera are not part of the program
-// yet: until they are, the camera steps have no camera to act on.
-void SetCameraLocked(vix::ent::Entity*, bool) {}
-void ClearCameraTargets(vix::ent::Entity*) {}
-void AddCameraTarget(vix::ent::Entity*, vix::ent::Entity*) {}
-void ResetCineCamera(vix::ent::Entity*) {}
-void SwitchToGameCamera(vix::ent::Entity*) {}
+namespace {
+ent::CameraMovableInst* WorldGameCamera(vix::ent::Entity* world) {
+  return world != nullptr ? world->GetTypedComponent<ent::CameraMovableInst>() : nullptr;
+}
+ent::CineCameraMovableInst* WorldCineCamera(vix::ent::Entity* world) {
+  return world != nullptr ? world->GetTypedComponent<ent::CineCameraMovableInst>() : nullptr;
+}
+} // namespace
+
+void SetCameraLocked(vix::ent::Entity* world, bool locked) {
+  if (ent::CameraMovableInst* camera = WorldGameCamera(world))
+    camera->mbLocked = locked;
+}
+
+void ClearCameraTargets(vix::ent::Entity* world) {
+  if (ent::CameraMovableInst* camera = WorldGameCamera(world))
+    camera->mTargets.clear();
+}
+
+void AddCameraTarget(vix::ent::Entity* world, vix::ent::Entity* target) {
+  if (ent::CameraMovableInst* camera = WorldGameCamera(world))
+    camera->SetTarget(target);
+}
+
+void ResetCineCamera(vix::ent::Entity* world) {
+  if (ent::CineCameraMovableInst* cine = WorldCineCamera(world))
+    cine->Reset();
+}
+
+void SwitchToGameCamera(vix::ent::Entity* world) {
+  if (ent::CineCameraMovableInst* cine = WorldCineCamera(world))
+    cine->mbPlaying = false;
+  if (ent::CameraMovableInst* camera = WorldGameCamera(world))
+    camera->mbEnabled = true;
+}
 
 } // namespace tolv::world
