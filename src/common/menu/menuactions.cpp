@@ -5,6 +5,8 @@
 
 #include "vix/application/app_context.h"
 
+#include "platform/win32/debug.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -31,7 +33,10 @@ void TolvMenuAction(tolv::CallbackMenuItem* item) {
     if (auto* app = dynamic_cast<tolv::TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication()))
       app->ReturnToMenu();
   } else if (std::strcmp(name, "Do Quit") == 0) {
-    std::exit(-1);
+    // At once, without exit handlers or static destructors: the running
+    // level's context is current, and objects made outside it cannot be freed
+    // from inside it.
+    plat::StopProcess(-1);
   } else if (std::strcmp(name, "Delete Profile") == 0) {
     MenuManager::PopMenu();
     if (auto* slot = static_cast<tolv::ProfileMenuItem*>(item->mpUserData))
