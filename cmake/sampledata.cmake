@@ -64,3 +64,15 @@ if(VIX_SANITIZE)
   # As the tools: made only when a test program needs it.
   set_target_properties(sample_data PROPERTIES EXCLUDE_FROM_ALL ON)
 endif()
+
+# The checks of the generated data: every file through its reader, the
+# placements over the level meshes, the limits the game's code holds.
+file(GLOB vix_data_check_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/data_check/*.cpp)
+add_executable(data_check_tests ${vix_data_check_srcs})
+target_include_directories(data_check_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(data_check_tests PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
+vix_link_whole(data_check_tests PRIVATE tolv_shell)
+target_link_libraries(data_check_tests PRIVATE tinyxml2::tinyxml2 GTest::gtest GTest::gtest_main)
+vix_link_test_support(data_check_tests)
+add_dependencies(data_check_tests sample_data)
+vix_gtest(data_check_tests)
