@@ -3,6 +3,7 @@
 // component data read, written and read back) and damaged sound maps.
 #include "map_roundtrip.h"
 #include "sound_fixtures.h"
+#include "sound_fixtures.h"
 
 #include "testing/death.h"
 #include "vix/object/LoadObject.h"
@@ -144,12 +145,7 @@ TEST(SoundDataDeathTest, ASoundMapOnAnotherObjectStops) {
 }
 
 // The fixture scene's sound data.
-std::unique_ptr<vix::Object> ReadFixture() {
-  const std::string path = std::string(VIX_TEST_DATA_DIR) + "/components/sound_scene.qsx";
-  std::unique_ptr<vix::Object> scene;
-  comptest::CaptureOutput([&] { scene.reset(vix::LoadObject(path.c_str())); });
-  return scene;
-}
+std::unique_ptr<vix::Object> ReadFixture() { return std::unique_ptr<vix::Object>(soundtest::ReadSoundSceneFile()); }
 
 const AudioEffectComponentData* HutData(vix::Object* scene) {
   auto* data = dynamic_cast<vix::ent::SceneData*>(scene);

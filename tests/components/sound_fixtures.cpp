@@ -30,6 +30,15 @@ const std::string& FxBankStem() {
 
 } // namespace
 
+vix::Object* ReadSoundSceneFile() {
+  comptest::InitializeOnce();
+  FxBankStem();
+  const std::string path = std::string(VIX_TEST_DATA_DIR) + "/components/sound_scene.qsx";
+  vix::Object* object = nullptr;
+  comptest::CaptureOutput([&] { object = vix::LoadObject(path.c_str()); });
+  return object;
+}
+
 std::unique_ptr<vix::lev2::AudioBank> LoadFxBank() {
   comptest::InitializeOnce();
   auto bank = std::make_unique<vix::lev2::AudioBank>();
@@ -95,15 +104,11 @@ void SoundTest::SetUp() {
 void SoundTest::TearDown() { Dev().ClearSounds(); }
 
 SoundScene::SoundScene() {
-  comptest::InitializeOnce();
-  FxBankStem();
-  const std::string path = std::string(VIX_TEST_DATA_DIR) + "/components/sound_scene.qsx";
-  vix::Object* object = nullptr;
-  comptest::CaptureOutput([&] { object = vix::LoadObject(path.c_str()); });
+  vix::Object* object = ReadSoundSceneFile();
   mData.reset(dynamic_cast<vix::ent::SceneData*>(object));
   if (mData == nullptr) {
     delete object;
-    ADD_FAILURE() << "no scene in " << path;
+    ADD_FAILURE() << "no scene in sound_scene.qsx";
     return;
   }
   auto* kind = dynamic_cast<vix::ent::Archetype*>(mData->FindSceneObject(vix::AddPooledString("hut_kind")));

@@ -21,6 +21,10 @@ using Vec3 = vix::TVector3<float>;
 
 // A fresh bank object read from the fixture bank's file.
 std::unique_ptr<vix::lev2::AudioBank> LoadFxBank();
+// The fixture scene sound_scene.qsx as read from its file, its bank's file
+// written first: the scene declares the bank, and a bank declared before its
+// file exists finds no loader for the rest of the program.
+vix::Object* ReadSoundSceneFile();
 // The program of the bank with that name (asserted present).
 const vix::lev2::AudioProgram* Program(const vix::lev2::AudioBank& bank, const char* name);
 

@@ -5,9 +5,32 @@ namespace vixtest {
 using namespace vix::lev2;
 namespace pg = plat::gfx;
 
+namespace {
+// The device's own depth surface, as the first window left it bound.
+pg::Surface*& DeviceDepth() {
+  static pg::Surface* sDepth = nullptr;
+  return sDepth;
+}
+} // namespace
+
 DxWindow& Env() {
-  static DxWindow sEnv = MakeDxWindow(64, 48, "dx target test");
+  static DxWindow sEnv = [] {
+    DxWindow made = MakeDxWindow(64, 48, "dx target test");
+    GfxTargetDX::GetDevice()->GetDepthStencilSurface(&DeviceDepth()); // kept for the program
+    return made;
+  }();
   return sEnv;
+}
+
+void BindWindowSurfaces() {
+  Env();
+  pg::Device* device = GfxTargetDX::GetDevice();
+  pg::Surface* backbuffer = nullptr;
+  if (device->GetBackBuffer(0, 0, &backbuffer) == pg::Result::Ok) {
+    device->SetRenderTarget(0, backbuffer);
+    backbuffer->Release();
+  }
+  device->SetDepthStencilSurface(DeviceDepth());
 }
 
 std::unique_ptr<GfxBuffer> MakeOffscreen(int w, int h, EBufferFormat format, ETargetType type,

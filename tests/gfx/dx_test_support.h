@@ -23,6 +23,11 @@ namespace vixtest {
 // The program's one window (64 x 48) and device.
 DxWindow& Env();
 
+// Points the device back at the window's back buffer and the device's depth:
+// draws made outside a frame go there, whatever target an earlier frame
+// (an offscreen one, say) left bound.
+void BindWindowSurfaces();
+
 // A one-pass material that binds its raster state.
 class RasterMaterial : public CountingMaterial {
 public:

@@ -1,6 +1,7 @@
 // Effects on the Direct3D target, headless: the walk of a compiled effect
 // into the shader's records, compiler messages, the FX operations as seen in
 // the pixels, and the reload of every effect after a device reset.
+#include "dx_test_support.h"
 #include "fx_test_support.h"
 #include "gfx_test_support.h"
 
@@ -42,6 +43,7 @@ protected:
   void SetUp() override {
     GfxTest::SetUp();
     target = vixtest::FxDxTarget();
+    vixtest::BindWindowSurfaces(); // these draws happen outside a frame
     shader = TestShader();
   }
 

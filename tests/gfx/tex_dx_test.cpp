@@ -1,6 +1,7 @@
 // Textures on the Direct3D target, headless: image files read into device
 // records, device textures by data kind, in-memory uploads, captures and
 // saves, and textured quads read back as pixels. Image files are made here.
+#include "dx_test_support.h"
 #include "fx_test_support.h"
 #include "gfx_test_support.h"
 
@@ -50,6 +51,7 @@ protected:
   void SetUp() override {
     GfxTest::SetUp();
     target = vixtest::FxDxTarget();
+    vixtest::BindWindowSurfaces(); // these draws happen outside a frame
     GfxEnv::GetRef()->SetLoaderTarget(vixtest::FxDxWindow());
     vix::SFileDevContext data;
     data.SetFilesystemBase(folder.Path() + "/");

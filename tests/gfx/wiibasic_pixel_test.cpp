@@ -1,6 +1,7 @@
 // The basic material drawing through the Direct3D target, headless: quads of
 // the V12N12B12T8C4 format lit by directional, point and head lights, read
 // back as pixels.
+#include "dx_test_support.h"
 #include "fx_test_support.h"
 #include "wiibasic_support.h"
 
@@ -35,6 +36,7 @@ class WiiBasicPixelTest : public ::testing::Test {
 protected:
   void SetUp() override {
     target = vixtest::FxDxTarget();
+    vixtest::BindWindowSurfaces(); // these draws happen outside a frame
     ASSERT_NE(vixtest::BasicShader(), nullptr);
     target->SetViewport(0, 0, target->GetW(), target->GetH()); // other tests leave theirs
     GfxMaterialWiiBasic::InitTechniqueMap();

@@ -157,14 +157,18 @@ TEST_F(SceneInstTest, ComposingEmptiesTheListsAndTheSceneStartsAgain) {
 
 TEST_F(SceneInstTest, ASceneDataChangeComposesTheEntitiesAgain) {
   Start();
-  vix::ent::Entity* before = Entity("seen_a");
+  // The entity made before has been active and carries its activation
+  // record; the one composed again has never been active (a new entity may
+  // take the old one's address, so addresses tell nothing).
+  ASSERT_NE(Entity("seen_a"), nullptr);
+  ASSERT_NE(Entity("seen_a")->GetActivationData(), nullptr);
   testing::internal::CaptureStdout();
   Scene().SlotSceneDataChanged();
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("Compose Entities.."), std::string::npos);
   EXPECT_TRUE(Scene().GetActiveEntities().empty());
   ASSERT_NE(Entity("seen_a"), nullptr);
-  EXPECT_NE(Entity("seen_a"), before);
+  EXPECT_EQ(Entity("seen_a")->GetActivationData(), nullptr);
 }
 
 TEST_F(SceneInstTest, WithoutAWorldCameraTheSelectedFamiliesAreSkippedWithOneWarning) {
