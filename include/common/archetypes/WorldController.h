@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pkg/ent/component.h"
+#include "vix/kernel/vixvector.h"
 #include "vix/math/vector.h"
 
 namespace tolv {
@@ -50,6 +51,13 @@ public:
   // state-machine controllable.
   bool EntityIsPlayer(const vix::ent::Entity* entity) const;
   bool EntityIsEnemy(const vix::ent::Entity* entity) const;
+
+  // Whether the character in the order slot has a controller; false for a
+  // slot at or beyond the number of players.
+  bool SlotHasController(int32_t slot) const;
+
+  // The player characters, in the order found at start-up; not owned.
+  vix::vector<vix::ent::Entity*> mPlayers;
 
 private:
   const WorldControllerData* mData;

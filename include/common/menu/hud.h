@@ -1,6 +1,8 @@
-// The heads-up display's state: the one display object, its switches, its
-// elements and its screen fade. Scene changes, the world controller and the
-// script functions write its switches and start its fades.
+// The heads-up display: the one display object, its switches, its elements
+// and its screen fade. Scene changes, the world controller and the script
+// functions write its switches and start its fades; the driver initialises,
+// attaches, updates and draws it once per frame. Virtual positions are on a
+// 640 x 480 screen, scaled to the viewport; sizes are pixels.
 #pragma once
 
 #include "vix/kernel/fixedlut.h"
@@ -10,14 +12,18 @@
 
 #include <cstdint>
 
-namespace vix::ent {
-class SceneInst;
+namespace vix {
+template <typename TextureType> class TFont;
 }
+namespace vix::ent {
+class Entity;
+class SceneInst;
+} // namespace vix::ent
 namespace vix::lev2 {
 class CTexture;
 class CUIViewport;
-template <typename TextureType> class TFont;
-}
+class Renderer;
+} // namespace vix::lev2
 
 class AnimSprite;
 class HudBossHealth;
@@ -27,12 +33,31 @@ class HudLifeBar;
 
 // A point pulled towards its target on a damped spring.
 struct HudSpring {
-  vix::TVector2<float> mTarget;
-  vix::TVector2<float> mPosition;
-  vix::TVector2<float> mVelocity;
-  float mfStiffness;
-  float mfDamping;
+  static constexpr float kStiffness = 150.0f;
+  static constexpr float kDamping = 25.0f;
+  static constexpr float kMaxSubStep = 0.01f;
+
+  HudSpring() = default;
+  // At rest on the point: target and position there, no velocity.
+  explicit HudSpring(const vix::TVector2<float>& point, float stiffness = kStiffness, float damping = kDamping)
+      : mTarget(point), mPosition(point), mVelocity(0, 0), mfStiffness(stiffness), mfDamping(damping) {}
+
+  // Integrates dt seconds in whole sub-steps of at most 0.01 s (so perhaps
+  // slightly more than dt); nothing for a step of 0 or less.
+  void Step(float dt);
+
+  vix::TVector2<float> mTarget{0, 0};
+  vix::TVector2<float> mPosition{0, 0};
+  vix::TVector2<float> mVelocity{0, 0};
+  float mfStiffness = kStiffness;
+  float mfDamping = kDamping;
 };
+
+// Lays the text out as data (never as a format) from the pixel position in
+// the font, in glyph renderables blended with alpha; long texts go on in
+// further renderables. Nothing for an empty text or without a font.
+void DrawHudText(const char* text, vix::lev2::Renderer* renderer, vix::TFont<vix::lev2::CTexture>* font, float x,
+                 float y, float depth, float scale, uint32_t color);
 
 class HUDManager {
 public:
@@ -49,8 +74,41 @@ public:
 
   using SpringArray = vix::fixedvector<HudSpring, MAX_NUM_SPRINGS>;
 
+  enum EItemKind : int {
+    EITEM_SKULL = 0,
+    EITEM_SALVAGE = 1,
+    EITEM_FLOWER = 2,
+    EITEM_POWERCELL = 3,
+    EITEM_KEY = 4,
+    EITEM_CARD = 5,
+    EITEM_FLEABOX = 6,
+  };
+
   // The one display object.
   static HUDManager& GetRef();
+
+  // Once, after the drawing target exists: stores the viewport, loads the
+  // font when none is set and builds every element.
+  void Init(vix::lev2::CUIViewport* viewport);
+  // The running scene, or null when it ends. A scene gets the display's six
+  // variables declared ("0" unless it has them).
+  void AttachScene(vix::ent::SceneInst* scene);
+  // Once per frame: nothing while disabled or paused.
+  void Update();
+  // Once per frame, into the renderer's target: nothing without a scene or
+  // while disabled.
+  void Draw(vix::lev2::Renderer* renderer);
+  // Launches the icon of a collected item from the entity's place on screen
+  // towards the counter or row of its kind (0 to 6).
+  void AddItemSpring(vix::ent::Entity* entity, int kind);
+
+  // The attached scene's frame step; 0 without a scene.
+  float GetFrameStep() const;
+  // Whether the attached scene's current path is the level of the world and
+  // scene digits ("data://levels/W/S/...").
+  bool IsSceneLevel(char world, char scene) const;
+  // Whether the attached scene's current path is a menu scene.
+  bool IsMenuScene() const;
 
   // A fade from black over the given seconds; a new fade replaces a running
   // one. A duration of 0 or less ends at once (no fade left).
@@ -59,7 +117,7 @@ public:
   // black at once.
   void FadeOut(float seconds = 1.0f);
 
-  vix::lev2::TFont<vix::lev2::CTexture>* mpFont = nullptr;
+  vix::TFont<vix::lev2::CTexture>* mpFont = nullptr;
   vix::lev2::CUIViewport* mpViewport = nullptr;
   vix::ent::SceneInst* mpSceneInst = nullptr;
   float mfLetterboxFraction = 0.1f;
@@ -96,4 +154,10 @@ private:
   HUDManager& operator=(const HUDManager&) = delete;
 
   void StartFade(float seconds, EFadeMode running, EFadeMode done);
+  void PlaceWidgets(float dt);
+  void StepItemSprings(float dt);
+  void DrawFade(vix::lev2::Renderer* renderer, float width, float height) const;
+  void DrawSkipNotice(vix::lev2::Renderer* renderer) const;
+  void DrawLetterbox(vix::lev2::Renderer* renderer, float width, float height) const;
+  void DrawItemSprings(vix::lev2::Renderer* renderer) const;
 };

@@ -32,6 +32,12 @@ bool WorldControllerInst::EntityIsPlayer(const vix::ent::Entity* entity) const {
 
 bool WorldControllerInst::EntityIsEnemy(const vix::ent::Entity*) const { return false; }
 
+// Until the controller hand-over is built, every slot of a present player
+// counts as controlled.
+bool WorldControllerInst::SlotHasController(int32_t slot) const {
+  return slot >= 0 && slot < int32_t(mPlayers.size());
+}
+
 } // namespace tolv
 
 VIX_RTTI_IMPLEMENT(tolv::WorldControllerData, "WorldControllerData");

@@ -14,9 +14,9 @@ int32_t IgnoreValue(tolv::MenuValue*) { return 0; }
 
 } // namespace
 
-void TolvMenuInit() {
+void TolvMenuInit(const char* path) {
   MenuManager::Init({1, 0, 0, 1}, {1, 1, 0, 1}, TolvMenuAction, IgnoreValue);
-  MenuManager::LoadMenus(vix::AddPooledLiteral("data://menuhud/menu"));
+  MenuManager::LoadMenus(vix::AddPooledString(path));
 }
 
 void TolvMenuAction(tolv::CallbackMenuItem* item) {
