@@ -2,6 +2,7 @@
 
 #include "common/application/profilesfile.h"
 #include "common/components/collide/DynamicCollision.h"
+#include "common/components/control/FollowControllable.h"
 
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
@@ -59,6 +60,12 @@ bool DrawCollisionOption(const vix::Application& application) {
   return game != nullptr && game->mbDrawCollision;
 }
 
+// The never-follow option of the current application, when it is the game's.
+bool NeverFollowOption(const vix::Application& application) {
+  const auto* game = dynamic_cast<const TolvApplication*>(&application);
+  return game != nullptr && game->mbNeverFollow;
+}
+
 } // namespace
 
 TolvApplication::TolvApplication()
@@ -73,6 +80,7 @@ TolvApplication::TolvApplication()
     mPlayerHasController.push_back(player == 0);
   }
   ent::DynamicCollisionInst::SetDrawOptionQuery(&DrawCollisionOption);
+  ent::FollowControllableInst::SetNeverFollowQuery(&NeverFollowOption);
 }
 
 TolvApplication::~TolvApplication() = default;
