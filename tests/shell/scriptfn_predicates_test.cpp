@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace scriptfn_predicates {
 
 using tolv::TolvScriptInvokationContext;
 using tolv::ent::event::CollisionEvent;
@@ -54,9 +54,13 @@ public:
   using RTTIType::RTTIType;
   bool Notify(const vix::event::Event* event) override {
     mSeen.push_back(event);
+    mTriggers.push_back(tolv::ent::ActivateTriggerEvent::GetClassStatic()->Cast(event) != nullptr);
     return true;
   }
+  // The events as given (not to be read after the call) and whether each
+  // was a trigger event.
   std::vector<const vix::event::Event*> mSeen;
+  std::vector<bool> mTriggers;
 };
 vix::ent::ComponentInst* ListenerData::CreateComponent(vix::ent::Entity* entity) const {
   return new ListenerInst(this, entity);
@@ -391,13 +395,13 @@ TEST(ScriptPredicates, ScriptsCallThemByNameThroughInvokation) {
   EXPECT_EQ(std::string(app.GetVariable(P("attacker")).c_str()), "door") << printed;
   EXPECT_EQ(std::string(app.GetVariable(P("named")).c_str()), "yes") << printed;
   ASSERT_EQ(door.mpListener->mSeen.size(), 1u) << printed;
-  EXPECT_NE(vix::rtti::downcast<const tolv::ent::ActivateTriggerEvent*>(door.mpListener->mSeen[0]), nullptr);
+  EXPECT_TRUE(door.mpListener->mTriggers[0]);
   EXPECT_EQ(context.GetNumPendingTriggerEvents(), 0u);
 }
 
-} // namespace
+} // namespace scriptfn_predicates
 
-VIX_RTTI_IMPLEMENT(DerivedPlayerArchetype, "ScriptFnDerivedPlayerArchetype");
-VIX_RTTI_IMPLEMENT(OtherArchetype, "ScriptFnOtherArchetype");
-VIX_RTTI_IMPLEMENT(ListenerData, "ScriptFnListenerData");
-VIX_RTTI_IMPLEMENT(ListenerInst, "ScriptFnListenerInst");
+VIX_RTTI_IMPLEMENT(scriptfn_predicates::DerivedPlayerArchetype, "ScriptFnDerivedPlayerArchetype");
+VIX_RTTI_IMPLEMENT(scriptfn_predicates::OtherArchetype, "ScriptFnOtherArchetype");
+VIX_RTTI_IMPLEMENT(scriptfn_predicates::ListenerData, "ScriptFnListenerData");
+VIX_RTTI_IMPLEMENT(scriptfn_predicates::ListenerInst, "ScriptFnListenerInst");

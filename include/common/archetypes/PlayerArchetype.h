@@ -1,6 +1,7 @@
-// The archetype of the player characters. Components tell a player entity
-// by its archetype's class; the player's own components are added by the
-// archetype's composition.
+// The archetype of the four player characters. Composition adds the
+// characters' default components; the link wires scripts, model, animation
+// and state machine; the start runs the "startup" scripts and resets the
+// follower. Components tell a player entity by its archetype's class.
 #pragma once
 
 #include "pkg/ent/archetype.h"
@@ -8,16 +9,33 @@
 namespace vix::ent {
 class Entity;
 }
+namespace vix::lev2 {
+class XgmModel;
+}
 
 namespace tolv {
 
 class PlayerArchetype : public vix::rtti::RTTI<PlayerArchetype, vix::ent::Archetype> {
 public:
-  static void Describe() {}
+  static void Describe();
+  // Keeps the class in the program.
+  static void LinkClass();
 
-  void DoCompose() override {}
-  // The components start with the entity; the archetype adds nothing.
-  void DoStartEntity(vix::ent::SceneInst*, const vix::TMatrix4<float>&, vix::ent::Entity*) const override {}
+  void DoCompose() override;
+  void DoLinkEntity(vix::ent::SceneInst* scene, vix::ent::Entity* entity) const override;
+  void DoStartEntity(vix::ent::SceneInst* scene, const vix::TMatrix4<float>& placement,
+                     vix::ent::Entity* entity) const override;
+
+  // The model the archetype's entities draw; not owned.
+  vix::lev2::XgmModel* GetModel() const { return mpModel; }
+  void SetModel(vix::lev2::XgmModel* model) { mpModel = model; }
+  // The "Model" accessors: an object that is no model reads as null, with
+  // an "ERROR: " line.
+  void GetModelAccessor(vix::rtti::ICastable*& out) const;
+  void SetModelAccessor(vix::rtti::ICastable* const& object);
+
+private:
+  vix::lev2::XgmModel* mpModel = nullptr;
 };
 
 // True when the entity's archetype, or the archetype a reference archetype

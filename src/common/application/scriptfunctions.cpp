@@ -12,15 +12,6 @@ namespace tolv {
 
 namespace {
 
-// Item kinds of the heads-up display's collected-item icons.
-enum EItemKind : int {
-  EITEM_SKULL = 0,
-  EITEM_SALVAGE = 1,
-  EITEM_FLOWER = 2,
-  EITEM_POWERCELL = 3,
-  EITEM_KEY = 4,
-};
-
 constexpr float kFadeSeconds = 2.0f;
 constexpr int32_t kAllSkullsPerWorld = 15;
 
@@ -53,22 +44,24 @@ void TolvApplication::Describe() {
 }
 
 void TolvApplication::SkullCollected(vix::ent::Entity* entity) {
-  HUDManager::GetRef().AddItemSpring(entity, EITEM_SKULL);
+  HUDManager::GetRef().AddItemSpring(entity, HUDManager::EITEM_SKULL);
 }
 
 void TolvApplication::SalvageCollected(vix::ent::Entity* entity) {
-  HUDManager::GetRef().AddItemSpring(entity, EITEM_SALVAGE);
+  HUDManager::GetRef().AddItemSpring(entity, HUDManager::EITEM_SALVAGE);
 }
 
 void TolvApplication::FlowerCollected(vix::ent::Entity* entity) {
-  HUDManager::GetRef().AddItemSpring(entity, EITEM_FLOWER);
+  HUDManager::GetRef().AddItemSpring(entity, HUDManager::EITEM_FLOWER);
 }
 
 void TolvApplication::PowercellCollected(vix::ent::Entity* entity) {
-  HUDManager::GetRef().AddItemSpring(entity, EITEM_POWERCELL);
+  HUDManager::GetRef().AddItemSpring(entity, HUDManager::EITEM_POWERCELL);
 }
 
-void TolvApplication::KeyCollected(vix::ent::Entity* entity) { HUDManager::GetRef().AddItemSpring(entity, EITEM_KEY); }
+void TolvApplication::KeyCollected(vix::ent::Entity* entity) {
+  HUDManager::GetRef().AddItemSpring(entity, HUDManager::EITEM_KEY);
+}
 
 void TolvApplication::FinishedLevel(int) {
   vixprintf("Application:FinishedLevel() is deprecated. Please don't use it anymore!\n");

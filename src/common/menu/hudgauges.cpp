@@ -126,7 +126,7 @@ void HudLifeBar::Draw(vix::lev2::Renderer* renderer) const {
   if (hud.mpSceneInst == nullptr)
     return;
   auto* world = hud.mpSceneInst->FindTypedEntityComponent<tolv::WorldControllerInst>("world");
-  if (world == nullptr || miSlot < 0 || miSlot >= int32_t(world->mPlayers.size()))
+  if (world == nullptr || miSlot < 0 || miSlot >= int32_t(world->GetPlayers().size()))
     return;
 
   const vix::lev2::GfxTarget* target = renderer->GetTarget();
@@ -140,8 +140,8 @@ void HudLifeBar::Draw(vix::lev2::Renderer* renderer) const {
   const PortraitPlace* place = c >= 0 && c < 4 ? &kPortraitPlaces[c] : nullptr;
 
   float p = 0.0f;
-  if (c >= 0 && c < int32_t(world->mPlayers.size()) && world->mPlayers[c] != nullptr) {
-    const auto* health = world->mPlayers[c]->GetTypedComponent<tolv::ent::HealthControllableInst>();
+  if (c >= 0 && c < int32_t(world->GetPlayers().size()) && world->GetPlayers()[c] != nullptr) {
+    const auto* health = world->GetPlayers()[c]->GetTypedComponent<tolv::ent::HealthControllableInst>();
     if (health != nullptr)
       p = health->GetHealthPercentage();
   }

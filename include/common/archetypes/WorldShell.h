@@ -1,0 +1,39 @@
+// What the world controller needs of the game shell: the application object,
+// the heads-up display, the menus' message box and pause, and the world
+// number of a scene path. The shell library links the components library,
+// so the components cannot call it; the shell fills these entries when the
+// program starts (src/common/application/worldshell.cpp) and a program
+// without the shell leaves them empty, in which case each use does nothing.
+#pragma once
+
+#include "vix/kernel/string_pool.h"
+
+#include <cstdint>
+
+class HUDManager;
+
+namespace tolv {
+
+class TolvApplication;
+
+struct WorldShell {
+  // The current application, or null.
+  TolvApplication* (*mCurrentApplication)() = nullptr;
+  // Prints the application's player order.
+  void (*mPrintPlayerOrder)(const TolvApplication& application) = nullptr;
+  // The heads-up display.
+  HUDManager* (*mHud)() = nullptr;
+  // Starts a fade from black over the given seconds.
+  void (*mFadeIn)(float seconds) = nullptr;
+  // The menus are paused.
+  bool (*mIsPaused)() = nullptr;
+  void (*mSetPaused)(bool paused) = nullptr;
+  // Opens the message box with the text, its type and size, no callback.
+  void (*mOpenDialog)(vix::PoolString text, int32_t type, float width, float height) = nullptr;
+  // The world number of a scene path, 0 for none.
+  int (*mWorldIndex)(vix::PoolString path) = nullptr;
+
+  static WorldShell& Get();
+};
+
+} // namespace tolv
