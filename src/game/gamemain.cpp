@@ -61,9 +61,10 @@ WinApptor<TolvApptor>* StartGame(int argc, char** argv) {
   return driver;
 }
 
-void RunFrameLoop(TolvApptor& driver) {
+int RunFrameLoop(TolvApptor& driver) {
   while (!driver.IsQuit())
     driver.update();
+  return 0;
 }
 
 int GameMain() {
@@ -73,13 +74,13 @@ int GameMain() {
   vix::lev2::CInputManager::GetRef().Poll();
   vix::CMemoryManager* manager = vix::GetCurrentMemoryManager();
   manager->PushContext(0, __FILE__, __LINE__);
-  RunFrameLoop(*driver);
+  const int status = RunFrameLoop(*driver);
   // The running level's context goes; the driver and the application stay.
   vix::AppContextStack& stack = vix::AppContextStack::GetRef();
   if (stack.GetCurrent()->GetParent() != nullptr)
     stack.Pop();
   manager->PopContext();
-  return 0;
+  return status;
 }
 
 } // namespace tolv

@@ -22,8 +22,8 @@ void RegisterGameUrlBases();
 // start-up.
 WinApptor<TolvApptor>* StartGame(int argc, char** argv);
 
-// Runs frames until the window closes.
-void RunFrameLoop(TolvApptor& driver);
+// Runs frames until the window closes; 0 then.
+int RunFrameLoop(TolvApptor& driver);
 
 // The whole program: start, frames, and 0 once the window has closed. The
 // driver and the application object are never destroyed.

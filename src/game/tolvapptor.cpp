@@ -188,7 +188,11 @@ void TolvApptor::StartScene(const char* path) {
 
 void TolvApptor::update_endscene() {
   vix::CheckpointScope scope("TolvApptor::update_endscene");
-  mPendingScenePath = PathString(mpSceneInst->mNextScenePath.c_str());
+  if (!SetPendingScenePath(mpSceneInst->mNextScenePath.c_str())) {
+    vixprintf("ERROR: TolvApptor: the next scene path is longer than %d characters; going to the menu\n",
+              kMaxPathLength);
+    SetPendingScenePath(tolv::GetMenuScenePath().c_str());
+  }
   vix::lev2::AudioDevice::GetDevice()->Update(kEndSceneAudioStep);
   LevelEndScreen& levelEnd = LevelEndScreen::GetRef();
   if (tolv::ShouldShowLevelEnd(*mpSceneInst) && !gbLevelEndDone) {

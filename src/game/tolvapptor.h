@@ -83,6 +83,8 @@ public:
   vix::lev2::GfxTarget* GetTarget() const { return mpTarget; }
   tolv::TolvVP& GetViewport() { return mWindow.GetViewport(); }
   const char* GetPendingScenePath() const { return mPendingScenePath.c_str(); }
+  // False, keeping the pending path, for a path longer than it can hold.
+  bool SetPendingScenePath(const char* path);
   int32_t GetFrameCount() const { return miFrameCount; }
   int32_t GetNumLevels() const { return miNumLevels; }
   bool IsSkipLegal() const { return mbSkipLegal; }

@@ -37,12 +37,11 @@ TolvApptor::TolvApptor(vix::ApplicationContext*, int argc, char** argv)
       std::strcmp(argv[1], "-scene") == 0) {
     const std::string path = std::string("data://") + argv[2];
     // A path the pending path cannot hold whole is refused, never cut.
-    if (path.size() > size_t(kMaxPathLength)) {
+    if (!SetPendingScenePath(path.c_str())) {
       vixprintf("ERROR: TolvApptor: the scene path <%.48s...> is longer than %d characters\n", path.c_str(),
                 kMaxPathLength);
     } else {
-      mScratchPath = PathString(path.c_str());
-      mPendingScenePath = mScratchPath;
+      mScratchPath = mPendingScenePath;
       mbSkipLegal = vix::CFileEnv::DoesFileExist(vix::file::Path(mPendingScenePath.c_str()));
     }
   }
@@ -52,6 +51,13 @@ TolvApptor::TolvApptor(vix::ApplicationContext*, int argc, char** argv)
 }
 
 TolvApptor::~TolvApptor() = default;
+
+bool TolvApptor::SetPendingScenePath(const char* path) {
+  if (path == nullptr || std::strlen(path) > size_t(kMaxPathLength))
+    return false;
+  mPendingScenePath = PathString(path);
+  return true;
+}
 
 void TolvApptor::init() {
   vix::CheckpointScope scope("TolvApptor::init");

@@ -101,6 +101,10 @@ void WinApptor<TolvApptor>::PostInit() {
     return;
   sbDone = true;
   vix::lev2::CFontMan::AddDefaultFont(mpTarget);
+  // One frame now, in the process's own context: the target makes the
+  // buffers of its first frame then. Made inside the context of the legal
+  // screens or of a level, they would go with that context.
+  draw();
 }
 
 void WinApptor<TolvApptor>::PumpMessages() {

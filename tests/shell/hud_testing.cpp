@@ -28,8 +28,6 @@ void PrepareHudData() {
   (void)sDone;
 }
 
-constexpr const char* kCharacterNames[] = {"/player/grix", "/player/tobble", "/player/quorr", "/player/kesh"};
-
 } // namespace
 
 vix::lev2::CTexture* Texture(const char* path) {
@@ -44,11 +42,10 @@ void HudTest::SetUp() {
   shelltest::SetModeQuietly(*mLevel.mScene, 2);
   mpWorld = mLevel.mScene->FindTypedEntityComponent<tolv::WorldControllerInst>("world");
   ASSERT_NE(mpWorld, nullptr);
-  for (const char* name : kCharacterNames) {
-    vix::ent::Entity* player = mLevel.mScene->FindEntity(vix::AddPooledString(name));
-    ASSERT_NE(player, nullptr) << name;
-    mpWorld->mPlayers.push_back(player);
-  }
+  // The world's start finds the players and gives pad 0 to the lead.
+  ASSERT_EQ(mpWorld->GetApplication(), &mApp);
+  mpWorld->Startup(mLevel.mScene.get());
+  ASSERT_EQ(mpWorld->GetPlayers().size(), 4u);
   mLevel.mScene->SetNamedObject(vix::AddPooledString("game"), &mCamera);
   SetLevel("data://levels/1/1/1_1.qsx");
 
@@ -117,7 +114,7 @@ void HudTest::SetVariable(const char* name, const char* value) {
   mLevel.mScene->SetVariable(vix::AddPooledString(name), vix::AddPooledString(value));
 }
 
-vix::ent::Entity* HudTest::Player(int character) { return mpWorld->mPlayers[character]; }
+vix::ent::Entity* HudTest::Player(int character) { return mpWorld->GetPlayers()[character]; }
 
 void HudTest::SetHealthPercent(int character, float percent) {
   auto* health = Player(character)->GetTypedComponent<tolv::ent::HealthControllableInst>();

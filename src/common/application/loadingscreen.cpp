@@ -58,7 +58,6 @@ TolvFileWatcher::TolvFileWatcher(GfxTarget* target)
       mRenderer(target), mpTexturedMaterial(std::make_unique<GfxMaterialUITextured>(target, "uitextured")),
       mpPlainMaterial(std::make_unique<GfxMaterialUI>(target)) {
   mRenderer.Init(target);
-  mpTexturedMaterial->SetTechniqueName(target, "ui_modtex");
 }
 
 TolvFileWatcher::~TolvFileWatcher() {

@@ -29,6 +29,8 @@ LegalScreens::LegalScreens(vix::lev2::GfxTarget* target)
       mpMaterial(std::make_unique<vix::lev2::GfxMaterialUITextured>(target, "ui_modtex")),
       mVertexBuffer(kMaxVertices, 0, vix::lev2::EPRIM_TRIANGLES) {
   mRenderer.Init(target);
+  // The fades are the modulation colour's alpha.
+  mpMaterial->RefRasterState().SetBlending(vix::lev2::EBLENDING_ALPHA);
   mpControls = LoadLegalTexture(kControlsTexture);
   for (int i = 0; i < 3; ++i)
     mpLogos[i] = LoadLegalTexture(kLogoTextures[i]);

@@ -37,7 +37,13 @@ public:
   static constexpr const char* kExclamationTexture = "data://menuhud/textures/exclamation";
 
   static void Describe();
+  // Loads the four textures, in the order of the names above.
   InputControllableData();
+  // With textures made elsewhere (not owned), for drawing without the
+  // texture files.
+  InputControllableData(vix::lev2::CTexture* ring, vix::lev2::CTexture* ringshadow,
+                        vix::lev2::CTexture* questionmark, vix::lev2::CTexture* exclamation)
+      : mpRing(ring), mpRingShadow(ringshadow), mpQuestionMark(questionmark), mpExclamation(exclamation) {}
 
   vix::ent::ComponentInst* CreateComponent(vix::ent::Entity* entity) const override;
 

@@ -2,6 +2,8 @@
 // avoidance of the other players, warps, target choice and attacks.
 #include "common/components/control/FollowControllable.h"
 
+#include "common/archetypes/ActorArchetype.h"
+#include "common/archetypes/WorldController.h"
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/Navigatable.h"
 #include "common/components/control/ChsmControllable.h"
@@ -10,20 +12,17 @@
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/PlayerFollowVishack.h"
 #include "common/components/control/SimpleMovable.h"
+#include "pkg/ent/archetypeasset.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
 #include "vix/application/app_context.h"
 #include "vix/application/application.h"
 #include "vix/kernel/debug.h"
-#include "vix/kernel/random.h"
-#include "vix/rtti/Class.h"
-#include "pkg/ent/archetypeasset.h"
 #include "vix/math/quaternion.h"
 #include "vix/reflect/ObjectPropertyType.h"
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 namespace tolv::ent {
 
@@ -42,7 +41,7 @@ const FollowNameTable& FollowNames() {
 
 FollowControllableInst::NeverFollowQuery gNeverFollowQuery = nullptr;
 
-bool NeverFollowIsOn() {
+bool FollowNeverIsOn() {
   const vix::Application* application = vix::AppContextStack::GetRef().GetCurrentApplication();
   return application != nullptr && gNeverFollowQuery != nullptr && gNeverFollowQuery(*application);
 }
@@ -77,39 +76,15 @@ float FollowApproach(float speed, float target, float step) {
 
 float FollowSquared(float x) { return x * x; }
 
-// Until the world controller's player list and queries land: the players
-// as its start-up finds them, the actor test by class name, the heading
-// difference and the random range.
-void FollowPlayers(vix::ent::SceneInst* scene, vix::ent::Entity* out[4], int& count) {
-  count = 0;
-  for (const char* name : {"/player/grix", "/player/tobble", "/player/quorr", "/player/kesh"})
-    if (vix::ent::Entity* e = scene != nullptr ? scene->FindEntity(vix::AddPooledString(name)) : nullptr)
-      out[count++] = e;
-}
-
+// An actor: its archetype, or the one its reference archetype stands for, is
+// an actor archetype.
 bool FollowIsActor(const vix::ent::Entity* entity) {
-  static vix::rtti::Class* actor = vix::rtti::Class::FindClass("ActorArchetype");
-  vix::ent::Archetype* archetype = entity != nullptr ? entity->GetArchetype() : nullptr;
-  if (archetype != nullptr && archetype->GetClass()->IsSubclassOf(vix::ent::ReferenceArchetype::GetClassStatic()))
-    archetype = static_cast<vix::ent::ReferenceArchetype*>(archetype)->GetReferenced();
-  return actor != nullptr && archetype != nullptr && archetype->GetClass()->IsSubclassOf(actor);
+  const vix::ent::Archetype* archetype = entity != nullptr ? entity->GetArchetype() : nullptr;
+  if (const auto* reference = static_cast<const vix::ent::ReferenceArchetype*>(
+          vix::ent::ReferenceArchetype::GetClassStatic()->Cast(archetype)))
+    archetype = reference->GetReferenced();
+  return archetype != nullptr && tolv::ActorArchetype::GetClassStatic()->Cast(archetype) != nullptr;
 }
-
-float FollowHeadingDelta(const vix::ent::Entity* a, const vix::ent::Entity* b) {
-  const auto* ma = a->GetTypedComponent<SimpleMovableInst>();
-  const auto* mb = b->GetTypedComponent<SimpleMovableInst>();
-  if (ma == nullptr || mb == nullptr)
-    return 0.0f;
-  const vix::TVector3<float> d = mb->GetPosition() - ma->GetPosition();
-  float h = 90.0f - std::atan2(d.z, d.x) * 57.29578f - ma->GetHeading();
-  while (h < -180.0f)
-    h += 360.0f;
-  while (h > 180.0f)
-    h -= 360.0f;
-  return h;
-}
-
-float FollowRandomRange(float lo, float hi) { return lo + float(vix::Rand() & 0x7fff) / 32768.0f * (hi - lo); }
 
 } // namespace
 
@@ -239,7 +214,7 @@ void FollowControllableInst::Warp(float distance, vix::ent::Entity* target) {
 void FollowControllableInst::DoUpdate(vix::ent::SceneInst* scene) { Update(scene, scene->mfDeltaTime); }
 
 void FollowControllableInst::Update(vix::ent::SceneInst* scene, float dt) {
-  if (NeverFollowIsOn() || mpFollowed == nullptr)
+  if (FollowNeverIsOn() || mpFollowed == nullptr)
     return;
   vix::ent::Entity* entity = GetEntity();
   const SimpleMovableInst* movable = entity != nullptr ? entity->GetTypedComponent<SimpleMovableInst>() : nullptr;
@@ -281,11 +256,11 @@ void FollowControllableInst::Move(float aimX, float aimZ, bool run, float sign, 
 
   float avoidX = 0.0f;
   float avoidZ = 0.0f;
-  vix::ent::Entity* players[4];
-  int count = 0;
-  FollowPlayers(entity->GetSceneInst(), players, count);
-  {
-    for (vix::ent::Entity* player : std::span(players, count)) {
+  vix::ent::SceneInst* scene = entity->GetSceneInst();
+  const auto* world =
+      scene != nullptr ? scene->FindTypedEntityComponent<tolv::WorldControllerInst>(FollowNames().world) : nullptr;
+  if (world != nullptr) {
+    for (vix::ent::Entity* player : world->GetPlayers()) {
       if (player == nullptr || player == entity || player == mpFollowed)
         continue;
       float rP = 0.0f;
@@ -340,7 +315,7 @@ void FollowControllableInst::Engage(vix::ent::SceneInst* scene, float dt) {
     return;
   }
   Decelerate(dt);
-  const float h = FollowHeadingDelta(entity, target);
+  const float h = tolv::HeadingDeltaToEntity(entity, target);
   if (std::fabs(h) > kFacingTolerance) {
     const auto* ground = entity->GetTypedComponent<GroundControllableInst>();
     movable->TurnTowardHeading(movable->GetHeading() + h, ground != nullptr ? ground->GetHeadingSpeed() : 0.0f, dt);
@@ -350,7 +325,7 @@ void FollowControllableInst::Engage(vix::ent::SceneInst* scene, float dt) {
     return;
   if (auto* chsm = entity->GetTypedComponent<ChsmControllableInst>())
     chsm->TriggerActivate(chsm->FindTrigger(FollowNames().attack));
-  mfAttackTimer = FollowRandomRange(mpData->mfAttackDelayMinSeconds, mpData->mfAttackDelayMaxSeconds);
+  mfAttackTimer = tolv::RandomRange(mpData->mfAttackDelayMinSeconds, mpData->mfAttackDelayMaxSeconds);
 }
 
 vix::ent::Entity* FollowControllableInst::FindAttackTarget(vix::ent::SceneInst* scene) const {
