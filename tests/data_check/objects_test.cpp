@@ -257,8 +257,10 @@ TEST(SampleObjects, EveryFileTheObjectsNameExists) {
       if (property->Attribute("name", "ScriptMap") == nullptr)
         return;
       for (auto* item = property->FirstChildElement("item"); item != nullptr; item = item->NextSiblingElement("item")) {
+        // The script component takes the name with its extension.
         const std::string script = item->GetText();
-        EXPECT_TRUE(exists(script.substr(1, script.size() - 2), {".qsc"})) << file->name << ": " << script;
+        EXPECT_TRUE(script.size() > 6 && script.compare(script.size() - 5, 4, ".qsc") == 0) << file->name << ": " << script;
+        EXPECT_TRUE(exists(script.substr(1, script.size() - 2), {""})) << file->name << ": " << script;
         ++named;
       }
     });
