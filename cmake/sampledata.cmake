@@ -76,3 +76,11 @@ target_link_libraries(data_check_tests PRIVATE tinyxml2::tinyxml2 GTest::gtest G
 vix_link_test_support(data_check_tests)
 add_dependencies(data_check_tests sample_data)
 vix_gtest(data_check_tests)
+
+# The level-load benchmark reads the generated data and draws through the
+# tests' headless window.
+if(TARGET bench_level_load)
+  vix_link_test_support(bench_level_load)
+  target_include_directories(bench_level_load PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_dependencies(bench_level_load sample_data)
+endif()
