@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -74,10 +75,17 @@ __attribute__((target("avx,f16c"))) void ProcessorHalfToFloat8(float* dst, const
   ProcessorHalfToFloat(dst + i, src + i, count - i);
 }
 
+// The processor's half conversion and the vector width its eight-value form
+// needs, as its identification reports them.
+bool ProcessorHasHalfConversion() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_F16C) != 0 && (c & bit_AVX) != 0;
+}
+
 // Table conversion against the processor's, both directions, same arrays:
 // finite floats over the half range and beyond, and every half pattern.
 void BM_HalfRatio(benchmark::State& state) {
-  if (!__builtin_cpu_supports("f16c")) {
+  if (!ProcessorHasHalfConversion()) {
     state.SkipWithError("the processor has no half-float conversion");
     return;
   }

@@ -207,7 +207,8 @@ TEST(MathTransform, CopyAssignmentAndPositionSpaces) {
   c = a;
   EXPECT_EQ(c.GetParent(), &parent);
   EXPECT_EQ(c.GetTransform()->GetMatrix(), Translation(1, 2, 3));
-  c = c;
+  const TransformNode& same = c;
+  c = same; // assigned to itself
   EXPECT_EQ(c.GetTransform()->GetMatrix(), Translation(1, 2, 3));
 
   c.SetPosition(1, V3(9, 9, 9));

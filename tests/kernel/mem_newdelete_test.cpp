@@ -105,13 +105,15 @@ TEST(GlobalNew, LibraryContainersUseTheEngineHeap) {
 
 TEST(GlobalNew, ImpossibleSizesFail) {
   // The result goes to a volatile so that the compiler cannot drop the call.
+  // The alignment is read at run time, as a caller's would be.
+  volatile size_t huge = size_t(1) << 40;
   EXPECT_THROW(
       {
-        void* volatile unused = ::operator new(64, std::align_val_t(size_t(1) << 40));
+        void* volatile unused = ::operator new(64, std::align_val_t(huge));
         (void)unused;
       },
       std::bad_alloc);
-  EXPECT_EQ(::operator new(1, std::align_val_t(size_t(1) << 40), std::nothrow), nullptr);
+  EXPECT_EQ(::operator new(1, std::align_val_t(huge), std::nothrow), nullptr);
 }
 
 // Threads allocate and release through the operators at the same time.

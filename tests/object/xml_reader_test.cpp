@@ -127,8 +127,8 @@ TEST_F(XmlReader, LenientFormsReadAlike) {
       "<object type='XmlBox' id='0'><property name='Min'>1 2 3</property></object>",
       "<object type=\"XmlBox\" id=\"0\"><property name=\"Min\">1 2 3</property></object>",
       "<object type=XmlBox id=0><property name=Min>1 2 3</property></object>",
-      "\n <\n object\ttype = 'XmlBox'\r\n id =\n'0' >\n< property\nname\n=\n'Min'\n>\n1\n2\n3\n"
-      "</\nproperty\n>\n</ object\n>",
+      ("\n <\n object\ttype = 'XmlBox'\r\n id =\n'0' >\n< property\nname\n=\n'Min'\n>\n1\n2\n3\n"
+       "</\nproperty\n>\n</ object\n>"),
       "<object type='XmlBox'>\n<property name='Min'>1 2 3</property></object>",
   };
   for (const char* text : texts) {

@@ -6,6 +6,7 @@
 #include "common/menu/menusprite.h"
 
 #include "pkg/ent/entity.h"
+#include "vix/lev2/gfx/font/font.h"
 #include "vix/lev2/gfx/gfxenums.h"
 #include "vix/math/transform.h"
 
@@ -343,6 +344,34 @@ TEST_F(HudCountersTest, SpringsFlyWhileTheDisplayIsOffButAreDrawnOnlyWithIt) {
     EXPECT_FLOAT_EQ(r.mDepth, 0.7f);
   }
   EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(HudCountersTest, WithoutItsIconACounterStillShowsItsNumberARowAndItsSpringsNothing) {
+  EXPECT_EQ(LoadHudSprite("data://menuhud/textures/missing_icon"), nullptr);
+  HudCounter counter("skulls", "data://menuhud/textures/missing_icon", {20, 20}, {32, 32});
+  HudIconRow row("key", "data://menuhud/textures/missing_icon", {320, 20}, {32, 32}, true);
+  EXPECT_EQ(counter.mpIcon, nullptr);
+  EXPECT_EQ(row.mpIcon, nullptr);
+  SetVariable("skulls", "7");
+  SetVariable("key", "2");
+  counter.Update();
+  row.Update();
+  EXPECT_EQ(row.miValue, 2);
+  counter.Draw(&mRenderer);
+  row.Draw(&mRenderer);
+  auto& drawn = mRenderer.Flush();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].mpTexture, MenuManager::GetDecorativeFont()->GetPageTexture(0));
+  EXPECT_EQ(drawn[0].miNumQuads, 1);
+
+  delete Hud().mItemIcons[3].second;
+  Hud().mItemIcons[3].second = nullptr;
+  PlacePlayer(0, 0.5f, -0.5f);
+  Hud().AddItemSpring(Player(0), 3);
+  Step(0.05f);
+  ASSERT_EQ(Springs(3).size(), 1);
+  for (const CGlyphsRenderable& r : DrawHud())
+    EXPECT_NE(Vertex(r, 0, 0).mX, Springs(3)[0].mPosition.x);
 }
 
 TEST_F(HudCountersTest, HudTextsAreDataAndLongOnesGoOnInFurtherRenderables) {

@@ -311,10 +311,11 @@ TEST_F(HudManagerTest, TheKeyRowOfTheLevelIsChosenFromItsPath) {
   };
   SetVariable("key", "2");
   Step(0.1f);
-  for (const Case& c : {Case{"data://levels/1/1/1_1.qsx", "key_icon"}, Case{"data://levels/2/1/2_1.qsx", "card_icon"},
-                        Case{"data://levels/6/1/6_1.qsx", "fleabox_icon"}, Case{"data://levels/3/2/3_2.qsx", "key_icon"},
-                        Case{"data://levels/2/2/2_2.qsx", "key_icon"}, Case{"data://levels/6/2/6_2.qsx", "key_icon"},
-                        Case{"data://x", "key_icon"}}) {
+  for (const Case& c :
+       {Case{"data://levels/1/1/1_1.qsx", "key_icon"}, Case{"data://levels/2/1/2_1.qsx", "card_icon"},
+        Case{"data://levels/6/1/6_1.qsx", "fleabox_icon"}, Case{"data://levels/3/2/3_2.qsx", "key_icon"},
+        Case{"data://levels/2/2/2_2.qsx", "key_icon"}, Case{"data://levels/6/2/6_2.qsx", "key_icon"},
+        Case{"data://x", "key_icon"}}) {
     SCOPED_TRACE(c.path);
     SetLevel(c.path);
     const auto names = Names(DrawHud());

@@ -174,7 +174,8 @@ TEST_F(LevelEndTest, ThePanelShowsTheWorldsResultsBesideTheBestAtThePlacesGiven)
   }
 
   // The icons, unblended 50 x 50 at 0.7.
-  for (const auto& [index, texture, y] : {std::tuple{6, "skull_icon", 215.0f}, std::tuple{10, "salvage_icon", 290.0f}}) {
+  for (const auto& [index, texture, y] :
+       {std::tuple{6, "skull_icon", 215.0f}, std::tuple{10, "salvage_icon", 290.0f}}) {
     const CGlyphsRenderable& r = drawn[size_t(index)];
     EXPECT_EQ(r.mpTexture, Texture((std::string("data://menuhud/textures/") + texture).c_str()));
     EXPECT_EQ(r.meBlendingMode, vix::lev2::EBLENDING_OFF);

@@ -53,6 +53,10 @@ struct HudSpring {
   float mfDamping = kDamping;
 };
 
+// A whole-texture sprite (looping, not playing) of the texture; null when
+// the texture does not load, so that nothing is drawn for it.
+AnimSprite* LoadHudSprite(const char* texturepath);
+
 // Lays the text out as data (never as a format) from the pixel position in
 // the font, in glyph renderables blended with alpha; long texts go on in
 // further renderables. Nothing for an empty text or without a font.

@@ -108,6 +108,11 @@ public:
   friend bool operator<=(const ConstString& a, const PieceString& b) { return a.Piece() <= b; }
   friend bool operator>(const ConstString& a, const PieceString& b) { return a.Piece() > b; }
   friend bool operator>=(const ConstString& a, const PieceString& b) { return a.Piece() >= b; }
+  // Two of them compare as their texts; these exact forms keep the
+  // comparison from meeting its own reversed form.
+  friend bool operator==(const ConstString& a, const ConstString& b) { return a.Piece() == b.Piece(); }
+  friend bool operator!=(const ConstString& a, const ConstString& b) { return a.Piece() != b.Piece(); }
+  friend bool operator<(const ConstString& a, const ConstString& b) { return a.Piece() < b.Piece(); }
 
 private:
   const char* mText;

@@ -111,6 +111,14 @@ void HudSpring::Step(float dt) {
   }
 }
 
+AnimSprite* LoadHudSprite(const char* texturepath) {
+  auto* sprite = new AnimSprite(texturepath, -1, -1, true, false);
+  if (sprite->mpTexture != nullptr)
+    return sprite;
+  delete sprite;
+  return nullptr;
+}
+
 void DrawHudText(const char* text, vix::lev2::Renderer* renderer, vix::TFont<vix::lev2::CTexture>* font, float x,
                  float y, float depth, float scale, uint32_t color) {
   if (text == nullptr || text[0] == '\0' || font == nullptr)
@@ -146,7 +154,7 @@ void HUDManager::Init(vix::lev2::CUIViewport* viewport) {
     DeleteSprite(portrait);
   mPortraits.clear();
   for (const char* path : kPortraitPaths)
-    mPortraits.push_back(new AnimSprite(path, -1, -1, true, false));
+    mPortraits.push_back(LoadHudSprite(path));
 
   Replace(mpSkullCounter, new HudCounter("skulls", kItemIconPaths[EITEM_SKULL], kSkullHidden, kIconSize));
   Replace(mpSalvageCounter, new HudCounter("salvage", kItemIconPaths[EITEM_SALVAGE], kSalvageHidden, kIconSize));
@@ -175,10 +183,12 @@ void HUDManager::Init(vix::lev2::CUIViewport* viewport) {
   while (mItemIcons.size() > 0)
     mItemIcons.erase(mItemIcons.begin());
   for (int kind = 0; kind < kNumItemKinds; ++kind)
-    mItemIcons.insert(kind, new AnimSprite(kItemIconPaths[kind], -1, -1, true, false));
+    mItemIcons.insert(kind, LoadHudSprite(kItemIconPaths[kind]));
 
-  Replace(mpSkipNoticeSprite, new AnimSprite("data://menuhud/textures/no_skip_button", -1, -1, true, false));
-  mpLetterboxTexture = vix::asset::DeclareAsset<vix::lev2::CTexture>(vix::PieceString("data://menuhud/textures/letterbox"));
+  Replace(mpSkipNoticeSprite, LoadHudSprite("data://menuhud/textures/no_skip_button"));
+  // Declared here, loaded with the other pending assets before the first frame.
+  mpLetterboxTexture =
+      vix::asset::DeclareAsset<vix::lev2::CTexture>(vix::PieceString("data://menuhud/textures/letterbox"));
   mpFadeTexture = vix::asset::DeclareAsset<vix::lev2::CTexture>(vix::PieceString("data://menuhud/textures/fade"));
 }
 

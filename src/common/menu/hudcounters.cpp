@@ -61,11 +61,7 @@ int32_t ReadHudVariable(const vix::ent::SceneInst& scene, vix::PoolString name) 
 HudCounter::HudCounter(const char* variable, const char* iconpath, const vix::TVector2<float>& start,
                        const vix::TVector2<float>& iconsize)
     : mVariable(vix::AddPooledString(variable)), mSpring(start), mIconSize(iconsize) {
-  mpIcon = new AnimSprite(iconpath, -1, -1, true, false);
-  if (mpIcon->mpTexture == nullptr) {
-    delete mpIcon;
-    mpIcon = nullptr;
-  }
+  mpIcon = LoadHudSprite(iconpath);
 }
 
 HudCounter::~HudCounter() { delete mpIcon; }
@@ -92,11 +88,7 @@ void HudCounter::Draw(vix::lev2::Renderer* renderer) const {
 HudIconRow::HudIconRow(const char* variable, const char* iconpath, const vix::TVector2<float>& start,
                        const vix::TVector2<float>& iconsize, bool rightwards)
     : mSpring(start), mIconSize(iconsize), mVariable(vix::AddPooledString(variable)), mbRightwards(rightwards) {
-  mpIcon = new AnimSprite(iconpath, -1, -1, true, false);
-  if (mpIcon->mpTexture == nullptr) {
-    delete mpIcon;
-    mpIcon = nullptr;
-  }
+  mpIcon = LoadHudSprite(iconpath);
 }
 
 HudIconRow::~HudIconRow() { delete mpIcon; }

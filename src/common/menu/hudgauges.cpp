@@ -82,7 +82,7 @@ int32_t PartialMask(float r) { return 7 - int32_t(std::trunc(r)) / 3; }
 HudLifeBar::HudLifeBar(int32_t slot, const vix::TVector2<float>& position, const vix::TVector2<float>& size)
     : mPosition(position), mSize(size), miSlot(slot) {
   if (slot >= 0 && slot < 4)
-    mpFrame = new AnimSprite(kFramePaths[slot], -1, -1, true, false);
+    mpFrame = LoadHudSprite(kFramePaths[slot]);
   mpDangerTexture = DeclareTexture("data://menuhud/textures/lifebar_danger");
   for (int k = 1; k <= kNumMasks; ++k) {
     char path[64];

@@ -57,16 +57,6 @@ void AddSeparator(vix::lev2::CGlyphsRenderable* renderable, float x0, float y0, 
                       SVtxV12C4T8({x0, y1, kEndSeparatorDepth}, {0.222f, 0.298f}, kEndWhite));
 }
 
-AnimSprite* WholeSprite(const char* path) { return new AnimSprite(path, -1, -1, true, false); }
-
-// Null when the sprite's texture did not load: a null sprite is not drawn.
-AnimSprite* LoadedOrNull(AnimSprite* sprite) {
-  if (sprite->mpTexture != nullptr)
-    return sprite;
-  delete sprite;
-  return nullptr;
-}
-
 } // namespace
 
 LevelEndScreen& LevelEndScreen::GetRef() {
@@ -80,9 +70,9 @@ void LevelEndScreen::Init() {
   delete mpBackground;
   delete mpSkullIcon;
   delete mpSalvageIcon;
-  mpBackground = LoadedOrNull(WholeSprite("data://menuhud/textures/level_end_bg"));
-  mpSkullIcon = LoadedOrNull(WholeSprite("data://menuhud/textures/skull_icon"));
-  mpSalvageIcon = LoadedOrNull(WholeSprite("data://menuhud/textures/salvage_icon"));
+  mpBackground = LoadHudSprite("data://menuhud/textures/level_end_bg");
+  mpSkullIcon = LoadHudSprite("data://menuhud/textures/skull_icon");
+  mpSalvageIcon = LoadHudSprite("data://menuhud/textures/salvage_icon");
   mpElementsTexture =
       vix::asset::LoadAsset<vix::lev2::CTexture>(vix::PieceString("data://menuhud/textures/level_end_elements01"));
 }

@@ -110,7 +110,7 @@ private:
   // when the axis is (nearly) vertical.
   static bool Facing(const vix::ent::Entity& entity, float& heading);
 
-  const CineControllableData* mpData;
+  [[maybe_unused]] const CineControllableData* mpData;
   vix::TSpline<Vec3> mSpline;
   vix::vector<Vec4> mPoints;
   bool mbEnabled = true;

@@ -86,7 +86,7 @@ public:
   const vix::vector<TolvParticleSystem*>& GetSystems() const { return mSystems; }
 
 private:
-  const ParticleControllableData* mpData;
+  [[maybe_unused]] const ParticleControllableData* mpData;
   bool mbEnabled;
   vix::vector<TolvParticleSystem*> mSystems;
 };

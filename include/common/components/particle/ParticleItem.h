@@ -126,7 +126,7 @@ public:
 
 private:
   TestField<BasicParticle> mField;
-  const TestControllerData* mpData;
+  [[maybe_unused]] const TestControllerData* mpData;
 };
 
 class TestSystem;

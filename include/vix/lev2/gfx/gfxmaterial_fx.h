@@ -93,7 +93,7 @@ private:
 
   EffectInstance mEffectInstance;
   const FxShaderTechnique* mTekBase = nullptr;
-  const FxShaderTechnique* mTekReserved = nullptr;
+  [[maybe_unused]] const FxShaderTechnique* mTekReserved = nullptr;
   const FxShaderTechnique* mTekSkinned = nullptr;
   const FxShaderTechnique* mTekSkinnedShadow = nullptr;
   const FxShaderTechnique* mTekPick = nullptr;

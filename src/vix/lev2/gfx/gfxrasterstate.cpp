@@ -21,7 +21,9 @@ constexpr FieldBits kFieldBits[ERASTER_POINTSIZE] = {
 // built over existing storage (placement) leaves them as they were.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 SRasterState::SRasterState() {
   mWords[0] = (mWords[0] & 0x80000000u) | 0x32007u;
   mWords[1] = (mWords[1] & 0xFF800000u) | 0x48u;

@@ -132,10 +132,10 @@ private:
   void DrawManip(GfxTarget* target, CManip* manip);
   void DeleteInterface();
 
-  int32_t miReserved = 0;
+  [[maybe_unused]] int32_t miReserved = 0;
   int32_t miGridPlane = EGRID_XY;
   bool mbWorldTrans = true;
-  bool mbSpare = false;
+  [[maybe_unused]] bool mbSpare = false;
   bool mbDualMode = false;
   TransformNode mSpareTransform;
   GfxMaterialManip* mpMaterial = nullptr;
@@ -155,7 +155,7 @@ private:
   AxisPlanePicker mPicker;
   CCamera* mpCamera = nullptr;
   TVector4<float> mVec0, mVec1;
-  int32_t miSpare = 0;
+  [[maybe_unused]] int32_t miSpare = 0;
   float mfDrawScale = 1.0f;
   float mfScreenSize = 1000.0f;
   IManipInterface* mpInterface = nullptr;

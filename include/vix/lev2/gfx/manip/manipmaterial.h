@@ -44,7 +44,7 @@ private:
   const FxShaderParam* mpParamMVP = nullptr;
   const FxShaderParam* mpParamModColor = nullptr;
   TVector4<float> mSpare;
-  int32_t miSpare = 0;
+  [[maybe_unused]] int32_t miSpare = 0;
 };
 
 } // namespace vix::lev2

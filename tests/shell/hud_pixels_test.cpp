@@ -1,0 +1,177 @@
+// The display and the level-end panel drawn headless on the Direct3D target
+// through the test renderer, and read back: letterbox bars in the colour of
+// their texture's first texel over a half-done fade, and the panel's parts.
+#include "hud_testing.h"
+
+#include "common/menu/levelend.h"
+#include "common/menu/menusprite.h"
+#include "gfx/dx_window.h"
+#include "testing/null_loader.h"
+#include "testing/test_renderer.h"
+
+#include "vix/asset/Asset.h"
+#include "vix/lev2/gfx/capturebuffer.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
+#include "vix/lev2/gfx/texture.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace hudtest;
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+
+// Texels made on the device from RGBA floats, rows of the given width.
+struct DeviceTexture {
+  DeviceTexture(vix::lev2::GfxTarget* target, const std::vector<vix::TVector4<float>>& texels, int width = 0) {
+    vix::lev2::CaptureBuffer buffer;
+    if (width == 0)
+      width = int(texels.size());
+    buffer.SetWidth(width);
+    buffer.SetHeight(int(texels.size()) / width);
+    buffer.SetFormat(2);
+    auto* out = static_cast<float*>(buffer.GetData());
+    for (size_t i = 0; i < texels.size(); ++i) {
+      out[4 * i + 0] = texels[i].x;
+      out[4 * i + 1] = texels[i].y;
+      out[4 * i + 2] = texels[i].z;
+      out[4 * i + 3] = texels[i].w;
+    }
+    EXPECT_TRUE(target->TexInitFromBuffer(buffer, &texture));
+  }
+  vix::lev2::CTexture texture;
+};
+
+// The colour channels of a 0xAARRGGBB word each within 2 of the expected
+// 0xRRGGBB.
+bool NearRGB(uint32_t c, uint32_t rgb) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 2)
+      return false;
+  return true;
+}
+
+class HudPixelsTest : public HudTest {
+protected:
+  void SetUp() override {
+    HudTest::SetUp();
+    static vixtest::DxWindow sWindow = vixtest::MakeDxWindow(kW, kH, "hud pixels");
+    mWindow = &sWindow;
+    vixtest::UseEngineShaders(sWindow.window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
+    // The user-interface shader an earlier test loaded under the null target
+    // is compiled for the device, then the window makes the materials again.
+    auto* shader = vix::asset::DeclareAsset<vix::lev2::FxShader>(vix::lev2::kUIShaderName);
+    if (shader->IsLoaded() && shader->GetInternalHandle() == nullptr) {
+      sWindow.target->FxLoadShaderAsset(shader);
+      vix::lev2::GfxEnv::GetRef()->SetLoaderTarget(sWindow.window);
+    }
+  }
+  void TearDown() override {
+    // The other tests of the program load through the null target.
+    vixtest::UseNullLoaderTarget();
+    HudTest::TearDown();
+  }
+
+  // One frame of the window: cleared grey, the drawing queued through the
+  // test renderer and drawn, the pixels read back.
+  std::vector<uint32_t> Frame(const std::function<void(vix::lev2::Renderer*)>& draw) {
+    vix::lev2::GfxTargetDX* target = mWindow->target;
+    vixtest::TestRenderer renderer(target);
+    target->SetClearColor(vix::TVector4<float>(0.8f, 0.8f, 0.8f, 1.0f));
+    target->BeginFrame();
+    draw(&renderer);
+    renderer.DrawQueue();
+    std::vector<uint32_t> pixels = vixtest::BackBufferPixels(kW, kH);
+    target->EndFrame();
+    target->SetClearColor(vix::TVector4<float>(0, 0, 0, 1));
+    return pixels;
+  }
+
+  vixtest::DxWindow* mWindow = nullptr;
+};
+
+TEST_F(HudPixelsTest, LetterboxBarsOverAHalfDoneFade) {
+  vix::lev2::GfxTargetDX* target = mWindow->target;
+  // The bars take the first texel's colour: green, not the red beside it.
+  DeviceTexture bars(target, {{0, 1, 0, 1}, {1, 0, 0, 1}});
+  DeviceTexture white(target, {{1, 1, 1, 1}});
+  HUDManager& hud = Hud();
+  hud.mpLetterboxTexture = &bars.texture;
+  hud.mpFadeTexture = &white.texture;
+  hud.mbLetterbox = true;
+  hud.FadeOut(2.0f);
+  Step(1.0f);
+  const std::vector<uint32_t> pixels = Frame([&](vix::lev2::Renderer* r) { hud.Draw(r); });
+  ASSERT_EQ(pixels.size(), size_t(kW * kH));
+  // The overlay, on top of everything, takes half of every colour away:
+  // bars of 48 rows at the top and the bottom, green at half, and the grey
+  // screen at half between them.
+  struct Probe {
+    int x, y;
+    uint32_t rgb;
+  };
+  for (const Probe& p : {Probe{0, 0, 0x007f00}, Probe{320, 47, 0x007f00}, Probe{639, 20, 0x007f00},
+                         Probe{320, 48, 0x666666}, Probe{5, 240, 0x666666}, Probe{320, 431, 0x666666},
+                         Probe{320, 432, 0x007f00}, Probe{639, 479, 0x007f00}}) {
+    const uint32_t c = pixels[size_t(p.y) * kW + size_t(p.x)];
+    EXPECT_TRUE(NearRGB(c, p.rgb)) << p.x << "," << p.y << ": " << std::hex << c;
+  }
+}
+
+TEST_F(HudPixelsTest, TheLevelEndPanelsSeparatorsAndBackground) {
+  vix::lev2::GfxTargetDX* target = mWindow->target;
+  // A 10 x 10 atlas: rows 0 to 3 blue (the separator strip), 4 to 6 red
+  // (the footer), 7 to 9 green (the title, header and row panels).
+  std::vector<vix::TVector4<float>> texels;
+  for (int row = 0; row < 10; ++row)
+    for (int col = 0; col < 10; ++col)
+      texels.push_back(row < 4 ? vix::TVector4<float>(0, 0, 1, 1)
+                       : row < 7 ? vix::TVector4<float>(1, 0, 0, 1)
+                                 : vix::TVector4<float>(0, 1, 0, 1));
+  DeviceTexture atlas(target, texels, 10);
+  DeviceTexture backdrop(target, {{0.2f, 0.2f, 0.2f, 1}});
+  AnimSprite background(nullptr, -1, -1, true, false);
+  background.mpTexture = &backdrop.texture;
+
+  LevelEndScreen& screen = LevelEndScreen::GetRef();
+  // Texts and icons are the null target's: they stay out of this frame.
+  auto* font = screen.mpFont;
+  screen.mpFont = nullptr;
+  AnimSprite* skull = screen.mpSkullIcon;
+  AnimSprite* salvage = screen.mpSalvageIcon;
+  screen.mpSkullIcon = screen.mpSalvageIcon = nullptr;
+  screen.mpElementsTexture = &atlas.texture;
+  screen.mpBackground = &background;
+  screen.Show(0, nullptr);
+  const std::vector<uint32_t> pixels = Frame([&](vix::lev2::Renderer* r) { screen.Draw(r); });
+  screen.mbActive = false;
+  screen.mpBackground = nullptr;
+  screen.mpSkullIcon = skull;
+  screen.mpSalvageIcon = salvage;
+  screen.mpFont = font;
+  screen.mpElementsTexture = nullptr;
+  ASSERT_EQ(pixels.size(), size_t(kW * kH));
+  struct Probe {
+    int x, y;
+    uint32_t rgb;
+  };
+  for (const Probe& p : {Probe{10, 10, 0x333333},   // background
+                         Probe{285, 50, 0x00ff00},  // title panel (280, 45)-(360, 105)
+                         Probe{232, 120, 0x0000ff}, // left separator between panels
+                         Probe{407, 120, 0x0000ff}, // right separator
+                         Probe{250, 120, 0x333333}, // beside them
+                         Probe{215, 140, 0x00ff00}, // header panel (210, 135)-(430, 195)
+                         Probe{425, 265, 0x00ff00}, // skull row (210, 210)-(430, 270)
+                         Probe{320, 300, 0x00ff00}, // salvage row (210, 285)-(430, 345)
+                         Probe{150, 365, 0xff0000}, // footer (145, 360)-(495, 420)
+                         Probe{140, 365, 0x333333}, Probe{320, 425, 0x333333}}) {
+    const uint32_t c = pixels[size_t(p.y) * kW + size_t(p.x)];
+    EXPECT_TRUE(NearRGB(c, p.rgb)) << p.x << "," << p.y << ": " << std::hex << c;
+  }
+}
+
+} // namespace
