@@ -15,11 +15,14 @@
 #include "vix/lev2/ui/ui.h"
 #include "vix/reflect/Description.h"
 
+#include "testing/functor_signatures.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace scriptfn_application {
 
@@ -54,18 +57,27 @@ public:
     mpOldViewport = mHud.mpViewport;
     mHud.mpSceneInst = &mScene;
     mHud.mpViewport = &mViewport;
+    mfFadeTimeLeft = mHud.mfFadeTimeLeft;
+    mfFadeTime = mHud.mfFadeTime;
+    meFadeMode = mHud.meFadeMode;
     for (int kind = 0; kind < HUDManager::kNumItemKinds; ++kind) {
-      if (mHud.mItemSprings.find(kind) == mHud.mItemSprings.end())
+      if (mHud.mItemSprings.find(kind) == mHud.mItemSprings.end()) {
         mHud.mItemSprings.insert(kind, HUDManager::SpringArray());
+        mAdded.push_back(kind);
+      }
       (*mHud.mItemSprings.find(kind)).second.clear();
     }
   }
   ~AttachedHud() {
     for (auto& entry : mHud.mItemSprings)
       entry.second.clear();
+    for (int kind : mAdded)
+      mHud.mItemSprings.erase(mHud.mItemSprings.find(kind));
     mHud.mpSceneInst = mpOldScene;
     mHud.mpViewport = mpOldViewport;
-    mHud.FadeIn(0.0f);
+    mHud.mfFadeTimeLeft = mfFadeTimeLeft;
+    mHud.mfFadeTime = mfFadeTime;
+    mHud.meFadeMode = meFadeMode;
   }
   AttachedHud(const AttachedHud&) = delete;
   AttachedHud& operator=(const AttachedHud&) = delete;
@@ -79,6 +91,10 @@ private:
   vix::lev2::CUIViewport mViewport;
   vix::ent::SceneInst* mpOldScene;
   vix::lev2::CUIViewport* mpOldViewport;
+  float mfFadeTimeLeft;
+  float mfFadeTime;
+  int32_t meFadeMode;
+  std::vector<int> mAdded;
 };
 
 struct OwnedTimeline {
@@ -103,12 +119,7 @@ TEST(ApplicationScriptFunctions, AreRegisteredWithTheirSignatures) {
       {"AllSkullsCollected", 0}, {"SetCameraLeadInDistance", 1}, {"FadeIn", 0},     {"FadeOut", 0}};
   ASSERT_EQ(expected.size(), 20u);
   const auto& description = TolvApplication::GetClassStatic()->Description();
-  for (const auto& [name, parameters] : expected) {
-    const vix::reflect::IObjectFunctor* functor = description.FindFunctor(name.c_str());
-    ASSERT_NE(functor, nullptr) << name;
-    std::unique_ptr<vix::reflect::IInvokation> call(functor->CreateInvokation());
-    EXPECT_EQ(call->GetNumParameters(), parameters) << name;
-  }
+  vixtest::ExpectFunctors(description, expected);
 }
 
 TEST(ApplicationScriptFunctions, AScriptCallsEachByName) {

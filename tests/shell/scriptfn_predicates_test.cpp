@@ -19,6 +19,8 @@
 #include "vix/application/app_context.h"
 #include "vix/reflect/Description.h"
 
+#include "testing/functor_signatures.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -248,12 +250,7 @@ TEST(ScriptPredicates, AreRegisteredWithTheirSignatures) {
   for (const char* name : kNoArgPredicates)
     expected[name] = 0;
   ASSERT_EQ(expected.size(), 29u);
-  for (const auto& [name, parameters] : expected) {
-    const vix::reflect::IObjectFunctor* functor = description.FindFunctor(name.c_str());
-    ASSERT_NE(functor, nullptr) << name;
-    std::unique_ptr<vix::reflect::IInvokation> call(functor->CreateInvokation());
-    EXPECT_EQ(call->GetNumParameters(), parameters) << name;
-  }
+  vixtest::ExpectFunctors(description, expected);
   EXPECT_EQ(description.FindFunctor("IsRocketAttacker"), nullptr);
 }
 

@@ -76,13 +76,16 @@ void WorldArchetype::DoCompose() {
 }
 
 void WorldArchetype::DoLinkEntity(vix::ent::SceneInst*, vix::ent::Entity* entity) const {
-  auto debug = std::make_shared<WorldDebugDrawable>(this, entity);
-  debug->mDrawable.SetRenderCallback(&WorldArchetype::DebugDrawCallback);
-  debug->mDrawable.SetUserData(reinterpret_cast<uintptr_t>(debug.get()));
-  debug->mDrawable.SetSortKey(kDebugSortKey);
-  entity->AddDrawable(&debug->mDrawable);
-  if (auto* world = entity->GetTypedComponent<WorldControllerInst>())
+  // The world controller owns the drawable: without one (a table composed
+  // elsewhere) nothing could keep it, and the entity gets none.
+  if (auto* world = entity->GetTypedComponent<WorldControllerInst>()) {
+    auto debug = std::make_shared<WorldDebugDrawable>(this, entity);
+    debug->mDrawable.SetRenderCallback(&WorldArchetype::DebugDrawCallback);
+    debug->mDrawable.SetUserData(reinterpret_cast<uintptr_t>(debug.get()));
+    debug->mDrawable.SetSortKey(kDebugSortKey);
+    entity->AddDrawable(&debug->mDrawable);
     world->KeepDebugDrawable(debug);
+  }
 
   if (auto* variables = entity->GetTypedComponent<ent::VariablesComponentInst>()) {
     const vix::ent::EntData* placed = entity->GetEntData();

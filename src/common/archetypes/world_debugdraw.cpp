@@ -46,13 +46,17 @@ void WorldArchetype::DebugDraw(GfxTarget* target, vix::ent::Entity* entity) cons
   TolvApplication* application = CurrentApplication();
   if (application == nullptr)
     return;
+  // The materials below live for one drawing only: the target must not keep
+  // one of them current, so the material current before is bound again.
+  vix::lev2::GfxMaterial* previous = target->GetCurMaterial();
   if (application->mbDrawWorldDebug)
     DrawFrustum(target, entity);
   if (application->mbDrawNavMesh) {
     if (const auto* mesh = GetComponentDataTable().GetTypedData<ent::NavMeshData>())
       DrawNavMesh(target, *mesh);
   }
-  target->BindMaterial(nullptr);
+  if (previous != nullptr)
+    target->BindMaterial(previous);
 }
 
 void WorldArchetype::DrawNavMesh(GfxTarget* target, const ent::NavMeshData& mesh) const {
@@ -78,7 +82,6 @@ void WorldArchetype::DrawNavMesh(GfxTarget* target, const ent::NavMeshData& mesh
   if (written > 0)
     target->ImmDrawPrimUP(vertices, written, vix::lev2::EPRIM_TRIANGLES);
   target->ImmQueFlush(true);
-  target->BindMaterial(nullptr);
 }
 
 void WorldArchetype::DrawFrustum(GfxTarget* target, vix::ent::Entity* entity) {
@@ -127,7 +130,6 @@ void WorldArchetype::DrawFrustum(GfxTarget* target, vix::ent::Entity* entity) {
   target->ImmQueFlush();
   target->PopModColor();
   target->PopMMatrix();
-  target->BindMaterial(nullptr);
 }
 
 } // namespace tolv
