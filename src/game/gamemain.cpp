@@ -5,8 +5,6 @@
 #include "common/application/tolvapplication.h"
 #include "common/scene/tolvsceneinst.h"
 
-#include "pkg/chsm/asset.h"
-#include "pkg/chsm/policy.h"
 #include "vix/application/app_context.h"
 #include "vix/asset/AssetCategory.h"
 #include "vix/asset/AssetClass.h"
@@ -19,11 +17,6 @@
 #include <ctime>
 
 namespace tolv {
-
-void ForceLinkGameClasses() {
-  vix::chsm::ComponentAsset::ForceLink();
-  vix::chsm::Transitions::ForceLink();
-}
 
 void RegisterGameClasses() {
   static const bool sbDone = [] {

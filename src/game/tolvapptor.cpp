@@ -35,12 +35,6 @@ namespace {
 
 constexpr float kEndSceneAudioStep = 1.0f / 30.0f;
 
-// The world controller's look for a game pad to attach while the menus pause.
-template <typename World> void PollControllerAttach(World* world) {
-  if constexpr (requires { world->PollControllerAttach(); })
-    world->PollControllerAttach();
-}
-
 void OnLevelEndDone() { gbLevelEndDone = true; }
 
 tolv::ent::CameraComponentInst* FindWorldCamera(tolv::TolvSceneInst* scene) {
@@ -76,7 +70,7 @@ void TolvApptor::update() {
     mbPausedThisFrame = MenuManager::IsPaused();
     if (mbPausedThisFrame && mpSceneInst != nullptr) {
       if (auto* world = mpSceneInst->FindTypedEntityComponent<tolv::WorldControllerInst>(gWorldEntityName))
-        PollControllerAttach(world);
+        world->PollControllerAttach();
     }
   }
   {

@@ -45,9 +45,8 @@ public:
   static int siStartupPauseMs;
   using PathString = vix::InlineString<kMaxPathLength>;
 
-  // The window has the configured size; the pending path is the menu level,
-  // or "data://" and argument 2 when argument 1 is "-scene" (the legal
-  // screens are skipped when that file exists). The context is not used.
+  // The window has the configured size; the pending path is the first level
+  // (ChooseFirstScene). The context is not used.
   TolvApptor(vix::ApplicationContext* context, int argc, char** argv);
   virtual ~TolvApptor();
   TolvApptor(const TolvApptor&) = delete;
@@ -83,6 +82,11 @@ public:
   vix::lev2::GfxTarget* GetTarget() const { return mpTarget; }
   tolv::TolvVP& GetViewport() { return mWindow.GetViewport(); }
   const char* GetPendingScenePath() const { return mPendingScenePath.c_str(); }
+  // The first level: the menu level, or "data://" and argument 2 when
+  // argument 1 is "-scene" and that file exists (then true: the legal screens
+  // are skipped). A named scene that does not exist or does not fit starts the
+  // menu level, with an "ERROR: " line.
+  static bool ChooseFirstScene(int argc, char** argv, PathString& path);
   // False, keeping the pending path, for a path longer than it can hold.
   bool SetPendingScenePath(const char* path);
   int32_t GetFrameCount() const { return miFrameCount; }

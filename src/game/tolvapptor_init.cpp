@@ -32,25 +32,35 @@ int TolvApptor::siStartupPauseMs = TolvApptor::kStartupPauseMs;
 
 TolvApptor::TolvApptor(vix::ApplicationContext*, int argc, char** argv)
     : mWindow(tolv::giDisplayWidth, tolv::giDisplayHeight), miArgc(argc), mpArgv(argv) {
-  mPendingScenePath = PathString(tolv::GetMenuScenePath().c_str());
-  if (argc > 2 && argv != nullptr && argv[1] != nullptr && argv[2] != nullptr &&
-      std::strcmp(argv[1], "-scene") == 0) {
-    const std::string path = std::string("data://") + argv[2];
-    // A path the pending path cannot hold whole is refused, never cut.
-    if (!SetPendingScenePath(path.c_str())) {
-      vixprintf("ERROR: TolvApptor: the scene path <%.48s...> is longer than %d characters\n", path.c_str(),
-                kMaxPathLength);
-    } else {
-      mScratchPath = mPendingScenePath;
-      mbSkipLegal = vix::CFileEnv::DoesFileExist(vix::file::Path(mPendingScenePath.c_str()));
-    }
-  }
+  mbSkipLegal = ChooseFirstScene(argc, argv, mPendingScenePath);
+  mScratchPath = mPendingScenePath;
   mWindow.AttachRootWidget();
   gWorldEntityName = vix::AddPooledString("world");
   mpApplication = dynamic_cast<tolv::TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication());
 }
 
 TolvApptor::~TolvApptor() = default;
+
+bool TolvApptor::ChooseFirstScene(int argc, char** argv, PathString& path) {
+  path = PathString(tolv::GetMenuScenePath().c_str());
+  if (argc <= 2 || argv == nullptr || argv[1] == nullptr || argv[2] == nullptr || std::strcmp(argv[1], "-scene") != 0)
+    return false;
+  const std::string named = std::string("data://") + argv[2];
+  // A path the pending path cannot hold whole is refused, never cut; a file
+  // that is not there would stop the first scene start: the menu level is
+  // started instead.
+  if (named.size() > size_t(kMaxPathLength)) {
+    vixprintf("ERROR: TolvApptor: the scene path <%.48s...> is longer than %d characters; starting the menu\n",
+              named.c_str(), kMaxPathLength);
+    return false;
+  }
+  if (!vix::CFileEnv::DoesFileExist(vix::file::Path(named.c_str()))) {
+    vixprintf("ERROR: TolvApptor: the scene <%s> does not exist; starting the menu\n", named.c_str());
+    return false;
+  }
+  path = PathString(named.c_str());
+  return true;
+}
 
 bool TolvApptor::SetPendingScenePath(const char* path) {
   if (path == nullptr || std::strlen(path) > size_t(kMaxPathLength))

@@ -11,7 +11,10 @@
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
 
+#include "vix/asset/AssetCategory.h"
+#include "vix/asset/AssetClass.h"
 #include "vix/lev2/gfx/fxshader.h"
+#include "vix/rtti/Class.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 
 #include "platform/win32/window.h"
@@ -19,6 +22,9 @@
 #include "testing/death.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +74,8 @@ TEST_F(GameDriver, StartsTheWindowFromTheConfiguration) {
   EXPECT_EQ(driver.GetTarget()->GetH(), gametest::kConfiguredHeight);
   EXPECT_EQ(gpCurrentWindowCtx, driver.GetWindowCtx());
   EXPECT_TRUE(driver.IsSkipLegal());
+  EXPECT_EQ(vix::rtti::Class::FindClass("OldAssetClass"), vix::asset::AssetClass::GetClassStatic());
+  EXPECT_NE(vix::rtti::Class::FindClass("WorldControllerData"), nullptr);
   // Shaders are refused once a scene has started.
   EXPECT_FALSE(vix::lev2::gmemassert_fx);
 }
@@ -114,9 +122,38 @@ TEST_F(GameDriver, LosingTheFocusOnTheMenuLevelPauses) {
   Frame();
   EXPECT_TRUE(MenuManager::IsPaused());
   EXPECT_EQ(TopMenu(), "MenuPause");
+  // Activation draws a frame of its own, besides the frame's.
+  const int drawn = Driver().GetTarget()->GetFrameCounter();
   gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   Frame();
   EXPECT_TRUE(GameWindowActive);
+  EXPECT_EQ(Driver().GetTarget()->GetFrameCounter(), drawn + 2);
+  // Exposure draws while active; nothing else reaches the window procedure.
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  Frame();
+  EXPECT_EQ(Driver().GetTarget()->GetFrameCounter(), drawn + 4);
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_MOVED);
+  Frame();
+  EXPECT_EQ(Driver().GetTarget()->GetFrameCounter(), drawn + 5);
+}
+
+TEST_F(GameDriver, OneWindowMessageIsHandledAFrameAndTheQueueCannotGrow) {
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  gametest::PushKey(SDL_SCANCODE_A, true);
+  gametest::PushKey(SDL_SCANCODE_A, false);
+  Frame();
+  EXPECT_FALSE(GameWindowActive);
+  // Keys were read as they came and are gone from the queue; the second
+  // window event waits for the next frame.
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP), 0);
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT), 1);
+  Frame();
+  EXPECT_TRUE(GameWindowActive);
+  // Kinds nobody reads are switched off.
+  for (uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL, SDL_TEXTINPUT, SDL_FINGERDOWN})
+    EXPECT_EQ(SDL_EventState(type, SDL_QUERY), SDL_DISABLE) << type;
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
 }
 
 TEST_F(GameDriver, ScenesOfOneWorldFollowEachOtherWithoutTheLevelEndScreen) {
@@ -171,6 +208,7 @@ TEST_F(GameDriver, AnEndedSceneLeavesNoSceneForAScriptToChange) {
   EXPECT_EQ(App()->mpSceneInst, nullptr);
   EXPECT_EQ(Driver().GetViewport().mpScene, nullptr);
   // A scene change now finds no scene and changes nothing.
+  // (Captured while no level context is current.)
   testing::internal::CaptureStdout();
   App()->GotoScene(vix::AddPooledString("levels/2/1/2_1"));
   App()->ReturnToMenu();
@@ -199,6 +237,66 @@ TEST_F(GameDriver, TheQuitItemEndsTheProcessWithMinusOne) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(255), "");
+}
+
+} // namespace
+
+namespace {
+
+// The stops come before anything is drawn; the loading screen is left out of
+// the forked child all the same, which must not draw.
+void StartSceneWithoutLoadingScreen(const char* path) {
+  gpLoadingWatcher = nullptr;
+  Driver().StartScene(path);
+}
+
+TEST_F(GameDriver, ASceneFileThatDoesNotOpenStopsTheGame) {
+  EXPECT_DEATH(StartSceneWithoutLoadingScreen("data://levels/9/9/missing.qsx"),
+               vixtest::AssertMessage(
+                   "Scene file data://levels/9/9/missing.qsx could not be opened, did you convert assets?"));
+}
+
+TEST_F(GameDriver, AFileThatHoldsNoSceneStopsAsOneWithoutAnObject) {
+  EXPECT_DEATH(StartSceneWithoutLoadingScreen("data://levels/notascene.qsx"), vixtest::AssertCondition("bOK"));
+}
+
+} // namespace
+
+namespace {
+
+// The command line names the first level; the game folder is the fixture's.
+TEST_F(GameDriver, TheCommandLineNamesTheFirstSceneWhenItExists) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* first;
+    bool skipLegal;
+    bool error;
+  };
+  const std::string tooLong = "levels/" + std::string(130, 'a');
+  const Case cases[] = {
+      {{}, "data://levels/menu/menu.qsx", false, false},
+      {{"grix"}, "data://levels/menu/menu.qsx", false, false},
+      {{"grix", "-scene"}, "data://levels/menu/menu.qsx", false, false},
+      {{"grix", "-scene", "levels/1/0/1_0.qsx"}, "data://levels/1/0/1_0.qsx", true, false},
+      {{"grix", "-Scene", "levels/1/0/1_0.qsx"}, "data://levels/menu/menu.qsx", false, false},
+      {{"grix", "-scene", "levels/9/9/9_9.qsx"}, "data://levels/menu/menu.qsx", false, true},
+      {{"grix", "-scene", tooLong}, "data://levels/menu/menu.qsx", false, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    TolvApptor::PathString path;
+    testing::internal::CaptureStdout();
+    const bool skip = TolvApptor::ChooseFirstScene(int(args.size()), argv.data(), path);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string label = args.size() > 2 ? args[2] : "(no scene)";
+    EXPECT_STREQ(path.c_str(), c.first) << label;
+    EXPECT_EQ(skip, c.skipLegal) << label;
+    EXPECT_EQ(printed.rfind("ERROR: ", 0) == 0, c.error) << label << ": " << printed;
+  }
 }
 
 } // namespace

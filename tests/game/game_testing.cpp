@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,31 @@ void MakeGameFolder() {
     ADD_FAILURE() << "cannot enter " << root;
 }
 
+// Standard output of the body into the buffer, through a file and not the
+// heap: a frame may change the application context, and a block made in one
+// context and freed in another is lost (with a complaint).
+template <typename Body> void CaptureInto(char* out, size_t size, Body body) {
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  std::FILE* file = std::tmpfile();
+  if (saved < 0 || file == nullptr) {
+    body();
+    out[0] = '\0';
+    return;
+  }
+  ::dup2(::fileno(file), STDOUT_FILENO);
+  body();
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::rewind(file);
+  const size_t read = std::fread(out, 1, size - 1, file);
+  out[read] = '\0';
+  std::fclose(file);
+}
+
+char gPrinted[65536];
+
 } // namespace
 
 WinApptor<TolvApptor>& Driver() {
@@ -82,11 +108,12 @@ const std::string& GameFolder() {
 
 void Frame(std::string* printed) {
   WinApptor<TolvApptor>& driver = Driver();
-  if (printed != nullptr)
-    testing::internal::CaptureStdout();
-  driver.update();
-  if (printed != nullptr)
-    *printed = testing::internal::GetCapturedStdout();
+  if (printed == nullptr) {
+    driver.update();
+    return;
+  }
+  CaptureInto(gPrinted, sizeof gPrinted, [&] { driver.update(); });
+  *printed = gPrinted;
 }
 
 void PushKey(SDL_Scancode scancode, bool down) {
@@ -121,9 +148,7 @@ void BackToMenuLevel() {
   driver.SetQuit(false);
   if (!gbFirstFrameRun) {
     gbFirstFrameRun = true;
-    testing::internal::CaptureStdout();
-    driver.update();
-    std::snprintf(gFirstFrame, sizeof gFirstFrame, "%s", testing::internal::GetCapturedStdout().c_str());
+    CaptureInto(gFirstFrame, sizeof gFirstFrame, [&] { driver.update(); });
   }
   if (driver.GetScene() == nullptr)
     Frame();
