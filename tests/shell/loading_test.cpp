@@ -104,6 +104,7 @@ TEST_F(LoadingWatcher, ReadsOverOneSecondDrawAtMost31Frames) {
   tolv::TolvFileWatcher watcher(target);
   watcher.LoadGears();
   watcher.Begin();
+  watcher.DrawFrame(0); // the target's first frame reads its debug font
   watcher.mbEnable = true;
   vix::CFileDev* device = vix::CFileEnv::GetRef().GetDefaultDevice();
   vix::FileProgressWatcher* saved = device->GetProgressWatcher();
@@ -247,6 +248,14 @@ protected:
   void SetUp() override {
     LoadingTest::SetUp();
     LegalScreens::RestartClock();
+  }
+  // The keyboard device sees Enter up again, and no edge is left over for
+  // the next test.
+  void TearDown() override {
+    SendEnter(false);
+    vix::lev2::CInputManager::GetRef().Poll();
+    vix::lev2::CInputManager::GetRef().GetInputDevice(0)->RefInputState().ClearEdges();
+    LoadingTest::TearDown();
   }
   // Moves the clock and updates; with `press`, Enter goes down before the
   // update and up after it.

@@ -2,10 +2,13 @@
 // own vertex buffer, a running scene drawn through the window's target with
 // the camera's head light or the scene's own lights, and what the viewport
 // draws without a scene.
+#include "menu_testing.h"
 #include "render_testing.h"
 #include "scene_testing.h"
 #include "testing/death.h"
 #include "testing/light_testing.h"
+#include "testing/null_loader.h"
+#include "lev2/lev2_dx_window.h"
 
 #include "common/application/gameviewport.h"
 #include "common/components/camera/CameraComponent.h"
@@ -128,9 +131,14 @@ protected:
     camera->SetLookat(V3(0, 0, 0));
     viewport = std::make_unique<ReadingViewport>(0, 0, target->GetW(), target->GetH());
     viewport->SetMenuPath("data://viewport/no_menus");
+    // The menus load their fonts and textures as the menu tests do, through
+    // the null loader target.
+    menutest::PrepareMenuData();
+    vixtest::UseNullLoaderTarget();
     testing::internal::CaptureStdout();
     viewport->Init(target);
     testing::internal::GetCapturedStdout();
+    vixtest::Lev2DxWindow();
     viewport->mpScene = scene.get();
     viewport->mpSceneData = data.get();
     window->SetRootWidget(viewport.get());
@@ -223,6 +231,7 @@ std::vector<std::string> DrawCheckpoints() {
 // Without a scene only the interface pass runs: no camera, no lights, no
 // queueing of drawables.
 TEST(TolvViewport, WithoutASceneOnlyTheInterfaceIsDrawn) {
+  menutest::PrepareMenuData();
   vix::lev2::GfxTargetDummy target;
   tolv::TolvVP viewport(0, 0, 640, 480);
   viewport.SetMenuPath("data://viewport/no_menus");

@@ -19,6 +19,11 @@ void DxTest::SetUp() {
   vixtest::DxWindow& dx = vixtest::Lev2DxWindow();
   target = dx.target;
   window = dx.window;
+  // The basic material's shader, when a test of the program loaded it for
+  // the null loader target, gets its device effect too.
+  auto* basic = vix::asset::DeclareAsset<vix::lev2::FxShader>("tessorshader://basic");
+  if (basic->IsLoaded() && basic->GetInternalHandle() == nullptr)
+    target->FxLoadShaderAsset(basic);
   target->SetViewport(0, 0, target->GetW(), target->GetH());
 }
 

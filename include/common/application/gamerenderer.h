@@ -12,10 +12,14 @@
 
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/lev2/gfx/gfxvtxbuf.h"
+#include "vix/math/vector.h"
+
+#include <cstdint>
 
 #include <memory>
 
 namespace vix::lev2 {
+class GfxMaterial;
 class GfxMaterialUITextured;
 class GfxTarget;
 } // namespace vix::lev2
@@ -56,5 +60,17 @@ private:
   std::unique_ptr<vix::lev2::GfxMaterialUITextured> mpGlyphMaterial;
   mutable int miBufferWraps = 0;
 };
+
+// The screens that draw frames of their own (loading, legal): identity
+// matrices, the modulation colour, the material and the target's whole
+// viewport pushed; popped again, with the default interface material bound.
+void PushScreenPass(vix::lev2::GfxTarget* target, const vix::TVector4<float>& color,
+                    vix::lev2::GfxMaterial* material);
+void PopScreenPass(vix::lev2::GfxTarget* target);
+
+// Appends a quad as two triangles: top-left, top-right, bottom-right and
+// top-left, bottom-right, bottom-left.
+void AddScreenQuad(vix::lev2::DynamicVertexBuffer<vix::lev2::SVtxV12C4T8>& vb, float x0, float y0, float x1, float y1,
+                   float z, float u0, float v0, float u1, float v1, uint32_t color);
 
 } // namespace tolv

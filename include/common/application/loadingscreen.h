@@ -5,7 +5,7 @@
 //
 // The watcher begins and ends its own frames, so it draws nothing while a
 // frame of any target is already being drawn (a read made from inside a
-// draw).
+// draw), its own frames included.
 #pragma once
 
 #include "common/application/gamerenderer.h"
@@ -90,6 +90,7 @@ private:
   float mfLastStep = 0.0f;
   int miFramesDrawn = 0;
   int miFramesRefused = 0;
+  bool mbDrawing = false;
 
   static float sfGearPhase;
   static int32_t siImageCounter;

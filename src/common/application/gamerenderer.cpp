@@ -110,4 +110,33 @@ void TolvRenderer::RenderCallback(const CallbackRenderable& renderable) const {
     renderable.mRenderCallback(context, GetTarget(), &renderable);
 }
 
+void PushScreenPass(GfxTarget* target, const vix::TVector4<float>& color, GfxMaterial* material) {
+  const vix::TMatrix4<float> identity;
+  target->PushPMatrix(identity);
+  target->PushVMatrix(identity);
+  target->PushMMatrix(identity);
+  target->PushModColor(color);
+  target->BindMaterial(material);
+  const int w = target->GetW();
+  const int h = target->GetH();
+  target->PushViewport(SRect{0, 0, w, h, w, h});
+}
+
+void PopScreenPass(GfxTarget* target) {
+  target->PopViewport();
+  target->BindMaterial(GfxEnv::GetDefaultUIMaterial());
+  target->PopModColor();
+  target->PopMMatrix();
+  target->PopVMatrix();
+  target->PopPMatrix();
+}
+
+void AddScreenQuad(DynamicVertexBuffer<SVtxV12C4T8>& vb, float x0, float y0, float x1, float y1, float z, float u0,
+                   float v0, float u1, float v1, uint32_t color) {
+  const SVtxV12C4T8 tl({x0, y0, z}, {u0, v0}, color), tr({x1, y0, z}, {u1, v0}, color);
+  const SVtxV12C4T8 br({x1, y1, z}, {u1, v1}, color), bl({x0, y1, z}, {u0, v1}, color);
+  for (const SVtxV12C4T8* v : {&tl, &tr, &br, &tl, &br, &bl})
+    vb.AddVertex(*v);
+}
+
 } // namespace tolv

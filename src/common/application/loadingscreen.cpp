@@ -103,10 +103,13 @@ void TolvFileWatcher::OnFileRead(vix::CFile&, int bytes) {
 void TolvFileWatcher::DrawFrame(int bytes) {
   // A read from inside a frame being drawn (a texture loaded by a draw, say)
   // must not begin another frame: the target's stacks and buffers are in use.
-  if (GfxTarget::GetDrawNesting() != 0) {
+  // So must a read made while this watcher draws (the target's first frame
+  // loads its debug font, say).
+  if (GfxTarget::GetDrawNesting() != 0 || mbDrawing) {
     ++miFramesRefused;
     return;
   }
+  mbDrawing = true;
   vix::MutexLock& lock = GfxEnv::GetRef()->GetGlobalLock();
   lock.Lock();
   GfxTarget* target = mpTarget;
@@ -114,25 +117,16 @@ void TolvFileWatcher::DrawFrame(int bytes) {
   mpTexturedMaterial->RefRasterState().SetAlphaTest(EALPHATEST_OFF, 0.0f);
   target->BeginFrame();
   if (target->IsValid()) {
-    const vix::TMatrix4<float> identity;
-    target->PushPMatrix(identity);
-    target->PushVMatrix(identity);
-    target->PushMMatrix(identity);
-    target->PushModColor(vix::TVector4<float>(1, 1, 1, 1));
-    target->BindMaterial(mpTexturedMaterial.get());
+    PushScreenPass(target, vix::TVector4<float>(1, 1, 1, 1), mpTexturedMaterial.get());
     const int w = target->GetW();
     const int h = target->GetH();
-    target->PushViewport(SRect{0, 0, w, h, w, h});
 
     if (mpLoadingImage != nullptr) {
       const float fw = float(w), fh = float(h);
       const uint32_t color = bytes < 0 ? kFailedReadColor : 0xFFFFFFFFu;
-      const SVtxV12C4T8 tl({0, 0, 0.1f}, {0.1875f, 0}, color), tr({fw, 0, 0.1f}, {0.8125f, 0}, color);
-      const SVtxV12C4T8 br({fw, fh, 0.1f}, {0.8125f, 1}, color), bl({0, fh, 0.1f}, {0.1875f, 1}, color);
       target->VtxBuf_Lock(mVertexBuffer, 0, 0);
       mVertexBuffer.Reset();
-      for (const SVtxV12C4T8* v : {&tl, &tr, &br, &tl, &br, &bl})
-        mVertexBuffer.AddVertex(*v);
+      AddScreenQuad(mVertexBuffer, 0, 0, fw, fh, 0.1f, 0.1875f, 0, 0.8125f, 1, color);
       for (int i = 0; i < kNumGears; ++i)
         DrawGearQuad(mVertexBuffer, fw - kGears[i].fromRight, fh - kGears[i].fromBottom, kGears[i].halfDiagonal,
                      kGears[i].speed * sfGearPhase);
@@ -170,18 +164,14 @@ void TolvFileWatcher::DrawFrame(int bytes) {
       mRenderer.DrawQueue();
     }
 
-    target->PopViewport();
-    target->BindMaterial(GfxEnv::GetDefaultUIMaterial());
-    target->PopModColor();
-    target->PopMMatrix();
-    target->PopVMatrix();
-    target->PopPMatrix();
+    PopScreenPass(target);
     ++miFramesDrawn;
   }
   target->EndFrame();
   target->SetClearColor(vix::TVector4<float>(0, 0, 0, 1));
   target->SetRenderFrameInfo(nullptr);
   lock.UnLock();
+  mbDrawing = false;
 }
 
 } // namespace tolv

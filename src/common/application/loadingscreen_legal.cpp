@@ -57,11 +57,11 @@ void LegalScreens::Update() {
   }
   const float t = now - mfStateStart;
   const float fade = 2.0f * t;
+  // The keyboard is seen only through the window system's event queue, which
+  // nothing else pumps while the sequence runs.
+  SDL_PumpEvents();
   switch (miState) {
   case ESTATE_SHOWING: {
-    // The keyboard is seen only through the window system's event queue,
-    // which nothing else pumps while the sequence runs.
-    SDL_PumpEvents();
     vix::lev2::CInputManager::GetRef().Poll();
     bool pressed = false;
     for (int trigger : kSkipTriggers)
@@ -127,27 +127,18 @@ void LegalScreens::Draw() {
   target->SetRenderFrameInfo(&mRenderer.GetFrameInfo());
   target->BeginFrame();
   if (target->IsValid()) {
-    const vix::TMatrix4<float> identity;
-    target->PushPMatrix(identity);
-    target->PushVMatrix(identity);
-    target->PushMMatrix(identity);
-    target->PushModColor(mModColor);
-    target->BindMaterial(mpMaterial.get());
+    tolv::PushScreenPass(target, mModColor, mpMaterial.get());
     const int w = target->GetW();
     const int h = target->GetH();
-    target->PushViewport(vix::lev2::SRect{0, 0, w, h, w, h});
     const LegalScreenEntry& entry = mEntries[miCurrent];
     if (entry.mpTexture != nullptr) {
       const float x0 = (float(w) - entry.mfWidth) / 2.0f, y0 = (float(h) - entry.mfHeight) / 2.0f;
       const float x1 = x0 + entry.mfWidth, y1 = y0 + entry.mfHeight;
       const float u = entry.mfWidth / float(entry.mpTexture->GetWidth());
       const float v = entry.mfHeight / float(entry.mpTexture->GetHeight());
-      const vix::lev2::SVtxV12C4T8 tl({x0, y0, 0.5f}, {0, 0}, 0xFFFFFFFFu), tr({x1, y0, 0.5f}, {u, 0}, 0xFFFFFFFFu);
-      const vix::lev2::SVtxV12C4T8 br({x1, y1, 0.5f}, {u, v}, 0xFFFFFFFFu), bl({x0, y1, 0.5f}, {0, v}, 0xFFFFFFFFu);
       target->VtxBuf_Lock(mVertexBuffer, 0, 0);
       mVertexBuffer.Reset();
-      for (const vix::lev2::SVtxV12C4T8* vtx : {&tl, &tr, &br, &tl, &br, &bl})
-        mVertexBuffer.AddVertex(*vtx);
+      tolv::AddScreenQuad(mVertexBuffer, x0, y0, x1, y1, 0.5f, 0, 0, u, v, 0xFFFFFFFFu);
       target->VtxBuf_UnLock(mVertexBuffer);
       mpMaterial->SetTexture(vix::lev2::ETEXDEST_DIFFUSE, vix::lev2::TextureContext(entry.mpTexture, 1.0f, 1.0f));
       target->DrawPrimitive(mVertexBuffer, vix::lev2::EPRIM_TRIANGLES, 0, 6);
@@ -157,12 +148,7 @@ void LegalScreens::Draw() {
       mRenderer.RewindVertexBuffer();
       mRenderer.DrawQueue();
     }
-    target->PopViewport();
-    target->BindMaterial(vix::lev2::GfxEnv::GetDefaultUIMaterial());
-    target->PopModColor();
-    target->PopMMatrix();
-    target->PopVMatrix();
-    target->PopPMatrix();
+    tolv::PopScreenPass(target);
   }
   target->EndFrame();
   target->SetClearColor(mBackgroundColor);
