@@ -32,17 +32,6 @@ vix::chsm::ComponentAsset* ServeMachine(const char* fixture, const char* name) {
 
 } // namespace
 
-void TestPad::Step(const std::set<int>& held, int stickX, int stickY) {
-  vix::lev2::InputState& state = RefInputState();
-  for (int t = 0; t < vix::lev2::KMAX_TRIGGERS; ++t)
-    state.SetTrigger(t, held.count(t) != 0 ? 127 : 0);
-  if (stickX != 0)
-    state.SetTrigger(tolv::ent::InputControllableInst::kTriggerStickX, stickX);
-  if (stickY != 0)
-    state.SetTrigger(tolv::ent::InputControllableInst::kTriggerStickY, stickY);
-  state.BeginCycle();
-}
-
 vix::chsm::ComponentAsset* PlayerMachine() {
   static vix::chsm::ComponentAsset* sAsset = ServeMachine("input_player_machine.qsx", "inputplayer");
   return sAsset;

@@ -11,7 +11,7 @@
 #include "common/components/control/SimpleMovable.h"
 #include "nav_fixtures.h"
 #include "script_fixtures.h"
-#include "vix/lev2/input/input_device.h"
+#include "testing/test_pad.h"
 
 #include <initializer_list>
 #include <set>
@@ -22,30 +22,7 @@ namespace inputtest {
 
 using Vec3 = vix::TVector3<float>;
 
-// A device without hardware: each Step sets the triggers held this frame and
-// the stick's raw values (-128 to 127), then makes the frame's edges against
-// the previous step.
-class TestPad : public vix::lev2::CInputDevice {
-public:
-  explicit TestPad(int port) { SetIndex(port); }
-
-  void Step(const std::set<int>& held, int stickX = 0, int stickY = 0);
-  // Nothing held before, the triggers held now: each is pressed.
-  void Press(const std::set<int>& held, int stickX = 0, int stickY = 0) {
-    Step({});
-    Step(held, stickX, stickY);
-  }
-  // Held the previous frame too: none is pressed.
-  void Hold(const std::set<int>& held, int stickX = 0, int stickY = 0) {
-    Step(held, stickX, stickY);
-    Step(held, stickX, stickY);
-  }
-  // Held the previous frame, let go now: each is released.
-  void Release(const std::set<int>& held) {
-    Step(held);
-    Step({});
-  }
-};
+using TestPad = vixtest::TestPad;
 
 // The state-machine asset of the players ("Jump", "Attack",
 // "Attack_Released", "DirAttack", "Activate" and "Swap" under

@@ -354,10 +354,10 @@ TEST(InputUpdate, ACharacterWithoutAStateMachineIsReportedOnceAndLeftAlone) {
     scene.Update("/player/kesh");
     scene.Update("/player/grix");
   });
-  EXPECT_EQ(first, "ERROR: Assertion chsm failed: entity </player/kesh> has an input controllable but no "
-                   "state-machine controllable; its input is ignored\n"
-                   "ERROR: Assertion chsm failed: entity </player/grix> has an input controllable but no "
-                   "state-machine controllable; its input is ignored\n");
+  EXPECT_EQ(first, "ERROR: Assertion chsm failed: an input controllable needs a state-machine controllable "
+                   "(entity </player/kesh>)\n"
+                   "ERROR: Assertion chsm failed: an input controllable needs a state-machine controllable "
+                   "(entity </player/grix>)\n");
   const std::string again = CaptureOutput([&] {
     scene.Update("/player/kesh");
     scene.Update("/player/kesh");

@@ -3,13 +3,15 @@
 // "/player/kesh" with a "body" capsule of height 100 and radius 50,
 // "/player/grix" with only a "fist" capsule, both with a simple movable and
 // a navigatable), each player given an input controllable whose data holds
-// the textures the test made, and a dummy target recording every draw.
+// the textures the test made, each walked once onto the ground; and a dummy
+// target recording every draw.
 #pragma once
 
 #include "common/components/control/InputControllable.h"
 #include "nav_fixtures.h"
 #include "particle_fixtures.h"
 #include "pkg/ent/scene.h"
+#include "testing/test_pad.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 
 #include <memory>
@@ -84,10 +86,6 @@ public:
 // callbacks, with the camera given, and draws the queue.
 void DrawMarkers(vix::lev2::GfxTarget* target, vix::ent::Entity& entity, vix::lev2::CameraData* camera = nullptr);
 
-// The pad on a port.
-class PortDevice : public vix::lev2::CInputDevice {
-public:
-  explicit PortDevice(int port) { SetIndex(port); }
-};
+using PortDevice = vixtest::TestPad;
 
 } // namespace markertest

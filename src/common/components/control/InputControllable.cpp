@@ -8,13 +8,13 @@
 #include "common/archetypes/WorldController.h"
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/control/ChsmControllable.h"
+#include "common/components/control/DataFault.h"
 #include "common/components/control/SimpleMovable.h"
 #include "common/events/collision_events.h"
 #include "common/events/control_events.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
 #include "vix/asset/Asset.h"
-#include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/texture.h"
 #include "vix/lev2/input/input_device.h"
 
@@ -102,11 +102,6 @@ TriggerReading ReadTriggers(const vix::lev2::InputState& state) {
   return r;
 }
 
-// Hand-over requests to the world controller (wired to its operations once
-// they land).
-void RequestSwap(tolv::WorldControllerInst*, int) {}
-void RequestDetach(tolv::WorldControllerInst*, int) {}
-
 void Activate(ChsmControllableInst& chsm, vix::PoolString path) { chsm.TriggerActivate(chsm.FindTrigger(path)); }
 
 } // namespace
@@ -158,9 +153,7 @@ void InputControllableInst::DoUpdate(vix::ent::SceneInst* scene) {
     // A fault of the level data: reported once, and the update goes no
     // further for this entity.
     if (!mbMissingMachineReported) {
-      vixprintf("ERROR: Assertion chsm failed: entity <%s> has an input controllable but no state-machine "
-                "controllable; its input is ignored\n",
-                entity->GetName().c_str());
+      ReportDataFault("Assertion chsm failed: an input controllable needs a state-machine controllable", entity);
       mbMissingMachineReported = true;
     }
     return;
@@ -176,14 +169,14 @@ void InputControllableInst::DoUpdate(vix::ent::SceneInst* scene) {
   auto* world = scene->FindTypedEntityComponent<tolv::WorldControllerInst>(names.world);
   if (in.swap) {
     if (world != nullptr)
-      RequestSwap(world, port);
+      world->SwapToNextPlayer(uint32_t(port), miPlayerIndex);
     return;
   }
   if (in.leave || !GameWindowActive) {
     if (in.holdStay)
       return;
     if (world != nullptr)
-      RequestDetach(world, port);
+      world->DetachController(port, -1);
     return;
   }
 
