@@ -78,10 +78,29 @@ tolv::TolvApplication* Engine() {
   return sApplication;
 }
 
+// The game scene with the base start's steps timed one by one.
+class TimedScene : public tolv::TolvSceneInst {
+public:
+  using TolvSceneInst::TolvSceneInst;
+  void OnStart() override {
+    Clock::time_point mark = Clock::now();
+    OnBeginStart();
+    ComposeEntities();
+    compose = Since(mark);
+    LinkEntities();
+    link = Since(mark);
+    StartEntities();
+    for (const auto& item : GetEntities())
+      ActivateEntity(item.second);
+    start = Since(mark);
+  }
+  double compose = 0, link = 0, start = 0;
+};
+
 // A started level and its phases' times.
 struct Started {
   std::unique_ptr<vix::ent::SceneData> data;
-  std::unique_ptr<tolv::TolvSceneInst> scene;
+  std::unique_ptr<TimedScene> scene;
   double read = 0, compose = 0, link = 0, start = 0, frame = 0;
 };
 
@@ -91,18 +110,14 @@ void Start(Started& level, const std::string& path) {
   level.data.reset(dynamic_cast<vix::ent::SceneData*>(vix::LoadObject(path.c_str())));
   level.data->SetSceneArchetypesPrepared();
   level.read = Since(mark);
-  level.scene = std::make_unique<tolv::TolvSceneInst>(level.data.get());
+  level.scene = std::make_unique<TimedScene>(level.data.get());
   application->mpSceneInst = level.scene.get();
   level.scene->mCurrentScenePath = vix::AddPooledString(path.c_str());
-  level.scene->OnBeginStart();
-  level.scene->ComposeEntities();
-  level.compose = Since(mark);
-  level.scene->LinkEntities();
-  level.link = Since(mark);
-  level.scene->StartEntities();
-  for (const auto& item : level.scene->GetEntities())
-    level.scene->ActivateEntity(item.second);
-  level.start = Since(mark);
+  level.scene->SetMode(2);
+  level.compose = level.scene->compose;
+  level.link = level.scene->link;
+  level.start = level.scene->start;
+  Since(mark);
   application->Update();
   level.scene->Update();
   level.frame = Since(mark);
@@ -187,6 +202,7 @@ void BM_Level11_StartToFirstFrame(benchmark::State& state) {
   state.counters["compose"] = compose / n;
   state.counters["link"] = link / n;
   state.counters["start"] = start / n;
+  state.counters["frame"] = frame / n;
   state.counters["total"] = (read + compose + link + start + frame) / n;
 }
 
