@@ -9,6 +9,7 @@
 #include "common/menu/menuitems.h"
 #include "common/menu/menumanager.h"
 #include "pkg/chsm/asset.h"
+#include "pkg/chsm/component.h"
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/Localization/TranslationMap.h"
 #include "vix/asset/Asset.h"
@@ -196,7 +197,13 @@ TEST(SampleObjects, EveryObjectFileReadsWithoutAComplaint) {
     const std::string printed = Printed([&] { object = vix::LoadObject(("data://" + file->name + ".qsx").c_str()); });
     EXPECT_NE(object, nullptr) << file->name;
     EXPECT_FALSE(Complains(printed)) << file->name << ": " << printed;
-    delete object;
+    // A machine's tree belongs to the asset that holds its root.
+    if (auto* machine = dynamic_cast<vix::chsm::Component*>(object)) {
+      vix::chsm::ComponentAsset holder;
+      holder.SetRoot(machine);
+    } else {
+      delete object;
+    }
     ++read;
   }
   EXPECT_GT(read, 0);
