@@ -5,6 +5,8 @@
 #include "vix/lev2/gfx/font/fontman.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -152,11 +154,15 @@ TEST(PerfDisplay, BarsHaveLengthDuringAFrame) {
   root.Exit();
   ASSERT_GT(b.GetAccumulated(), 0);
   ASSERT_EQ(layout.bars.size(), 18u);
-  const float rootRight = layout.bars[2].x, aRight = layout.bars[8].x, bRight = layout.bars[14].x;
+  // Items follow the root longest first: a sleep of a loaded machine may
+  // make b the longer one.
+  const float rootRight = layout.bars[2].x, longRight = layout.bars[8].x, shortRight = layout.bars[14].x;
+  const double longer = double(std::max(a.GetAccumulated(), b.GetAccumulated()));
+  const double shorter = double(std::min(a.GetAccumulated(), b.GetAccumulated()));
   EXPECT_EQ(rootRight, 647.0f);
-  EXPECT_GT(bRight, 9.0f);
-  EXPECT_LT(aRight, rootRight);
-  EXPECT_NEAR((aRight - 7.0f) / (bRight - 7.0f), double(a.GetAccumulated()) / double(b.GetAccumulated()), 0.01);
+  EXPECT_GT(shortRight, 9.0f);
+  EXPECT_LT(longRight, rootRight);
+  EXPECT_NEAR((longRight - 7.0f) / (shortRight - 7.0f), longer / shorter, 0.01);
   ASSERT_EQ(layout.timings.size(), 3u);
   EXPECT_EQ(layout.timings[0].text.substr(0, 6), "frame ");
 }

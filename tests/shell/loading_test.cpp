@@ -179,10 +179,9 @@ TEST_F(LoadingWatcher, AReadInsideAFrameDrawsNoFrameOfItsOwn) {
   watcher.End();
 }
 
-// The loading image fills the window, the gears turn over its top-left part
-// here (the window is smaller than the gears' places); a gear without its
-// texture is drawn untextured, white. A failed read shows the image darkened
-// and no gears.
+// The loading image fills the window, the first gear turns around (W - 72,
+// H - 72); a gear without its texture is drawn untextured, white. A failed
+// read shows the image darkened and no gears.
 TEST_F(LoadingWatcher, AFailedReadDarkensTheLoadingImage) {
   tolv::TolvFileWatcher watcher(target);
   tolv::TolvFileWatcher::SetImageCounter(9); // image 10: red 200
@@ -193,7 +192,8 @@ TEST_F(LoadingWatcher, AFailedReadDarkensTheLoadingImage) {
   auto frame = [&](int bytes) {
     watcher.DrawFrame(bytes);
     watcher.DrawFrame(bytes);
-    return std::pair<uint32_t, uint32_t>(WindowPixel(target, 60, 44), WindowPixel(target, 8, 8));
+    return std::pair<uint32_t, uint32_t>(WindowPixel(target, 60, 44),
+                                         WindowPixel(target, target->GetW() - 72, target->GetH() - 72));
   };
   const auto [shown, untextured] = frame(512);
   watcher.LoadGears();
@@ -386,12 +386,12 @@ TEST_F(LegalScreensTest, FramesShowTheLogoFadingInOverTheBackground) {
   gTicks += 250;
   legal->Draw();
   legal->Draw();
-  const uint32_t half = WindowPixel(target, 32, 24);
+  const uint32_t half = WindowPixel(target, 320, 240);
   gTicks += 300;
   legal->Draw(); // shown from now on
   legal->Draw();
   legal->Draw();
-  const uint32_t full = WindowPixel(target, 32, 24);
+  const uint32_t full = WindowPixel(target, 320, 240);
   EXPECT_EQ(Channel(half, 16), 255) << std::hex << half;
   EXPECT_NEAR(Channel(half, 8), 128, 8) << std::hex << half;
   EXPECT_EQ(full, 0xFFFF0000u) << std::hex << full;

@@ -8,7 +8,6 @@
 #include "testing/death.h"
 #include "testing/light_testing.h"
 #include "testing/null_loader.h"
-#include "lev2/lev2_dx_window.h"
 
 #include "common/application/gameviewport.h"
 #include "common/components/camera/CameraComponent.h"
@@ -61,7 +60,7 @@ TEST_F(TolvRendererPixels, GlyphRenderablesPastTheBufferEndStartItAgain) {
   white->FillTexels(V4(1, 1, 1, 1));
   constexpr int kRenderables = 12;
   const V4 colors[3] = {V4(1, 0, 0, 1), V4(0, 1, 0, 1), V4(0, 0, 1, 1)};
-  // Renderable r covers a 10 x 16 cell of a 6 x 2 grid (the window is 64 x 48).
+  // Renderable r covers a 10 x 16 cell of a 6 x 2 grid.
   auto cell = [](int r) { return std::pair<float, float>(float((r % 6) * 10), float((r / 6) * 16)); };
   for (int r = 0; r < kRenderables; ++r) {
     CGlyphsRenderable* glyphs = renderer.QueueGlyphsRenderable();
@@ -138,7 +137,7 @@ protected:
     testing::internal::CaptureStdout();
     viewport->Init(target);
     testing::internal::GetCapturedStdout();
-    vixtest::Lev2DxWindow();
+    rendertest::ShellDxWindow();
     viewport->mpScene = scene.get();
     viewport->mpSceneData = data.get();
     window->SetRootWidget(viewport.get());

@@ -1,11 +1,14 @@
 #include "render_testing.h"
 
-#include "lev2/lev2_dx_window.h"
 #include "model_description.h"
 #include "testing/null_loader.h"
 #include "testing/served_folder.h"
 
+#include "vix/asset/Asset.h"
 #include "vix/lev2/gfx/font/fontman.h"
+#include "vix/lev2/gfx/fxshader.h"
+#include "vix/lev2/gfx/gfxmaterial_solid.h"
+#include "vix/lev2/gfx/gfxmaterial_ui.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
 
@@ -13,17 +16,29 @@
 
 namespace rendertest {
 
+vixtest::DxWindow& ShellDxWindow() {
+  static vixtest::DxWindow sWindow = vixtest::MakeDxWindow(640, 480, "shell pixels");
+  vix::lev2::CFontMan::Reset();
+  vixtest::UseEngineShaders(sWindow.window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
+  bool compiled = false;
+  for (const char* name : {vix::lev2::kUIShaderName, vix::lev2::kSolidShaderName, "tessorshader://basic"}) {
+    auto* shader = vix::asset::DeclareAsset<vix::lev2::FxShader>(name);
+    if (shader->IsLoaded() && shader->GetInternalHandle() == nullptr) {
+      sWindow.target->FxLoadShaderAsset(shader);
+      compiled = true;
+    }
+  }
+  if (compiled)
+    vix::lev2::GfxEnv::GetRef()->SetLoaderTarget(sWindow.window);
+  return sWindow;
+}
+
 void DxTest::SetUp() {
   vixtest::ServedDataFolder();
   vix::lev2::GfxMaterialWiiBasic::InitTechniqueMap();
-  vixtest::DxWindow& dx = vixtest::Lev2DxWindow();
+  vixtest::DxWindow& dx = ShellDxWindow();
   target = dx.target;
   window = dx.window;
-  // The basic material's shader, when a test of the program loaded it for
-  // the null loader target, gets its device effect too.
-  auto* basic = vix::asset::DeclareAsset<vix::lev2::FxShader>("tessorshader://basic");
-  if (basic->IsLoaded() && basic->GetInternalHandle() == nullptr)
-    target->FxLoadShaderAsset(basic);
   target->SetViewport(0, 0, target->GetW(), target->GetH());
 }
 

@@ -15,6 +15,13 @@
 
 namespace rendertest {
 
+// The shell test program's one window, 640 x 480 (the device's back buffer
+// takes the size of the first window made, so the program makes only this
+// one), over the engine's shaders: the loader target from this call on. The
+// user-interface, solid and basic shaders that a test loaded under the null
+// loader target are compiled for the device.
+vixtest::DxWindow& ShellDxWindow();
+
 // A test that draws on the window's target; the loader target is the window's
 // for its length.
 class DxTest : public ::testing::Test {

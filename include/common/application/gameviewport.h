@@ -56,7 +56,7 @@ private:
   vix::CPerformanceItem mRenderItem;
   bool mbItemsAdded = false;
   vix::file::Path mMenuPath;
-  float mfUnused = 0.0f;
+  [[maybe_unused]] float mfReserved = 0.0f; // kept in the layout, never read
 };
 
 // The game's window ("yo"), holding its root widget by value.
