@@ -1,4 +1,5 @@
 #include "component_harness.h"
+#include "testing/skull_streams.h"
 
 #include "common/triggers/world_classes.h"
 #include "testing/served_folder.h"
@@ -38,6 +39,8 @@ void InitializeOnce() {
     // device data of the device that loaded them.
     vix::lev2::AudioDevice::ReplaceDevice(new RecordingDevice());
     DataFolder();
+    // Every world controller's start-up loads the skull comment streams.
+    vixtest::ServeSkullStreams();
     return true;
   }();
   (void)sDone;

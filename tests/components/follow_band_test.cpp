@@ -57,7 +57,7 @@ TEST_F(FollowBand, WalksInAndSlowsToAStopFrameByFrame) {
   EXPECT_FALSE(mScene.Follow(kFollower)->IsEngaged());
 }
 
-// The wanted speed of each part of the band, with the acceleration high
+// The wanted speed of each stretch of the band, with the acceleration high
 // enough to reach it in one frame: walking at the larger of the leader's
 // motive speed and the walk speed (250), running at the larger of 1.25
 // times it and the run speed (500); backing off at the same speeds.
@@ -153,7 +153,7 @@ TEST_F(FollowBand, CoincidingPositionsKeepTheMotiveFinite) {
     const Vec3 p = mScene.Movable(kFollower)->GetPosition();
     ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.z)) << i;
   }
-  // Backing off at the walk... with no direction to back off along.
+  // Running away (closer than 150), with no direction to run along.
   EXPECT_NEAR(mScene.Follow(kFollower)->GetSpeed(), -500.0f, 1e-3f);
   EXPECT_EQ(mScene.Movable(kFollower)->GetMotive(), Vec3(0, 0, 0));
 }

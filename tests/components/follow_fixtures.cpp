@@ -7,7 +7,6 @@
 #include "component_harness.h"
 #include "motion_fixtures.h"
 #include "vix/asset/Asset.h"
-#include "vix/object/LoadObject.h"
 
 #include <gtest/gtest.h>
 
@@ -51,14 +50,9 @@ void PlayerArchetype::DoStartEntity(vix::ent::SceneInst*, const vix::TMatrix4<fl
 FollowScene::FollowScene(const std::string& mesh) {
   comptest::InitializeOnce();
   motiontest::InitializeOnce();
-  const std::string path = std::string(vixtest::TestDataDir()) + "/components/follow_scene.qsx";
-  vix::Object* object = vix::LoadObject(path.c_str());
-  mData.reset(dynamic_cast<vix::ent::SceneData*>(object));
-  if (mData == nullptr) {
-    delete object;
-    ADD_FAILURE() << "no scene in " << path;
+  mData = motiontest::LoadSceneFile(std::string(vixtest::TestDataDir()) + "/components/follow_scene.qsx");
+  if (mData == nullptr)
     return;
-  }
   for (const char* name : {"world_kind", "player_kind"}) {
     auto* kind = dynamic_cast<vix::ent::Archetype*>(mData->FindSceneObject(P(name)));
     if (kind == nullptr)
@@ -119,12 +113,7 @@ void FollowScene::PlaceByReference(const char* entity) {
 }
 
 void FollowScene::SetStart(const char* entity, const Vec3& position, float headingDegrees) {
-  auto* description = dynamic_cast<vix::ent::EntData*>(mData->FindSceneObject(P(entity)));
-  ASSERT_NE(description, nullptr) << entity;
-  vix::TMatrix4<float> start;
-  start.SetRotateY(headingDegrees * 0.017453292f);
-  start.SetTranslation(position);
-  description->GetDagNode().GetTransformNode().GetTransform()->SetMatrix(start);
+  motiontest::SetStartMatrix(*mData, entity, position, headingDegrees);
 }
 
 std::string FollowScene::Start() {

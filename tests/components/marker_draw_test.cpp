@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace markerdraw {
 namespace {
 
 using markertest::MarkerDraw;
@@ -303,3 +304,4 @@ TEST(MarkerDraw, TheBobSwingsBetweenZeroAndThirty) {
 }
 
 } // namespace
+} // namespace markerdraw

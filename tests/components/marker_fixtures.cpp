@@ -31,6 +31,9 @@ MarkerScene::MarkerScene(const MarkerTextures& textures, const std::string& mesh
   testing::internal::CaptureStdout();
   mScene->SetMode(2);
   testing::internal::GetCapturedStdout();
+  // The first frame's walk finds the ground under each character.
+  for (const char* name : {"/player/kesh", "/player/grix"})
+    Find(name)->GetTypedComponent<tolv::ent::NavigatableInst>()->Update(mScene.get());
 }
 
 MarkerScene::~MarkerScene() { mScene.reset(); }

@@ -3,7 +3,8 @@
 // "/player/kesh" with a "body" capsule of height 100 and radius 50,
 // "/player/grix" with only a "fist" capsule, both with a simple movable and
 // a navigatable), each player given an input controllable whose data holds
-// the textures the test made, and a dummy target recording every draw.
+// the textures the test made, each walked once onto the ground; and a dummy
+// target recording every draw.
 #pragma once
 
 #include "common/components/control/InputControllable.h"

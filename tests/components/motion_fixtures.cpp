@@ -17,6 +17,25 @@ void InitializeOnce() {
   (void)sDone;
 }
 
+std::unique_ptr<vix::ent::SceneData> LoadSceneFile(const std::string& path) {
+  vix::Object* object = vix::LoadObject(path.c_str());
+  std::unique_ptr<vix::ent::SceneData> data(dynamic_cast<vix::ent::SceneData*>(object));
+  if (data == nullptr) {
+    delete object;
+    ADD_FAILURE() << "no scene in " << path;
+  }
+  return data;
+}
+
+void SetStartMatrix(vix::ent::SceneData& data, const char* entity, const Vec3& position, float headingDegrees) {
+  auto* description = dynamic_cast<vix::ent::EntData*>(data.FindSceneObject(vix::AddPooledString(entity)));
+  ASSERT_NE(description, nullptr) << entity;
+  vix::TMatrix4<float> start;
+  start.SetRotateY(headingDegrees * 0.017453292f);
+  start.SetTranslation(position);
+  description->GetDagNode().GetTransformNode().GetTransform()->SetMatrix(start);
+}
+
 void EventLogData::Describe() { vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), ""); }
 
 vix::ent::ComponentInst* EventLogData::CreateComponent(vix::ent::Entity* entity) const {
@@ -33,14 +52,9 @@ bool EventLogInst::Notify(const vix::event::Event* event) {
 
 MotionScene::MotionScene(const std::string& mesh) {
   InitializeOnce();
-  const std::string path = std::string(vixtest::TestDataDir()) + "/components/motion_scene.qsx";
-  vix::Object* object = vix::LoadObject(path.c_str());
-  mData.reset(dynamic_cast<vix::ent::SceneData*>(object));
-  if (mData == nullptr) {
-    delete object;
-    ADD_FAILURE() << "no scene in " << path;
+  mData = LoadSceneFile(std::string(vixtest::TestDataDir()) + "/components/motion_scene.qsx");
+  if (mData == nullptr)
     return;
-  }
   for (const char* kind : {"world_kind", "hero_kind", "post_kind"})
     Kind(kind)->GetComponentDataTable().AddComponent(new EventLogData());
   MeshData().SetMeshFile(vix::file::Path(mFiles.FromDescription("motion.nav", mesh).c_str()));
@@ -89,12 +103,7 @@ void MotionScene::Rename(const char* from, const char* to) {
 }
 
 void MotionScene::SetStart(const char* entity, const Vec3& position, float headingDegrees) {
-  auto* description = dynamic_cast<vix::ent::EntData*>(mData->FindSceneObject(vix::AddPooledString(entity)));
-  ASSERT_NE(description, nullptr) << entity;
-  vix::TMatrix4<float> start;
-  start.SetRotateY(headingDegrees * 0.017453292f);
-  start.SetTranslation(position);
-  description->GetDagNode().GetTransformNode().GetTransform()->SetMatrix(start);
+  SetStartMatrix(*mData, entity, position, headingDegrees);
 }
 
 std::string MotionScene::Start() {

@@ -24,6 +24,13 @@ using Vec3 = vix::TVector3<float>;
 // Classes initialised and the world's classes linked, once per process.
 void InitializeOnce();
 
+// Reads a scene fixture; null, with a failed test, when the file holds no
+// scene.
+std::unique_ptr<vix::ent::SceneData> LoadSceneFile(const std::string& path);
+// Gives the described entity its start: turned by the heading about y, at
+// the position.
+void SetStartMatrix(vix::ent::SceneData& data, const char* entity, const Vec3& position, float headingDegrees);
+
 // Records the unqualified class name of every event that reaches its entity,
 // each followed by ';'. Handles nothing.
 class EventLogData : public vix::rtti::RTTI<EventLogData, vix::ent::ComponentData> {

@@ -6,6 +6,7 @@
 #include "common/menu/levelend.h"
 #include "common/menu/menusprite.h"
 #include "gfx/dx_window.h"
+#include "render_testing.h"
 #include "testing/null_loader.h"
 #include "testing/test_renderer.h"
 
@@ -59,7 +60,8 @@ class HudPixelsTest : public HudTest {
 protected:
   void SetUp() override {
     HudTest::SetUp();
-    static vixtest::DxWindow sWindow = vixtest::MakeDxWindow(kW, kH, "hud pixels");
+    // The program's one window (640 x 480), shared with the viewport tests.
+    vixtest::DxWindow& sWindow = rendertest::ShellDxWindow();
     mWindow = &sWindow;
     vixtest::UseEngineShaders(sWindow.window, std::string(VIX_TEST_DATA_DIR) + "/../../data/");
     // The user-interface shader an earlier test loaded under the null target

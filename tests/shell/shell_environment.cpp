@@ -1,5 +1,6 @@
 // Before any game-shell test: the classes are initialised.
 #include "shell_testing.h"
+#include "testing/skull_streams.h"
 
 #include "vix/lev2/aud/audiodevice.h"
 #include "vix/reflect/ObjectPropertyType.h"
@@ -32,6 +33,8 @@ void InitializeOnce() {
   static bool sDone = [] {
     vix::lev2::AudioDevice::SetNoAudio(true);
     vix::rtti::Class::InitializeClasses();
+    // Every world controller's start-up loads the skull comment streams.
+    vixtest::ServeSkullStreams();
     return true;
   }();
   (void)sDone;

@@ -1,6 +1,7 @@
 #include "world_testing.h"
 
 #include "testing/chsm_testing.h"
+#include "testing/skull_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ void InitializeOnce() {
   static bool sDone = [] {
     chsmtest::InitializeOnce();
     tolv::LinkWorldClasses();
+    // Every world controller's start-up loads the skull comment streams.
+    vixtest::ServeSkullStreams();
     return true;
   }();
   (void)sDone;

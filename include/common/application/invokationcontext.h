@@ -1,11 +1,13 @@
 // The script invocation context: which event is being handled and which
 // entity received it, as two parallel stacks that every event handling and
 // every script tick brackets with PushEvent and PopEvent. Scripts reach it as
-// "Invokation" through the application.
+// "Invokation" through the application, where its predicates tell a script
+// about the event it runs for.
 #pragma once
 
 #include "common/application/rootallocator.h"
 
+#include "vix/kernel/string_pool.h"
 #include "vix/kernel/vixvector.h"
 #include "vix/object/Object.h"
 
@@ -20,8 +22,13 @@ namespace tolv {
 
 class TolvScriptInvokationContext : public vix::rtti::RTTI<TolvScriptInvokationContext, vix::Object> {
 public:
+  // Pools the names and keys the predicates compare with, then registers
+  // the predicates in order.
+  static void Describe();
+
   TolvScriptInvokationContext() = default;
-  // Deletes the event clones still held.
+  // Deletes the event clones still held and the trigger events scripts made
+  // but never handed on.
   ~TolvScriptInvokationContext() override;
   TolvScriptInvokationContext(const TolvScriptInvokationContext&) = delete;
   TolvScriptInvokationContext& operator=(const TolvScriptInvokationContext&) = delete;
@@ -37,6 +44,48 @@ public:
 
   size_t GetDepth() const { return mEventStack.size(); }
 
+  // Predicates; each answers false without a top event unless noted.
+  // The receiver's name equals the argument (needs no event).
+  bool IsReceiver(vix::PoolString name) const;
+  bool IsCollision() const;
+  bool IsPlayerCollided() const;
+  bool IsGrixCollided() const;
+  bool IsKeshCollided() const;
+  bool IsTobbleCollided() const;
+  bool IsQuorrCollided() const;
+  bool IsRocketCollided() const;
+  bool IsEnemyCollided() const;
+  bool IsCollided(vix::PoolString name) const;
+  bool IsAttack() const;
+  bool IsPlayerAttacked() const;
+  bool IsGrixAttacked() const;
+  bool IsKeshAttacked() const;
+  bool IsTobbleAttacked() const;
+  bool IsQuorrAttacked() const;
+  bool IsRocketAttacked() const;
+  bool IsEnemyAttacked() const;
+  bool IsAttacked(vix::PoolString name) const;
+  bool IsPlayerAttacker() const;
+  bool IsGrixAttacker() const;
+  bool IsKeshAttacker() const;
+  bool IsQuorrAttacker() const;
+  bool IsTobbleAttacker() const;
+  bool IsEnemyAttacker() const;
+  bool IsAttacker(vix::PoolString name) const;
+  // The top event is a trigger event of that trigger path whose trigger is in
+  // the given state for the event's machine instance.
+  bool IsTrigger(vix::PoolString path, bool state) const;
+  // Hands the event to the receiver's components and answers what they
+  // answered; false without a receiver. An event made by
+  // ActivateTriggerEvent is deleted afterwards; any other event stays its
+  // owner's.
+  bool NotifyReceiver(vix::event::Event* event);
+  // A new trigger event, owned by the context until NotifyReceiver takes it.
+  vix::event::Event* ActivateTriggerEvent(vix::PoolString path, bool activate);
+
+  // How many trigger events scripts made that no NotifyReceiver took yet.
+  size_t GetNumPendingTriggerEvents() const { return mScriptEvents.size(); }
+
 private:
   friend class InvokationContextTestPeer;
 
@@ -47,6 +96,8 @@ private:
   // The top is the last element.
   RootVector<vix::event::Event*> mEventStack;
   RootVector<vix::ent::Entity*> mReceiverStack;
+  // Events made by ActivateTriggerEvent and not yet handed on.
+  RootVector<vix::event::Event*> mScriptEvents;
 };
 
 } // namespace tolv

@@ -16,6 +16,10 @@
 
 #include <cstdint>
 
+namespace vix::ent {
+class Entity;
+}
+
 namespace tolv {
 
 class TolvSceneInst;
@@ -38,6 +42,9 @@ public:
   // order to 0, 1, 2, 3 and the controller to the first slot only.
   TolvApplication();
   ~TolvApplication() override;
+
+  // Registers the application's script functions in order.
+  static void Describe();
 
   // The command-line options "-draw_navmesh", "-draw_collision" and
   // "-never_follow", each compared as a prefix and set when the next argument
@@ -90,6 +97,24 @@ public:
   void DecrementVariable(vix::PoolString name);
   void PrintVariable(vix::PoolString name) const;
   void PrintVariables() const;
+
+  // Collected items: an icon flies from the entity to its counter on the
+  // heads-up display; the counts are scene variables the scripts keep.
+  void SkullCollected(vix::ent::Entity* entity);
+  void SalvageCollected(vix::ent::Entity* entity);
+  void FlowerCollected(vix::ent::Entity* entity);
+  void PowercellCollected(vix::ent::Entity* entity);
+  void KeyCollected(vix::ent::Entity* entity);
+  // Kept for old scripts: only prints that it is deprecated.
+  void FinishedLevel(int level);
+  // Counts one more time the current profile beat the game.
+  void FinishedGame();
+  // Some profile in use has at least 15 skulls in every world.
+  bool AllSkullsCollected() const;
+  void SetCameraLeadInDistance(float distance) { mfCameraLeadInDistance = distance; }
+  // Screen fades over two seconds.
+  void FadeIn();
+  void FadeOut();
 
   TolvSceneInst* mpSceneInst;
   bool mbDrawWorldDebug;

@@ -13,6 +13,7 @@
 #include "vix/math/vector.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace vix {
@@ -180,6 +181,35 @@ public:
   SkullVoiceOvers* GetSkullVoiceOvers() const { return mpSkullVoiceOvers; }
   void SetSkullVoiceOvers(SkullVoiceOvers* tables) { mpSkullVoiceOvers = tables; }
 
+  // Script functions of the projectiles: the vector and the distance from
+  // one entity to another (zero, respectively the largest float, when either
+  // is null); a horizontal velocity of length `speed` aimed at `to` within
+  // half of `spread` degrees; and the rocket's turn of at most `maxTurn`
+  // degrees toward the entity marked "rocket_target" that needs the smallest
+  // turn within `range` and `cone`.
+  vix::TVector3<float> GetDeltaToEntity(vix::ent::Entity* from, vix::ent::Entity* to);
+  float GetDistanceToEntity(vix::ent::Entity* from, vix::ent::Entity* to);
+  vix::TVector3<float> HeadtoEntityRandomly(vix::ent::Entity* from, vix::ent::Entity* to, float speed, float spread);
+  void RocketHeadtoEnemy(vix::ent::Entity* rocket, float range, float cone, float maxTurn);
+  // Every active enemy's health to 0, then its "being_killed" scripts.
+  void KillAllEnemies();
+  // Changes by -damage the health of every active entity placed with the
+  // archetype of that name.
+  void DamageAllEntitiesWithArchetype(float damage, vix::PoolString archetype);
+  // The skull comments: the tables of the scene's world (made at start-up;
+  // world 0 outside the game's scene), and one comment of the character,
+  // the next one on the next call.
+  void BuildSkullVoiceOvers(vix::ent::SceneInst* scene);
+  void PlayQuorrSkullVO() const;
+  void PlayKeshSkullVO() const;
+  void PlayGrixSkullVO() const;
+  void PlayTobbleSkullVO() const;
+  // The heads-up display shows the flower counter.
+  void ShowFlowers();
+  // Keeps the world archetype's debug drawable and its user data for the
+  // entity's life (the entity only lists its drawables).
+  void KeepDebugDrawable(std::shared_ptr<void> drawable) { mpDebugDrawable = std::move(drawable); }
+
   // The capsule contact vector from record a to record b: from a toward b,
   // as long as the overlap; zero when they do not touch or either is no
   // capsule.
@@ -205,6 +235,7 @@ public:
                    std::span<const ent::CameraCollisionRecord> props);
 
 private:
+  void PlaySkullVO(int character) const;
   // A capsule of the pass and its base point.
   struct PlacedCapsule {
     const ent::Capsule* mpCapsule; // null: not a capsule
@@ -218,6 +249,14 @@ private:
   void EndContacts();
   void WatchSkip();
   vix::ent::Entity* PlayerInSlot(int32_t slot) const;
+  // The application's player order, controller flags and count; all null
+  // without an application.
+  struct Slots {
+    vix::vector<int32_t>* mpOrder;
+    vix::vector<bool>* mpHasController;
+    int32_t* mpNumControlled;
+  };
+  Slots ApplicationSlots() const;
   int32_t NumPlayers() const { return static_cast<int32_t>(mPlayers.size()); }
   void RestartMachine(vix::ent::Entity* player);
   void LockGameCamera();
@@ -234,6 +273,7 @@ private:
   bool mbCinematicSkippable = false;
   int32_t miNumControllers = 0;
   SkullVoiceOvers* mpSkullVoiceOvers = nullptr;
+  std::shared_ptr<void> mpDebugDrawable;
   vix::ent::SceneInst* mpScene = nullptr;
   // Scratch of the contact pass, kept to spare allocations.
   vix::vector<PlacedCapsule> mRecordCapsules;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "vix/kernel/string_pool.h"
+#include "vix/kernel/vixvector.h"
 
 #include <cstdint>
 
@@ -16,9 +17,19 @@ namespace tolv {
 
 class TolvApplication;
 
+// The application's player order, controller flags and count of controlled
+// characters, reached without naming the application's class.
+struct PlayerSlots {
+  vix::vector<int32_t>* mpOrder = nullptr;
+  vix::vector<bool>* mpHasController = nullptr;
+  int32_t* mpNumControlled = nullptr;
+};
+
 struct WorldShell {
   // The current application, or null.
   TolvApplication* (*mCurrentApplication)() = nullptr;
+  // The application's player slots.
+  PlayerSlots (*mPlayerSlots)(TolvApplication& application) = nullptr;
   // Prints the application's player order.
   void (*mPrintPlayerOrder)(const TolvApplication& application) = nullptr;
   // The heads-up display.

@@ -129,7 +129,7 @@ private:
 
 // The game's start-up of the menus: red items, yellow selection,
 // TolvMenuAction, a value callback that does nothing, and the menu file.
-void TolvMenuInit();
+void TolvMenuInit(const char* path = "data://menuhud/menu");
 // The game's item callback, by item name: "Resume", "Do Exit", "Do Quit",
 // "Delete Profile"; other names do nothing.
 void TolvMenuAction(tolv::CallbackMenuItem* item);

@@ -8,6 +8,8 @@ namespace tolv {
 TolvScriptInvokationContext::~TolvScriptInvokationContext() {
   for (vix::event::Event* event : mEventStack)
     delete event;
+  for (vix::event::Event* event : mScriptEvents)
+    delete event;
 }
 
 void TolvScriptInvokationContext::PushEvent(const vix::event::Event* event, vix::ent::Entity* receiver) {

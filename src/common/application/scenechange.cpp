@@ -41,7 +41,7 @@ void TolvApplication::GotoScene(vix::PoolString name) {
     vixprintf("ERROR: GotoScene: \"%s\" is not a level name; going to %s\n", bare, kFirstLevel);
     std::snprintf(bare, sizeof(bare), "%s", kFirstLevel);
   }
-  char full[kNameLength];
+  char full[kNameLength + sizeof("data://.qsx")]; // holds any bare name whole
   std::snprintf(full, sizeof(full), "data://%s.qsx", bare);
   const vix::PoolString path = vix::AddPooledString(full);
   vixprintf("\nGoto Scene %s\n", path.c_str());

@@ -16,6 +16,11 @@ TolvApplication* CurrentApplication() {
   return dynamic_cast<TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication());
 }
 
+PlayerSlots Slots(TolvApplication& application) {
+  return PlayerSlots{&application.mPlayerOrder, &application.mPlayerHasController,
+                     &application.miNumControlledPlayers};
+}
+
 void PrintPlayerOrder(const TolvApplication& application) { application.PrintPlayerOrder(); }
 
 HUDManager* Hud() { return &HUDManager::GetRef(); }
@@ -35,6 +40,7 @@ int WorldIndex(vix::PoolString path) { return WorldIndexFromScenePath(path); }
 const bool gInstalled = [] {
   WorldShell& shell = WorldShell::Get();
   shell.mCurrentApplication = CurrentApplication;
+  shell.mPlayerSlots = Slots;
   shell.mPrintPlayerOrder = PrintPlayerOrder;
   shell.mHud = Hud;
   shell.mFadeIn = FadeIn;

@@ -57,12 +57,8 @@ vix::ent::ComponentInst* WorldControllerData::CreateComponent(vix::ent::Entity* 
 ///////////////////////////////////////////////////////////////////////////////
 // Instance
 
-void WorldControllerInst::Describe() {
-  using vix::reflect::MakeObjectFunctor;
-  auto& d = GetClassStatic()->Description();
-  d.AddFunctor("IsConveyorEnabled", MakeObjectFunctor(&WorldControllerInst::IsConveyorEnabled));
-  d.AddFunctor("SetConveyorEnabled", MakeObjectFunctor(&WorldControllerInst::SetConveyorEnabled));
-}
+// The script functions are registered with the script functions
+// themselves (world_scriptfunctions.cpp).
 
 WorldControllerInst::WorldControllerInst(const WorldControllerData* data, vix::ent::Entity* entity)
     : RTTIType(data, entity), mData(data),

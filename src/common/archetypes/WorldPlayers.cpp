@@ -2,7 +2,6 @@
 // the game pads over between them.
 #include "common/archetypes/WorldController.h"
 
-#include "common/application/tolvapplication.h"
 #include "common/archetypes/ActorArchetype.h"
 #include "common/archetypes/PlayerArchetype.h"
 #include "common/archetypes/WorldShell.h"
@@ -123,11 +122,19 @@ float HeadingDeltaToEntity(vix::ent::Entity* a, vix::ent::Entity* b) {
 ///////////////////////////////////////////////////////////////////////////////
 // Start-up and the followers
 
+WorldControllerInst::Slots WorldControllerInst::ApplicationSlots() const {
+  const WorldShell& shell = WorldShell::Get();
+  if (mpApplication == nullptr || shell.mPlayerSlots == nullptr)
+    return Slots{nullptr, nullptr, nullptr};
+  const PlayerSlots slots = shell.mPlayerSlots(*mpApplication);
+  return Slots{slots.mpOrder, slots.mpHasController, slots.mpNumControlled};
+}
+
 vix::ent::Entity* WorldControllerInst::PlayerInSlot(int32_t slot) const {
-  if (mpApplication == nullptr || slot < 0 || slot >= NumPlayers() ||
-      slot >= static_cast<int32_t>(mpApplication->mPlayerOrder.size()))
+  const vix::vector<int32_t>* order = ApplicationSlots().mpOrder;
+  if (order == nullptr || slot < 0 || slot >= NumPlayers() || slot >= static_cast<int32_t>(order->size()))
     return nullptr;
-  const int32_t index = mpApplication->mPlayerOrder[slot];
+  const int32_t index = (*order)[slot];
   return index >= 0 && index < NumPlayers() ? mPlayers[index] : nullptr;
 }
 
@@ -137,13 +144,14 @@ void WorldControllerInst::Startup(vix::ent::SceneInst* scene) {
   for (const char* name : kWorldPlayerNames)
     if (vix::ent::Entity* player = scene->FindEntity(vix::AddPooledString(name)))
       mPlayers.push_back(player);
-  if (mpApplication != nullptr) {
-    miNumControllers = mpApplication->miNumControlledPlayers;
+  const Slots slots = ApplicationSlots();
+  if (slots.mpOrder != nullptr) {
+    miNumControllers = *slots.mpNumControlled;
     if (!mPlayers.empty() && miNumControllers == 0) {
       miNumControllers = 1;
       for (int k = 0; k < kMaxPlayers; ++k) {
-        mpApplication->mPlayerOrder[k] = k;
-        mpApplication->mPlayerHasController[k] = k == 0;
+        (*slots.mpOrder)[k] = k;
+        (*slots.mpHasController)[k] = k == 0;
       }
     }
     for (int32_t k = 0; k < NumPlayers(); ++k) {
@@ -151,13 +159,14 @@ void WorldControllerInst::Startup(vix::ent::SceneInst* scene) {
       if (player == nullptr || !world::HasInput(player))
         continue;
       vix::lev2::CInputDevice* device = vix::lev2::CInputManager::GetRef().GetInputDevice(k);
-      world::SetCharacterIndex(player, mpApplication->mPlayerOrder[k]);
+      world::SetCharacterIndex(player, (*slots.mpOrder)[k]);
       world::StoreInputDevice(player, nullptr);
-      if (device != nullptr && mpApplication->mPlayerHasController[k])
+      if (device != nullptr && (*slots.mpHasController)[k])
         world::StoreInputDevice(player, device);
     }
   }
   RebuildFollowers();
+  BuildSkullVoiceOvers(scene);
   for (const char* name : kWorldPlayerMachines)
     vix::AddPooledString(name);
   vix::AddPooledString("data://chsms/enemy");
@@ -173,9 +182,10 @@ bool WorldControllerInst::SlotHasController(int32_t slot) const {
 
 void WorldControllerInst::RebuildFollowers() {
   world::ClearCameraTargets(GetEntity());
-  if (mpApplication != nullptr)
+  const Slots slots = ApplicationSlots();
+  if (slots.mpHasController != nullptr)
     for (int32_t k = 0; k < NumPlayers() && k < kMaxPlayers; ++k)
-      mpApplication->mPlayerHasController[k] = SlotHasController(k);
+      (*slots.mpHasController)[k] = SlotHasController(k);
   vix::ent::Entity* controlled[kMaxPlayers] = {};
   int numControlled = 0;
   for (vix::ent::Entity* player : mPlayers) {
@@ -186,8 +196,8 @@ void WorldControllerInst::RebuildFollowers() {
       controlled[numControlled++] = player;
     world::SetFollowedEntity(player, nullptr);
   }
-  if (mpApplication != nullptr)
-    mpApplication->miNumControlledPlayers = numControlled;
+  if (slots.mpNumControlled != nullptr)
+    *slots.mpNumControlled = numControlled;
   if (numControlled == 0)
     return;
   int n = 0;
@@ -244,8 +254,8 @@ void WorldControllerInst::DetachController(int32_t slot, int32_t lost) {
 
 void WorldControllerInst::SwapToNextPlayer(uint32_t start, int32_t index) {
   const int32_t n = NumPlayers();
-  if (mpApplication != nullptr) {
-    vix::vector<int32_t>& order = mpApplication->mPlayerOrder;
+  if (vix::vector<int32_t>* slotOrder = ApplicationSlots().mpOrder) {
+    vix::vector<int32_t>& order = *slotOrder;
     // Only order slots below the number of players take part: the slot
     // arithmetic wraps modulo 4, and a slot at or past the number of players
     // names no character of this level.

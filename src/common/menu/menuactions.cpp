@@ -5,6 +5,8 @@
 
 #include "vix/application/app_context.h"
 
+#include "platform/win32/debug.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -14,9 +16,9 @@ int32_t IgnoreValue(tolv::MenuValue*) { return 0; }
 
 } // namespace
 
-void TolvMenuInit() {
+void TolvMenuInit(const char* path) {
   MenuManager::Init({1, 0, 0, 1}, {1, 1, 0, 1}, TolvMenuAction, IgnoreValue);
-  MenuManager::LoadMenus(vix::AddPooledLiteral("data://menuhud/menu"));
+  MenuManager::LoadMenus(vix::AddPooledString(path));
 }
 
 void TolvMenuAction(tolv::CallbackMenuItem* item) {
@@ -31,7 +33,10 @@ void TolvMenuAction(tolv::CallbackMenuItem* item) {
     if (auto* app = dynamic_cast<tolv::TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication()))
       app->ReturnToMenu();
   } else if (std::strcmp(name, "Do Quit") == 0) {
-    std::exit(-1);
+    // At once, without exit handlers or static destructors: the running
+    // level's context is current, and objects made outside it cannot be freed
+    // from inside it.
+    plat::StopProcess(-1);
   } else if (std::strcmp(name, "Delete Profile") == 0) {
     MenuManager::PopMenu();
     if (auto* slot = static_cast<tolv::ProfileMenuItem*>(item->mpUserData))

@@ -90,7 +90,7 @@ public:
   // means the followed entity; without either nothing happens.
   void Warp(float distance, vix::ent::Entity* target);
 
-  // The other pieces' names for the two operations above.
+  // The names the world controller and scripts also use for the two above.
   void WarpTo(float distance, vix::ent::Entity* target) { Warp(distance, target); }
   void ResetFollow() { Reset(); }
 

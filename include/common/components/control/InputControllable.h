@@ -17,6 +17,8 @@
 #include "vix/lev2/gfx/gfxvtxbuf.h"
 #include "vix/math/vector.h"
 
+#include <memory>
+
 namespace vix::lev2 {
 class CInputDevice;
 class CTexture;
@@ -152,7 +154,7 @@ public:
 private:
   // What a touch of this character's body by a prompt volume shows.
   bool PromptDecision(const vix::ent::Entity* source, vix::PoolString sourcekey);
-  // Sets the material up for the target on the first draw.
+  // Makes the material and sets it up for the target on the first draw.
   void SetupMaterial(vix::lev2::GfxTarget* target);
   void ReleaseBuffers();
 
@@ -169,7 +171,9 @@ private:
   QuadBuffer mRingBuffer;
   QuadBuffer mShadowBuffer;
   QuadBuffer mPromptBuffer;
-  vix::lev2::GfxMaterial3DSolid mMaterial;
+  // Made on the first draw, so that characters that are never drawn load
+  // no shader.
+  std::unique_ptr<vix::lev2::GfxMaterial3DSolid> mpMaterial;
   vix::lev2::GfxTarget* mpBufferTarget = nullptr; // the target holding the buffers' device side
   MarkerOwner mMarkerOwner;
   vix::ent::CallbackDrawable mMarkerDrawable;

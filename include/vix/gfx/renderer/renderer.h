@@ -59,6 +59,8 @@ public:
   uintptr_t GetDrawnObject() const { return mDrawnObject; }
 
   GfxTarget* GetTarget() const { return mpTarget; }
+  // For renderers made before their target exists.
+  void SetTarget(GfxTarget* target) { mpTarget = target; }
   RenderFrameInfo& GetFrameInfo() { return mFrameInfo; }
   const RenderFrameInfo& GetFrameInfo() const { return mFrameInfo; }
   RenderQueueList& GetQueueList() const { return *mpQueueList; }

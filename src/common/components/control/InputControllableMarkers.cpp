@@ -114,7 +114,9 @@ void InputControllableInst::SetupMaterial(vix::lev2::GfxTarget* target) {
   }
   if (!mbMaterialInit)
     return;
-  mMaterial.Init(target);
+  if (mpMaterial == nullptr)
+    mpMaterial = std::make_unique<vix::lev2::GfxMaterial3DSolid>();
+  mpMaterial->Init(target);
   mbMaterialInit = false;
 }
 
@@ -136,12 +138,12 @@ void InputControllableInst::DrawPrompt(vix::lev2::GfxTarget* target, const vix::
 
   vix::TMatrix4<float> world;
   mMarkerDrawable.GetDrawTransform()->GetMatrix(world);
-  target->BindMaterial(&mMaterial);
-  mMaterial.SetColorMode(GfxMaterial3DSolid::EMODE_TEX_COLOR);
-  SRasterState& raster = mMaterial.RefRasterState();
+  target->BindMaterial(mpMaterial.get());
+  mpMaterial->SetColorMode(GfxMaterial3DSolid::EMODE_TEX_COLOR);
+  SRasterState& raster = mpMaterial->RefRasterState();
   raster.SetAlphaTest(EALPHATEST_GREATER, 0.5f);
   raster.SetBlending(EBLENDING_OFF);
-  mMaterial.SetTexture(mbQuestionMark ? mpData->GetQuestionMarkTexture() : mpData->GetExclamationTexture());
+  mpMaterial->SetTexture(mbQuestionMark ? mpData->GetQuestionMarkTexture() : mpData->GetExclamationTexture());
   const uint32_t color = target->CColor4ToU32(V4(0.0f, 0.0f, 0.0f, 1.0f));
 
   float height = kPromptHeight;
@@ -184,9 +186,9 @@ void InputControllableInst::DrawRing(vix::lev2::GfxTarget* target) {
   if (mpInputDevice == nullptr || !mbEnabled)
     return;
 
-  target->BindMaterial(&mMaterial);
-  mMaterial.SetColorMode(GfxMaterial3DSolid::EMODE_TEX_VERTEX_COLOR);
-  SRasterState& raster = mMaterial.RefRasterState();
+  target->BindMaterial(mpMaterial.get());
+  mpMaterial->SetColorMode(GfxMaterial3DSolid::EMODE_TEX_VERTEX_COLOR);
+  SRasterState& raster = mpMaterial->RefRasterState();
   raster.SetCullTest(ECULLTEST_OFF);
   raster.SetAlphaTest(EALPHATEST_OFF, 0.0f);
   target->PushModColor(V4::White());
@@ -212,14 +214,14 @@ void InputControllableInst::DrawRing(vix::lev2::GfxTarget* target) {
   const float shade = 0.7f * w;
   Vertex corners[4];
   GroundQuad(s + V3(0.0f, 5.0f, 0.0f), side, front, e, target->CColor4ToU32(V4(shade, shade, shade, 1.0f)), corners);
-  mMaterial.SetTexture(mpData->GetRingShadowTexture());
+  mpMaterial->SetTexture(mpData->GetRingShadowTexture());
   raster.SetBlending(EBLENDING_SUBTRACTIVE);
   DrawQuad(target, mShadowBuffer, corners);
 
   // The ring in the pad's colour.
   GroundQuad(s + V3(0.0f, 10.0f, 0.0f), side, front, kRingHalfSize,
              target->CColor4ToU32(PortColor(mpInputDevice->GetIndex())), corners);
-  mMaterial.SetTexture(mpData->GetRingTexture());
+  mpMaterial->SetTexture(mpData->GetRingTexture());
   raster.SetBlending(EBLENDING_ALPHA_ADDITIVE);
   DrawQuad(target, mRingBuffer, corners);
 

@@ -1,0 +1,296 @@
+// Loading a level of the sample world headless: level 1_1 from its scene file
+// to its first updated frame, in the phases the game's scene start takes
+// ("read" the scene file into its description, "compose" the entities,
+// "link" and "start" them with their activation, "frame" the first update).
+// Baseline in the same run: plain reads of every file the level loads (its
+// scene, archetypes, machines, scripts, models, clips, textures, mesh, bank
+// and streams) plus the object reader on the scene file alone.
+//
+// A stress level made here (1,000 placed entities over ten archetypes of
+// walkers on the 1_0 mesh, a world entity with its default components) is
+// started the same way, and its frame time measured against the same frame's
+// component updates called in a plain loop over the same entities.
+//
+// The model, texture, clip and stream assets stay in their asset sets after
+// the first iteration, as they stay loaded in the game once preloaded.
+#include "gfx/dx_window.h"
+
+#include "common/application/tolvapplication.h"
+#include "common/scene/tolvsceneinst.h"
+#include "pkg/ent/component.h"
+#include "pkg/ent/entity.h"
+#include "pkg/ent/scene.h"
+#include "vix/Localization/LocalizationManager.h"
+#include "vix/application/app_context.h"
+#include "vix/file/file_env.h"
+#include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
+#include "vix/object/LoadObject.h"
+#include "vix/rtti/Class.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string DataFolder() { return std::string(VIX_SOURCE_DIR) + "/data/"; }
+
+double Since(Clock::time_point& mark) {
+  const Clock::time_point now = Clock::now();
+  const double seconds = std::chrono::duration<double>(now - mark).count();
+  mark = now;
+  return seconds;
+}
+
+// The engine as the game sets it up, once: a 640 x 480 headless window over
+// the data folder, English, and the game's application object made current.
+tolv::TolvApplication* Engine() {
+  static tolv::TolvApplication* sApplication = [] {
+    vix::rtti::Class::InitializeClasses();
+    vix::lev2::GfxMaterialWiiBasic::InitTechniqueMap();
+    static vixtest::DxWindow sWindow = vixtest::MakeDxWindow(640, 480, "level load");
+    vixtest::UseEngineShaders(sWindow.window, DataFolder());
+    vix::SFileDevContext data;
+    data.SetFilesystemBase(DataFolder());
+    data.mbPrependFilesystemBase = true;
+    vix::CFileEnv::RegisterUrlBase("data://", data);
+    vix::CFileEnv::RegisterUrlBase("lev2://", data);
+    vix::AddPooledString("data://loc/source");
+    vix::LocalizationManager::Instance().Init("en");
+    auto* application = new tolv::TolvApplication;
+    vix::AppContextStack::GetRef().SetCurrentApplication(application);
+    application->Init(0, nullptr);
+    return application;
+  }();
+  return sApplication;
+}
+
+// The game scene with the base start's steps timed one by one.
+class TimedScene : public tolv::TolvSceneInst {
+public:
+  using TolvSceneInst::TolvSceneInst;
+  void OnStart() override {
+    Clock::time_point mark = Clock::now();
+    OnBeginStart();
+    ComposeEntities();
+    compose = Since(mark);
+    LinkEntities();
+    link = Since(mark);
+    StartEntities();
+    for (const auto& item : GetEntities())
+      ActivateEntity(item.second);
+    start = Since(mark);
+  }
+  double compose = 0, link = 0, start = 0;
+};
+
+// A started level and its phases' times.
+struct Started {
+  std::unique_ptr<vix::ent::SceneData> data;
+  std::unique_ptr<TimedScene> scene;
+  double read = 0, compose = 0, link = 0, start = 0, frame = 0;
+};
+
+void Start(Started& level, const std::string& path) {
+  tolv::TolvApplication* application = Engine();
+  Clock::time_point mark = Clock::now();
+  level.data.reset(dynamic_cast<vix::ent::SceneData*>(vix::LoadObject(path.c_str())));
+  level.data->SetSceneArchetypesPrepared();
+  level.read = Since(mark);
+  level.scene = std::make_unique<TimedScene>(level.data.get());
+  application->mpSceneInst = level.scene.get();
+  level.scene->mCurrentScenePath = vix::AddPooledString(path.c_str());
+  level.scene->SetMode(2);
+  level.compose = level.scene->compose;
+  level.link = level.scene->link;
+  level.start = level.scene->start;
+  Since(mark);
+  application->Update();
+  level.scene->Update();
+  level.frame = Since(mark);
+}
+
+void Stop(Started& level) {
+  level.scene->SetMode(4);
+  Engine()->mpSceneInst = nullptr;
+  level.scene.reset();
+  level.data.reset();
+}
+
+// Silences the engine's prints while the body runs.
+template <typename Body> void Quiet(Body body) {
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  const int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, 1);
+  body();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(null);
+  ::close(saved);
+}
+
+// The files level 1_1 loads: its scene and what it names, one level down
+// into archetypes and machines; models with their textures and clips.
+std::vector<std::string> LevelFiles() {
+  std::vector<std::string> files = {"levels/1/1/1_1.qsx", "models/levels/1_1.xgm", "models/levels/1_1.nav",
+                                    "audio/banks/effects.xab", "audio/streams/music/world1.wav"};
+  const fs::path root(DataFolder());
+  for (const char* folder : {"archetypes", "chsms", "scripts", "models/chars", "models/props", "models/levels",
+                             "audio/streams/randomvo/skulls"})
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (entry.is_regular_file() && (ext == ".qsx" || ext == ".qsc" || ext == ".xgm" || ext == ".xga" ||
+                                      ext == ".tga" || ext == ".wav"))
+        files.push_back(fs::relative(entry.path(), root).generic_string());
+    }
+  return files;
+}
+
+void BM_Level11_Baseline(benchmark::State& state) {
+  Engine();
+  const std::vector<std::string> files = LevelFiles();
+  size_t bytes = 0;
+  double reads = 0, objects = 0;
+  for (auto _ : state) {
+    Clock::time_point mark = Clock::now();
+    for (const std::string& name : files) {
+      std::ifstream in(DataFolder() + name, std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      bytes += content.str().size();
+    }
+    reads += Since(mark);
+    Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
+    objects += Since(mark);
+  }
+  const double n = double(state.iterations());
+  state.counters["files"] = double(files.size());
+  state.counters["reads"] = reads / n;
+  state.counters["object_reader"] = objects / n;
+  state.counters["total"] = (reads + objects) / n;
+  benchmark::DoNotOptimize(bytes);
+}
+
+void BM_Level11_StartToFirstFrame(benchmark::State& state) {
+  double read = 0, compose = 0, link = 0, start = 0, frame = 0;
+  for (auto _ : state) {
+    Started level;
+    Quiet([&] { Start(level, "data://levels/1/1/1_1.qsx"); });
+    read += level.read;
+    compose += level.compose;
+    link += level.link;
+    start += level.start;
+    frame += level.frame;
+    Quiet([&] { Stop(level); });
+  }
+  const double n = double(state.iterations());
+  state.counters["read"] = read / n;
+  state.counters["compose"] = compose / n;
+  state.counters["link"] = link / n;
+  state.counters["start"] = start / n;
+  state.counters["frame"] = frame / n;
+  state.counters["total"] = (read + compose + link + start + frame) / n;
+}
+
+// The stress level: ten walker archetypes, 1,000 entities on a 50-unit
+// grid over the 1_0 field, written once into the build's temporary folder.
+std::string StressLevel() {
+  static const std::string path = [] {
+    const fs::path file = fs::temp_directory_path() / "vix_stress_level.qsx";
+    std::ofstream out(file);
+    int counter = 0;
+    auto next = [&counter] { return counter++; };
+    out << "<object type='Ent3dSceneData' id='" << next() << "'>\n<property name='SceneObjects'>\n";
+    const int worldKind = counter;
+    out << "<item key='world_kind'><reference category='ObjectClass'><object type='WorldArchetype' id='" << next()
+        << "'><property name='Components'><item key='navmesh'><reference category='ComponentDataClass'>"
+           "<object type='NavMeshData' id='"
+        << next() << "'><property name='NavMesh'>\"data://models/levels/1_0\"</property></object>"
+                   "</reference></item></property></object></reference></item>\n";
+    out << "<item key='world'><reference category='ObjectClass'><object type='Ent3dEntData' id='" << next()
+        << "'><property name='Archetype'><backreference id='" << worldKind << "'/></property></object></reference></item>\n";
+    int kinds[10];
+    for (int k = 0; k < 10; ++k) {
+      kinds[k] = counter;
+      out << "<item key='walker" << k << "'><reference category='ObjectClass'><object type='PropArchetype' id='" << next()
+          << "'><property name='Components'><item key='model'><reference category='ComponentDataClass'>"
+             "<object type='ModelComponentData' id='"
+          << next() << "'><property name='Model'><reference category='AssetClass'>\"xgmodel\" \"data://models/props/"
+          << (k % 3 == 0 ? "skull" : k % 3 == 1 ? "salvage" : "powercell")
+          << "\"</reference></property></object></reference></item>"
+             "<item key='motion'><reference category='ComponentDataClass'><object type='GroundControllableData' id='"
+          << next() << "'><property name='WalkSpeed'>" << 100 + 10 * k << "</property></object></reference></item>"
+          << "</property></object></reference></item>\n";
+    }
+    for (int e = 0; e < 1000; ++e) {
+      const float x = -975.0f + 50.0f * float(e % 40), z = -975.0f + 50.0f * float(e / 40) * 0.6f;
+      out << "<item key='e" << e << "'><reference category='ObjectClass'><object type='Ent3dEntData' id='" << next()
+          << "'><property name='DagNode'><object type='Ent3dDagNode' id='" << next()
+          << "'><property name='TransformNode'>1 0 0 0 0 1 0 0 0 0 1 0 " << x << " 0 " << z
+          << " 1</property></object></property><property name='Archetype'><backreference id='" << kinds[e % 10]
+          << "'/></property></object></reference></item>\n";
+    }
+    out << "</property>\n</object>\n";
+    return file.string();
+  }();
+  return path;
+}
+
+void BM_StressLevel_StartAndFrame(benchmark::State& state) {
+  Engine();
+  Started level;
+  Quiet([&] { Start(level, StressLevel()); });
+  for (auto _ : state) {
+    Clock::time_point mark = Clock::now();
+    level.scene->Update();
+    state.SetIterationTime(Since(mark));
+  }
+  state.counters["entities"] = double(level.scene->GetEntities().size());
+  state.counters["read"] = level.read;
+  state.counters["compose"] = level.compose;
+  state.counters["link"] = level.link;
+  state.counters["start"] = level.start;
+  Quiet([&] { Stop(level); });
+}
+
+// The same frame's component updates in a plain loop over the same entities.
+void BM_StressLevel_PlainLoopBaseline(benchmark::State& state) {
+  Engine();
+  Started level;
+  Quiet([&] { Start(level, StressLevel()); });
+  std::vector<vix::ent::ComponentInst*> components;
+  for (const auto& item : level.scene->GetEntities())
+    for (const auto& entry : item.second->GetComponents().GetComponentsConst())
+      components.push_back(entry.second);
+  for (auto _ : state) {
+    Clock::time_point mark = Clock::now();
+    for (vix::ent::ComponentInst* component : components)
+      component->Update(level.scene.get());
+    state.SetIterationTime(Since(mark));
+  }
+  state.counters["components"] = double(components.size());
+  Quiet([&] { Stop(level); });
+}
+
+} // namespace
+
+BENCHMARK(BM_Level11_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Level11_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StressLevel_StartAndFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_StressLevel_PlainLoopBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,86 @@
+# The sample world: every binary file of data/ is made at build time from the
+# readable sources beside it, with the project's tools, into data/ itself (the
+# game's working folder). The outputs are git-ignored; the same sources give
+# the same bytes on every build.
+set(vix_data ${CMAKE_SOURCE_DIR}/data)
+set(vix_sample_targets)
+
+# Textures: the menus and display, the level models' and the pickups'.
+vix_texgen(sample_menuhud_textures ${vix_data}/textures/menuhud.tex ${vix_data}/menuhud/textures)
+vix_texgen(sample_level_textures ${vix_data}/textures/levels.tex ${vix_data}/models/levels)
+vix_texgen(sample_prop_textures ${vix_data}/textures/props.tex ${vix_data}/models/props)
+list(APPEND vix_sample_targets sample_menuhud_textures sample_level_textures sample_prop_textures)
+
+# Language files.
+vix_locwrite(sample_language ${vix_data}/loc/source/languages.txt ${vix_data}/loc)
+list(APPEND vix_sample_targets sample_language)
+
+# Level models and navigation meshes; the pickup models.
+foreach(level menu 1_0 1_1 2_1)
+  vix_levelgen(sample_level_${level} ${vix_data}/levels/src/${level}.lvl ${vix_data}/models/levels)
+  list(APPEND vix_sample_targets sample_level_${level})
+endforeach()
+foreach(prop skull salvage powercell)
+  vix_levelgen(sample_prop_${prop} ${vix_data}/models/src/${prop}.lvl ${vix_data}/models/props)
+  list(APPEND vix_sample_targets sample_prop_${prop})
+endforeach()
+
+# The characters and the enemy: skinned models, skins and clips.
+foreach(rig grix kesh tobble quorr grunt)
+  vix_riggen(sample_rig_${rig} ${vix_data}/rigs/${rig}.rig ${vix_data}/models/chars)
+  list(APPEND vix_sample_targets sample_rig_${rig})
+endforeach()
+
+# Sound banks.
+set(vix_sample_files)
+foreach(bank "menu=audio/sfx/generic/menu" "effects=audio/banks/effects")
+  string(REPLACE "=" ";" parts ${bank})
+  list(GET parts 0 source)
+  list(GET parts 1 target)
+  get_filename_component(folder ${vix_data}/${target} DIRECTORY)
+  add_custom_command(OUTPUT ${vix_data}/${target}.xab
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND xabwrite ${vix_data}/audio/banks/${source}.bank ${vix_data}/${target}.xab
+    DEPENDS xabwrite ${vix_data}/audio/banks/${source}.bank
+    COMMENT "Writing the sound bank ${target}.xab")
+  list(APPEND vix_sample_files ${vix_data}/${target}.xab)
+endforeach()
+
+# Streams: every "<name>.stream" under audio/streams makes "<name>.wav" beside it.
+file(GLOB_RECURSE vix_sample_streams CONFIGURE_DEPENDS ${vix_data}/audio/streams/*.stream)
+foreach(stream IN LISTS vix_sample_streams)
+  string(REGEX REPLACE "\\.stream$" ".wav" wav ${stream})
+  file(RELATIVE_PATH name ${vix_data} ${wav})
+  add_custom_command(OUTPUT ${wav}
+    COMMAND wavwrite ${stream} ${wav}
+    DEPENDS wavwrite ${stream}
+    COMMENT "Writing the stream ${name}")
+  list(APPEND vix_sample_files ${wav})
+endforeach()
+
+add_custom_target(sample_data ALL DEPENDS ${vix_sample_files})
+add_dependencies(sample_data ${vix_sample_targets} page_fonts editor_font)
+if(VIX_SANITIZE)
+  # As the tools: made only when a test program needs it.
+  set_target_properties(sample_data PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
+
+# The checks of the generated data: every file through its reader, the
+# placements over the level meshes, the limits the game's code holds.
+file(GLOB vix_data_check_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/data_check/*.cpp)
+add_executable(data_check_tests ${vix_data_check_srcs})
+target_include_directories(data_check_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(data_check_tests PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
+vix_link_whole(data_check_tests PRIVATE tolv_shell)
+target_link_libraries(data_check_tests PRIVATE tinyxml2::tinyxml2 GTest::gtest GTest::gtest_main)
+vix_link_test_support(data_check_tests)
+add_dependencies(data_check_tests sample_data)
+vix_gtest(data_check_tests)
+
+# The level-load benchmark reads the generated data and draws through the
+# tests' headless window.
+if(TARGET bench_level_load)
+  vix_link_test_support(bench_level_load)
+  target_include_directories(bench_level_load PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_dependencies(bench_level_load sample_data)
+endif()

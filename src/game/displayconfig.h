@@ -1,0 +1,47 @@
+// The display configuration: the size of the game window, its drawing buffer
+// and the game viewport, read once at start-up from "GrixConfig.xml" in the
+// game's settings folder (the profiles file's folder).
+//
+// The file is an XML document whose element "grix_settings" has a child
+// "resolution" holding text such as "1024x768": the width before the first
+// lower-case 'x', the height after it, each read by the C atoi rules. Text
+// without an 'x' gives both numbers from the whole text ("800" is 800 by 800).
+// Whatever is missing, unreadable or outside 1..16384 keeps 640 by 480.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace tolv {
+
+constexpr int32_t kDefaultDisplayWidth = 640;
+constexpr int32_t kDefaultDisplayHeight = 480;
+constexpr int32_t kMaxDisplaySize = 16384;
+constexpr const char kDisplayConfigFileName[] = "GrixConfig.xml";
+
+// The configured size; 640 by 480 until LoadDisplayConfig finds a usable one.
+extern int32_t giDisplayWidth;
+extern int32_t giDisplayHeight;
+
+// The C atoi rules: leading blanks, an optional sign, then decimal digits up
+// to the first other character; 0 without digits. Values beyond the 32-bit
+// range saturate.
+int32_t AtoiRules(const char* text);
+
+// Splits resolution text at its first lower-case 'x'.
+void SplitResolutionText(const char* text, int32_t& width, int32_t& height);
+
+// Reads a configuration document; true, with the size, when the document
+// names a resolution whose two numbers both lie in 1..16384. False (the size
+// untouched) otherwise.
+bool ReadDisplayConfig(const char* data, size_t size, int32_t& width, int32_t& height);
+
+// The configuration file's path; empty when no settings folder is known.
+std::filesystem::path DisplayConfigPath();
+
+// Reads the configuration file into the two globals; without a usable file
+// they keep what they hold. True when the file gave the size.
+bool LoadDisplayConfig();
+
+} // namespace tolv

@@ -1,0 +1,158 @@
+// Every generated file of the sample world loads through the reader the game
+// uses for it, and prints no error or warning on the way.
+#include "data_check_testing.h"
+
+#include "common/components/collide/NavMesh.h"
+#include "platform/fmod/mix_system.h"
+#include "vix/asset/Asset.h"
+#include "vix/lev2/aud/audiobank.h"
+#include "vix/lev2/gfx/anim/animation.h"
+#include "vix/lev2/gfx/font/font.h"
+#include "vix/lev2/gfx/model/xgmodel.h"
+#include "vix/lev2/gfx/texture.h"
+
+#include <cmath>
+
+namespace {
+
+using datacheck::Complains;
+using datacheck::DataFiles;
+using datacheck::Printed;
+
+// Textures are at most 512 pixels a side; the legal screens hold a 640 x 480
+// image in the top-left of their texture.
+TEST(SampleFiles, EveryTextureLoadsWithinItsSize) {
+  datacheck::Window();
+  std::vector<std::string> names;
+  for (const char* folder : {"menuhud", "models", "textures"})
+    for (const std::string& name : DataFiles(folder, ".tga"))
+      names.push_back(name);
+  EXPECT_GE(names.size(), 70u);
+  for (const std::string& name : names) {
+    vix::lev2::CTexture* texture = nullptr;
+    const std::string printed = Printed([&] { texture = vix::asset::LoadAsset<vix::lev2::CTexture>(("data://" + name).c_str()); });
+    ASSERT_NE(texture, nullptr) << name;
+    EXPECT_FALSE(Complains(printed)) << name << ": " << printed;
+    const bool legal = name.find("/legal/") != std::string::npos;
+    EXPECT_LE(texture->GetWidth(), legal ? 1024 : 512) << name;
+    EXPECT_LE(texture->GetHeight(), 512) << name;
+    EXPECT_GT(texture->GetWidth() * texture->GetHeight(), 0) << name;
+  }
+}
+
+// Levels, pickups and characters: models whose textures all load.
+TEST(SampleFiles, EveryModelLoadsWithItsTextures) {
+  datacheck::Window();
+  const std::vector<std::string> names = DataFiles("models", ".xgm");
+  EXPECT_EQ(names.size(), 4u + 3u + 5u);
+  for (const std::string& name : names) {
+    vix::lev2::XgmModel model;
+    vix::lev2::XgmModelLoader loader;
+    bool ok = false;
+    const std::string printed = Printed([&] { ok = loader.LoadAsset(&model, vix::file::Path(("data://" + name + ".xgm").c_str())); });
+    EXPECT_TRUE(ok) << name;
+    EXPECT_GT(model.GetNumMeshes(), 0) << name;
+    EXPECT_FALSE(Complains(printed)) << name << ": " << printed;
+  }
+}
+
+// Five rigs with the eight clips the characters' data asks for.
+TEST(SampleFiles, EveryRigHasItsEightClips) {
+  datacheck::Window();
+  for (const char* rig : {"grix", "kesh", "tobble", "quorr", "grunt"}) {
+    for (const char* clip : {"idle", "walk", "run", "jump", "fall", "attack", "hurt", "die"}) {
+      const std::string name = std::string("data://models/chars/") + rig + "/" + clip + ".xga";
+      vix::lev2::XgmAnim anim;
+      vix::lev2::XgmAnimLoader loader;
+      bool ok = false;
+      const std::string printed = Printed([&] { ok = loader.LoadAsset(&anim, vix::file::Path(name.c_str())); });
+      EXPECT_TRUE(ok) << name;
+      EXPECT_GT(anim.GetNumFrames(), 0) << name;
+      EXPECT_FALSE(Complains(printed)) << name << ": " << printed;
+    }
+  }
+}
+
+// The level meshes load, stay below the loader's limit of 999 triangles
+// (and below the 400 this first world keeps to) and hold ground to stand on.
+TEST(SampleFiles, EveryLevelMeshLoadsWithinTheTriangleLimit) {
+  datacheck::Window();
+  const std::vector<std::string> names = DataFiles("models/levels", ".nav");
+  EXPECT_EQ(names.size(), 4u);
+  for (const std::string& name : names) {
+    tolv::ent::NavMeshData mesh;
+    mesh.SetMeshFile(vix::file::Path(("data://" + name).c_str()));
+    bool ok = false;
+    const std::string printed = Printed([&] { ok = mesh.Load(); });
+    ASSERT_TRUE(ok) << name;
+    EXPECT_FALSE(Complains(printed)) << name << ": " << printed;
+    EXPECT_LE(mesh.GetNumTris(), 400) << name;
+    int ground = 0;
+    for (int tri = 0; tri < mesh.GetNumTris(); ++tri)
+      ground += mesh.IsVerticalTri(tri) ? 0 : 1;
+    EXPECT_GT(ground, 0) << name;
+  }
+}
+
+// The two banks with the programs the menus and the characters play.
+TEST(SampleFiles, BothBanksLoadWithTheirPrograms) {
+  datacheck::Window();
+  struct Case {
+    const char* bank;
+    std::vector<const char*> programs;
+  };
+  const Case cases[] = {
+      {"data://audio/sfx/generic/menu", {"cursor_move", "cursor_select"}},
+      {"data://audio/banks/effects",
+       {"jump", "land", "attack", "hurt", "skull_pickup", "salvage_pickup", "item_pickup"}},
+  };
+  for (const Case& c : cases) {
+    vix::lev2::AudioBank* bank = nullptr;
+    const std::string printed = Printed([&] { bank = vix::asset::LoadAsset<vix::lev2::AudioBank>(c.bank); });
+    ASSERT_NE(bank, nullptr) << c.bank;
+    EXPECT_FALSE(Complains(printed)) << c.bank << ": " << printed;
+    for (const char* program : c.programs)
+      EXPECT_NE(bank->FindProgram(vix::AddPooledString(program)), nullptr) << c.bank << " " << program;
+  }
+}
+
+// Every stream opens in the mixer's reader and sounds: the first blocks it
+// mixes are not silent.
+TEST(SampleFiles, EveryStreamOpensInTheMixerAndIsNotSilent) {
+  const std::vector<std::string> names = DataFiles("audio/streams", ".wav");
+  EXPECT_GE(names.size(), 55u);
+  plat::mix::MixSystem mixer;
+  mixer.Init(plat::mix::MixSystem::kMaxChannels, false);
+  for (const std::string& name : names) {
+    plat::mix::MixSound* sound = nullptr;
+    std::string error;
+    ASSERT_EQ(mixer.CreateStream((datacheck::kData + name + ".wav").c_str(), false, sound, error), plat::mix::kMixOk)
+        << name << ": " << error;
+    plat::mix::MixChannelId channel = 0;
+    ASSERT_EQ(mixer.PlaySound(sound, false, channel), plat::mix::kMixOk) << name;
+    float peak = 0.0f;
+    float block[2 * 512];
+    for (int i = 0; i < 8; ++i) {
+      mixer.Render(block, 512);
+      for (float sample : block)
+        peak = std::max(peak, std::fabs(sample));
+    }
+    EXPECT_GT(peak, 0.01f) << name;
+    mixer.ReleaseSound(sound);
+    mixer.Update();
+  }
+}
+
+// The two page fonts the menus and the display draw with.
+TEST(SampleFiles, BothPageFontsLoad) {
+  datacheck::Window();
+  for (const char* name : {"data://fonts/Vera/vera", "data://fonts/demonnight/demon_night"}) {
+    vix::TFont<vix::lev2::CTexture>* font = nullptr;
+    const std::string printed = Printed([&] { font = vix::asset::LoadAsset<vix::TFont<vix::lev2::CTexture>>(name); });
+    ASSERT_NE(font, nullptr) << name;
+    EXPECT_TRUE(font->IsLoaded()) << name;
+    EXPECT_FALSE(Complains(printed)) << name << ": " << printed;
+  }
+}
+
+} // namespace

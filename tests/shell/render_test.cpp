@@ -1,0 +1,272 @@
+// The game renderer and the game viewport: glyph quads through the renderer's
+// own vertex buffer, a running scene drawn through the window's target with
+// the camera's head light or the scene's own lights, and what the viewport
+// draws without a scene.
+#include "menu_testing.h"
+#include "render_testing.h"
+#include "scene_testing.h"
+#include "testing/death.h"
+#include "testing/light_testing.h"
+#include "testing/null_loader.h"
+
+#include "common/application/gameviewport.h"
+#include "common/components/camera/CameraComponent.h"
+#include "common/components/lighting/Lighting.h"
+#include "common/menu/menumanager.h"
+#include "common/scene/tolvsceneinst.h"
+
+#include "pkg/ent/entity.h"
+#include "pkg/ent/scene.h"
+#include "vix/kernel/debug.h"
+#include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
+#include "vix/lev2/gfx/texture.h"
+#include "vix/mem/memmanager.h"
+#include "vix/object/LoadObject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rendertest::Channel;
+using rendertest::WindowPixel;
+using vix::lev2::CGlyphsRenderable;
+using vix::lev2::SVtxV12C4T8;
+using V3 = vix::TVector3<float>;
+using V4 = vix::TVector4<float>;
+
+TEST(TolvRendererDeath, InitWithoutATargetStops) {
+  EXPECT_DEATH(
+      {
+        tolv::TolvRenderer renderer;
+        renderer.Init(nullptr);
+      },
+      vixtest::AssertCondition("ptarg != 0"));
+}
+
+class TolvRendererPixels : public rendertest::DxTest {};
+
+// Twelve full glyph renderables need four times the renderer's 2048 vertices
+// in one frame: the buffer starts again from its beginning whenever the next
+// renderable would pass its end, and every renderable still shows, each quad
+// whole (corners 1, 2, 3 and 1, 3, 4).
+TEST_F(TolvRendererPixels, GlyphRenderablesPastTheBufferEndStartItAgain) {
+  tolv::TolvRenderer renderer;
+  renderer.Init(target);
+  std::unique_ptr<vix::lev2::CTexture> white(vix::lev2::CTexture::CreateBlank(4, 4, 0));
+  white->FillTexels(V4(1, 1, 1, 1));
+  constexpr int kRenderables = 12;
+  const V4 colors[3] = {V4(1, 0, 0, 1), V4(0, 1, 0, 1), V4(0, 0, 1, 1)};
+  // Renderable r covers a 10 x 16 cell of a 6 x 2 grid.
+  auto cell = [](int r) { return std::pair<float, float>(float((r % 6) * 10), float((r / 6) * 16)); };
+  for (int r = 0; r < kRenderables; ++r) {
+    CGlyphsRenderable* glyphs = renderer.QueueGlyphsRenderable();
+    glyphs->mpTexture = white.get();
+    glyphs->mColor = colors[r % 3];
+    const auto [x, y] = cell(r);
+    for (int q = 0; q < 127; ++q)
+      glyphs->AddQuad(SVtxV12C4T8({x, y, 0.5f}, {0, 0}, 0xFFFFFFFFu),
+                      SVtxV12C4T8({x + 10, y, 0.5f}, {1, 0}, 0xFFFFFFFFu),
+                      SVtxV12C4T8({x + 10, y + 16, 0.5f}, {1, 1}, 0xFFFFFFFFu),
+                      SVtxV12C4T8({x, y + 16, 0.5f}, {0, 1}, 0xFFFFFFFFu));
+  }
+  target->SetClearColor(V4(0, 0, 0, 1));
+  target->BeginFrame();
+  renderer.DrawQueue();
+  std::vector<uint32_t> seen;
+  for (int r = 0; r < kRenderables; ++r) {
+    const auto [x, y] = cell(r);
+    // Near the top-right and bottom-left corners: one in each triangle.
+    seen.push_back(WindowPixel(target, int(x) + 8, int(y) + 2));
+    seen.push_back(WindowPixel(target, int(x) + 2, int(y) + 13));
+  }
+  target->EndFrame();
+  EXPECT_GE(renderer.GetBufferWraps(), 4);
+  EXPECT_LE(renderer.GetVertexBuffer().GetNumVertices(), tolv::TolvRenderer::kMaxVertices);
+  const uint32_t expected[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  for (int r = 0; r < kRenderables; ++r) {
+    EXPECT_EQ(seen[size_t(r) * 2], expected[r % 3]) << "renderable " << r << std::hex << " " << seen[size_t(r) * 2];
+    EXPECT_EQ(seen[size_t(r) * 2 + 1], expected[r % 3]) << "renderable " << r;
+  }
+}
+
+// A viewport that reads the centre pixel back at the end of its draw, still
+// inside the window target's frame.
+class ReadingViewport : public tolv::TolvVP {
+public:
+  using TolvVP::TolvVP;
+  void draw(vix::lev2::GfxTarget* target) override {
+    TolvVP::draw(target);
+    centre = WindowPixel(static_cast<vix::lev2::GfxTargetDX*>(target), target->GetW() / 2, target->GetH() / 2);
+  }
+  uint32_t centre = 0;
+};
+
+// The lit quad entity in front of the world camera, drawn by the viewport
+// through the window's target each frame as the driver draws it.
+class ViewportScene : public rendertest::DxTest {
+protected:
+  void SetUp() override {
+    DxTest::SetUp();
+    rendertest::ServeLitQuad();
+    testing::internal::CaptureStdout();
+    vix::Object* object = vix::LoadObject(rendertest::ViewportDataPath("lit_scene.qsx").c_str());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    data.reset(dynamic_cast<vix::ent::SceneData*>(object));
+    ASSERT_NE(data, nullptr) << printed;
+    data->SetSceneArchetypesPrepared();
+    scene = std::make_unique<tolv::TolvSceneInst>(data.get());
+    shelltest::SetModeQuietly(*scene, 2);
+    vix::ent::Entity* world = scene->FindEntity(vix::AddPooledLiteral("world"));
+    ASSERT_NE(world, nullptr);
+    camera = world->GetTypedComponent<tolv::ent::CameraComponentInst>();
+    lighting = world->GetTypedComponent<tolv::ent::LightingManagerComponentInst>();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(lighting, nullptr);
+    camera->SetEye(V3(0, 0, -5));
+    camera->SetLookat(V3(0, 0, 0));
+    viewport = std::make_unique<ReadingViewport>(0, 0, target->GetW(), target->GetH());
+    viewport->SetMenuPath("data://viewport/no_menus");
+    // The menus load their fonts and textures as the menu tests do, through
+    // the null loader target.
+    menutest::PrepareMenuData();
+    vixtest::UseNullLoaderTarget();
+    testing::internal::CaptureStdout();
+    viewport->Init(target);
+    testing::internal::GetCapturedStdout();
+    rendertest::ShellDxWindow();
+    viewport->mpScene = scene.get();
+    viewport->mpSceneData = data.get();
+    window->SetRootWidget(viewport.get());
+    target->SetClearColor(V4(0.25f, 0.25f, 0.25f, 1));
+  }
+  void TearDown() override {
+    window->SetRootWidget(nullptr);
+    viewport.reset();
+    scene.reset();
+    data.reset();
+    MenuManager::Reset();
+    DxTest::TearDown();
+  }
+
+  // One frame: the scene's update and the draw inside the frame's temporary
+  // state; the camera forgets its lists before the state goes.
+  uint32_t Frame() {
+    vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
+    memory->PushTemp(__FILE__, __LINE__);
+    scene->Update();
+    target->Draw();
+    tolv::ent::CameraComponentInst::ClearSceneFrameLists(*scene);
+    memory->PopTemp();
+    return viewport->centre;
+  }
+
+  std::unique_ptr<vix::ent::SceneData> data;
+  std::unique_ptr<tolv::TolvSceneInst> scene;
+  tolv::ent::CameraComponentInst* camera = nullptr;
+  tolv::ent::LightingManagerComponentInst* lighting = nullptr;
+  std::unique_ptr<ReadingViewport> viewport;
+};
+
+// The scene's manager holds no light: the head light at the camera lights
+// the rigid model's face fully (a rigid draw without the light mask would
+// bind no light and show black).
+TEST_F(ViewportScene, ASceneWithoutLightsIsLitByTheCamerasHeadLight) {
+  Frame(); // the camera learns the target's aspect on its first frame
+  const uint32_t pixel = Frame();
+  EXPECT_GT(Channel(pixel, 16), 200) << std::hex << pixel;
+  EXPECT_GT(Channel(pixel, 8), 200) << std::hex << pixel;
+  EXPECT_GT(Channel(pixel, 0), 200) << std::hex << pixel;
+  EXPECT_EQ(viewport->GetRenderer().GetFrameInfo().mpLightManager, nullptr); // forgotten after the draw
+}
+
+// A red point light registered with the scene's lighting manager replaces the
+// head light: the face turns red, with no white light left on it.
+TEST_F(ViewportScene, ASceneLightReplacesTheHeadLight) {
+  auto lamp = lighttest::MakePointLight(V3(0, 0, -2), 50.0f);
+  lamp->data.SetColor(V3(1, 0, 0));
+  ASSERT_TRUE(lighting->AddLight(lamp->get(), camera->GetEntity()));
+  Frame();
+  const uint32_t pixel = Frame();
+  EXPECT_GT(Channel(pixel, 16), 100) << std::hex << pixel;
+  EXPECT_LT(Channel(pixel, 8), 40) << std::hex << pixel;
+  EXPECT_LT(Channel(pixel, 0), 40) << std::hex << pixel;
+}
+
+// Outside the running and paused modes the camera's drawables are not queued:
+// the clear colour shows where the quad stood.
+TEST_F(ViewportScene, AStoppedSceneQueuesNothing) {
+  Frame();
+  EXPECT_GT(Channel(Frame(), 8), 200);
+  vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
+  memory->PushTemp(__FILE__, __LINE__);
+  scene->Update();
+  shelltest::SetModeQuietly(*scene, 1);
+  target->Draw();
+  tolv::ent::CameraComponentInst::ClearSceneFrameLists(*scene);
+  memory->PopTemp();
+  EXPECT_EQ(viewport->centre, 0xFF3F3F3Fu) << std::hex << viewport->centre;
+}
+
+// The checkpoints the draw left, oldest first, from the last "TolvVP::draw
+// begin" on.
+std::vector<std::string> DrawCheckpoints() {
+  std::vector<std::string> records;
+  const int end = vix::CheckpointWriteIndex();
+  for (int back = 1; back <= vix::kgchkpointcount; ++back) {
+    const char* slot = vix::CheckpointSlot((end - back + vix::kgchkpointcount) % vix::kgchkpointcount);
+    if (slot == nullptr)
+      break;
+    records.insert(records.begin(), slot);
+    if (std::string(slot) == "beg TolvVP::draw begin")
+      break;
+  }
+  return records;
+}
+
+// Without a scene only the interface pass runs: no camera, no lights, no
+// queueing of drawables.
+TEST(TolvViewport, WithoutASceneOnlyTheInterfaceIsDrawn) {
+  menutest::PrepareMenuData();
+  vix::lev2::GfxTargetDummy target;
+  tolv::TolvVP viewport(0, 0, 640, 480);
+  viewport.SetMenuPath("data://viewport/no_menus");
+  testing::internal::CaptureStdout();
+  viewport.Init(&target);
+  testing::internal::GetCapturedStdout();
+  target.BeginFrame();
+  viewport.draw(&target);
+  target.EndFrame();
+  std::string joined;
+  for (const std::string& record : DrawCheckpoints())
+    if (record.rfind("beg TolvVP::", 0) == 0)
+      joined += record.substr(4) + ";";
+  EXPECT_EQ(joined, "TolvVP::draw begin;TolvVP::draw 1;TolvVP::draw 6;TolvVP::draw 7;TolvVP::draw 8;"
+                    "TolvVP::draw 9;");
+  EXPECT_EQ(target.GetMStackDepth(), 0);
+  EXPECT_EQ(target.GetViewportStackDepth(), 0);
+  EXPECT_EQ(target.GetRenderFrameInfo(), nullptr);
+  MenuManager::Reset();
+}
+
+// The game window: named "yo", its viewport ("testvp") spans it and is laid
+// out on its first draw, and becomes the root widget when attached.
+TEST(TolvWindow, TheWindowHoldsItsViewportOverItsWholeRectangle) {
+  tolv::TestGfxWindow<tolv::TolvVP> window(320, 200);
+  EXPECT_EQ(window.GetName(), "yo");
+  tolv::TolvVP& viewport = window.GetViewport();
+  EXPECT_EQ(viewport.GetName(), "testvp");
+  EXPECT_EQ(viewport.GetX(), 0);
+  EXPECT_EQ(viewport.GetW(), 320);
+  EXPECT_EQ(viewport.GetH(), 200);
+  EXPECT_TRUE(viewport.GetFlagsRef().IsSizeDirty());
+  EXPECT_EQ(window.GetRootWidget(), nullptr);
+  window.AttachRootWidget();
+  EXPECT_EQ(window.GetRootWidget(), &viewport);
+  EXPECT_STREQ(viewport.GetMenuPath().c_str(), "data://menuhud/menu");
+}
+
+} // namespace
