@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <random>
@@ -143,5 +146,52 @@ TEST(GlobalNew, ThreadsAllocateSafely) {
   EXPECT_TRUE(vix::GetRootMemoryManager().GetListZone().Validate());
 #endif
 }
+
+#if !defined(VIX_SYSTEM_ALLOCATOR)
+
+// A file buffer whose internal buffer the C++ library's own code allocates.
+class PeekBuffer : public std::filebuf {
+public:
+  const char* Buffer() const { return eback(); }
+};
+
+// The program's own blocks come from the memory manager; blocks the shared
+// libraries ask for (here the C++ library's file buffer) come from the C
+// heap, and each goes back where it came from.
+TEST(GlobalNew, TheProgramsBlocksAreManagedAndALibrarysAreNot) {
+  std::unique_ptr<int> own(new int(7));
+  EXPECT_TRUE(vix::IsManagedMemory(own.get()));
+
+  const std::string path = ::testing::TempDir() + "newdelete_peek.txt";
+  std::ofstream(path) << "some text";
+  PeekBuffer buffer;
+  ASSERT_NE(buffer.open(path, std::ios::in), nullptr);
+  ASSERT_EQ(buffer.sgetc(), 's');
+  ASSERT_NE(buffer.Buffer(), nullptr);
+  EXPECT_FALSE(vix::IsManagedMemory(buffer.Buffer()));
+  buffer.close(); // handed back to the C heap, with no complaint
+  std::remove(path.c_str());
+
+  void* heap = std::malloc(64);
+  EXPECT_FALSE(vix::IsManagedMemory(heap));
+  std::free(heap);
+}
+
+// A manager over a caller's block counts that block as managed memory only
+// while it lives: the caller may free the block afterwards.
+TEST(GlobalNew, ACallersBlockIsManagedWhileItsManagerLives) {
+  constexpr size_t kBlock = 4 << 20;
+  void* block = std::malloc(kBlock);
+  ASSERT_NE(block, nullptr);
+  {
+    vix::CMemoryManager manager(block, kBlock, 1 << 20, 2 << 20, false);
+    EXPECT_TRUE(vix::IsManagedMemory(static_cast<char*>(block) + kBlock / 2));
+    EXPECT_FALSE(vix::IsManagedMemory(static_cast<char*>(block) + kBlock));
+  }
+  EXPECT_FALSE(vix::IsManagedMemory(static_cast<char*>(block) + kBlock / 2));
+  std::free(block);
+}
+
+#endif
 
 } // namespace

@@ -104,6 +104,9 @@ public:
   CMemoryManager(CMemoryManager& parent, bool debug);
   CMemoryManager(const CMemoryManager&) = delete;
   CMemoryManager& operator=(const CMemoryManager&) = delete;
+  // A manager over a caller's block no longer counts that block as managed
+  // memory (the caller may free it).
+  ~CMemoryManager();
 
   // Allocation. The result is the block or null (see each kind's failure).
   void* Allocate(uint32_t kind, size_t size, int32_t alignment, const char* file, int32_t line);
@@ -214,6 +217,8 @@ private:
   bool mbTempLocked = false;
   int32_t mAllocationState = EPUSHWHAT_ASSETS;
   CMemoryManager* mpParent = nullptr;
+  // The block this manager counted as managed memory, if any.
+  void* mpRegisteredBlock = nullptr;
 };
 
 // The process-wide root manager, created on first use.
@@ -231,6 +236,10 @@ MemoryManagerResolver SetCurrentMemoryManagerResolver(MemoryManagerResolver reso
 inline MemoryTag::MemoryTag(const char* name) : mName(name) { GetCurrentMemoryManager()->PushTag(name, this); }
 
 inline MemoryTag::~MemoryTag() { CMemoryManager::PopTag(this); }
+
+// True when the address lies in the block of a memory manager (the root's,
+// or one a caller gave a manager of its own); every zone lies in one.
+bool IsManagedMemory(const void* pointer);
 
 inline void CMemoryManager::PopTag(MemoryTag* tag) {
   CMemoryManager* current = GetCurrentMemoryManager();

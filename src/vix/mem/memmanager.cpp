@@ -7,6 +7,7 @@
 #include "vix/mem/vixmem.h"
 
 #include <atomic>
+#include <mutex>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #include <sys/mman.h>
@@ -120,9 +121,81 @@ CMemoryManager::CMemoryManager(CMemoryManager& parent, bool debug)
   ConstructZoneManagers(debug, storage);
 }
 
+namespace {
+
+// The blocks managers were built over, kept for the program's life (managers
+// over a block of their own are made once and never destroyed).
+struct ManagedBlocks {
+  static constexpr int kMaxBlocks = 16;
+  std::atomic<uintptr_t> begin[kMaxBlocks] = {};
+  std::atomic<uintptr_t> end[kMaxBlocks] = {};
+  std::atomic<int> count{0};
+};
+
+ManagedBlocks& Blocks() {
+  static ManagedBlocks sBlocks;
+  return sBlocks;
+}
+
+bool InRegisteredBlock(uintptr_t address);
+
+std::mutex& BlocksMutex() {
+  static std::mutex sMutex;
+  return sMutex;
+}
+
+// A block carved from another manager's block is covered already: false.
+bool RegisterManagedBlock(void* block, size_t size) {
+  std::lock_guard<std::mutex> lock(BlocksMutex());
+  if (InRegisteredBlock(reinterpret_cast<uintptr_t>(block)))
+    return false;
+  ManagedBlocks& blocks = Blocks();
+  const int slot = blocks.count.load(std::memory_order_acquire);
+  VIX_ASSERT(slot < ManagedBlocks::kMaxBlocks);
+  blocks.begin[slot].store(reinterpret_cast<uintptr_t>(block), std::memory_order_relaxed);
+  blocks.end[slot].store(reinterpret_cast<uintptr_t>(block) + size, std::memory_order_relaxed);
+  blocks.count.store(slot + 1, std::memory_order_release);
+  return true;
+}
+
+void UnregisterManagedBlock(void* block) {
+  std::lock_guard<std::mutex> lock(BlocksMutex());
+  ManagedBlocks& blocks = Blocks();
+  const int count = blocks.count.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) {
+    if (blocks.begin[i].load(std::memory_order_relaxed) != reinterpret_cast<uintptr_t>(block))
+      continue;
+    blocks.begin[i].store(blocks.begin[count - 1].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    blocks.end[i].store(blocks.end[count - 1].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    blocks.count.store(count - 1, std::memory_order_release);
+    return;
+  }
+}
+
+bool InRegisteredBlock(uintptr_t address) {
+  const ManagedBlocks& blocks = Blocks();
+  const int count = blocks.count.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i)
+    if (address >= blocks.begin[i].load(std::memory_order_relaxed) &&
+        address < blocks.end[i].load(std::memory_order_relaxed))
+      return true;
+  return false;
+}
+
+} // namespace
+
+CMemoryManager::~CMemoryManager() {
+  if (mpRegisteredBlock != nullptr)
+    UnregisterManagedBlock(mpRegisteredBlock);
+}
+
+bool IsManagedMemory(const void* pointer) { return InRegisteredBlock(reinterpret_cast<uintptr_t>(pointer)); }
+
 void CMemoryManager::Init(void* block, size_t blockSize, size_t frameSize, size_t listSize,
                           bool debug) {
   VIX_ASSERT(blockSize <= 0xFFFFFFFFu);
+  if (RegisterManagedBlock(block, blockSize))
+    mpRegisteredBlock = block;
   CFrameZone bootstrap(block, static_cast<uint32_t>(blockSize));
   BootstrapManager bootstrapManager(&bootstrap);
   void* storage[3];
