@@ -13,6 +13,10 @@
 
 class HUDManager;
 
+namespace vix::ent {
+class SceneInst;
+}
+
 namespace tolv {
 
 class TolvApplication;
@@ -43,6 +47,12 @@ struct WorldShell {
   void (*mOpenDialog)(vix::PoolString text, int32_t type, float width, float height) = nullptr;
   // The world number of a scene path, 0 for none.
   int (*mWorldIndex)(vix::PoolString path) = nullptr;
+  // The world number of a running game scene's current path; 0 for none or
+  // for a scene of another class.
+  int (*mSceneWorldIndex)(vix::ent::SceneInst* scene) = nullptr;
+  // The application's world debug and navigation-mesh drawing switches.
+  bool (*mDrawWorldDebug)(const TolvApplication& application) = nullptr;
+  bool (*mDrawNavMesh)(const TolvApplication& application) = nullptr;
 
   static WorldShell& Get();
 };

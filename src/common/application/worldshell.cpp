@@ -6,6 +6,7 @@
 #include "common/application/tolvapplication.h"
 #include "common/menu/hud.h"
 #include "common/menu/menumanager.h"
+#include "common/scene/tolvsceneinst.h"
 
 #include "vix/application/app_context.h"
 
@@ -37,6 +38,15 @@ void OpenDialog(vix::PoolString text, int32_t type, float width, float height) {
 
 int WorldIndex(vix::PoolString path) { return WorldIndexFromScenePath(path); }
 
+int SceneWorldIndex(vix::ent::SceneInst* scene) {
+  const auto* game = scene != nullptr ? dynamic_cast<const TolvSceneInst*>(scene) : nullptr;
+  return game != nullptr ? WorldIndexFromScenePath(game->mCurrentScenePath) : 0;
+}
+
+bool DrawWorldDebug(const TolvApplication& application) { return application.mbDrawWorldDebug; }
+
+bool DrawNavMesh(const TolvApplication& application) { return application.mbDrawNavMesh; }
+
 const bool gInstalled = [] {
   WorldShell& shell = WorldShell::Get();
   shell.mCurrentApplication = CurrentApplication;
@@ -48,6 +58,9 @@ const bool gInstalled = [] {
   shell.mSetPaused = SetPaused;
   shell.mOpenDialog = OpenDialog;
   shell.mWorldIndex = WorldIndex;
+  shell.mSceneWorldIndex = SceneWorldIndex;
+  shell.mDrawWorldDebug = DrawWorldDebug;
+  shell.mDrawNavMesh = DrawNavMesh;
   return true;
 }();
 

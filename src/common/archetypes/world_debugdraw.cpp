@@ -2,7 +2,6 @@
 // and the world camera's frustum, drawn after everything else.
 #include "common/archetypes/WorldArchetype.h"
 
-#include "common/application/tolvapplication.h"
 #include "common/archetypes/WorldShell.h"
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/collide/NavMesh.h"
@@ -49,9 +48,10 @@ void WorldArchetype::DebugDraw(GfxTarget* target, vix::ent::Entity* entity) cons
   // The materials below live for one drawing only: the target must not keep
   // one of them current, so the material current before is bound again.
   vix::lev2::GfxMaterial* previous = target->GetCurMaterial();
-  if (application->mbDrawWorldDebug)
+  const WorldShell& shell = WorldShell::Get();
+  if (shell.mDrawWorldDebug != nullptr && shell.mDrawWorldDebug(*application))
     DrawFrustum(target, entity);
-  if (application->mbDrawNavMesh) {
+  if (shell.mDrawNavMesh != nullptr && shell.mDrawNavMesh(*application)) {
     if (const auto* mesh = GetComponentDataTable().GetTypedData<ent::NavMeshData>())
       DrawNavMesh(target, *mesh);
   }

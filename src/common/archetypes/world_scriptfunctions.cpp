@@ -11,7 +11,6 @@
 #include "common/components/control/SimpleMovable.h"
 #include "common/components/control/Variables.h"
 #include "common/menu/hud.h"
-#include "common/scene/tolvsceneinst.h"
 
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/entity.h"
@@ -192,12 +191,8 @@ void WorldControllerInst::RocketHeadtoEnemy(vix::ent::Entity* rocket, float rang
 // Skull comments and flowers
 
 void WorldControllerInst::BuildSkullVoiceOvers(vix::ent::SceneInst* scene) {
-  static vix::rtti::Class* const sGameScene = vix::rtti::Class::FindClass("TolvSceneInst");
-  int world = 0;
   WorldShell& shell = WorldShell::Get();
-  if (scene != nullptr && sGameScene != nullptr && scene->GetClass()->IsSubclassOf(sGameScene) &&
-      shell.mWorldIndex != nullptr)
-    world = shell.mWorldIndex(static_cast<TolvSceneInst*>(scene)->mCurrentScenePath);
+  const int world = shell.mSceneWorldIndex != nullptr ? shell.mSceneWorldIndex(scene) : 0;
   mpSkullVoiceOvers = SkullVoiceOvers::Build(world);
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "platform/d3d9/types.h"
 
@@ -17,6 +19,16 @@ class Resource {
 public:
   Resource(const Resource&) = delete;
   Resource& operator=(const Resource&) = delete;
+
+  // Device objects live on the C heap, as a driver's own objects do: one
+  // made while a level's memory is current may be held past the level's end
+  // (an effect keeps the texture bound to it).
+  static void* operator new(size_t size) {
+    if (void* p = std::malloc(size))
+      return p;
+    throw std::bad_alloc();
+  }
+  static void operator delete(void* p) { std::free(p); }
 
   uint32_t AddRef() { return mForward ? mForward->AddRef() : ++mRefs; }
   uint32_t Release() {
