@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/d3d9/heap_allocator.h"
 #include "platform/d3d9/buffer.h"
 #include "platform/d3d9/program.h"
 #include "platform/d3d9/surface.h"
@@ -179,7 +180,8 @@ private:
   GlState* mGl = nullptr;
   LostState mLost = LostState::None;
   bool mInScene = false;
-  std::unordered_set<Resource*> mResources;
+  std::unordered_set<Resource*, std::hash<Resource*>, std::equal_to<Resource*>, HeapAllocator<Resource*>>
+      mResources;
 
   // Recorded state.
   uint32_t mRs[static_cast<uint32_t>(RenderState::Count)];
@@ -214,7 +216,7 @@ private:
     Surface* depth;
     uint32_t name;
   };
-  std::vector<Fbo> mFbos;
+  std::vector<Fbo, HeapAllocator<Fbo>> mFbos;
   uint32_t mVao = 0;
   uint32_t mSamplers[kMaxSamplers] = {};
   VertexDecl* mBoundDecl = nullptr;
