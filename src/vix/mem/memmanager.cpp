@@ -123,8 +123,7 @@ CMemoryManager::CMemoryManager(CMemoryManager& parent, bool debug)
 
 namespace {
 
-// The blocks managers were built over, kept for the program's life (managers
-// over a block of their own are made once and never destroyed).
+// The blocks managers were built over, each while its manager lives.
 struct ManagedBlocks {
   static constexpr int kMaxBlocks = 16;
   std::atomic<uintptr_t> begin[kMaxBlocks] = {};
@@ -137,7 +136,15 @@ ManagedBlocks& Blocks() {
   return sBlocks;
 }
 
-bool InRegisteredBlock(uintptr_t address);
+bool InRegisteredBlock(uintptr_t address) {
+  const ManagedBlocks& blocks = Blocks();
+  const int count = blocks.count.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i)
+    if (address >= blocks.begin[i].load(std::memory_order_relaxed) &&
+        address < blocks.end[i].load(std::memory_order_relaxed))
+      return true;
+  return false;
+}
 
 std::mutex& BlocksMutex() {
   static std::mutex sMutex;
@@ -170,16 +177,6 @@ void UnregisterManagedBlock(void* block) {
     blocks.count.store(count - 1, std::memory_order_release);
     return;
   }
-}
-
-bool InRegisteredBlock(uintptr_t address) {
-  const ManagedBlocks& blocks = Blocks();
-  const int count = blocks.count.load(std::memory_order_acquire);
-  for (int i = 0; i < count; ++i)
-    if (address >= blocks.begin[i].load(std::memory_order_relaxed) &&
-        address < blocks.end[i].load(std::memory_order_relaxed))
-      return true;
-  return false;
 }
 
 } // namespace
