@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/win32/heap_allocator.h"
 #include "platform/d3d9/types.h"
 
 namespace plat::gfx {

@@ -43,6 +43,8 @@
 #include "mix_reverb.h"
 #include "mix_sound.h"
 
+#include "platform/win32/heap_allocator.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -186,8 +188,10 @@ private:
   MixRolloffCallback mRolloff = nullptr;
   void* mpRolloffUser = nullptr;
   MixReverb mReverb;
-  std::vector<Event> mEvents;
-  std::vector<float> mSource, mFiltered, mSend;
+  // On the C heap: the render grows them on SDL's thread, whatever level's
+  // memory the engine has current then.
+  HeapVector<Event> mEvents;
+  HeapVector<float> mSource, mFiltered, mSend;
   float mTail[2 * kRampFrames] = {};
   float mTailSend[kRampFrames] = {};
   int miTailFrames = 0; // frames of the tail still to play

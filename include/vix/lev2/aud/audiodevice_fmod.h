@@ -9,6 +9,7 @@
 #include "vix/lev2/aud/audiodevice.h"
 
 #include "platform/fmod/mix_system.h"
+#include "platform/win32/heap_allocator.h"
 
 #include <array>
 #include <map>
@@ -101,8 +102,13 @@ public:
 private:
   plat::mix::MixSystem mSystem;
   int miPauseCount = 0;
-  // The voice records of every playback this device has played.
-  std::map<const AudioInstrumentPlayback*, std::array<AudDevPbFmod, AudioInstrumentPlayback::kmaxvoices>>
+  // The voice records of every playback this device has played. The mixer's
+  // channels point at them for as long as the device lives, past the level
+  // that played the sound: they are kept on the C heap, not in the memory of
+  // the level current when a playback first plays.
+  using VoiceRecords = std::array<AudDevPbFmod, AudioInstrumentPlayback::kmaxvoices>;
+  std::map<const AudioInstrumentPlayback*, VoiceRecords, std::less<const AudioInstrumentPlayback*>,
+           plat::HeapAllocator<std::pair<const AudioInstrumentPlayback* const, VoiceRecords>>>
       mVoiceRecords;
   plat::mix::MixDsp mFilterDsps[kmaxchannels];
   FmodBiquadState mFilterStates[kmaxchannels];

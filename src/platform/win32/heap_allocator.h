@@ -1,13 +1,15 @@
-// An allocator over the C heap for the device's own bookkeeping: a driver
-// keeps its lists in memory of its own, whatever memory the engine has
-// current when a list grows.
+// An allocator over the C heap for the platform layer's own bookkeeping (the
+// drawing device's objects, the mixer's lists): a driver keeps its lists in
+// memory of its own, whatever memory the engine has current when a list
+// grows, and on whatever thread it grows.
 #pragma once
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
-namespace plat::gfx {
+namespace plat {
 
 template <class T> struct HeapAllocator {
   using value_type = T;
@@ -28,4 +30,9 @@ template <class T> struct HeapAllocator {
   template <class U> bool operator!=(const HeapAllocator<U>&) const { return false; }
 };
 
-} // namespace plat::gfx
+// A list on the C heap: a device object's texels, uniforms and elements stay
+// whole when the object outlives the level it was made in, and the mixer's
+// lists may grow on the audio thread whatever level runs.
+template <class T> using HeapVector = std::vector<T, HeapAllocator<T>>;
+
+} // namespace plat

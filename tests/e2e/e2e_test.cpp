@@ -1,0 +1,353 @@
+// The game played end to end on the sample world, by keys only, as grix runs
+// it: the legal screens, the main menu with its profile slots, a new game in
+// level 1_0 whose intro cinematic is skipped with the chord, play with the
+// display, the keyboard's exit chord through 1_1 out of world 1 (the
+// level-end screen), level 2_1, and the pause menu back to the main menu.
+// Frames are read back at each step; the saved profile and the mixer's
+// output are checked on the way.
+//
+// Every heap block the program's own code makes while a level runs belongs
+// to that level and goes with it, the test framework's records included. So
+// the walk notes what it finds in static storage, and the test reports it
+// once the last level has ended.
+#include "e2e_driver.h"
+#include "e2e_frames.h"
+
+#include "common/application/gameprofile.h"
+#include "common/application/levels.h"
+#include "common/application/profilesfile.h"
+#include "common/application/tolvapplication.h"
+#include "common/menu/hud.h"
+#include "common/menu/levelend.h"
+#include "common/menu/menumanager.h"
+#include "common/scene/tolvsceneinst.h"
+
+#include "vix/application/app_context.h"
+#include "vix/lev2/aud/audiodevice_fmod.h"
+#include "vix/lev2/gfx/gfxtarget.h"
+
+#include "platform/d3dx9/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using e2e::Rect;
+using e2e::Shot;
+using gametest::Driver;
+using gametest::Frame;
+using gametest::FramesUntil;
+using gametest::PushKey;
+using gametest::TapKey;
+
+// ---------------------------------------------------------------------------
+// What the walk found, kept out of the heap.
+
+char gCheckpoint[64] = "start";
+char gFailures[16384];
+size_t gFailuresLength = 0;
+
+void Note(const char* format, ...) {
+  if (gFailuresLength + 1 >= sizeof gFailures)
+    return;
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  const int written = std::snprintf(gFailures + gFailuresLength, sizeof gFailures - gFailuresLength, "[%s] %s\n",
+                                    gCheckpoint, line);
+  if (written > 0)
+    gFailuresLength = std::min(sizeof gFailures - 1, gFailuresLength + size_t(written));
+}
+
+#define E2E_CHECK(condition, ...)                                                                                  \
+  ((condition) ? true : (Note(__VA_ARGS__), false))
+
+void Checkpoint(const char* name) { std::snprintf(gCheckpoint, sizeof gCheckpoint, "%s", name); }
+
+// ---------------------------------------------------------------------------
+// The game's state.
+
+const char* ScenePath() {
+  tolv::TolvSceneInst* scene = Driver().GetScene();
+  return scene != nullptr && scene->mCurrentScenePath.c_str() != nullptr ? scene->mCurrentScenePath.c_str() : "";
+}
+
+bool InScene(const char* path) { return std::strcmp(ScenePath(), path) == 0; }
+
+const char* TopMenu() {
+  tolv::Menu* top = MenuManager::GetTopMenu();
+  return top != nullptr && top->mName.c_str() != nullptr ? top->mName.c_str() : "";
+}
+
+bool OnMainMenu() {
+  return InScene("data://levels/menu/menu.qsx") && std::strcmp(TopMenu(), "Main") == 0 && !MenuManager::IsPaused();
+}
+
+// Frames of a running scene, for its timers and streams to move on.
+void Frames(int count) {
+  for (int i = 0; i < count; ++i)
+    Frame();
+}
+
+// Holds the keys for one frame, then lets them go.
+void Chord(std::initializer_list<SDL_Scancode> keys) {
+  for (SDL_Scancode key : keys)
+    PushKey(key, true);
+  Frame();
+  for (SDL_Scancode key : keys)
+    PushKey(key, false);
+  Frame();
+}
+
+// ---------------------------------------------------------------------------
+// The mixer's output.
+
+// The root mean square of a tenth of a second of the mixer's output, rendered
+// directly while the output device is held.
+double MixerLevel() {
+  auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice());
+  if (device == nullptr)
+    return -1.0;
+  plat::mix::MixSystem& mixer = device->GetMixSystem();
+  static float sOut[2 * 4410];
+  mixer.SetOutputPaused(true);
+  mixer.Render(sOut, 4410);
+  mixer.SetOutputPaused(false);
+  double sum = 0.0;
+  for (float v : sOut)
+    sum += double(v) * double(v);
+  return std::sqrt(sum / double(2 * 4410));
+}
+
+void ExpectMusic() {
+  const double level = MixerLevel();
+  E2E_CHECK(level > 1e-3, "the mixer's output is silent while music plays (rms %g)", level);
+}
+
+// ---------------------------------------------------------------------------
+// Frames and their pixels.
+
+// The letterbox texture's first texel, read as the game reads it.
+uint32_t LetterboxColour() {
+  uint32_t rgb = 0xFF00FFu;
+  std::FILE* file = std::fopen(VIX_SAMPLE_DATA "menuhud/textures/letterbox.tga", "rb");
+  if (file == nullptr)
+    return rgb;
+  static uint8_t sBytes[65536];
+  const size_t size = std::fread(sBytes, 1, sizeof sBytes, file);
+  std::fclose(file);
+  plat::dxx::Image image;
+  if (plat::dxx::ReadImage(sBytes, size, &image) && image.info.format == plat::gfx::Format::A8R8G8B8 &&
+      !image.surfaces.empty()) {
+    std::memcpy(&rgb, image.Data(image.Surface(0, 0)), 4);
+    rgb &= 0xFFFFFFu;
+  }
+  return rgb;
+}
+
+// A frame drawn again without the display, for what only the display draws.
+const Shot& ShotWithoutDisplay(const char* name) {
+  HUDManager& hud = HUDManager::GetRef();
+  hud.mbEnabled = false;
+  Driver().draw();
+  hud.mbEnabled = true;
+  return e2e::TakeShot(name);
+}
+
+// The main menu's profile slots: the left half of the screen, 40 rows each,
+// from row 90, 70 rows apart.
+constexpr int kSlotStep = 70;
+Rect SlotRect(const Shot& shot, int slot) {
+  return Rect{12, 92 + kSlotStep * slot, shot.w / 2 - 12, 128 + kSlotStep * slot};
+}
+
+// ---------------------------------------------------------------------------
+// The walk. False when it cannot go on.
+
+bool WalkToTheMenu() {
+  Checkpoint("start");
+  Driver();
+  E2E_CHECK(e2e::LegalScreensShown(), "the legal screens were not shown");
+  E2E_CHECK(FramesUntil(OnMainMenu, 10), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu());
+  Frames(10);
+  Checkpoint("menu");
+  const Shot& menu = e2e::TakeShot("menu");
+  if (!E2E_CHECK(menu.Valid(), "the window cannot be read back"))
+    return false;
+  // The title, white over the backdrop's sky.
+  const int cx = menu.w / 2;
+  const double title = e2e::ShareUnlike(menu, Rect{cx - 100, 8, cx + 100, 48}, cx - 100, 8, 48);
+  E2E_CHECK(title > 0.05, "no title at the top of the main menu (%.3f of its band drawn)", title);
+  // The selected first slot looks unlike the others, which look alike.
+  const double selected = e2e::ShareDifferingAt(menu, SlotRect(menu, 0), 0, kSlotStep, 24);
+  const double unselected = e2e::ShareDifferingAt(menu, SlotRect(menu, 1), 0, kSlotStep, 24);
+  E2E_CHECK(selected > 0.2 && selected > 2 * unselected,
+            "the selected slot does not stand out: %.3f of it differs from the next slot, %.3f of that from the third",
+            selected, unselected);
+  ExpectMusic();
+  return OnMainMenu();
+}
+
+bool WalkIntoTheIntro() {
+  Checkpoint("new game");
+  TapKey(SDL_SCANCODE_RETURN);
+  if (!E2E_CHECK(FramesUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 10),
+                 "level 1_0 did not start: scene <%s>", ScenePath()))
+    return false;
+  Checkpoint("intro");
+  HUDManager& hud = HUDManager::GetRef();
+  E2E_CHECK(FramesUntil([&] { return hud.mbLetterbox; }, 5), "the intro cinematic shows no letterbox");
+  // Once the fade-in is over the bars show their own colour.
+  E2E_CHECK(FramesUntil([&] { return hud.meFadeMode == HUDManager::EFADE_NONE; }, 200),
+            "the intro's fade-in does not end");
+  Frame();
+  const Shot& intro = e2e::TakeShot("intro");
+  const int bar = int(hud.mfLetterboxFraction * float(intro.h));
+  const uint32_t colour = LetterboxColour();
+  const double top = e2e::ShareNear(intro, Rect{0, 0, intro.w, bar - 1}, colour, 6);
+  const double bottom = e2e::ShareNear(intro, Rect{0, intro.h - bar + 1, intro.w, intro.h}, colour, 6);
+  const double middle = e2e::ShareNear(intro, Rect{0, bar + 1, intro.w, intro.h - bar - 1}, colour, 6);
+  E2E_CHECK(top > 0.99 && bottom > 0.99, "the letterbox bars (%d rows of #%06x) cover %.3f at the top, %.3f at the bottom",
+            bar, colour, top, bottom);
+  E2E_CHECK(middle < 0.9, "between the bars the scene does not show (%.3f of #%06x)", middle, colour);
+  return true;
+}
+
+bool WalkIntoPlay() {
+  Checkpoint("skip");
+  HUDManager& hud = HUDManager::GetRef();
+  // The chord: 1 and C held, then Return.
+  PushKey(SDL_SCANCODE_1, true);
+  PushKey(SDL_SCANCODE_C, true);
+  Frame();
+  Chord({SDL_SCANCODE_RETURN});
+  PushKey(SDL_SCANCODE_1, false);
+  PushKey(SDL_SCANCODE_C, false);
+  if (!E2E_CHECK(FramesUntil([&] { return !hud.mbLetterbox && hud.mbShowHud; }, 20),
+                 "the chord did not skip the intro (letterbox %d, display %d)", hud.mbLetterbox, hud.mbShowHud))
+    return false;
+  Frames(5);
+  Checkpoint("play");
+  const Shot& play = e2e::TakeShot("play");
+  const Shot& bare = ShotWithoutDisplay("play-without-display");
+  // The first life bar's portrait, 96 pixels square, 30 from the left and
+  // 20 above the bottom.
+  const Rect portrait{30, play.h - 116, 126, play.h - 20};
+  const double drawn = e2e::ShareDiffering(play, bare, portrait, 8);
+  E2E_CHECK(drawn > 0.3, "the display's first life bar is not drawn over the scene (%.3f of it)", drawn);
+  ExpectMusic();
+  return true;
+}
+
+bool WalkOutOfWorldOne() {
+  Checkpoint("exit 1_0");
+  Chord({SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3});
+  if (!E2E_CHECK(FramesUntil([] { return InScene("data://levels/1/1/1_1.qsx"); }, 10),
+                 "the exit chord did not lead from 1_0 to 1_1: scene <%s>", ScenePath()))
+    return false;
+  E2E_CHECK(!LevelEndScreen::GetRef().mbActive, "the level-end screen shows inside world 1");
+  Frames(5);
+  const Shot& last = e2e::TakeShot("1_1");
+  Checkpoint("exit 1_1");
+  Chord({SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3});
+  if (!E2E_CHECK(FramesUntil([] { return LevelEndScreen::GetRef().mbActive; }, 5),
+                 "leaving world 1 shows no level-end screen: scene <%s>", ScenePath()))
+    return false;
+  Frames(3);
+  Checkpoint("level end");
+  const Shot& end = e2e::TakeShot("level-end");
+  const Rect whole{0, 0, end.w, end.h};
+  E2E_CHECK(e2e::ShareDiffering(end, last, whole, 8) > 0.8, "the level-end screen does not cover the level");
+  // The panels down the middle, framed over the background: a column through
+  // them crosses their edges, one beside them crosses none of them.
+  const int panels = e2e::EdgesDown(end, end.w / 2 - 150, 0, end.h, 64);
+  const int beside = e2e::EdgesDown(end, 8, 0, end.h, 64);
+  E2E_CHECK(panels >= 8 && beside < panels / 2,
+            "the level-end panels are not drawn (%d edges down through them, %d beside them)", panels, beside);
+  Checkpoint("2_1");
+  TapKey(SDL_SCANCODE_RETURN);
+  return E2E_CHECK(FramesUntil([] { return InScene("data://levels/2/1/2_1.qsx"); }, 10),
+                   "the level-end screen did not lead on to 2_1: scene <%s>", ScenePath());
+}
+
+bool WalkBackToTheMenu() {
+  Checkpoint("pause");
+  Frames(5);
+  ExpectMusic();
+  TapKey(SDL_SCANCODE_ESCAPE);
+  if (!E2E_CHECK(FramesUntil([] { return MenuManager::IsPaused() && std::strcmp(TopMenu(), "Pause") == 0; }, 5),
+                 "Escape does not pause level 2_1: top menu <%s>, paused %d", TopMenu(), MenuManager::IsPaused()))
+    return false;
+  Checkpoint("exit to menu");
+  TapKey(SDL_SCANCODE_DOWN);
+  TapKey(SDL_SCANCODE_RETURN);
+  E2E_CHECK(std::strcmp(TopMenu(), "Exit Confirm") == 0, "the pause menu's exit item asks nothing: <%s>", TopMenu());
+  TapKey(SDL_SCANCODE_RETURN);
+  if (!E2E_CHECK(FramesUntil(OnMainMenu, 10), "no main menu after the exit: scene <%s>, top menu <%s>", ScenePath(),
+                 TopMenu()))
+    return false;
+  Frames(5);
+  Checkpoint("menu again");
+  const Shot& again = e2e::TakeShot("menu-again");
+  const Shot& menu = e2e::ShotNamed("menu");
+  // The first slot now shows the profile's progress; the last is as it was.
+  const double first = e2e::ShareDiffering(again, menu, SlotRect(again, 0), 24);
+  const double last = e2e::ShareDiffering(again, menu, SlotRect(again, 2), 24);
+  E2E_CHECK(first > 0.02 && last < 0.02,
+            "the main menu does not show the played slot (%.3f of it changed, %.3f of the last slot)", first, last);
+  return true;
+}
+
+// Ends the running level as the program's end would: the menus closed and
+// the level's context gone, so that what the test framework keeps lives on.
+void EndTheLevel() {
+  WinApptor<TolvApptor>& driver = Driver();
+  if (LevelEndScreen::GetRef().mbActive)
+    TapKey(SDL_SCANCODE_RETURN);
+  while (MenuManager::IsPaused())
+    MenuManager::SetMenuPaused(false);
+  while (MenuManager::GetStackSize() > 0)
+    MenuManager::PopMenu();
+  if (driver.GetScene() != nullptr)
+    driver.EndScene();
+}
+
+TEST(EndToEnd, PlaysTheSampleWorldByKeys) {
+  const bool walked = WalkToTheMenu() && WalkIntoTheIntro() && WalkIntoPlay() && WalkOutOfWorldOne() &&
+                      WalkBackToTheMenu();
+  EndTheLevel();
+  EXPECT_TRUE(walked) << "the walk stopped at " << gCheckpoint;
+  EXPECT_EQ(gFailuresLength, 0u) << gFailures;
+  if (gFailuresLength != 0 || !walked) {
+    // The frames of every checkpoint reached, in a folder that stays.
+    std::string folder = ::testing::TempDir() + "e2e-frames-XXXXXX";
+    if (::mkdtemp(folder.data()) != nullptr) {
+      e2e::SaveShots(folder.c_str());
+      ADD_FAILURE() << "the frames of the checkpoints are in " << folder;
+    }
+  }
+
+  // The profile as saved: slot 0 in use, world 1 finished, 2_1 the last
+  // scene entered.
+  const std::filesystem::path folder = std::filesystem::path(e2e::ConfigFolder()) / "GrixTheGame";
+  ASSERT_TRUE(std::filesystem::exists(folder / "profiles.qsx"));
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  ASSERT_EQ(tolv::ProfilesFile(folder).Load(profiles), tolv::ProfilesFile::ELOAD_OK);
+  EXPECT_TRUE(profiles[0].InUse);
+  EXPECT_EQ(profiles[0].HighestLevel, 2);
+  EXPECT_STREQ(profiles[0].LastSceneLoaded, "levels/2/1/2_1");
+  EXPECT_FALSE(profiles[1].InUse);
+  EXPECT_FALSE(profiles[2].InUse);
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// Driving the game's driver in a test program as the window system would:
+// frames, key presses and window events through SDL's queue, and standard
+// output caught without the heap. A program that uses these helpers defines
+// Driver(), which starts its driver on first use.
+#pragma once
+
+#include "game/gamemain.h"
+
+#include "platform/win32/window.h"
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace gametest {
+
+// The program's driver, started the first time.
+WinApptor<TolvApptor>& Driver();
+
+// Standard output of the body into `out` (at most size - 1 characters and a
+// terminating zero), through a temporary file and not the heap: a frame may
+// change the application context, and a block made in one context and freed
+// in another is lost (with a complaint).
+template <typename Body> void CaptureInto(char* out, size_t size, Body body) {
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  std::FILE* file = std::tmpfile();
+  if (saved < 0 || file == nullptr) {
+    body();
+    out[0] = '\0';
+    return;
+  }
+  ::dup2(::fileno(file), STDOUT_FILENO);
+  body();
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::rewind(file);
+  const size_t read = std::fread(out, 1, size - 1, file);
+  out[read] = '\0';
+  std::fclose(file);
+}
+
+// One frame; with `printed`, what it printed to standard output.
+inline void Frame(std::string* printed = nullptr) {
+  WinApptor<TolvApptor>& driver = Driver();
+  if (printed == nullptr) {
+    driver.update();
+    return;
+  }
+  static char sPrinted[65536];
+  CaptureInto(sPrinted, sizeof sPrinted, [&] { driver.update(); });
+  *printed = sPrinted;
+}
+
+// Frames until the predicate holds, at most `limit`; false when it never did.
+template <typename Predicate> bool FramesUntil(Predicate done, int limit = 20) {
+  for (int i = 0; i < limit; ++i) {
+    if (done())
+      return true;
+    Frame();
+  }
+  return done();
+}
+
+// A key press or release by scancode, sent to the game window. Safe from any
+// thread (SDL's queue and the key state it feeds are).
+inline void PushKeyTo(uint32_t windowId, SDL_Scancode scancode, bool down) {
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.windowID = windowId;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  SDL_PushEvent(&event);
+}
+
+inline void PushKey(SDL_Scancode scancode, bool down) {
+  PushKeyTo(Driver().GetWindowHandle()->Id(), scancode, down);
+}
+
+// A window event of the game window.
+inline void PushWindowEvent(SDL_WindowEventID id) {
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = Driver().GetWindowHandle()->Id();
+  event.window.event = uint8_t(id);
+  SDL_PushEvent(&event);
+}
+
+// Presses and releases a key across two frames.
+inline void TapKey(SDL_Scancode scancode) {
+  PushKey(scancode, true);
+  Frame();
+  PushKey(scancode, false);
+  Frame();
+}
+
+} // namespace gametest
