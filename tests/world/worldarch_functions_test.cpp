@@ -17,6 +17,7 @@
 
 #include "pkg/ent/entity.h"
 #include "pkg/script/script.h"
+#include "vix/application/app_context.h"
 #include "vix/kernel/random.h"
 #include "vix/lev2/aud/audiostream.h"
 #include "vix/reflect/Description.h"
@@ -337,7 +338,7 @@ TEST(SkullVoiceOvers, DrawFourStreamsPerCharacterByTheRuleInCharacterOrder) {
   for (const Case& c : cases) {
     const std::vector<std::string> expected = ExpectedDraws(c.mSeed, c.mWorld);
     vix::SRand(c.mSeed);
-    const tolv::SkullVoiceOvers* tables = tolv::SkullVoiceOvers::Build(c.mWorld);
+    const auto tables = tolv::SkullVoiceOvers::Build(c.mWorld);
     EXPECT_EQ(BuiltNames(*tables), expected) << "seed " << c.mSeed << " world " << c.mWorld;
     for (const auto& table : tables->mTables)
       EXPECT_EQ(table.mCursor, 0u);
@@ -357,7 +358,7 @@ TEST(SkullVoiceOvers, WorldListsAreDrawnByTheirShareAndNeverInAWorldWithout) {
   const int levels = 200;
   vix::SRand(11);
   for (int level = 0; level < levels; ++level) {
-    const tolv::SkullVoiceOvers* tables = tolv::SkullVoiceOvers::Build(3);
+    const auto tables = tolv::SkullVoiceOvers::Build(3);
     for (int character = 0; character < 4; ++character)
       for (const vix::lev2::AudioStream* stream : tables->mTables[character].mStreams)
         world_draws[character] += std::string(stream->GetName().c_str()).find("/3/") != std::string::npos ? 1 : 0;
@@ -365,6 +366,23 @@ TEST(SkullVoiceOvers, WorldListsAreDrawnByTheirShareAndNeverInAWorldWithout) {
   const float share[4] = {0.6f, 0.4f, 0.4f, 0.6f}; // Quorr, Kesh, Grix, Tobble
   for (int character = 0; character < 4; ++character)
     EXPECT_NEAR(float(world_draws[character]) / float(levels * 4), share[character], 0.06f) << character;
+}
+
+// A level's tables are made in the level's memory, which the level's end
+// drops whole: nothing the next level builds may reach back into it.
+TEST(SkullVoiceOvers, EachLevelBuildsTablesOfItsOwnInItsOwnMemory) {
+  InitializeOnce();
+  ServeSkullStreams();
+  vix::AppContextStack& contexts = vix::AppContextStack::GetRef();
+  for (int level = 0; level < 3; ++level) {
+    contexts.Push();
+    {
+      const auto tables = tolv::SkullVoiceOvers::Build(1);
+      for (const auto& table : tables->mTables)
+        EXPECT_EQ(table.mStreams.size(), size_t(tolv::SkullVoiceOvers::kDrawsPerCharacter)) << level;
+    }
+    contexts.Pop();
+  }
 }
 
 TEST(SkullVoiceOvers, APlayFunctionPlaysTheNextOfItsFourAndComesBackToTheFirst) {

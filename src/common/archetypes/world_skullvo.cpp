@@ -89,12 +89,8 @@ const char* const* SkullVoiceOvers::WorldList(int character, int world, size_t& 
   return list.mNames;
 }
 
-SkullVoiceOvers* SkullVoiceOvers::Build(int world) {
-  // The tables outlive their level: a script of the next level's start may
-  // still play from them. They go with the program.
-  static std::vector<std::unique_ptr<SkullVoiceOvers>> sMade;
-  sMade.push_back(std::make_unique<SkullVoiceOvers>());
-  SkullVoiceOvers* tables = sMade.back().get();
+std::unique_ptr<SkullVoiceOvers> SkullVoiceOvers::Build(int world) {
+  auto tables = std::make_unique<SkullVoiceOvers>();
   for (int character = 0; character < ENUMCHARACTERS; ++character) {
     const List general = kGeneral[character];
     const List local = WorldListOf(character, world);
