@@ -7,15 +7,6 @@
 
 namespace vix::lev2 {
 
-namespace {
-
-std::vector<std::unique_ptr<XgmAnimChannel>>& ChannelStore() {
-  static std::vector<std::unique_ptr<XgmAnimChannel>> sStore;
-  return sStore;
-}
-
-} // namespace
-
 void XgmAnim::Describe() {
   asset::AssetClass* clazz = GetClassStatic();
   // Made when the classes are initialised; they live as long as the class.
@@ -56,12 +47,12 @@ void XgmAnim::Empty() {
 }
 
 XgmAnimChannel* XgmAnim::KeepChannel(XgmAnimChannel* channel) {
-  ChannelStore().push_back(std::unique_ptr<XgmAnimChannel>(channel));
+  mChannels.push_back(std::unique_ptr<XgmAnimChannel>(channel));
   return channel;
 }
 
 void XgmAnim::DiscardChannel(XgmAnimChannel* channel) {
-  auto& store = ChannelStore();
+  auto& store = mChannels;
   for (size_t i = store.size(); i-- > 0;) {
     if (store[i].get() == channel) {
       store.erase(store.begin() + ptrdiff_t(i));

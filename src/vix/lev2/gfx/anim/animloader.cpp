@@ -64,7 +64,7 @@ bool AnimFileReader::Fail(const char* format, ...) {
   vixprintf("ERROR: animation <%s>: %s\n", mPath.c_str(), text);
   mAnim.Empty();
   for (size_t i = 0; i < mMade.size(); ++i)
-    XgmAnim::DiscardChannel(mMade[i]);
+    mAnim.DiscardChannel(mMade[i]);
   mMade.clear();
   return false;
 }
@@ -153,7 +153,7 @@ bool AnimFileReader::ReadChannel(AnimReader& reader, ChunkInputStream& header, C
     return Fail("channel <%s>: %d samples from offset %d end beyond \"animdata\" (%d bytes)", channelname,
                 mAnim.GetNumFrames(), idataoffset, animdata.milength);
   }
-  XgmAnim::KeepChannel(channel);
+  mAnim.KeepChannel(channel);
   mMade.push_back(channel);
   channel->SetChannelName(AddPooledString(channelname));
   channel->SetObjectName(AddPooledString(objectname));
