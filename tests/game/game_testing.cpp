@@ -59,31 +59,6 @@ void MakeGameFolder() {
     ADD_FAILURE() << "cannot enter " << root;
 }
 
-// Standard output of the body into the buffer, through a file and not the
-// heap: a frame may change the application context, and a block made in one
-// context and freed in another is lost (with a complaint).
-template <typename Body> void CaptureInto(char* out, size_t size, Body body) {
-  std::fflush(stdout);
-  const int saved = ::dup(STDOUT_FILENO);
-  std::FILE* file = std::tmpfile();
-  if (saved < 0 || file == nullptr) {
-    body();
-    out[0] = '\0';
-    return;
-  }
-  ::dup2(::fileno(file), STDOUT_FILENO);
-  body();
-  std::fflush(stdout);
-  ::dup2(saved, STDOUT_FILENO);
-  ::close(saved);
-  std::rewind(file);
-  const size_t read = std::fread(out, 1, size - 1, file);
-  out[read] = '\0';
-  std::fclose(file);
-}
-
-char gPrinted[65536];
-
 } // namespace
 
 WinApptor<TolvApptor>& Driver() {
@@ -109,43 +84,6 @@ const char* FirstFramePrinted() {
 const std::string& GameFolder() {
   Driver();
   return gGameFolder;
-}
-
-void Frame(std::string* printed) {
-  WinApptor<TolvApptor>& driver = Driver();
-  if (printed == nullptr) {
-    driver.update();
-    return;
-  }
-  CaptureInto(gPrinted, sizeof gPrinted, [&] { driver.update(); });
-  *printed = gPrinted;
-}
-
-void PushKey(SDL_Scancode scancode, bool down) {
-  SDL_Event event;
-  SDL_zero(event);
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.windowID = Driver().GetWindowHandle()->Id();
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-  SDL_PushEvent(&event);
-}
-
-void PushWindowEvent(SDL_WindowEventID id) {
-  SDL_Event event;
-  SDL_zero(event);
-  event.type = SDL_WINDOWEVENT;
-  event.window.windowID = Driver().GetWindowHandle()->Id();
-  event.window.event = uint8_t(id);
-  SDL_PushEvent(&event);
-}
-
-void TapKey(SDL_Scancode scancode) {
-  PushKey(scancode, true);
-  Frame();
-  PushKey(scancode, false);
-  Frame();
 }
 
 void BackToMenuLevel() {

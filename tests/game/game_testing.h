@@ -5,9 +5,7 @@
 // SDL's queue, as the window's own do.
 #pragma once
 
-#include "game/gamemain.h"
-
-#include <SDL.h>
+#include "testing/game_driver.h"
 
 #include <string>
 
@@ -17,31 +15,13 @@ namespace gametest {
 constexpr int kConfiguredWidth = 400;
 constexpr int kConfiguredHeight = 300;
 
-// Starts the driver the first time (legal screens skipped through "-scene"
-// naming the menu level).
-WinApptor<TolvApptor>& Driver();
+// Driver() starts the driver the first time, the legal screens skipped through
+// "-scene" naming the menu level.
+
 // What the driver's first frame printed.
 const char* FirstFramePrinted();
 // The game folder (the working folder of the program once started).
 const std::string& GameFolder();
-
-// One frame; with `printed`, what it printed to standard output.
-void Frame(std::string* printed = nullptr);
-// Frames until the predicate holds, at most `limit`; false when it never did.
-template <typename Predicate> bool FramesUntil(Predicate done, int limit = 20) {
-  for (int i = 0; i < limit; ++i) {
-    if (done())
-      return true;
-    Frame();
-  }
-  return done();
-}
-
-// A key press or release by scancode, and a window event of the game window.
-void PushKey(SDL_Scancode scancode, bool down);
-void PushWindowEvent(SDL_WindowEventID event);
-// Presses and releases a key across two frames.
-void TapKey(SDL_Scancode scancode);
 
 // Every allocation follows the current application context, and a running
 // level has a context of its own, released with the level: a test object made

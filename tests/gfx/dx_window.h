@@ -120,30 +120,38 @@ inline void UseEngineShaders(vix::lev2::GfxWindow* window, const std::string& da
   vix::lev2::GfxEnv::GetRef()->SetLoaderTarget(window);
 }
 
-// The top-left w x h pixels of the device's back buffer, 0xAARRGGBB, rows
-// from the top; empty when it cannot be read.
-inline std::vector<uint32_t> BackBufferPixels(int w, int h) {
+// The top-left w x h pixels of the device's back buffer into `out` (w * h
+// words, 0xAARRGGBB, rows from the top); false when it cannot be read.
+inline bool BackBufferPixelsInto(uint32_t* out, int w, int h) {
   namespace pg = plat::gfx;
   pg::Device* device = vix::lev2::GfxTargetDX::GetDevice();
-  std::vector<uint32_t> pixels;
   pg::Surface* rt = nullptr;
   if (device->GetBackBuffer(0, 0, &rt) != pg::Result::Ok)
-    return pixels;
+    return false;
+  bool read = false;
   pg::Surface* mem = nullptr;
   pg::LockedRect lr{};
   if (device->CreateOffscreenPlainSurface(rt->Width(), rt->Height(), rt->GetFormat(),
                                           pg::Pool::SystemMem, &mem) == pg::Result::Ok) {
     if (device->GetRenderTargetData(rt, mem) == pg::Result::Ok &&
         mem->LockRect(&lr, nullptr, pg::kLockReadOnly) == pg::Result::Ok) {
-      pixels.resize(size_t(w) * size_t(h));
       for (int y = 0; y < h; ++y)
-        std::memcpy(&pixels[size_t(y) * size_t(w)], static_cast<const char*>(lr.bits) + y * lr.pitch,
+        std::memcpy(out + size_t(y) * size_t(w), static_cast<const char*>(lr.bits) + y * lr.pitch,
                     size_t(w) * 4);
       mem->UnlockRect();
+      read = true;
     }
     mem->Release();
   }
   rt->Release();
+  return read;
+}
+
+// The same into a vector; empty when it cannot be read.
+inline std::vector<uint32_t> BackBufferPixels(int w, int h) {
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+  if (!BackBufferPixelsInto(pixels.data(), w, h))
+    pixels.clear();
   return pixels;
 }
 
