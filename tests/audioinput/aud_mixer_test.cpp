@@ -4,6 +4,7 @@
 #include "aud_mixer_testing.h"
 
 #include "testing/death.h"
+#include "vix/application/app_context.h"
 #include "vix/kernel/debug.h"
 #include "vix/lev2/aud/audiodevice_fmod.h"
 #include "vix/lev2/aud/audiostream.h"
@@ -11,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -91,6 +93,30 @@ TEST_F(Mixer, OneShotVoiceEndsAndItsSlotGoesIdleAtTheNextUpdate) {
   EXPECT_EQ(pb->GetActiveCount(), 1); // the end reaches the slot in Update
   mDevice.Update(0.0f);
   EXPECT_EQ(pb->GetActiveCount(), 0);
+}
+
+// A level's memory is dropped whole when it ends. A voice started in one
+// level ends in the next, and the mixer renders on: the voice's records and
+// the mixer's working lists are not in the memory of the level current when
+// they were made.
+TEST_F(Mixer, AVoiceStartedInOneLevelEndsInTheNext) {
+  AudioProgram* program = Bank({AudioInstrumentZoneRecord()}, false, 2000);
+  vix::AppContextStack& contexts = vix::AppContextStack::GetRef();
+  contexts.Push();
+  AudioInstrumentPlayback* pb = mDevice.PlaySound(program, Note(60));
+  EXPECT_GT(Rms(Render(mDevice, 512), 0), 0.1);
+  contexts.Pop();
+  contexts.Push();
+  {
+    // The next level's first blocks, written over.
+    std::vector<uint8_t> next(1 << 16, 0xCD);
+    const std::vector<float> out = Render(mDevice, 4000);
+    EXPECT_EQ(pb->GetActiveCount(), 1);
+    mDevice.Update(0.0f);
+    EXPECT_EQ(pb->GetActiveCount(), 0);
+    EXPECT_EQ(std::count(next.begin(), next.end(), uint8_t(0xCD)), ptrdiff_t(next.size()));
+  }
+  contexts.Pop();
 }
 
 TEST_F(Mixer, FilterAttenuatesAboveTheCutoffAndCutoffZeroPasses) {

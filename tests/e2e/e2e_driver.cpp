@@ -5,6 +5,7 @@
 // while the start-up shows them.
 #include "e2e_driver.h"
 
+#include "testing/game_leak_suppressions.h"
 #include "testing/temp_folder.h"
 
 #include <pthread.h>

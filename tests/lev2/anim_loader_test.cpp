@@ -2,6 +2,7 @@
 // copied per kind, the static pose in name order, and damaged files.
 #include "anim_testing.h"
 #include "testing/death.h"
+#include "vix/application/app_context.h"
 #include "vix/asset/AssetClass.h"
 #include "vix/lev2/gfx/anim/animation.h"
 
@@ -38,6 +39,28 @@ TEST(AnimLoader, ReadsAJointChannelWithOneSamplePerFrame) {
   EXPECT_FLOAT_EQ(hip->GetFrame(2).mTrans.z, 9.0f);
   EXPECT_FLOAT_EQ(hip->GetFrame(2).mRot.x, 1.0f);
   EXPECT_TRUE(anim.GetMaterialChannels().empty());
+}
+
+// Each level loads its animations in its own memory, which the level's end
+// drops whole: the channels go with their animation, and nothing the next
+// level reads reaches back into the memory of the one before.
+TEST(AnimLoader, EachLevelReadsItsAnimationsIntoItsOwnMemory) {
+  const std::vector<unsigned char> bytes = animtest::BuildFromText(kHip);
+  // Read once before any level, as the start-up reads its preloads: the
+  // names the reader interns then belong to the program.
+  XgmAnim preloaded;
+  ASSERT_TRUE(animtest::LoadBytes(preloaded, bytes));
+  vix::AppContextStack& contexts = vix::AppContextStack::GetRef();
+  for (int level = 0; level < 3; ++level) {
+    contexts.Push();
+    {
+      XgmAnim anim;
+      ASSERT_TRUE(animtest::LoadBytes(anim, bytes)) << level;
+      ASSERT_NE(anim.FindJointChannel(AddPooledString("hip")), nullptr) << level;
+      EXPECT_FLOAT_EQ(anim.FindJointChannel(AddPooledString("hip"))->GetFrame(2).mTrans.z, 9.0f) << level;
+    }
+    contexts.Pop();
+  }
 }
 
 TEST(AnimLoader, FilesChannelsOfEachKindByUsage) {

@@ -5,6 +5,10 @@
 
 #include "d3d9_fixture.h"
 
+#include "vix/application/app_context.h"
+
+#include <vector>
+
 namespace vixtest {
 namespace {
 
@@ -335,6 +339,29 @@ TEST_F(GfxDeviceTest, PointSizeAndSpriteCoordinates) {
   EXPECT_LT(red(bottomLeft), 20) << Hex(bottomLeft);
   EXPECT_GT(green(bottomLeft), 235) << Hex(bottomLeft);
   p->Release();
+  d->Release();
+}
+
+// A device object may outlive the level whose memory was current when it
+// was made (the engine keeps one declaration per vertex format): its own
+// lists stay whole when the next level's memory is written.
+TEST_F(GfxDeviceTest, ADeclarationMadeInOneLevelStaysWholeInTheNext) {
+  vix::AppContextStack& contexts = vix::AppContextStack::GetRef();
+  contexts.Push();
+  const VertexElement el[] = {{0, 0, DeclType::Float3, DeclUsage::Position, 0},
+                              {0, 12, DeclType::Color, DeclUsage::Color, 0}};
+  VertexDecl* d = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateVertexDeclaration(el, 2, &d));
+  contexts.Pop();
+  contexts.Push();
+  {
+    std::vector<uint8_t> next(1 << 16, 0xCD);
+    ASSERT_EQ(d->Elements().size(), 2u);
+    EXPECT_EQ(d->Elements()[0].type, DeclType::Float3);
+    EXPECT_EQ(d->Elements()[1].offset, 12);
+    EXPECT_EQ(d->Elements()[1].usage, DeclUsage::Color);
+  }
+  contexts.Pop();
   d->Release();
 }
 
