@@ -64,7 +64,7 @@ struct Scene {
       for (int j = 0; j < kJoints; ++j) {
         auto* channel = new XgmDecompAnimChannel(vix::PoolString(), skeleton.GetJointName(j),
                                                  vix::AddPooledLiteral("Joint"));
-        anims[a].KeepChannel(channel);
+        XgmAnim::KeepChannel(channel);
         channel->ReserveFrames(kFrames);
         for (int f = 0; f < kFrames; ++f) {
           const DecompMatrix d = RandomSample(rnd);

@@ -92,7 +92,7 @@ struct World {
     anim.SetNumFrames(kFrames);
     for (int j = 0; j < kJoints; ++j) {
       auto* channel = new XgmDecompAnimChannel(vix::PoolString(), model.RefSkel().GetJointName(j), P("Joint"));
-      anim.KeepChannel(channel);
+      XgmAnim::KeepChannel(channel);
       channel->ReserveFrames(kFrames);
       for (int f = 0; f < kFrames; ++f) {
         DecompMatrix d;

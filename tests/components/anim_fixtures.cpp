@@ -32,7 +32,7 @@ std::unique_ptr<XgmAnim> MakeAnim(const Rig& rig, int frames, float tag) {
   for (int j = 0; j < rig.Skeleton().GetNumJoints(); ++j) {
     auto* channel = new XgmDecompAnimChannel(vix::PoolString(), rig.Skeleton().GetJointName(j),
                                              vix::AddPooledLiteral("Joint"));
-    anim->KeepChannel(channel);
+    XgmAnim::KeepChannel(channel);
     channel->ReserveFrames(frames);
     for (int f = 0; f < frames; ++f) {
       DecompMatrix d;

@@ -516,7 +516,7 @@ protected:
     rig.Model().AdoptMaterial(skin);
     uv = animfix::MakeAnim(rig, 20, 400.0f);
     auto* channel = new vix::lev2::XgmMatrixAnimChannel(P("skin"), P("uv"), P("UvTransform"));
-    uv->KeepChannel(channel);
+    vix::lev2::XgmAnim::KeepChannel(channel);
     channel->ReserveFrames(20);
     for (int f = 0; f < 20; ++f) {
       vix::TMatrix4<float> m;

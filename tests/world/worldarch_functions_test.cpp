@@ -338,7 +338,7 @@ TEST(SkullVoiceOvers, DrawFourStreamsPerCharacterByTheRuleInCharacterOrder) {
   for (const Case& c : cases) {
     const std::vector<std::string> expected = ExpectedDraws(c.mSeed, c.mWorld);
     vix::SRand(c.mSeed);
-    const auto tables = tolv::SkullVoiceOvers::Build(c.mWorld);
+    const tolv::SkullVoiceOvers* tables = tolv::SkullVoiceOvers::Build(c.mWorld);
     EXPECT_EQ(BuiltNames(*tables), expected) << "seed " << c.mSeed << " world " << c.mWorld;
     for (const auto& table : tables->mTables)
       EXPECT_EQ(table.mCursor, 0u);
@@ -358,7 +358,7 @@ TEST(SkullVoiceOvers, WorldListsAreDrawnByTheirShareAndNeverInAWorldWithout) {
   const int levels = 200;
   vix::SRand(11);
   for (int level = 0; level < levels; ++level) {
-    const auto tables = tolv::SkullVoiceOvers::Build(3);
+    const tolv::SkullVoiceOvers* tables = tolv::SkullVoiceOvers::Build(3);
     for (int character = 0; character < 4; ++character)
       for (const vix::lev2::AudioStream* stream : tables->mTables[character].mStreams)
         world_draws[character] += std::string(stream->GetName().c_str()).find("/3/") != std::string::npos ? 1 : 0;
@@ -368,19 +368,26 @@ TEST(SkullVoiceOvers, WorldListsAreDrawnByTheirShareAndNeverInAWorldWithout) {
     EXPECT_NEAR(float(world_draws[character]) / float(levels * 4), share[character], 0.06f) << character;
 }
 
-// A level's tables are made in the level's memory, which the level's end
-// drops whole: nothing the next level builds may reach back into it.
-TEST(SkullVoiceOvers, EachLevelBuildsTablesOfItsOwnInItsOwnMemory) {
+// A level's memory is dropped whole when the level ends: the tables a level
+// builds stay whole, and the next level's build reaches nothing of it.
+TEST(SkullVoiceOvers, TablesBuiltInOneLevelStayWholeInTheNext) {
   InitializeOnce();
   ServeSkullStreams();
   vix::AppContextStack& contexts = vix::AppContextStack::GetRef();
+  const tolv::SkullVoiceOvers* before = nullptr;
   for (int level = 0; level < 3; ++level) {
     contexts.Push();
+    const tolv::SkullVoiceOvers* tables = tolv::SkullVoiceOvers::Build(1);
+    for (const auto& table : tables->mTables)
+      EXPECT_EQ(table.mStreams.size(), size_t(tolv::SkullVoiceOvers::kDrawsPerCharacter)) << level;
     {
-      const auto tables = tolv::SkullVoiceOvers::Build(1);
-      for (const auto& table : tables->mTables)
-        EXPECT_EQ(table.mStreams.size(), size_t(tolv::SkullVoiceOvers::kDrawsPerCharacter)) << level;
+      std::vector<uint8_t> next(1 << 16, 0xCD); // the level's memory, written over
+      if (before != nullptr) {
+        for (const auto& table : before->mTables)
+          EXPECT_EQ(table.mStreams.size(), size_t(tolv::SkullVoiceOvers::kDrawsPerCharacter)) << level;
+      }
     }
+    before = tables;
     contexts.Pop();
   }
 }

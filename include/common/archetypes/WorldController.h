@@ -107,7 +107,6 @@ public:
   static constexpr int kAttachTriggers[4] = {178, 172, 181, 183};
 
   WorldControllerInst(const WorldControllerData* data, vix::ent::Entity* entity);
-  ~WorldControllerInst() override;
 
   // The world controller receives no events.
   bool Notify(const vix::event::Event*) override { return false; }
@@ -179,8 +178,8 @@ public:
   const vix::vector<WorldContact>& GetContacts() const { return mContacts; }
   int32_t GetNumControllers() const { return miNumControllers; }
   TolvApplication* GetApplication() const { return mpApplication; }
-  SkullVoiceOvers* GetSkullVoiceOvers() const { return mpSkullVoiceOvers.get(); }
-  void SetSkullVoiceOvers(std::unique_ptr<SkullVoiceOvers> tables);
+  SkullVoiceOvers* GetSkullVoiceOvers() const { return mpSkullVoiceOvers; }
+  void SetSkullVoiceOvers(SkullVoiceOvers* tables) { mpSkullVoiceOvers = tables; }
 
   // Script functions of the projectiles: the vector and the distance from
   // one entity to another (zero, respectively the largest float, when either
@@ -273,7 +272,7 @@ private:
   bool mbCinematicRunning = false;
   bool mbCinematicSkippable = false;
   int32_t miNumControllers = 0;
-  std::unique_ptr<SkullVoiceOvers> mpSkullVoiceOvers;
+  SkullVoiceOvers* mpSkullVoiceOvers = nullptr;
   std::shared_ptr<void> mpDebugDrawable;
   vix::ent::SceneInst* mpScene = nullptr;
   // Scratch of the contact pass, kept to spare allocations.

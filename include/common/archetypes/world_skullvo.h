@@ -6,7 +6,6 @@
 #include "vix/kernel/vixvector.h"
 
 #include <cstddef>
-#include <memory>
 
 namespace vix::lev2 {
 class AudioStream;
@@ -30,9 +29,9 @@ struct SkullVoiceOvers {
 
   // Draws the four streams of each character for world `world` (0 for
   // none) with the engine's generator. A stream that cannot be declared or
-  // loaded stops the program ("stream"). The caller owns the tables: the
-  // world controller keeps its level's, made in the level's memory.
-  static std::unique_ptr<SkullVoiceOvers> Build(int world);
+  // loaded stops the program ("stream"). The tables live until the program
+  // ends.
+  static SkullVoiceOvers* Build(int world);
 
   // The name list a character draws from: the general list, or the list of
   // the world (empty for a world without one). Names are relative to

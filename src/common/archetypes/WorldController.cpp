@@ -3,7 +3,6 @@
 #include "common/archetypes/WorldController.h"
 
 #include "common/archetypes/WorldShell.h"
-#include "common/archetypes/world_skullvo.h"
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/control/CineControllable.h"

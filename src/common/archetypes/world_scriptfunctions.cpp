@@ -190,13 +190,6 @@ void WorldControllerInst::RocketHeadtoEnemy(vix::ent::Entity* rocket, float rang
 ///////////////////////////////////////////////////////////////////////////////
 // Skull comments and flowers
 
-// The tables go with their world controller: both live in the level's memory.
-WorldControllerInst::~WorldControllerInst() = default;
-
-void WorldControllerInst::SetSkullVoiceOvers(std::unique_ptr<SkullVoiceOvers> tables) {
-  mpSkullVoiceOvers = std::move(tables);
-}
-
 void WorldControllerInst::BuildSkullVoiceOvers(vix::ent::SceneInst* scene) {
   WorldShell& shell = WorldShell::Get();
   const int world = shell.mSceneWorldIndex != nullptr ? shell.mSceneWorldIndex(scene) : 0;

@@ -35,7 +35,7 @@ enum class UniformType : uint32_t {
 };
 
 struct UniformInfo {
-  std::string name;   // without a trailing "[0]"
+  HeapString name;    // without a trailing "[0]"
   UniformType type;
   uint32_t arraySize; // 1 for a plain uniform
 };
@@ -97,7 +97,7 @@ private:
   };
   void Upload(Variant& v, uint32_t vi);
 
-  std::string mVertexBody, mFragmentBody;
+  HeapString mVertexBody, mFragmentBody;
   HeapVector<UniformInfo> mUniforms;
   HeapVector<Slot> mSlots;
   Variant mVariants[kVariants];

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/win32/heap_allocator.h"
 #include "platform/d3d9/types.h"
+#include "platform/heap_allocator.h"
 
 namespace plat::gfx {
 

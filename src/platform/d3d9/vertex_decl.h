@@ -4,7 +4,7 @@
 // nothing.
 #pragma once
 
-#include <vector>
+#include "platform/heap_allocator.h"
 
 #include "platform/d3d9/resource.h"
 

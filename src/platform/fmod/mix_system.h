@@ -43,7 +43,7 @@
 #include "mix_reverb.h"
 #include "mix_sound.h"
 
-#include "platform/win32/heap_allocator.h"
+#include "platform/heap_allocator.h"
 
 #include <atomic>
 #include <cstdint>
@@ -178,7 +178,8 @@ private:
   MixResult Account(size_t bytes);
 
   mutable std::recursive_mutex mLock;
-  std::vector<Channel> mChannels;
+  // The mixer's lists grow during levels (and on the output's thread): the C heap.
+  plat::HeapVector<Channel> mChannels;
   int miNumChannels = 0;
   bool mbInitialised = false;
   bool mbMasterPaused = false;
@@ -188,10 +189,8 @@ private:
   MixRolloffCallback mRolloff = nullptr;
   void* mpRolloffUser = nullptr;
   MixReverb mReverb;
-  // On the C heap: the render grows them on SDL's thread, whatever level's
-  // memory the engine has current then.
-  HeapVector<Event> mEvents;
-  HeapVector<float> mSource, mFiltered, mSend;
+  plat::HeapVector<Event> mEvents;
+  plat::HeapVector<float> mSource, mFiltered, mSend;
   float mTail[2 * kRampFrames] = {};
   float mTailSend[kRampFrames] = {};
   int miTailFrames = 0; // frames of the tail still to play

@@ -9,7 +9,7 @@
 #include "vix/lev2/aud/audiodevice.h"
 
 #include "platform/fmod/mix_system.h"
-#include "platform/win32/heap_allocator.h"
+#include "platform/heap_allocator.h"
 
 #include <array>
 #include <map>
@@ -107,9 +107,7 @@ private:
   // that played the sound: they are kept on the C heap, not in the memory of
   // the level current when a playback first plays.
   using VoiceRecords = std::array<AudDevPbFmod, AudioInstrumentPlayback::kmaxvoices>;
-  std::map<const AudioInstrumentPlayback*, VoiceRecords, std::less<const AudioInstrumentPlayback*>,
-           plat::HeapAllocator<std::pair<const AudioInstrumentPlayback* const, VoiceRecords>>>
-      mVoiceRecords;
+  plat::HeapMap<const AudioInstrumentPlayback*, VoiceRecords> mVoiceRecords;
   plat::mix::MixDsp mFilterDsps[kmaxchannels];
   FmodBiquadState mFilterStates[kmaxchannels];
   FmodStreamPlaybackHandle mStreamHandles[kmaxstreams];

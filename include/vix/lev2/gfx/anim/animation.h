@@ -10,9 +10,6 @@
 #include "vix/lev2/gfx/anim/animchannel.h"
 #include "vix/lev2/gfx/materialinst.h"
 
-#include <memory>
-#include <vector>
-
 namespace vix::lev2 {
 
 class XgmAnimState;
@@ -44,20 +41,17 @@ public:
   // Frame count 0 and every table emptied; the channels are not freed.
   void Empty();
 
-  // The animation owns its channels: the loader hands it every channel it
-  // makes, and they go with the animation (with the memory of the level that
-  // loaded it).
-  XgmAnimChannel* KeepChannel(XgmAnimChannel* channel);
-  // Frees a channel of this animation that none of its tables refers to (a
-  // load that failed).
-  void DiscardChannel(XgmAnimChannel* channel);
+  // Channels live until the program ends; the loader hands every channel it
+  // makes to this store.
+  static XgmAnimChannel* KeepChannel(XgmAnimChannel* channel);
+  // Frees a channel that no animation refers to (a load that failed).
+  static void DiscardChannel(XgmAnimChannel* channel);
 
 private:
   int miNumFrames = 0;
   JointChannelsType mJointAnimationChannels;
   MaterialChannelsType mMaterialAnimationChannels;
   StaticPoseType mPose;
-  std::vector<std::unique_ptr<XgmAnimChannel>> mChannels;
 };
 
 // Reads ".xga" files (".gga" names read the ".xga" file of the same name).

@@ -1,11 +1,25 @@
 #include "vix/lev2/gfx/anim/animation.h"
 
 #include "vix/lev2/gfx/anim/animstate.h"
+#include "vix/mem/system_heap.h"
 
 #include <memory>
 #include <vector>
 
 namespace vix::lev2 {
+
+namespace {
+
+// The channels live as long as the program, so the store's list does too: on
+// the C heap, whichever level's memory is current when it grows.
+using ChannelList = std::vector<std::unique_ptr<XgmAnimChannel>, SystemAllocator<std::unique_ptr<XgmAnimChannel>>>;
+
+ChannelList& ChannelStore() {
+  static ChannelList sStore;
+  return sStore;
+}
+
+} // namespace
 
 void XgmAnim::Describe() {
   asset::AssetClass* clazz = GetClassStatic();
@@ -47,12 +61,12 @@ void XgmAnim::Empty() {
 }
 
 XgmAnimChannel* XgmAnim::KeepChannel(XgmAnimChannel* channel) {
-  mChannels.push_back(std::unique_ptr<XgmAnimChannel>(channel));
+  ChannelStore().push_back(std::unique_ptr<XgmAnimChannel>(channel));
   return channel;
 }
 
 void XgmAnim::DiscardChannel(XgmAnimChannel* channel) {
-  auto& store = mChannels;
+  auto& store = ChannelStore();
   for (size_t i = store.size(); i-- > 0;) {
     if (store[i].get() == channel) {
       store.erase(store.begin() + ptrdiff_t(i));
