@@ -22,6 +22,13 @@ namespace {
 WinApptor<TolvApptor>* gpDriver = nullptr;
 char gConfigFolder[512];
 bool gbStarted = false;
+double gStartupSeconds = 0.0;
+
+double Now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // Taps the Return key (a skip key of the legal screens) every tenth of a
 // second until stopped. A plain thread: nothing of it comes from the
@@ -58,6 +65,8 @@ const char* ConfigFolder() { return gConfigFolder; }
 
 bool LegalScreensShown() { return gbStarted && !gpDriver->IsSkipLegal(); }
 
+double StartupSeconds() { return gStartupSeconds; }
+
 } // namespace e2e
 
 WinApptor<TolvApptor>& gametest::Driver() {
@@ -72,9 +81,11 @@ WinApptor<TolvApptor>& gametest::Driver() {
     static char arg0[] = "grix";
     static char* argv[] = {arg0, nullptr};
     LegalScreenSkipper skipper;
+    const double start = Now();
     skipper.Start();
     gpDriver = tolv::StartGame(1, argv);
     skipper.Stop();
+    gStartupSeconds = Now() - start;
     gbStarted = true;
   }
   return *gpDriver;

@@ -12,5 +12,7 @@ namespace e2e {
 const char* ConfigFolder();
 // Whether the driver started and showed the legal screens.
 bool LegalScreensShown();
+// The wall-clock seconds of the start-up, legal screens included.
+double StartupSeconds();
 
 } // namespace e2e

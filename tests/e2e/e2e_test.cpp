@@ -14,15 +14,12 @@
 #include "e2e_frames.h"
 
 #include "common/application/gameprofile.h"
-#include "common/application/levels.h"
 #include "common/application/profilesfile.h"
-#include "common/application/tolvapplication.h"
 #include "common/menu/hud.h"
 #include "common/menu/levelend.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
 
-#include "vix/application/app_context.h"
 #include "vix/lev2/aud/audiodevice_fmod.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 
@@ -178,6 +175,9 @@ bool WalkToTheMenu() {
   Checkpoint("start");
   Driver();
   E2E_CHECK(e2e::LegalScreensShown(), "the legal screens were not shown");
+  // The controls screen alone stays a minute unless a key skips it.
+  E2E_CHECK(e2e::StartupSeconds() < 60.0, "the legal screens were not skipped by keys: the start-up took %.1f s",
+            e2e::StartupSeconds());
   E2E_CHECK(FramesUntil(OnMainMenu, 10), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu());
   Frames(10);
   Checkpoint("menu");
@@ -308,24 +308,11 @@ bool WalkBackToTheMenu() {
   return true;
 }
 
-// Ends the running level as the program's end would: the menus closed and
-// the level's context gone, so that what the test framework keeps lives on.
-void EndTheLevel() {
-  WinApptor<TolvApptor>& driver = Driver();
-  if (LevelEndScreen::GetRef().mbActive)
-    TapKey(SDL_SCANCODE_RETURN);
-  while (MenuManager::IsPaused())
-    MenuManager::SetMenuPaused(false);
-  while (MenuManager::GetStackSize() > 0)
-    MenuManager::PopMenu();
-  if (driver.GetScene() != nullptr)
-    driver.EndScene();
-}
-
 TEST(EndToEnd, PlaysTheSampleWorldByKeys) {
   const bool walked = WalkToTheMenu() && WalkIntoTheIntro() && WalkIntoPlay() && WalkOutOfWorldOne() &&
                       WalkBackToTheMenu();
-  EndTheLevel();
+  // What the test framework keeps from here on must outlive the levels.
+  gametest::EndRunningLevel();
   EXPECT_TRUE(walked) << "the walk stopped at " << gCheckpoint;
   EXPECT_EQ(gFailuresLength, 0u) << gFailures;
   if (gFailuresLength != 0 || !walked) {

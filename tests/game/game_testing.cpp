@@ -108,14 +108,7 @@ void EndTestScene() {
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     Frame();
   }
-  if (LevelEndScreen::GetRef().mbActive)
-    TapKey(SDL_SCANCODE_RETURN);
-  while (MenuManager::IsPaused())
-    MenuManager::SetMenuPaused(false);
-  while (MenuManager::GetStackSize() > 0)
-    MenuManager::PopMenu();
-  if (driver.GetScene() != nullptr)
-    driver.EndScene();
+  EndRunningLevel();
   gbLevelEndDone = false;
   // The next scene is the menu level again.
   driver.SetPendingScenePath(tolv::GetMenuScenePath().c_str());

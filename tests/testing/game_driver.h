@@ -6,6 +6,9 @@
 
 #include "game/gamemain.h"
 
+#include "common/menu/levelend.h"
+#include "common/menu/menumanager.h"
+
 #include "platform/win32/window.h"
 
 #include <SDL.h>
@@ -99,6 +102,21 @@ inline void TapKey(SDL_Scancode scancode) {
   Frame();
   PushKey(scancode, false);
   Frame();
+}
+
+// Ends the running level as leaving the program would: the level-end screen
+// taken down, the pause lifted, the menus closed and the scene released with
+// its application context.
+inline void EndRunningLevel() {
+  WinApptor<TolvApptor>& driver = Driver();
+  if (LevelEndScreen::GetRef().mbActive)
+    TapKey(SDL_SCANCODE_RETURN);
+  while (MenuManager::IsPaused())
+    MenuManager::SetMenuPaused(false);
+  while (MenuManager::GetStackSize() > 0)
+    MenuManager::PopMenu();
+  if (driver.GetScene() != nullptr)
+    driver.EndScene();
 }
 
 } // namespace gametest
