@@ -373,10 +373,15 @@ TEST(SkullVoiceOvers, WorldListsAreDrawnByTheirShareAndNeverInAWorldWithout) {
 TEST(SkullVoiceOvers, TablesBuiltInOneLevelStayWholeInTheNext) {
   InitializeOnce();
   ServeSkullStreams();
+  // The same draws once before any level: their streams are the program's
+  // assets, as the preloaded ones are.
+  vix::SRand(7);
+  tolv::SkullVoiceOvers::Build(1);
   vix::AppContextStack& contexts = vix::AppContextStack::GetRef();
   const tolv::SkullVoiceOvers* before = nullptr;
   for (int level = 0; level < 3; ++level) {
     contexts.Push();
+    vix::SRand(7);
     const tolv::SkullVoiceOvers* tables = tolv::SkullVoiceOvers::Build(1);
     for (const auto& table : tables->mTables)
       EXPECT_EQ(table.mStreams.size(), size_t(tolv::SkullVoiceOvers::kDrawsPerCharacter)) << level;
