@@ -126,6 +126,15 @@ double MixerLevel() {
   return std::sqrt(sum / double(2 * 4410));
 }
 
+// Whether a sound of a bank (not a stream) plays on the mixer.
+bool InstrumentPlaying() {
+  vix::lev2::AudioDevice* device = vix::lev2::AudioDevice::GetDevice();
+  for (int i = 0; i < vix::lev2::AudioDevice::kmaxplaybacks; ++i)
+    if (device->GetPlayback(i).GetActiveCount() > 0)
+      return true;
+  return false;
+}
+
 void ExpectMusic() {
   const double level = MixerLevel();
   E2E_CHECK(level > 1e-3, "the mixer's output is silent while music plays (rms %g)", level);
@@ -195,6 +204,17 @@ bool WalkToTheMenu() {
             "the selected slot does not stand out: %.3f of it differs from the next slot, %.3f of that from the third",
             selected, unselected);
   ExpectMusic();
+  // The cursor sounds through the mixer as it moves to the second slot and
+  // back.
+  PushKey(SDL_SCANCODE_DOWN, true);
+  Frame();
+  E2E_CHECK(InstrumentPlaying(), "moving the cursor plays no sound");
+  PushKey(SDL_SCANCODE_DOWN, false);
+  Frame();
+  TapKey(SDL_SCANCODE_UP);
+  tolv::Menu* main = MenuManager::GetTopMenu();
+  E2E_CHECK(main != nullptr && main->mItems.size() == 3 && main->GetSelectedItem() == main->mItems[0],
+            "the cursor is not back on the first of three slots");
   return OnMainMenu();
 }
 
