@@ -1,6 +1,7 @@
 // The replaced global allocation operators: every variant, zero filling,
 // alignment, unique blocks for 0 bytes, and use from several threads.
 #include "vix/mem/memmanager.h"
+#include "vix/mem/system_heap.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,36 @@ TEST(GlobalNew, TheProgramsBlocksAreManagedAndALibrarysAreNot) {
   void* heap = std::malloc(64);
   EXPECT_FALSE(vix::IsManagedMemory(heap));
   std::free(heap);
+}
+
+// Inside a program-memory scope the program's own blocks come from the C
+// heap too (nested scopes included), on that thread only; outside it they are
+// managed again, and a block made inside may be freed outside with no
+// complaint.
+TEST(GlobalNew, AProgramMemoryScopeServesTheProgramFromTheCHeap) {
+  std::unique_ptr<int> inside, nested, otherThread;
+  {
+    vix::SystemHeapScope scope;
+    inside.reset(new int(1));
+    {
+      vix::SystemHeapScope again;
+      nested.reset(new int(2));
+    }
+    std::thread([&] { otherThread.reset(new int(3)); }).join();
+    EXPECT_TRUE(vix::SystemHeapScope::Active());
+  }
+  EXPECT_FALSE(vix::SystemHeapScope::Active());
+  std::unique_ptr<int> after(new int(4));
+  EXPECT_FALSE(vix::IsManagedMemory(inside.get()));
+  EXPECT_FALSE(vix::IsManagedMemory(nested.get()));
+  EXPECT_TRUE(vix::IsManagedMemory(otherThread.get()));
+  EXPECT_TRUE(vix::IsManagedMemory(after.get()));
+}
+
+// A container with the system allocator keeps its storage on the C heap.
+TEST(GlobalNew, TheSystemAllocatorsStorageIsNotManaged) {
+  std::vector<int, vix::SystemAllocator<int>> list(100, 7);
+  EXPECT_FALSE(vix::IsManagedMemory(list.data()));
 }
 
 // A manager over a caller's block counts that block as managed memory only

@@ -3,6 +3,7 @@
 
 #include "platform/d3dx9/effect.h"
 #include "platform/d3dx9/texture_io.h"
+#include "vix/mem/memmanager.h"
 
 #include <cstring>
 #include <string>
@@ -385,6 +386,33 @@ TEST_F(D3dx9EffectTest, CreatesFromAFile) {
   fx->Release();
   std::remove(path.c_str());
 }
+
+#if !defined(VIX_SYSTEM_ALLOCATOR)
+
+// The driver's objects are its own: an effect, a vertex declaration or a
+// program made while a level's memory is current is held past the level's
+// end, so nothing of theirs is made in the engine's managed memory.
+TEST_F(D3dx9EffectTest, TheDriversObjectsKeepNothingInManagedMemory) {
+  Effect* named = nullptr;
+  const char* name = "a/name/longer/than/any/short/string.fx";
+  ASSERT_EQ(Result::Ok, Effect::CreateFromMemory(mDevice, kEffect, std::strlen(kEffect), name, &named, nullptr));
+  EXPECT_FALSE(vix::IsManagedMemory(named));
+  EXPECT_FALSE(vix::IsManagedMemory(named->Name().data()));
+  named->Release();
+
+  EXPECT_FALSE(vix::IsManagedMemory(mDecl->Elements().data()));
+
+  Program* program = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateProgram("void main() { gl_Position = vec4(vix_Position.xyz, 1.0); }",
+                                               "uniform vec4 someColourWithALongName; void main() { vix_FragColor = someColourWithALongName; }",
+                                               &program, nullptr));
+  ASSERT_EQ(program->Uniforms().size(), 1u);
+  EXPECT_FALSE(vix::IsManagedMemory(program->Uniforms().data()));
+  EXPECT_FALSE(vix::IsManagedMemory(program->Uniforms()[0].name.data()));
+  program->Release();
+}
+
+#endif
 
 } // namespace
 } // namespace vixtest

@@ -1,6 +1,8 @@
 // The skull comment tables: the name lists and the level's draws.
 #include "common/archetypes/world_skullvo.h"
 
+#include "vix/mem/system_heap.h"
+
 #include "vix/asset/Asset.h"
 #include "vix/kernel/assert.h"
 #include "vix/kernel/random.h"
@@ -92,9 +94,16 @@ const char* const* SkullVoiceOvers::WorldList(int character, int world, size_t& 
 SkullVoiceOvers* SkullVoiceOvers::Build(int world) {
   // The tables outlive their level: a script of the next level's start may
   // still play from them. They go with the program.
-  static std::vector<std::unique_ptr<SkullVoiceOvers>> sMade;
-  sMade.push_back(std::make_unique<SkullVoiceOvers>());
-  SkullVoiceOvers* tables = sMade.back().get();
+  // So the tables and their lists are the program's memory, not the level's.
+  static std::vector<std::unique_ptr<SkullVoiceOvers>, vix::SystemAllocator<std::unique_ptr<SkullVoiceOvers>>> sMade;
+  SkullVoiceOvers* tables = nullptr;
+  {
+    vix::SystemHeapScope programMemory;
+    sMade.push_back(std::make_unique<SkullVoiceOvers>());
+    tables = sMade.back().get();
+    for (Table& table : tables->mTables)
+      table.mStreams.reserve(kDrawsPerCharacter);
+  }
   for (int character = 0; character < ENUMCHARACTERS; ++character) {
     const List general = kGeneral[character];
     const List local = WorldListOf(character, world);

@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/d3d9/heap_allocator.h"
+#include "platform/heap_allocator.h"
 #include "platform/d3d9/buffer.h"
 #include "platform/d3d9/program.h"
 #include "platform/d3d9/surface.h"

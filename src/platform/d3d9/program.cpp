@@ -63,8 +63,8 @@ void main() {
 )";
 
 // A body may carry a version line of its own; the prelude supplies it.
-std::string WithoutVersion(const std::string& body) {
-  std::string out = body;
+std::string WithoutVersion(std::string_view body) {
+  std::string out(body);
   size_t at = 0;
   while ((at = out.find("#version", at)) != std::string::npos) {
     out.replace(at, 2, "//");
@@ -74,7 +74,7 @@ std::string WithoutVersion(const std::string& body) {
 
 // Attributes, declared only when the body names them: inputs that exist cost
 // the vertex stage even when nothing reads them.
-std::string Attributes(const std::string& body) {
+std::string Attributes(std::string_view body) {
   std::string s;
   for (int loc = 0; loc < kAttributeCount; ++loc) {
     const char* name = AttributeName(loc);
@@ -87,7 +87,7 @@ std::string Attributes(const std::string& body) {
 
 // Outputs for render targets 1..3, declared only when the body writes them:
 // outputs that exist cost the rasteriser even when nothing reads them.
-std::string ExtraOutputs(const std::string& body) {
+std::string ExtraOutputs(std::string_view body) {
   std::string s;
   for (char i = '1'; i <= '3'; ++i) {
     std::string name = std::string("vix_FragColor") + i;
@@ -98,7 +98,7 @@ std::string ExtraOutputs(const std::string& body) {
   return s;
 }
 
-std::string Source(uint32_t variant, const char* prelude, const std::string& body, const char* epilogue) {
+std::string Source(uint32_t variant, const char* prelude, std::string_view body, const char* epilogue) {
   std::string s = "#version 330 core\n";
   s += prelude == kFragmentPrelude ? ExtraOutputs(body) : Attributes(body);
   s += variant & Program::kFlat ? "#define vix_shade flat\n" : "#define vix_shade smooth\n";
@@ -167,7 +167,8 @@ bool IsBuiltin(const std::string& name) {
 } // namespace
 
 Program::Program(Device* device, std::string vertexBody, std::string fragmentBody)
-    : Resource(device), mVertexBody(std::move(vertexBody)), mFragmentBody(std::move(fragmentBody)) {}
+    : Resource(device), mVertexBody(vertexBody.data(), vertexBody.size()),
+      mFragmentBody(fragmentBody.data(), fragmentBody.size()) {}
 
 Program::~Program() {
   if (Attached()) {
@@ -256,11 +257,11 @@ bool Program::Build(uint32_t vi, std::string* messages) {
       }
       s.location[0] = glGetUniformLocation(p, name);
       mSlots.push_back(std::move(s));
-      mUniforms.push_back(UniformInfo{n, mSlots.back().type, static_cast<uint32_t>(size)});
+      mUniforms.push_back(UniformInfo{HeapString(n.data(), n.size()), mSlots.back().type, static_cast<uint32_t>(size)});
     }
   } else {
     for (size_t i = 0; i < mSlots.size(); ++i) {
-      std::string n = mUniforms[i].name;
+      std::string n(mUniforms[i].name.data(), mUniforms[i].name.size());
       if (mSlots[i].size > 1) {
         n += "[0]";
       }

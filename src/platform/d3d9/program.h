@@ -35,7 +35,7 @@ enum class UniformType : uint32_t {
 };
 
 struct UniformInfo {
-  std::string name;   // without a trailing "[0]"
+  HeapString name;    // without a trailing "[0]"
   UniformType type;
   uint32_t arraySize; // 1 for a plain uniform
 };
@@ -43,7 +43,7 @@ struct UniformInfo {
 class Program final : public Resource {
 public:
   // The uniforms the linked program uses (built-in vix_ ones excluded).
-  const std::vector<UniformInfo>& Uniforms() const { return mUniforms; }
+  const HeapVector<UniformInfo>& Uniforms() const { return mUniforms; }
   // Handle of a uniform by name, or -1.
   int FindUniform(const char* name) const;
 
@@ -85,21 +85,21 @@ private:
     uint32_t components; // floats or ints per element
     uint32_t size;       // elements
     bool isInt;
-    std::vector<uint32_t> data; // raw 32-bit words
+    HeapVector<uint32_t> data; // raw 32-bit words
     int location[kVariants];
     uint32_t version = 0;
   };
   struct Variant {
     uint32_t name = 0;
     Builtins builtins{};
-    std::vector<uint32_t> uploaded; // version uploaded per slot
+    HeapVector<uint32_t> uploaded; // version uploaded per slot
     bool dirty = false;
   };
   void Upload(Variant& v, uint32_t vi);
 
-  std::string mVertexBody, mFragmentBody;
-  std::vector<UniformInfo> mUniforms;
-  std::vector<Slot> mSlots;
+  HeapString mVertexBody, mFragmentBody;
+  HeapVector<UniformInfo> mUniforms;
+  HeapVector<Slot> mSlots;
   Variant mVariants[kVariants];
 };
 

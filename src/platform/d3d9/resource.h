@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/d3d9/types.h"
+#include "platform/heap_allocator.h"
 
 namespace plat::gfx {
 

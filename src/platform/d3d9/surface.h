@@ -57,7 +57,7 @@ private:
   uint32_t mLevel = 0;
   CubeFace mFace = CubeFace::PositiveX;
   uint32_t mRenderbuffer = 0;
-  std::vector<uint8_t> mPlain;
+  HeapVector<uint8_t> mPlain;
   bool mLocked = false;
 };
 

@@ -72,7 +72,7 @@ private:
   Texture(Device* device, uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, Format format, Pool pool);
 
   struct Level {
-    std::vector<uint8_t> texels; // empty for render targets
+    HeapVector<uint8_t> texels; // empty for render targets
     Surface* surface = nullptr;  // created on first request, owned
     bool locked = false;
     Rect lockRect{};
@@ -82,7 +82,7 @@ private:
   void Upload(uint32_t level, const Rect& r);
 
   uint32_t mWidth, mHeight;
-  std::vector<Level> mLevelData;
+  HeapVector<Level> mLevelData;
 };
 
 class CubeTexture final : public BaseTexture {
@@ -100,7 +100,7 @@ private:
   ~CubeTexture() override;
 
   struct Level {
-    std::vector<uint8_t> texels;
+    HeapVector<uint8_t> texels;
     Surface* surface = nullptr;
     bool locked = false;
     Rect lockRect{};
@@ -110,7 +110,7 @@ private:
   void Upload(CubeFace face, uint32_t level, const Rect& r);
 
   uint32_t mEdge;
-  std::vector<Level> mLevelData; // level-major, six faces each
+  HeapVector<Level> mLevelData; // level-major, six faces each
 };
 
 class VolumeTexture final : public BaseTexture {
@@ -129,7 +129,7 @@ private:
                 Pool pool);
 
   struct Level {
-    std::vector<uint8_t> texels;
+    HeapVector<uint8_t> texels;
     bool locked = false;
     Box lockBox{};
     uint32_t lockFlags = 0;
@@ -137,7 +137,7 @@ private:
   void Upload(uint32_t level, const Box& b);
 
   uint32_t mWidth, mHeight, mDepth;
-  std::vector<Level> mLevelData;
+  HeapVector<Level> mLevelData;
 };
 
 } // namespace plat::gfx

@@ -4,7 +4,7 @@
 // nothing.
 #pragma once
 
-#include <vector>
+#include "platform/heap_allocator.h"
 
 #include "platform/d3d9/resource.h"
 
@@ -12,7 +12,7 @@ namespace plat::gfx {
 
 class VertexDecl final : public Resource {
 public:
-  const std::vector<VertexElement>& Elements() const { return mElements; }
+  const HeapVector<VertexElement>& Elements() const { return mElements; }
   // Bit l set when some element feeds attribute location l.
   uint32_t AttributeMask() const { return mMask; }
   // The element that feeds location l, or null.
@@ -22,7 +22,7 @@ private:
   friend class Device;
   VertexDecl(Device* device, const VertexElement* elements, uint32_t count);
 
-  std::vector<VertexElement> mElements;
+  HeapVector<VertexElement> mElements;
   int8_t mByLocation[kAttributeCount];
   uint32_t mMask = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/d3dx9/effect.h"
 
 #include "platform/d3dx9/file_bytes.h"
+#include "platform/heap_allocator.h"
 
 #include "vix/kernel/debug.h"
 
@@ -360,6 +361,8 @@ Result Effect::CreateFromMemory(Device* device, const char* text, size_t size, c
     return Result::InvalidCall;
   }
   *out = nullptr;
+  // The effect, its parsed source and its records are the driver's own.
+  plat::HeapScope heap;
   Effect* fx = new Effect();
   fx->mName = name ? name : "effect";
   fx->mImpl = std::make_unique<Impl>();

@@ -4,7 +4,7 @@
 // level (millibels) scales what it returns.
 #pragma once
 
-#include <vector>
+#include "platform/heap_allocator.h"
 
 namespace plat::mix {
 
@@ -27,7 +27,7 @@ public:
 private:
   int miRate;
   MixReverbSettings mSettings;
-  std::vector<float> mLines[kLines];
+  plat::HeapVector<float> mLines[kLines];
   int miPos[kLines] = {0, 0, 0, 0};
   float mfGain[kLines] = {0, 0, 0, 0};
   float mfReturn = 0.0f;

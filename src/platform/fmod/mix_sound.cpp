@@ -1,5 +1,7 @@
 #include "mix_sound.h"
 
+#include "platform/heap_allocator.h"
+
 #include "wav_reader.h"
 
 #include <mpg123.h>
@@ -82,6 +84,8 @@ MixResult DecodeMp3(const std::vector<unsigned char>& bytes, int& channels, int&
 
 MixResult MixSound::FromMemory(const void* pcm, uint32_t frames, int rate, MixSound*& out) {
   out = nullptr;
+  // A sound outlives the level that loads it as often as not: the mixer's own.
+  plat::HeapScope heap;
   if ((pcm == nullptr && frames > 0) || rate <= 0)
     return kMixErrInvalidParam;
   auto sound = std::make_unique<MixSound>();
@@ -99,6 +103,8 @@ MixResult MixSound::FromMemory(const void* pcm, uint32_t frames, int rate, MixSo
 
 MixResult MixSound::FromFile(const char* path, MixSound*& out, std::string& error) {
   out = nullptr;
+  // A sound outlives the level that loads it as often as not: the mixer's own.
+  plat::HeapScope heap;
   std::vector<unsigned char> bytes;
   if (!ReadFile(path, bytes)) {
     error = "cannot open the file";

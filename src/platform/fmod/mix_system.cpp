@@ -449,7 +449,7 @@ float MixSystem::LostSeconds(float elapsed) {
 }
 
 void MixSystem::Update(float elapsedSeconds) {
-  std::vector<Event> events;
+  plat::HeapVector<Event> events;
   {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     // At most a few seconds per update: a long hitch is not worth a long stall.

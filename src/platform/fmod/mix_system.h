@@ -43,6 +43,8 @@
 #include "mix_reverb.h"
 #include "mix_sound.h"
 
+#include "platform/heap_allocator.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -176,7 +178,8 @@ private:
   MixResult Account(size_t bytes);
 
   mutable std::recursive_mutex mLock;
-  std::vector<Channel> mChannels;
+  // The mixer's lists grow during levels (and on the output's thread): the C heap.
+  plat::HeapVector<Channel> mChannels;
   int miNumChannels = 0;
   bool mbInitialised = false;
   bool mbMasterPaused = false;
@@ -186,8 +189,8 @@ private:
   MixRolloffCallback mRolloff = nullptr;
   void* mpRolloffUser = nullptr;
   MixReverb mReverb;
-  std::vector<Event> mEvents;
-  std::vector<float> mSource, mFiltered, mSend;
+  plat::HeapVector<Event> mEvents;
+  plat::HeapVector<float> mSource, mFiltered, mSend;
   float mTail[2 * kRampFrames] = {};
   float mTailSend[kRampFrames] = {};
   int miTailFrames = 0; // frames of the tail still to play

@@ -6,9 +6,12 @@
 // asks. The shared libraries the program loads (the graphics driver and its
 // shader compiler, the window system, the C++ library's own routines) keep
 // their blocks on the C heap: a level's memory is dropped whole when the level
-// ends, and their blocks outlive levels. A block is given back where it came
-// from, whoever frees it.
+// ends, and their blocks outlive levels. So do the program's own stand-in
+// drivers while they build an object inside a plat::HeapScope. A block is given
+// back where it came from, whoever frees it.
 #include "vix/mem/memmanager.h"
+
+#include "platform/heap_allocator.h"
 
 #include <link.h>
 
@@ -89,7 +92,7 @@ bool CalledFromProgram(const void* caller) {
 }
 
 void* EngineNew(size_t size, size_t alignment, const void* caller) {
-  if (!CalledFromProgram(caller))
+  if (!CalledFromProgram(caller) || plat::HeapScope::Active())
     return HeapNew(size, alignment);
   if (size == 0)
     size = 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vix/file/path.h"
+#include "vix/mem/system_heap.h"
 
 #include <set>
 
@@ -46,7 +47,8 @@ public:
   static void ReloadAll(plat::gfx::Device* device);
   // The shader's release of its record: destroys it.
   static void Release(void* record);
-  static const std::set<DxEffect*>& GetLoadedEffects() { return LoadedEffects(); }
+  using EffectSet = std::set<DxEffect*, std::less<DxEffect*>, SystemAllocator<DxEffect*>>;
+  static const EffectSet& GetLoadedEffects() { return LoadedEffects(); }
 
 private:
   void ReadParameters();
@@ -57,7 +59,7 @@ private:
   file::Path mPath;
 
   // Every live record, ordered by address.
-  static std::set<DxEffect*>& LoadedEffects();
+  static EffectSet& LoadedEffects();
 };
 
 } // namespace vix::lev2

@@ -1,6 +1,7 @@
 #include "vix/lev2/gfx/anim/animation.h"
 
 #include "vix/lev2/gfx/anim/animstate.h"
+#include "vix/mem/system_heap.h"
 
 #include <memory>
 #include <vector>
@@ -9,8 +10,12 @@ namespace vix::lev2 {
 
 namespace {
 
-std::vector<std::unique_ptr<XgmAnimChannel>>& ChannelStore() {
-  static std::vector<std::unique_ptr<XgmAnimChannel>> sStore;
+// The channels live as long as the program, so the store's list does too: on
+// the C heap, whichever level's memory is current when it grows.
+using ChannelList = std::vector<std::unique_ptr<XgmAnimChannel>, SystemAllocator<std::unique_ptr<XgmAnimChannel>>>;
+
+ChannelList& ChannelStore() {
+  static ChannelList sStore;
   return sStore;
 }
 

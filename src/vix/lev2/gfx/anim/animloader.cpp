@@ -7,6 +7,8 @@
 #include "vix/mem/memmanager.h"
 #include "vix/rtti/RTTI.h"
 
+#include "vix/mem/system_heap.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -136,7 +138,13 @@ bool AnimFileReader::ReadChannel(AnimReader& reader, ChunkInputStream& header, C
   rtti::Class* clazz = rtti::Class::FindClass(classname);
   if (clazz == nullptr || !clazz->IsSubclassOf(XgmAnimChannel::GetClassStatic()) || !clazz->HasFactory())
     return Fail("channel <%s>: <%s> is not an animation channel class", channelname, classname);
-  XgmAnimChannel* channel = rtti::downcast<XgmAnimChannel*>(clazz->CreateObject());
+  // Channels live as long as the program (see XgmAnim::KeepChannel): they and
+  // their samples are not made in the memory of the level that loads them.
+  XgmAnimChannel* channel = nullptr;
+  {
+    SystemHeapScope programMemory;
+    channel = rtti::downcast<XgmAnimChannel*>(clazz->CreateObject());
+  }
 
   // The F samples must end inside "animdata".
   int64_t isamplesize = 0;
@@ -158,7 +166,10 @@ bool AnimFileReader::ReadChannel(AnimReader& reader, ChunkInputStream& header, C
   channel->SetChannelName(AddPooledString(channelname));
   channel->SetObjectName(AddPooledString(objectname));
   channel->SetUsageSemantic(AddPooledString(usagename));
-  FillSamples(channel, data);
+  {
+    SystemHeapScope programMemory;
+    FillSamples(channel, data);
+  }
   mAnim.AddChannel(channel->GetChannelName(), channel);
   return true;
 }

@@ -17,8 +17,13 @@ namespace vix::lev2 {
 using plat::dxx::FxHandle;
 using plat::gfx::Result;
 
-std::set<DxEffect*>& DxEffect::LoadedEffects() {
-  static auto* sLoadedEffects = new std::set<DxEffect*>;
+DxEffect::EffectSet& DxEffect::LoadedEffects() {
+  // Effects come and go with the levels that load them; the set stays (and is
+  // never destroyed: an effect may outlive the program's statics).
+  static EffectSet* sLoadedEffects = [] {
+    SystemHeapScope programMemory;
+    return new EffectSet;
+  }();
   return *sLoadedEffects;
 }
 
