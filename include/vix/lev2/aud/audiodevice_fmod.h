@@ -7,6 +7,7 @@
 
 #include "vix/kernel/mutex.h"
 #include "vix/lev2/aud/audiodevice.h"
+#include "vix/mem/system_heap.h"
 
 #include "platform/fmod/mix_system.h"
 
@@ -101,8 +102,12 @@ public:
 private:
   plat::mix::MixSystem mSystem;
   int miPauseCount = 0;
-  // The voice records of every playback this device has played.
-  std::map<const AudioInstrumentPlayback*, std::array<AudDevPbFmod, AudioInstrumentPlayback::kmaxvoices>>
+  // The voice records of every playback this device has played. The device
+  // outlives every level, and a channel's end may be reported after the level
+  // that played it: the records are the program's memory.
+  using VoiceRecords = std::array<AudDevPbFmod, AudioInstrumentPlayback::kmaxvoices>;
+  std::map<const AudioInstrumentPlayback*, VoiceRecords, std::less<const AudioInstrumentPlayback*>,
+           SystemAllocator<std::pair<const AudioInstrumentPlayback* const, VoiceRecords>>>
       mVoiceRecords;
   plat::mix::MixDsp mFilterDsps[kmaxchannels];
   FmodBiquadState mFilterStates[kmaxchannels];
