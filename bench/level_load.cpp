@@ -9,21 +9,36 @@
 // A stress level made here (1,000 placed entities over ten archetypes of
 // walkers on the 1_0 mesh, a world entity with its default components) is
 // started the same way, and its frame time measured against the same frame's
-// component updates called in a plain loop over the same entities.
+// component updates called in a plain loop over the same entities. Its frame
+// as the game shows it, the scene's update and then the window's frame drawn
+// through the game viewport at 640 x 480 (offscreen) with the world camera
+// over the whole field, is measured against the same models drawn in a plain
+// loop: each cluster of each entity's model straight to the device, in one
+// frame with the same camera and head light (no update, no culling, no
+// queue, no menus or display).
 //
 // The model, texture, clip and stream assets stay in their asset sets after
 // the first iteration, as they stay loaded in the game once preloaded.
 #include "gfx/dx_window.h"
 
+#include "common/application/gameviewport.h"
 #include "common/application/tolvapplication.h"
+#include "common/components/camera/CameraComponent.h"
 #include "common/scene/tolvsceneinst.h"
 #include "pkg/ent/component.h"
 #include "pkg/ent/entity.h"
+#include "pkg/ent/modelcomponent.h"
 #include "pkg/ent/scene.h"
 #include "vix/Localization/LocalizationManager.h"
+#include "platform/d3d9/gl.h"
 #include "vix/application/app_context.h"
+#include "vix/gfx/renderer/rendercontext.h"
 #include "vix/file/file_env.h"
 #include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
+#include "vix/lev2/gfx/lighting/light.h"
+#include "vix/lev2/gfx/lighting/lightmanager.h"
+#include "vix/lev2/gfx/model/xgmodel.h"
+#include "vix/lev2/gfx/model/xgmodelinst.h"
 #include "vix/object/LoadObject.h"
 #include "vix/rtti/Class.h"
 
@@ -55,14 +70,21 @@ double Since(Clock::time_point& mark) {
   return seconds;
 }
 
-// The engine as the game sets it up, once: a 640 x 480 headless window over
-// the data folder, English, and the game's application object made current.
-tolv::TolvApplication* Engine() {
-  static tolv::TolvApplication* sApplication = [] {
+// The 640 x 480 headless window, made once.
+vixtest::DxWindow& Window() {
+  static vixtest::DxWindow sWindow = [] {
     vix::rtti::Class::InitializeClasses();
     vix::lev2::GfxMaterialWiiBasic::InitTechniqueMap();
-    static vixtest::DxWindow sWindow = vixtest::MakeDxWindow(640, 480, "level load");
-    vixtest::UseEngineShaders(sWindow.window, DataFolder());
+    return vixtest::MakeDxWindow(640, 480, "level load");
+  }();
+  return sWindow;
+}
+
+// The engine as the game sets it up, once: the headless window over the data
+// folder, English, and the game's application object made current.
+tolv::TolvApplication* Engine() {
+  static tolv::TolvApplication* sApplication = [] {
+    vixtest::UseEngineShaders(Window().window, DataFolder());
     vix::SFileDevContext data;
     data.SetFilesystemBase(DataFolder());
     data.mbPrependFilesystemBase = true;
@@ -286,11 +308,154 @@ void BM_StressLevel_PlainLoopBaseline(benchmark::State& state) {
   Quiet([&] { Stop(level); });
 }
 
+// The stress level started and shown by the game viewport on the window, the
+// world camera looking over the whole field.
+struct ShownStress {
+  Started level;
+  tolv::TolvVP viewport{0, 0, 640, 480};
+  tolv::ent::CameraComponentInst* camera = nullptr;
+
+  ShownStress() {
+    Engine();
+    Quiet([&] {
+      Start(level, StressLevel());
+      viewport.Init(Window().target);
+    });
+    viewport.mpScene = level.scene.get();
+    viewport.mpSceneData = level.data.get();
+    Window().window->SetRootWidget(&viewport);
+    camera = level.scene->FindEntity(vix::AddPooledString("world"))->GetTypedComponent<tolv::ent::CameraComponentInst>();
+    camera->SetEye(vix::TVector3<float>(0, 1400, -2300));
+    camera->SetLookat(vix::TVector3<float>(0, 0, -600));
+    // The camera learns the window's aspect in its first drawn frame.
+    Frame();
+    Frame();
+  }
+  ~ShownStress() {
+    Window().window->SetRootWidget(nullptr);
+    Quiet([&] { Stop(level); });
+  }
+  // One frame as the game shell runs it, inside the frame's temporary state;
+  // answers the update's and the draw's seconds and the visible drawables.
+  int Frame(double* update = nullptr, double* draw = nullptr) {
+    vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
+    memory->PushTemp(__FILE__, __LINE__);
+    Clock::time_point mark = Clock::now();
+    level.scene->Update();
+    const double updated = Since(mark);
+    const int visible = camera->GetVisibleDrawables() != nullptr ? int(camera->GetVisibleDrawables()->size()) : 0;
+    Window().target->Draw();
+    glFinish();
+    const double drawn = Since(mark);
+    tolv::ent::CameraComponentInst::ClearSceneFrameLists(*level.scene);
+    memory->PopTemp();
+    if (update != nullptr)
+      *update += updated;
+    if (draw != nullptr)
+      *draw += drawn;
+    return visible;
+  }
+};
+
+void BM_StressLevel_DrawnFrame(benchmark::State& state) {
+  ShownStress shown;
+  double update = 0, draw = 0;
+  int visible = 0;
+  for (auto _ : state) {
+    double u = 0, d = 0;
+    visible = shown.Frame(&u, &d);
+    update += u;
+    draw += d;
+    state.SetIterationTime(u + d);
+  }
+  const double n = double(state.iterations());
+  state.counters["visible"] = double(visible);
+  state.counters["update"] = update / n;
+  state.counters["draw"] = draw / n;
+}
+
+// The same models in one frame of the window, drawn in a plain loop.
+void BM_StressLevel_PlainDrawBaseline(benchmark::State& state) {
+  ShownStress shown;
+  vix::lev2::GfxTarget* target = Window().target;
+  vix::lev2::CameraData& camera = shown.camera->GetCameraData();
+  struct Model {
+    const vix::lev2::XgmModel* model;
+    vix::lev2::XgmModelInst* inst;
+    vix::TMatrix4<float> world;
+  };
+  std::vector<Model> models;
+  for (const auto& item : shown.level.scene->GetEntities())
+    if (auto* component = item.second->GetTypedComponent<vix::ent::ModelComponentInst>()) {
+      vix::ent::ModelDrawable& drawable = component->GetModelDrawable();
+      if (drawable.GetModelInst() == nullptr)
+        continue;
+      Model model{drawable.GetModelInst()->GetXgmModel(), drawable.GetModelInst(), {}};
+      drawable.GetDrawTransform()->GetMatrix(model.world);
+      models.push_back(model);
+    }
+  vix::lev2::HeadLightData lightData;
+  lightData.SetColor(vix::TVector3<float>(1, 1, 1));
+  vix::TMatrix4<float> lightWorld = camera.GetIVMatrix();
+  vix::lev2::HeadLight light(&lightWorld, &lightData);
+  vix::lev2::LightManagerData managerData;
+  vix::lev2::LightManager manager(&managerData);
+  manager.GetLightContainer().AddLight(&light);
+  light.SetLightBit(1u);
+  manager.RefActiveLights().push_back(&light);
+  tolv::TolvRenderer& renderer = shown.viewport.GetRenderer();
+  const vix::TVector4<float> white(1, 1, 1, 1);
+  const vix::TMatrix4<float> identity;
+  for (auto _ : state) {
+    Clock::time_point mark = Clock::now();
+    target->SetRenderFrameInfo(&renderer.GetFrameInfo());
+    renderer.GetFrameInfo().mpCameraData = &camera;
+    renderer.GetFrameInfo().mpLightManager = &manager;
+    target->BeginFrame();
+    target->PushMMatrix(identity);
+    target->PushVMatrix(camera.GetVMatrix());
+    target->PushPMatrix(camera.GetPMatrix());
+    vix::lev2::LightMask lights(1u, &manager);
+    for (const Model& model : models) {
+      vix::lev2::RenderDrawContext context;
+      context.Clear();
+      context.mpMaterialInstState = &model.inst->RefMaterialState();
+      context.mpRenderer = &renderer;
+      context.mpLightMask = &lights;
+      for (int m = 0; m < model.model->GetNumMeshes(); ++m) {
+        vix::lev2::XgmMesh* mesh = model.model->GetMesh(m);
+        for (int s = 0; s < mesh->GetNumSubMeshes(); ++s) {
+          vix::lev2::XgmSubMesh* submesh = mesh->GetSubMesh(s);
+          for (int c = 0; c < submesh->GetNumClusters(); ++c) {
+            vix::lev2::XgmClusterSelection selection;
+            selection.mpMesh = mesh;
+            selection.mpSubMesh = submesh;
+            selection.mpCluster = &submesh->RefCluster(c);
+            model.model->RenderRigid(white, model.world, target, &context, &selection);
+          }
+        }
+      }
+    }
+    target->PopPMatrix();
+    target->PopVMatrix();
+    target->PopMMatrix();
+    target->EndFrame();
+    glFinish();
+    renderer.GetFrameInfo().mpCameraData = nullptr;
+    renderer.GetFrameInfo().mpLightManager = nullptr;
+    target->SetRenderFrameInfo(nullptr);
+    state.SetIterationTime(Since(mark));
+  }
+  state.counters["models"] = double(models.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_Level11_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Level11_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StressLevel_StartAndFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_StressLevel_PlainLoopBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_StressLevel_DrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_StressLevel_PlainDrawBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 BENCHMARK_MAIN();

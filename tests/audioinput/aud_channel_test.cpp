@@ -5,6 +5,7 @@
 #include "aud_mixer_testing.h"
 
 #include "vix/lev2/aud/audiostream.h"
+#include "vix/mem/memmanager.h"
 #include "wav_description.h"
 
 #include <SDL.h>
@@ -161,6 +162,22 @@ TEST_F(Channels, StopSoundSilencesWhatItNames) {
   EXPECT_EQ(Peak(std::vector<float>(out.begin() + 2 * kRamp, out.end())), 0.0);
   EXPECT_EQ(BusySlots(mDevice), 0);
 }
+
+#if !defined(VIX_SYSTEM_ALLOCATOR)
+// A channel's end may be reported after the level whose memory was current
+// when it started is gone: the voice record the channel reports to is not
+// made in that memory.
+TEST_F(Channels, AVoicesRecordIsNotInTheLevelsMemory) {
+  AudioInstrumentPlayback* pb = mDevice.PlaySound(Bank(false), Note(60));
+  mDevice.Update(0.0f);
+  const MixChannelId id = VoiceChannel(pb, 0);
+  ASSERT_NE(id, 0u);
+  void* record = nullptr;
+  ASSERT_EQ(mDevice.GetMixSystem().GetUserData(id, record), plat::mix::kMixOk);
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(vix::IsManagedMemory(record));
+}
+#endif
 
 TEST_F(Channels, StreamsAreNeverTakenByEffects) {
   AudioStream* music = Stream("Music/keep.wav", kRate / 2);

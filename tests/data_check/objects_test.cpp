@@ -4,15 +4,20 @@
 #include "data_check_testing.h"
 
 #include "common/application/levels.h"
+#include "common/components/camera/CameraMovable.h"
+#include "common/components/camera/CameraSector.h"
 #include "common/components/collide/NavMesh.h"
 #include "common/menu/menufile.h"
 #include "common/menu/menuitems.h"
 #include "common/menu/menumanager.h"
 #include "pkg/chsm/asset.h"
 #include "pkg/chsm/component.h"
+#include "pkg/ent/archetype.h"
+#include "pkg/ent/scene.h"
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/Localization/TranslationMap.h"
 #include "vix/asset/Asset.h"
+#include "vix/object/AABox.h"
 #include "vix/object/LoadObject.h"
 
 #include <tinyxml2.h>
@@ -20,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -380,6 +386,50 @@ TEST(SampleLevels, EveryPlacedCharacterAndPickupStandsOnTheGround) {
     EXPECT_TRUE(world) << level.name << " has no world entity";
   }
   EXPECT_EQ(checked, 29); // 10 in 1_0, 13 in 1_1, 6 in 2_1
+}
+
+// Every level's world gives its game camera sectors it can use (a box with
+// an x and z extent and its three curves), and the camera follows wherever
+// the level puts something: every placed character, pickup, enemy and exit
+// lies in a sector, and the eye the sector asks for there lies in a sector
+// too, so it is never clamped against the player.
+TEST(SampleLevels, EveryLevelsCameraSectorsCoverWhatItPlaces) {
+  datacheck::Window();
+  int covered = 0;
+  for (const Level& level : Levels()) {
+    std::unique_ptr<vix::ent::SceneData> scene;
+    const std::string read = Printed([&] {
+      scene.reset(dynamic_cast<vix::ent::SceneData*>(vix::LoadObject(("data://" + level.name + ".qsx").c_str())));
+    });
+    ASSERT_NE(scene, nullptr) << level.name << read;
+    EXPECT_FALSE(Complains(read)) << read;
+    const auto* world = dynamic_cast<const vix::ent::Archetype*>(scene->FindSceneObject(vix::AddPooledString("world_kind")));
+    ASSERT_NE(world, nullptr) << level.name;
+    const auto* camera = world->GetComponentDataTable().GetTypedData<tolv::ent::CameraMovableData>();
+    ASSERT_NE(camera, nullptr) << level.name << ": the world has no camera sectors";
+    const auto& sectors = camera->GetSectors();
+    ASSERT_FALSE(sectors.empty()) << level.name;
+    for (size_t i = 0; i < sectors.size(); ++i)
+      EXPECT_TRUE(sectors[i]->IsUsable()) << level.name << ": sector " << i;
+    auto inSome = [&](const vix::TVector3<float>& p) -> const tolv::ent::CameraSector* {
+      const tolv::ent::CameraSector* last = nullptr;
+      for (const tolv::ent::CameraSector* sector : sectors)
+        if (sector->Contains(p))
+          last = sector;
+      return last;
+    };
+    for (const Placement& placement : level.placements) {
+      if (placement.archetype != "ReferenceArchetype" && placement.archetype != "PropArchetype")
+        continue;
+      const tolv::ent::CameraSector* sector = inSome(placement.position);
+      ASSERT_NE(sector, nullptr) << level.name << ": " << placement.entity << " lies in no camera sector";
+      const vix::TVector3<float> eye = placement.position + sector->ComputeEyeOffset(placement.position);
+      EXPECT_NE(inSome(eye), nullptr) << level.name << ": the eye for " << placement.entity << " leaves the sectors";
+      EXPECT_GT(eye.y, placement.position.y) << level.name << ": " << placement.entity;
+      ++covered;
+    }
+  }
+  EXPECT_EQ(covered, 29);
 }
 
 // At most eight lights a level; every exit leads to a level that exists; the

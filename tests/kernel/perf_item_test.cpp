@@ -2,6 +2,7 @@
 
 #include "vix/kernel/system.h"
 #include "vix/kernel/system_timer.h"
+#include "vix/mem/memmanager.h"
 
 #include "platform/winmm/timer.h"
 
@@ -118,6 +119,16 @@ TEST_F(PerfItem, ChildrenKeepTheirOrderOfAddition) {
     order += item->GetName();
   EXPECT_EQ(order, "bac");
 }
+
+#if !defined(VIX_SYSTEM_ALLOCATOR)
+// Items are registered while a level's memory is current and stay past the
+// level: the tree's own lists are not made in that memory.
+TEST_F(PerfItem, TheTreesListsAreProgramMemory) {
+  CPerformanceItem parent("p"), child("a child with a name longer than a short string");
+  parent.AddItem(&child);
+  EXPECT_FALSE(vix::IsManagedMemory(&parent.GetItemList().front()));
+}
+#endif
 
 TEST_F(PerfItem, RemovedChildrenLeaveListAndLookup) {
   CPerformanceItem parent("p"), first("same"), second("same"), other("other");

@@ -21,6 +21,8 @@
 #include "vix/lev2/input/input_manager.h"
 #include "vix/lev2/ui/ui.h"
 
+#include "platform/d3d9/gl.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -37,8 +39,20 @@ using rendertest::WindowPixel;
 uint32_t gTicks = 0;
 uint32_t TestTicks() { return gTicks; }
 
+// A legal logo as the game's are: a 640 x 480 image (red, with a blue
+// 32-pixel square in its bottom-right corner) in the top-left of a
+// 1024 x 512 texture whose rest is green.
+constexpr int kLogoW = 1024, kLogoH = 512;
+std::vector<uint32_t> LogoTexels() {
+  std::vector<uint32_t> texels(size_t(kLogoW) * kLogoH, 0xFF00FF00u);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      texels[size_t(y) * kLogoW + x] = x >= 608 && y >= 448 ? 0xFF0000FFu : 0xFFFF0000u;
+  return texels;
+}
+
 // The loading images 01 to 10 (1 x 1, image n has red n * 20), the gears and
-// a legal logo (red) and the controls screen (green), once.
+// a legal logo (above) and the controls screen (green), once.
 void WriteLoadingTextures() {
   static const bool sWritten = [] {
     for (int n = 1; n <= 10; ++n) {
@@ -48,7 +62,7 @@ void WriteLoadingTextures() {
     }
     for (int g = 0; g < 3; ++g)
       rendertest::WriteTga("menuhud/textures/loader_gear" + std::to_string(g) + ".tga", 1, 1, {0xFF0000FFu});
-    rendertest::WriteTga("menuhud/textures/legal/logo_a.tga", 1, 1, {0xFFFF0000u});
+    rendertest::WriteTga("menuhud/textures/legal/logo_a.tga", kLogoW, kLogoH, LogoTexels());
     rendertest::WriteTga("menuhud/textures/legal/controls_pc.tga", 1, 1, {0xFF00FF00u});
     return true;
   }();
@@ -395,6 +409,57 @@ TEST_F(LegalScreensTest, FramesShowTheLogoFadingInOverTheBackground) {
   EXPECT_EQ(Channel(half, 16), 255) << std::hex << half;
   EXPECT_NEAR(Channel(half, 8), 128, 8) << std::hex << half;
   EXPECT_EQ(full, 0xFFFF0000u) << std::hex << full;
+}
+
+// The pixel the window itself shows, rows from the top: its surface read
+// right after a present (headless, the surface keeps what was copied into
+// it). The device's reading framebuffer is put back.
+uint32_t ShownPixel(int x, int y, int windowH) {
+  GLint savedFramebuffer = 0, savedBuffer = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &savedFramebuffer);
+  glGetIntegerv(GL_READ_BUFFER, &savedBuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  uint8_t rgba[4] = {};
+  glReadPixels(x, windowH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(savedFramebuffer));
+  glReadBuffer(GLenum(savedBuffer));
+  return 0xFF000000u | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]);
+}
+
+// The window shows the logo at its pixel size, whole. The window asked for
+// full screen, which the window system reports at once as the desktop's
+// size while nothing enlarges the window (headless here, or an X server
+// without a window manager): copied over that reported size, the image came
+// out magnified and cut at the right and bottom.
+TEST_F(LegalScreensTest, TheWindowShowsTheWholeLogoAtItsPixelSize) {
+  // The test window is hidden, and a hidden window's full screen waits for
+  // it to show: shown, it takes full screen again; hidden again afterwards,
+  // it is back to its own size.
+  struct ShownFullScreen {
+    explicit ShownFullScreen(plat::Window* window) : mWindow(window) {
+      mWindow->Show(true);
+      mWindow->SetFullScreen(false);
+      mWindow->SetFullScreen(true);
+    }
+    ~ShownFullScreen() { mWindow->Show(false); }
+    plat::Window* mWindow;
+  } shown(rendertest::ShellDxWindow().ctx->mWindow);
+  legal = std::make_unique<LegalScreens>(target);
+  legal->Draw(); // reads the clock
+  gTicks += 600;
+  legal->Draw(); // faded in
+  const int w = target->GetW(), h = target->GetH();
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  struct Probe {
+    int x, y;
+    uint32_t shown;
+  };
+  const Probe probes[] = {{4, 4, 0xFFFF0000u},       {600, 440, 0xFFFF0000u}, {612, 452, 0xFF0000FFu},
+                          {w - 2, h - 2, 0xFF0000FFu}, {4, h - 2, 0xFFFF0000u},  {w - 2, 4, 0xFFFF0000u}};
+  for (const Probe& probe : probes)
+    EXPECT_EQ(ShownPixel(probe.x, probe.y, h), probe.shown) << probe.x << ", " << probe.y;
 }
 
 TEST_F(LegalScreensTest, AnUnknownStateStops) {

@@ -1,5 +1,6 @@
 #include "platform/d3d9/device.h"
 
+#include <EGL/egl.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,6 +15,49 @@ namespace plat::gfx {
 namespace {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The size of the current context's window surface as the window system has
+// it. SDL reports the desktop's size as soon as a window asks for full
+// screen, also where nothing carries that out (no window manager, an
+// offscreen surface) and the window keeps its own size; a copy over the
+// reported size then shows a magnified corner of the image. The surface
+// itself knows: EGL's, or else GLX's. False when neither answers.
+bool CurrentSurfaceSize(int& w, int& h) {
+  if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+    EGLint ew = 0, eh = 0;
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (eglQuerySurface(display, surface, EGL_WIDTH, &ew) && eglQuerySurface(display, surface, EGL_HEIGHT, &eh) &&
+        ew > 0 && eh > 0) {
+      w = ew;
+      h = eh;
+      return true;
+    }
+    return false;
+  }
+  if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) {
+    return false;
+  }
+  using GetDisplay = void* (*)();
+  using GetDrawable = unsigned long (*)();
+  using QueryDrawable = void (*)(void*, unsigned long, int, unsigned int*);
+  constexpr int kGlxWidth = 0x801D, kGlxHeight = 0x801E;
+  auto display = reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+  auto drawable = reinterpret_cast<GetDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+  auto query = reinterpret_cast<QueryDrawable>(SDL_GL_GetProcAddress("glXQueryDrawable"));
+  if (!display || !drawable || !query || !display() || !drawable()) {
+    return false;
+  }
+  unsigned int gw = 0, gh = 0;
+  query(display(), drawable(), kGlxWidth, &gw);
+  query(display(), drawable(), kGlxHeight, &gh);
+  if (gw == 0 || gh == 0) {
+    return false;
+  }
+  w = static_cast<int>(gw);
+  h = static_cast<int>(gh);
+  return true;
+}
 
 } // namespace
 
@@ -362,7 +406,9 @@ Result Device::PresentChain(SwapChain* chain, const Rect* src, const Rect* dst, 
   mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ScissorTestEnable);
   mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ColorWriteEnable);
   int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(target->Sdl(), &dw, &dh);
+  if (!CurrentSurfaceSize(dw, dh)) {
+    SDL_GL_GetDrawableSize(target->Sdl(), &dw, &dh);
+  }
   Rect s = src ? *src : Rect{0, 0, static_cast<int32_t>(bb->Width()), static_cast<int32_t>(bb->Height())};
   Rect d = dst ? *dst : Rect{0, 0, dw, dh};
   bool same = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;

@@ -4,6 +4,7 @@
 #include "vix/kernel/string_utils.h"
 #include "vix/kernel/system.h"
 #include "vix/kernel/system_timer.h"
+#include "vix/mem/system_heap.h"
 
 namespace vix {
 
@@ -34,12 +35,17 @@ int64_t CPerformanceItem::Calculate() {
   return miAverage;
 }
 
+// The tree of items is the program's bookkeeping: items are registered while
+// any level's memory is current and stay past it, so its lists are program
+// memory.
 void CPerformanceItem::AddItem(CPerformanceItem* item) {
+  SystemHeapScope programMemory;
   mChildMap[item->mName] = item;
   mChildList.push_back(item);
 }
 
 void CPerformanceItem::RemoveItem(CPerformanceItem* item) {
+  SystemHeapScope programMemory;
   mChildList.remove(item);
   auto it = mChildMap.find(item->mName);
   if (it == mChildMap.end() || it->second != item)

@@ -7,9 +7,9 @@
 
 #include "vix/kernel/mutex.h"
 #include "vix/lev2/aud/audiodevice.h"
+#include "vix/mem/system_heap.h"
 
 #include "platform/fmod/mix_system.h"
-#include "platform/heap_allocator.h"
 
 #include <array>
 #include <map>
@@ -102,12 +102,13 @@ public:
 private:
   plat::mix::MixSystem mSystem;
   int miPauseCount = 0;
-  // The voice records of every playback this device has played. The mixer's
-  // channels point at them for as long as the device lives, past the level
-  // that played the sound: they are kept on the C heap, not in the memory of
-  // the level current when a playback first plays.
+  // The voice records of every playback this device has played. The device
+  // outlives every level, and a channel's end may be reported after the level
+  // that played it: the records are the program's memory.
   using VoiceRecords = std::array<AudDevPbFmod, AudioInstrumentPlayback::kmaxvoices>;
-  plat::HeapMap<const AudioInstrumentPlayback*, VoiceRecords> mVoiceRecords;
+  std::map<const AudioInstrumentPlayback*, VoiceRecords, std::less<const AudioInstrumentPlayback*>,
+           SystemAllocator<std::pair<const AudioInstrumentPlayback* const, VoiceRecords>>>
+      mVoiceRecords;
   plat::mix::MixDsp mFilterDsps[kmaxchannels];
   FmodBiquadState mFilterStates[kmaxchannels];
   FmodStreamPlaybackHandle mStreamHandles[kmaxstreams];
