@@ -227,10 +227,13 @@ bool WalkIntoTheIntro() {
   Checkpoint("intro");
   HUDManager& hud = HUDManager::GetRef();
   E2E_CHECK(FramesUntil([&] { return hud.mbLetterbox; }, 5), "the intro cinematic shows no letterbox");
-  // Once the fade-in is over the bars show their own colour.
-  E2E_CHECK(FramesUntil([&] { return hud.meFadeMode == HUDManager::EFADE_NONE; }, 200),
+  // The intro fades in (two seconds of game time, some hundreds of frames);
+  // once the fade is over the bars show their own colour.
+  E2E_CHECK(FramesUntil([&] { return hud.meFadeMode == HUDManager::EFADE_IN; }, 20), "the intro does not fade in");
+  E2E_CHECK(FramesUntil([&] { return hud.meFadeMode == HUDManager::EFADE_NONE; }, 5000),
             "the intro's fade-in does not end");
-  Frame();
+  if (!E2E_CHECK(hud.mbLetterbox, "the intro cinematic ended before its fade-in did"))
+    return false;
   const Shot& intro = e2e::TakeShot("intro");
   const int bar = int(hud.mfLetterboxFraction * float(intro.h));
   const uint32_t colour = LetterboxColour();
