@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -161,6 +162,28 @@ uint32_t LetterboxColour() {
   return rgb;
 }
 
+// Whether `shown` is `colour` with every channel scaled by one factor from 0
+// to 1 (within a rounding step or two).
+bool ScaledFrom(uint32_t shown, uint32_t colour) {
+  int peak = 0, peakShown = 0;
+  for (int shift : {0, 8, 16}) {
+    const int c = int((colour >> shift) & 0xFFu);
+    if (c > peak) {
+      peak = c;
+      peakShown = int((shown >> shift) & 0xFFu);
+    }
+  }
+  if (peak == 0)
+    return e2e::NearRGB(shown, 0, 6);
+  const double k = double(peakShown) / double(peak);
+  if (k > 1.02)
+    return false;
+  for (int shift : {0, 8, 16})
+    if (std::abs(double((shown >> shift) & 0xFFu) - k * double((colour >> shift) & 0xFFu)) > 6.0)
+      return false;
+  return true;
+}
+
 // A frame drawn again without the display, for what only the display draws.
 const Shot& ShotWithoutDisplay(const char* name) {
   HUDManager& hud = HUDManager::GetRef();
@@ -227,22 +250,29 @@ bool WalkIntoTheIntro() {
   Checkpoint("intro");
   HUDManager& hud = HUDManager::GetRef();
   E2E_CHECK(FramesUntil([&] { return hud.mbLetterbox; }, 5), "the intro cinematic shows no letterbox");
-  // The intro fades in (two seconds of game time, some hundreds of frames);
-  // once the fade is over the bars show their own colour.
+  // The intro fades in over two seconds of game time. Its script is timed by
+  // its stream, in real time, and game time lags behind when frames are slow:
+  // a frame is kept from the fade in case the cinematic ends first.
   E2E_CHECK(FramesUntil([&] { return hud.meFadeMode == HUDManager::EFADE_IN; }, 20), "the intro does not fade in");
-  E2E_CHECK(FramesUntil([&] { return hud.meFadeMode == HUDManager::EFADE_NONE; }, 5000),
-            "the intro's fade-in does not end");
-  if (!E2E_CHECK(hud.mbLetterbox, "the intro cinematic ended before its fade-in did"))
-    return false;
-  const Shot& intro = e2e::TakeShot("intro");
+  e2e::TakeShot("intro");
+  const bool faded = FramesUntil([&] { return hud.meFadeMode == HUDManager::EFADE_NONE || !hud.mbLetterbox; }, 5000) &&
+                     hud.mbLetterbox;
+  if (faded)
+    e2e::TakeShot("intro");
+  const Shot& intro = e2e::ShotNamed("intro");
+  // The bars: full-width bands of one colour, the texture's first texel
+  // (darkened in proportion while the fade is on).
   const int bar = int(hud.mfLetterboxFraction * float(intro.h));
   const uint32_t colour = LetterboxColour();
-  const double top = e2e::ShareNear(intro, Rect{0, 0, intro.w, bar - 1}, colour, 6);
-  const double bottom = e2e::ShareNear(intro, Rect{0, intro.h - bar + 1, intro.w, intro.h}, colour, 6);
-  const double middle = e2e::ShareNear(intro, Rect{0, bar + 1, intro.w, intro.h - bar - 1}, colour, 6);
+  const uint32_t shown = intro.Valid() ? intro.At(intro.w / 2, bar / 2) & 0xFFFFFFu : 0xFF00FFu;
+  E2E_CHECK(faded ? e2e::NearRGB(shown, colour, 6) : ScaledFrom(shown, colour),
+            "the letterbox shows #%06x, not its texture's #%06x%s", shown, colour, faded ? "" : " (fading)");
+  const double top = e2e::ShareNear(intro, Rect{0, 0, intro.w, bar - 1}, shown, 6);
+  const double bottom = e2e::ShareNear(intro, Rect{0, intro.h - bar + 1, intro.w, intro.h}, shown, 6);
+  const double middle = e2e::ShareNear(intro, Rect{0, bar + 1, intro.w, intro.h - bar - 1}, shown, 6);
   E2E_CHECK(top > 0.99 && bottom > 0.99, "the letterbox bars (%d rows of #%06x) cover %.3f at the top, %.3f at the bottom",
-            bar, colour, top, bottom);
-  E2E_CHECK(middle < 0.9, "between the bars the scene does not show (%.3f of #%06x)", middle, colour);
+            bar, shown, top, bottom);
+  E2E_CHECK(middle < 0.9, "between the bars the scene does not show (%.3f of #%06x)", middle, shown);
   return true;
 }
 
