@@ -147,6 +147,29 @@ TEST_F(TexDxTest, AMissingFileLoadsWithoutRecordAndBindsNoTexture) {
   EXPECT_NE(none, kQuarters);
 }
 
+// A file whose image header cannot be read (empty, cut short, or of no
+// image format) loads as a missing one does, with an error line, instead of
+// stopping the program.
+TEST_F(TexDxTest, AnUnreadableImageLoadsWithoutRecordAndSaysSo) {
+  const std::vector<uint8_t> tga = MakeTga(2, 2, kQuarters, true);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"empty", {}},
+               {"cut", std::vector<uint8_t>(tga.begin(), tga.begin() + 7)},
+               {"noise", std::vector<uint8_t>(64, 0xEE)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(std::string(c.name) + ".tga", c.bytes);
+    testing::internal::CaptureStdout();
+    CTexture* texture = Load((std::string("data://") + c.name).c_str());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(texture->GetTexturePackage(), nullptr);
+    EXPECT_TRUE(texture->IsDirty());
+    EXPECT_NE(printed.find("ERROR: texture <data://"), std::string::npos) << printed;
+  }
+}
+
 TEST_F(TexDxTest, BytesPerTexelFollowTheFileFormat) {
   struct Case {
     const char* what;

@@ -11,8 +11,6 @@
 
 namespace hudtest {
 
-namespace {
-
 void PrepareHudData() {
   static const bool sDone = [] {
     menutest::PrepareMenuData();
@@ -27,8 +25,6 @@ void PrepareHudData() {
   }();
   (void)sDone;
 }
-
-} // namespace
 
 vix::lev2::CTexture* Texture(const char* path) {
   return vix::asset::DeclareAsset<vix::lev2::CTexture>(vix::PieceString(path));

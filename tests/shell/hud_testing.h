@@ -27,6 +27,11 @@ class Entity;
 
 namespace hudtest {
 
+// Serves the menus' files and the display's textures, once per program.
+// Whatever declares or loads the display's textures first needs them there:
+// a texture whose file was missing when it was first loaded stays unloaded.
+void PrepareHudData();
+
 // The texture asset of a data path.
 vix::lev2::CTexture* Texture(const char* path);
 

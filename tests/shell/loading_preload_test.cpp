@@ -1,4 +1,5 @@
 // The preload lists and the preload loop over the game's asset classes.
+#include "hud_testing.h"
 #include "menu_testing.h"
 #include "testing/served_folder.h"
 
@@ -43,7 +44,7 @@ TEST(Preload, TheListsNameTheCharactersPickupsAndInterfaceTextures) {
 // Each name is declared on its list's asset class and nothing is loaded; an
 // empty list declares nothing.
 TEST(Preload, DeclaringTheListsDeclaresEachNameOnItsClass) {
-  menutest::PrepareMenuData();
+  hudtest::PrepareHudData();
   testing::internal::CaptureStdout();
   tolv::DeclarePreloadLists();
   testing::internal::GetCapturedStdout();
@@ -64,7 +65,7 @@ TEST(Preload, DeclaringTheListsDeclaresEachNameOnItsClass) {
 // model it declared and the declared textures, and ends once a pass loads
 // nothing, also when a declared name has no file.
 TEST(Preload, TheLoopLoadsUntilAPassLoadsNothing) {
-  menutest::PrepareMenuData();
+  hudtest::PrepareHudData();
   vix::lev2::GfxMaterialWiiBasic::InitTechniqueMap(); // as the start-up's class link does
   std::istringstream in("material solid MaterialBasic\ntechnique /modvtx EBLENDING_OFF\n"
                         "mesh quad\nsubmesh solid\ncluster EVTXSTREAMFMT_V12N12B12T8C4\n"

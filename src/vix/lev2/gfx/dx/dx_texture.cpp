@@ -3,6 +3,7 @@
 // changed pixels, four-float textures from captures, and TGA saves.
 #include "dx_results.h"
 #include "vix/file/file.h"
+#include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/capturebuffer.h"
 #include "vix/lev2/gfx/dx/dxtexturepackage.h"
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
@@ -91,13 +92,21 @@ bool GfxTargetDX::LoadTexture(const file::Path& path, CTexture* texture) {
     texture->SetDirty(true);
     return true;
   }
-  auto* package = new DxTexturePackage(texture);
-  texture->SetTexturePackage(package);
   file::Path absolute;
   found.ToAbsolute(absolute, file::Path::EPATHTYPE_NATIVE);
+  plat::dxx::ImageInfo header{};
+  const Result hr = plat::dxx::GetImageInfoFromFile(absolute.c_str(), &header);
+  if (!SUCCEEDED(hr)) {
+    // A damaged image is no image: the texture stays without a device record,
+    // as when no file is found.
+    vixprintf("ERROR: texture <%s>: the image header of <%s> cannot be read\n", path.c_str(), absolute.c_str());
+    texture->SetDirty(true);
+    return true;
+  }
+  auto* package = new DxTexturePackage(texture);
+  texture->SetTexturePackage(package);
   plat::dxx::ImageInfo& info = package->RefImageInfo();
-  const Result hr = plat::dxx::GetImageInfoFromFile(absolute.c_str(), &info);
-  VIX_ASSERT(SUCCEEDED( hr ));
+  info = header;
   package->SetFileBytes(std::move(bytes));
 
   texture->SetWidth(int(info.width));
