@@ -107,8 +107,8 @@ void WorldArchetype::DoStartEntity(vix::ent::SceneInst* scene, const vix::TMatri
   world->Startup(scene);
   HUDManager* hud = Hud();
   if (auto* scripts = entity->GetTypedComponent<ent::ScriptControllableInst>()) {
-    static const vix::PoolString kDebugCine = vix::AddPooledLiteral("debugcine");
-    static const vix::PoolString kStartup = vix::AddPooledLiteral("startup");
+    const vix::PoolString kDebugCine = vix::AddPooledLiteral("debugcine");
+    const vix::PoolString kStartup = vix::AddPooledLiteral("startup");
     if (!IsGameScene(scene) && scripts->HasScripts(kDebugCine)) {
       world->SetDebugCinePending(true);
       if (hud != nullptr)

@@ -280,7 +280,7 @@ void WorldControllerInst::TestContacts(std::span<const ent::CameraCollisionRecor
 
 void WorldControllerInst::HandleContact(const ent::CameraCollisionRecord& a, const ent::CameraCollisionRecord& b,
                                         const vix::TVector3<float>& v) {
-  static const vix::PoolString body = vix::AddPooledString("body");
+  const vix::PoolString body = vix::AddPooledLiteral("body");
   if (a.mName == body && b.mName == body) {
     auto* m1 = a.mpEntity->GetTypedComponent<ent::SimpleMovableInst>();
     auto* m2 = b.mpEntity->GetTypedComponent<ent::SimpleMovableInst>();

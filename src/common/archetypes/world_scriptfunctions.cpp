@@ -40,10 +40,10 @@ struct WorldNames {
   PoolString mBeingKilled;
 };
 
-const WorldNames& Names() {
-  static const WorldNames sNames = {vix::AddPooledLiteral("rocket_target"), vix::AddPooledLiteral("true"),
-                                    vix::AddPooledLiteral("being_killed")};
-  return sNames;
+// Interned at each use, never kept in a static: a level's scripts intern these
+// names first, in the level's pool, which goes with the level.
+WorldNames Names() {
+  return {vix::AddPooledLiteral("rocket_target"), vix::AddPooledLiteral("true"), vix::AddPooledLiteral("being_killed")};
 }
 
 // The scene's active entities, through the world entity.

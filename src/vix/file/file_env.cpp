@@ -2,19 +2,27 @@
 
 #include "vix/file/file_dev_std.h"
 #include "platform/win32/files.h"
+#include "vix/mem/system_heap.h"
 
 namespace vix {
 
 CFileEnv::CFileEnv() : mpDefaultDevice(new CFileDevStd) {}
 
 CFileEnv& CFileEnv::GetRef() {
-  // Built on first use and never destroyed: files may be used until exit.
-  static CFileEnv* env = new CFileEnv;
+  // Built on first use and never destroyed: files may be used until exit. The
+  // environment, its devices and its tables are program memory, whichever
+  // level's memory is current when it is first used or a base is registered.
+  static CFileEnv* env = [] {
+    SystemHeapScope programMemory;
+    return new CFileEnv;
+  }();
   return *env;
 }
 
 void CFileEnv::RegisterUrlBase(const std::string& url, const SFileDevContext& ctx) {
-  GetRef().mUrlBases[UrlBaseName(url)] = ctx;
+  CFileEnv& env = GetRef();
+  SystemHeapScope programMemory;
+  env.mUrlBases[UrlBaseName(url)] = ctx;
 }
 
 bool CFileEnv::IsUrlBaseRegistered(const std::string& name) {
@@ -83,6 +91,7 @@ bool CFileEnv::PathIsUrlForm(const file::Path& path) {
 
 SFileDevContext& CFileEnv::PushParamContext() {
   CFileDev* dev = GetRef().mpDefaultDevice;
+  SystemHeapScope programMemory; // the copied context's texts stay with the device
   dev->PushFileDevContext();
   const int depth = dev->GetFileDevContextStackDepth();
   dev->RefFileDevContext(depth) = dev->RefFileDevContext(depth - 1);
@@ -102,7 +111,9 @@ const SFileDevContext& CFileEnv::RefParamContextConst() {
 }
 
 void CFileEnv::SetFilesystemBase(std::string base) {
-  RefParamContext().SetFilesystemBase(std::move(base));
+  SFileDevContext& context = RefParamContext();
+  SystemHeapScope programMemory;
+  context.SetFilesystemBase(std::move(base));
 }
 
 std::string CFileEnv::GetFilesystemBase() {

@@ -117,9 +117,11 @@ void CameraComponentInst::ClassifyEntity(vix::ent::Entity* entity, FamilyCache& 
   // The table is keyed by family: one walk gathers the far audio components
   // and finds both companions, by exact class as GetTypedComponent does (the
   // last one of the class), without touching the other components.
-  static const char* const kAudio = vix::AddPooledLiteral("audio").c_str();
-  static const char* const kDrawable = vix::AddPooledLiteral("drawable").c_str();
-  static const char* const kAttach = vix::AddPooledLiteral("attach").c_str();
+  // (Interned here, not kept in statics: a name first interned in a level's
+  // pool goes with the level.)
+  const char* const kAudio = vix::AddPooledLiteral("audio").c_str();
+  const char* const kDrawable = vix::AddPooledLiteral("drawable").c_str();
+  const char* const kAttach = vix::AddPooledLiteral("attach").c_str();
   const vix::rtti::Class* modelClass = vix::ent::ModelComponentInst::GetClassStatic();
   const vix::rtti::Class* collisionClass = DynamicCollisionInst::GetClassStatic();
   const auto& components = entity->GetComponents().GetComponents();

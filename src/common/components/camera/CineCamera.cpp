@@ -53,8 +53,8 @@ Vec3 CharacterBase(const vix::ent::Entity* character, const Capsule*& capsule) {
 } // namespace
 
 vix::PoolString CineCameraMovableData::BodyName() {
-  static const vix::PoolString body = vix::AddPooledLiteral("body");
-  return body;
+  // Not kept in a static: the name a level interns goes with the level.
+  return vix::AddPooledLiteral("body");
 }
 
 void CineCameraMovableData::Describe() {

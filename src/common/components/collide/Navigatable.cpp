@@ -17,10 +17,9 @@ namespace tolv::ent {
 
 namespace {
 
-const vix::PoolString& WorldName() {
-  static const vix::PoolString sName = vix::AddPooledString("world");
-  return sName;
-}
+// Interned at each use: a name first interned during a level goes with the
+// level's pool, so no static keeps one.
+vix::PoolString WorldName() { return vix::AddPooledLiteral("world"); }
 
 // Rockets report a wall instead of walking when they cannot be placed.
 bool IsRocket(const vix::PoolString& name) {

@@ -148,7 +148,7 @@ void InputControllableInst::DrawPrompt(vix::lev2::GfxTarget* target, const vix::
 
   float height = kPromptHeight;
   if (const auto* collision = GetEntity()->GetTypedComponent<DynamicCollisionInst>()) {
-    static const vix::PoolString body = vix::AddPooledLiteral("body");
+    const vix::PoolString body = vix::AddPooledLiteral("body");
     if (const CollisionPrimitiveEntry* entry = collision->FindPrimitive(body)) {
       if (const auto* capsule = static_cast<const Capsule*>(Capsule::GetClassStatic()->Cast(entry->primitive)))
         height = capsule->mfHeight + capsule->mfRadius + kPromptClearance;

@@ -9,6 +9,7 @@
 #include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxmaterial_fxengine.h"
 #include "vix/lev2/gfx/gfxtarget.h"
+#include "vix/mem/system_heap.h"
 
 #include <cctype>
 #include <cstdint>
@@ -202,7 +203,13 @@ void GfxMaterialFx::AddEngineParameters() {
       }
     if (remembered)
       continue;
-    GfxMaterialFxParamBase* param = CreateFxEngineParam(semantic);
+    // Engine parameters and their records are program memory, not the memory
+    // of the level that happens to make the material.
+    GfxMaterialFxParamBase* param = nullptr;
+    {
+      SystemHeapScope programMemory;
+      param = CreateFxEngineParam(semantic);
+    }
     if (param == nullptr)
       continue;
     // The engine binds this parameter itself: an artist parameter of its
@@ -215,11 +222,15 @@ void GfxMaterialFx::AddEngineParameters() {
       mbInitFailed = true;
       return;
     }
-    auto* instance = new FxParamInstance;
-    FxMaterialEngine().mParams.emplace_back(param);
-    FxMaterialEngine().mInstances.emplace_back(instance);
-    instance->mInstanceName = shaderParam->mParameterName;
-    instance->mSemantic = semantic;
+    FxParamInstance* instance = nullptr;
+    {
+      SystemHeapScope programMemory;
+      instance = new FxParamInstance;
+      FxMaterialEngine().mParams.emplace_back(param);
+      FxMaterialEngine().mInstances.emplace_back(instance);
+      instance->mInstanceName = shaderParam->mParameterName;
+      instance->mSemantic = semantic;
+    }
     instance->mpParameter = shaderParam;
     param->SetInstance(instance);
     AddParameter(param);
