@@ -3,6 +3,7 @@
 #include "reflect_test_support.h"
 #include "testing/death.h"
 
+#include "vix/application/app_context.h"
 #include "vix/asset/AssetClass.h"
 #include "vix/file/path.h"
 #include "vix/reflect/Serialize.h"
@@ -13,6 +14,8 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -202,6 +205,30 @@ TEST_F(SerializerTest, ShallowWritersSendTableIndicesNotAddresses) {
   vix::reflect::serialize::ShallowSerializer shallow_properties(properties, table);
   EXPECT_TRUE(Holder::GetClassStatic()->Description().SerializeProperties(shallow_properties, &holder));
   EXPECT_EQ(properties.tokens[1], Number("long", 1));
+}
+
+// A table that lives on (the script compiler's result buffer) keeps what it
+// entered during a level whose memory has gone since, and the memory taken
+// after the level does not overwrite it.
+TEST_F(SerializerTest, AShallowTableGrownDuringALevelKeepsItsEntriesAfterIt) {
+  static Point points[64];
+  vix::reflect::serialize::ShallowObjectTable table;
+  vix::AppContextStack& contexts = vix::AppContextStack::GetRef();
+  contexts.Push();
+  for (Point& point : points)
+    table.Enter(&point);
+  contexts.Pop();
+  std::vector<std::unique_ptr<char[]>> after;
+  for (int i = 0; i < 64; ++i) {
+    after.emplace_back(new char[1024]);
+    std::memset(after.back().get(), 0xAB, 1024);
+  }
+  ASSERT_EQ(table.Size(), 64u);
+  for (long i = 0; i < 64; ++i) {
+    vix::rtti::ICastable* object = nullptr;
+    ASSERT_TRUE(table.Lookup(i, object));
+    EXPECT_EQ(object, &points[i]) << i;
+  }
 }
 
 TEST_F(SerializerTest, ShallowReadersAcceptOnlyIndicesOfTheTable) {

@@ -10,6 +10,7 @@
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/lighting/lightmanager.h"
+#include "vix/mem/system_heap.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
 #include "vix/math/transform.h"
 
@@ -34,7 +35,9 @@ vix::lev2::XgmModel* ModelFromObject(vix::rtti::ICastable* object, const vix::en
   // The object may be an asset of its set, an object of the file held
   // elsewhere, or one the reader made for this property alone: nobody can
   // tell which, so it is neither deleted nor forgotten. The list is never
-  // read; it keeps the objects reachable.
+  // read; it keeps the objects reachable. It outlives the level whose memory
+  // is current here, so it is program memory.
+  vix::SystemHeapScope programMemory;
   static auto* sRefused = new std::vector<vix::rtti::ICastable*>();
   sRefused->push_back(object);
   return nullptr;

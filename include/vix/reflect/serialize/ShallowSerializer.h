@@ -7,8 +7,10 @@
 // (-1 for null); the reader accepts only indices of that table.
 #pragma once
 
-#include "vix/kernel/vixvector.h"
+#include "vix/mem/system_heap.h"
 #include "vix/reflect/serialize/LayerSerializer.h"
+
+#include <vector>
 
 namespace vix::reflect::serialize {
 
@@ -24,7 +26,9 @@ public:
   size_t Size() const { return mObjects.size(); }
 
 private:
-  vector<rtti::ICastable*> mObjects;
+  // Program memory: a table may live as long as the program (the script
+  // compiler's result buffer) and grow during any level.
+  std::vector<rtti::ICastable*, SystemAllocator<rtti::ICastable*>> mObjects;
 };
 
 class ShallowSerializer : public LayerSerializer {
