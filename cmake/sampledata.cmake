@@ -85,13 +85,22 @@ if(TARGET bench_level_load)
   add_dependencies(bench_level_load sample_data)
 endif()
 
-# The end-to-end test: the game driver in process on data/, played by keys.
+# A test program that runs the game driver in process on data/.
+function(vix_game_on_data_test name)
+  add_executable(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
+  vix_link_whole(${name} PRIVATE tolv_game)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+  vix_link_test_support(${name})
+  add_dependencies(${name} sample_data)
+  vix_gtest(${name})
+endfunction()
+
+# The end-to-end test: the game played by keys.
 file(GLOB vix_e2e_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
-add_executable(e2e_tests ${vix_e2e_srcs})
-target_include_directories(e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(e2e_tests PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
-vix_link_whole(e2e_tests PRIVATE tolv_game)
-target_link_libraries(e2e_tests PRIVATE GTest::gtest GTest::gtest_main)
-vix_link_test_support(e2e_tests)
-add_dependencies(e2e_tests sample_data)
-vix_gtest(e2e_tests)
+vix_game_on_data_test(e2e_tests ${vix_e2e_srcs})
+# The sample world played by random keys: the memory manager's lists whole
+# after many level changes.
+vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)

@@ -1,0 +1,109 @@
+// The sample world played by random keys for a few thousand frames, from
+// the main menu on: new games, play, pause, the pause menu's way back to the
+// main menu, profiles made and deleted. A level's memory is dropped whole
+// when the level ends, so anything that outlives a level in its memory
+// writes into memory that is another's by then: the memory manager's lists
+// must still be whole at the end, and no frame may print an error.
+#include "../e2e/e2e_driver.h"
+
+#include "common/menu/menumanager.h"
+#include "common/scene/tolvsceneinst.h"
+#include "vix/mem/memmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using gametest::Driver;
+using gametest::Frame;
+using gametest::PushKey;
+
+const char* ScenePath() {
+  tolv::TolvSceneInst* scene = Driver().GetScene();
+  return scene != nullptr && scene->mCurrentScenePath.c_str() != nullptr ? scene->mCurrentScenePath.c_str() : "";
+}
+
+bool OnMenuLevel() { return std::strcmp(ScenePath(), "data://levels/menu/menu.qsx") == 0; }
+
+bool OnMainMenu() {
+  const tolv::Menu* top = MenuManager::GetTopMenu();
+  return OnMenuLevel() && top != nullptr && top->mName.c_str() != nullptr &&
+         std::strcmp(top->mName.c_str(), "Main") == 0 && !MenuManager::IsPaused();
+}
+
+// Everything a player presses. On the menu level the back keys are left
+// alone: from the main menu they lead to the quit dialog, which ends the
+// process.
+const SDL_Scancode kKeys[] = {SDL_SCANCODE_UP,     SDL_SCANCODE_DOWN,   SDL_SCANCODE_LEFT,     SDL_SCANCODE_RIGHT,
+                              SDL_SCANCODE_SPACE,  SDL_SCANCODE_LCTRL,  SDL_SCANCODE_KP_PLUS,  SDL_SCANCODE_KP_MINUS,
+                              SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_2,        SDL_SCANCODE_1,
+                              SDL_SCANCODE_C};
+constexpr int kNumKeys = int(sizeof kKeys / sizeof kKeys[0]);
+
+bool IsBackKey(SDL_Scancode key) { return key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_LCTRL; }
+
+// Kept in the program's own storage: a string made while a level runs goes
+// with the level.
+char gPrintedErrors[4096];
+size_t gPrintedErrorsLength = 0;
+
+void KeepErrorLines(const std::string& printed) {
+  for (const char* kind : {"ERROR", "WARNING: "}) {
+    for (size_t at = printed.find(kind); at != std::string::npos; at = printed.find(kind, at + 1)) {
+      const size_t end = printed.find('\n', at);
+      const std::string line = printed.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      gPrintedErrorsLength += size_t(std::snprintf(gPrintedErrors + gPrintedErrorsLength,
+                                                   sizeof gPrintedErrors - gPrintedErrorsLength, "%s\n",
+                                                   line.c_str()));
+      if (gPrintedErrorsLength >= sizeof gPrintedErrors)
+        gPrintedErrorsLength = sizeof gPrintedErrors - 1;
+    }
+  }
+}
+
+TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
+  Driver();
+  ASSERT_TRUE(gametest::FramesUntil(OnMainMenu, 20)) << "no main menu: scene <" << ScenePath() << ">";
+
+  bool held[kNumKeys] = {};
+  unsigned random = 33; // a seed whose walk goes in and out of 1_0 several times
+  int levelStarts = 0;
+  char last[256] = "";
+  for (int frame = 0; frame < 4000; ++frame) {
+    random = random * 1103515245u + 12345u;
+    const int k = int((random >> 16) % unsigned(kNumKeys));
+    const bool press = !held[k];
+    if ((random >> 8) % 3 == 0 && !(press && IsBackKey(kKeys[k]) && OnMenuLevel())) {
+      held[k] = press;
+      PushKey(kKeys[k], press);
+    }
+    {
+      std::string printed;
+      Frame(&printed);
+      KeepErrorLines(printed);
+    }
+    if (std::strcmp(last, ScenePath()) != 0) {
+      std::snprintf(last, sizeof last, "%s", ScenePath());
+      if (std::strcmp(last, "data://levels/1/0/1_0.qsx") == 0)
+        ++levelStarts;
+    }
+  }
+  for (int k = 0; k < kNumKeys; ++k)
+    if (held[k])
+      PushKey(kKeys[k], false);
+  Frame();
+  gametest::EndRunningLevel();
+
+  std::printf("the walk started level 1_0 %d times\n", levelStarts);
+  EXPECT_GT(levelStarts, 0) << "the walk never left the menu";
+  EXPECT_EQ(gPrintedErrorsLength, 0u) << gPrintedErrors;
+#if !defined(VIX_SYSTEM_ALLOCATOR)
+  EXPECT_TRUE(vix::GetRootMemoryManager().GetListZone().Validate());
+#endif
+}
+
+} // namespace
