@@ -5,6 +5,7 @@
 // renderer directly, with the same head light, without the viewport's camera,
 // light, matrix and checkpoint work.
 #include "../tests/gfx/dx_window.h"
+#include "../tests/testing/font_file.h"
 #include "../tests/testing/temp_folder.h"
 #include "common/application/gameviewport.h"
 #include "common/components/camera/CameraComponent.h"
@@ -86,34 +87,6 @@ std::string SceneText() {
   return text + "</property></object>\n";
 }
 
-void AppendInt(std::string& out, int32_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    out += char((uint32_t(value) >> shift) & 0xff);
-}
-
-// A font of one page whose one 8 x 16 glyph every character from 32 to 126
-// draws, advancing 10, lines of 20.
-std::string FontBytes(const std::string& page) {
-  std::string out;
-  for (char c : std::string("ZARVO"))
-    AppendInt(out, c);
-  AppendInt(out, 20);
-  AppendInt(out, 1);
-  AppendInt(out, int32_t(page.size() + 1));
-  out += page;
-  out += '\0';
-  AppendInt(out, 1);
-  for (int32_t v : {0, 0, 0, 8, 16})
-    AppendInt(out, v);
-  AppendInt(out, 1);
-  AppendInt(out, 32);
-  AppendInt(out, 95);
-  for (int c = 0; c < 95; ++c)
-    for (int32_t v : {10, 1, 0, 0, 0})
-      AppendInt(out, v);
-  return out;
-}
-
 struct ViewportWorld {
   ViewportWorld() {
     vix::lev2::AudioDevice::SetNoAudio(true);
@@ -133,7 +106,7 @@ struct ViewportWorld {
     // texture (the null target loads any file).
     std::string texts, map;
     for (int key = 0; key < 64; ++key) {
-      AppendInt(map, int32_t(texts.size()));
+      vixtest::AppendInt32(map, int32_t(texts.size()));
       texts += "text " + std::to_string(key);
       texts += '\0';
     }
@@ -148,8 +121,8 @@ struct ViewportWorld {
     page[17] = 0x28;
     page += std::string(4, char(0xFF));
     folder.Write("bench/page.tga", page);
-    folder.Write("fonts/Vera/vera.fbin", FontBytes("bench/page"));
-    folder.Write("fonts/demonnight/demon_night.fbin", FontBytes("bench/page"));
+    folder.Write("fonts/Vera/vera.fbin", vixtest::OneGlyphFontBytes(20, 10, "bench/page"));
+    folder.Write("fonts/demonnight/demon_night.fbin", vixtest::OneGlyphFontBytes(20, 10, "bench/page"));
 
     std::istringstream in(ModelDescription());
     vixtools::XgmModelDesc model;

@@ -108,6 +108,20 @@ inline uint32_t BackBufferPixel(int x, int y) {
   return pixel;
 }
 
+// A pixel of a target's window as shown: its swap chain's back buffer, or the
+// device's own when the target has no chain.
+inline uint32_t TargetWindowPixel(vix::lev2::GfxTargetDX* target, int x, int y) {
+  plat::gfx::SwapChain* chain = target->GetSwapChain();
+  if (chain == nullptr)
+    return BackBufferPixel(x, y);
+  plat::gfx::Surface* surface = nullptr;
+  if (chain->GetBackBuffer(0, &surface) != plat::gfx::Result::Ok)
+    return 0;
+  const uint32_t pixel = SurfacePixel(surface, x, y);
+  surface->Release();
+  return pixel;
+}
+
 // Points "lev2://" at the engine's data folder and the shader URL base at its
 // built-in effects, then makes the window's target the loader target, which
 // makes the default materials from the engine's own shaders.

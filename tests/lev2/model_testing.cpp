@@ -23,18 +23,6 @@ vixtest::DxWindow& EnsureLoaderTarget() {
   return vixtest::Lev2DxWindow();
 }
 
-uint32_t ModelWindowPixel(vix::lev2::GfxTargetDX* target, int x, int y) {
-  plat::gfx::SwapChain* chain = target->GetSwapChain();
-  if (chain == nullptr)
-    return vixtest::BackBufferPixel(x, y);
-  plat::gfx::Surface* surface = nullptr;
-  if (chain->GetBackBuffer(0, &surface) != plat::gfx::Result::Ok)
-    return 0;
-  const uint32_t pixel = vixtest::SurfacePixel(surface, x, y);
-  surface->Release();
-  return pixel;
-}
-
 std::vector<unsigned char> BuildFromText(const std::string& text) {
   std::istringstream in(text);
   vixtools::XgmModelDesc model;

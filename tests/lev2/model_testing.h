@@ -76,7 +76,9 @@ class ModelPlainMaterial : public vix::rtti::RTTI<ModelPlainMaterial, vixtest::P
 // shaders; gives the window.
 vixtest::DxWindow& EnsureLoaderTarget();
 // A pixel (0xAARRGGBB) of that window's back buffer, y from the top row.
-uint32_t ModelWindowPixel(vix::lev2::GfxTargetDX* target, int x, int y);
+inline uint32_t ModelWindowPixel(vix::lev2::GfxTargetDX* target, int x, int y) {
+  return vixtest::TargetWindowPixel(target, x, y);
+}
 
 // The ".xgm" file of a modelwrite description; fails the test on a bad description.
 std::vector<unsigned char> BuildFromText(const std::string& text);

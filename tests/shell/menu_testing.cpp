@@ -3,6 +3,7 @@
 #include "bank_description.h"
 
 #include "common/menu/menufile.h"
+#include "testing/font_file.h"
 #include "testing/null_loader.h"
 #include "testing/served_folder.h"
 
@@ -23,34 +24,6 @@ namespace menutest {
 std::vector<std::string> MenuTest::sActions;
 
 namespace {
-
-void AppendInt(std::string& out, int32_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    out += char((uint32_t(value) >> shift) & 0xff);
-}
-
-// A font of one page and one 8 x 16 glyph that every character from 32 to
-// 126 draws.
-std::string FontBytes(int32_t line, int32_t advance, const std::string& page) {
-  std::string out;
-  for (char c : std::string("ZARVO"))
-    AppendInt(out, c);
-  AppendInt(out, line);
-  AppendInt(out, 1);
-  AppendInt(out, int32_t(page.size() + 1));
-  out += page;
-  out += '\0';
-  AppendInt(out, 1);
-  for (int32_t v : {0, 0, 0, 8, 16})
-    AppendInt(out, v);
-  AppendInt(out, 1);
-  AppendInt(out, 32);
-  AppendInt(out, 95);
-  for (int c = 0; c < 95; ++c)
-    for (int32_t v : {advance, 1, 0, 0, 0})
-      AppendInt(out, v);
-  return out;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -82,7 +55,7 @@ void WriteLanguage() {
   std::string texts;
   std::string map;
   for (int key = 0; key < 48; ++key) {
-    AppendInt(map, int32_t(texts.size()));
+    vixtest::AppendInt32(map, int32_t(texts.size()));
     texts += LanguageText(key);
     texts += '\0';
   }
@@ -120,8 +93,8 @@ void PrepareMenuData() {
                                 "menus/decorative_page", "menus/plain_page", "menus/strip"})
       WriteDataFile(std::string(texture) + ".tga", "");
     WriteDataFile("fonts/demonnight/demon_night.fbin",
-                  FontBytes(int32_t(kDecorativeLine), int32_t(kDecorativeAdvance), "menus/decorative_page"));
-    WriteDataFile("fonts/Vera/vera.fbin", FontBytes(int32_t(kPlainLine), int32_t(kPlainAdvance), "menus/plain_page"));
+                  vixtest::OneGlyphFontBytes(int32_t(kDecorativeLine), int32_t(kDecorativeAdvance), "menus/decorative_page"));
+    WriteDataFile("fonts/Vera/vera.fbin", vixtest::OneGlyphFontBytes(int32_t(kPlainLine), int32_t(kPlainAdvance), "menus/plain_page"));
     WriteBank();
     WriteLanguage();
     testing::internal::CaptureStdout();

@@ -49,18 +49,6 @@ void DxTest::TearDown() {
   vixtest::UseNullLoaderTarget();
 }
 
-uint32_t WindowPixel(vix::lev2::GfxTargetDX* target, int x, int y) {
-  plat::gfx::SwapChain* chain = target->GetSwapChain();
-  if (chain == nullptr)
-    return vixtest::BackBufferPixel(x, y);
-  plat::gfx::Surface* surface = nullptr;
-  if (chain->GetBackBuffer(0, &surface) != plat::gfx::Result::Ok)
-    return 0;
-  const uint32_t pixel = vixtest::SurfacePixel(surface, x, y);
-  surface->Release();
-  return pixel;
-}
-
 int Channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFF); }
 
 void WriteTga(const std::string& name, int w, int h, const std::vector<uint32_t>& texels) {

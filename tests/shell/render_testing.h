@@ -34,7 +34,9 @@ protected:
 };
 
 // The window's pixel (0xAARRGGBB), rows from the top.
-uint32_t WindowPixel(vix::lev2::GfxTargetDX* target, int x, int y);
+inline uint32_t WindowPixel(vix::lev2::GfxTargetDX* target, int x, int y) {
+  return vixtest::TargetWindowPixel(target, x, y);
+}
 int Channel(uint32_t pixel, int shift);
 
 // An uncompressed 32-bit TGA of the texels (0xAARRGGBB, rows from the top),

@@ -19,40 +19,9 @@ TestRenderer::TestRenderer(GfxTarget* target)
 
 TestRenderer::~TestRenderer() = default;
 
-void TestRenderer::RenderBox(const CBoxRenderable& renderable) const {
-  GfxTarget* target = GetTarget();
-  target->BindMaterial(GfxEnv::GetDefault3DMaterial());
-  target->PushModColor(vix::TVector4<float>(1, 1, 1, 1));
-  target->PushMMatrix(renderable.GetWorldMatrix());
-  CGfxPrimitives::RenderAxis(target);
-  target->PopMMatrix();
-  target->PopModColor();
-}
+void TestRenderer::RenderBox(const CBoxRenderable& renderable) const { DrawBoxAxes(renderable); }
 
-void TestRenderer::RenderModel(const CModelRenderable& renderable) const {
-  XgmModelInst* inst = renderable.mpModelInst;
-  const XgmModel* model = inst->GetXgmModel();
-  RenderDrawContext context;
-  context.Clear();
-  context.mpMaterialInstState = &inst->RefMaterialState();
-  context.mpRenderer = const_cast<TestRenderer*>(this);
-  LightMask lights;
-  lights.SetManager(GetFrameInfo().mpLightManager);
-  XgmClusterSelection selection;
-  selection.mpMesh = renderable.mpMesh;
-  selection.mpSubMesh = renderable.mpSubMesh;
-  selection.mpCluster = renderable.mpCluster;
-  selection.mbSkinned = model->IsSkinned();
-  const vix::TVector4<float> white(1, 1, 1, 1);
-  // Rigid and skinned models alike are lit by the lights their entity chose.
-  lights.SetMask(renderable.mLightMask);
-  context.mpLightMask = &lights;
-  if (model->IsSkinned()) {
-    model->RenderSkinned(inst, white, renderable.GetWorldMatrix(), GetTarget(), &context, &selection);
-  } else {
-    model->RenderRigid(white, renderable.GetWorldMatrix(), GetTarget(), &context, &selection);
-  }
-}
+void TestRenderer::RenderModel(const CModelRenderable& renderable) const { DrawLitModel(renderable); }
 
 void TestRenderer::RenderGlyphs(const CGlyphsRenderable& renderable) const {
   GfxTarget* target = GetTarget();

@@ -33,39 +33,10 @@ void TolvRenderer::Init(GfxTarget* ptarg) {
   mpGlyphMaterial->SetTechniqueName(target, "ui_modtex");
 }
 
-void TolvRenderer::RenderBox(const CBoxRenderable& renderable) const {
-  GfxTarget* target = GetTarget();
-  target->BindMaterial(GfxEnv::GetDefault3DMaterial());
-  target->PushModColor(vix::TVector4<float>(1, 1, 1, 1));
-  target->PushMMatrix(renderable.GetWorldMatrix());
-  CGfxPrimitives::RenderAxis(target);
-  target->PopMMatrix();
-  target->PopModColor();
-}
+void TolvRenderer::RenderBox(const CBoxRenderable& renderable) const { DrawBoxAxes(renderable); }
 
-// Rigid models take the renderable's light mask as skinned ones do: a draw
-// without one binds no lights, and worlds have no ambient term, so every
-// rigid model would show black.
-void TolvRenderer::RenderModel(const CModelRenderable& renderable) const {
-  XgmModelInst* inst = renderable.mpModelInst;
-  const XgmModel* model = inst->GetXgmModel();
-  RenderDrawContext context;
-  context.Clear();
-  context.mpMaterialInstState = &inst->RefMaterialState();
-  context.mpRenderer = const_cast<TolvRenderer*>(this);
-  LightMask lights(renderable.mLightMask, GetFrameInfo().mpLightManager);
-  context.mpLightMask = &lights;
-  XgmClusterSelection selection;
-  selection.mpMesh = renderable.mpMesh;
-  selection.mpSubMesh = renderable.mpSubMesh;
-  selection.mpCluster = renderable.mpCluster;
-  selection.mbSkinned = model->IsSkinned();
-  const vix::TVector4<float> white(1, 1, 1, 1);
-  if (model->IsSkinned())
-    model->RenderSkinned(inst, white, renderable.GetWorldMatrix(), GetTarget(), &context, &selection);
-  else
-    model->RenderRigid(white, renderable.GetWorldMatrix(), GetTarget(), &context, &selection);
-}
+// Rigid models take the renderable's light mask as skinned ones do.
+void TolvRenderer::RenderModel(const CModelRenderable& renderable) const { DrawLitModel(renderable); }
 
 void TolvRenderer::RenderGlyphs(const CGlyphsRenderable& renderable) const {
   const int count = renderable.miNumQuads * 6;

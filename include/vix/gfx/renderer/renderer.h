@@ -79,6 +79,15 @@ public:
   virtual void RenderCallback(const CallbackRenderable& renderable) const = 0;
   virtual uint32_t Query(uintptr_t, uintptr_t, uintptr_t, uintptr_t) const { return 0; }
 
+protected:
+  // Drawing shared by renderers. A box as the axes of its world matrix, in
+  // the default 3D material.
+  void DrawBoxAxes(const CBoxRenderable& renderable) const;
+  // A model's cluster in white at its world matrix, rigid and skinned models
+  // alike lit by the lights of the renderable's mask: a draw without a mask
+  // binds no lights, and worlds have no ambient term.
+  void DrawLitModel(const CModelRenderable& renderable) const;
+
 private:
   using FrameZoneManager = vix::TZoneManager<vix::CFrameZone, vix::CPlainZoneManagerTraits>;
 

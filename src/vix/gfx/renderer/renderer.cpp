@@ -1,6 +1,13 @@
 #include "vix/gfx/renderer/renderer.h"
 
+#include "vix/gfx/renderer/rendercontext.h"
 #include "vix/kernel/assert.h"
+#include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxprimitives.h"
+#include "vix/lev2/gfx/gfxtarget.h"
+#include "vix/lev2/gfx/lighting/lightmanager.h"
+#include "vix/lev2/gfx/model/xgmodel.h"
+#include "vix/lev2/gfx/model/xgmodelinst.h"
 #include "vix/kernel/perf_item.h"
 #include "vix/math/transform.h"
 
@@ -17,6 +24,37 @@ TMatrix4<float> IRenderableDag::GetWorldMatrix() const {
   if (mpTransformSource != nullptr && *mpTransformSource != nullptr)
     (*mpTransformSource)->GetMatrix(world);
   return world;
+}
+
+void Renderer::DrawBoxAxes(const CBoxRenderable& renderable) const {
+  GfxTarget* target = GetTarget();
+  target->BindMaterial(GfxEnv::GetDefault3DMaterial());
+  target->PushModColor(TVector4<float>(1, 1, 1, 1));
+  target->PushMMatrix(renderable.GetWorldMatrix());
+  CGfxPrimitives::RenderAxis(target);
+  target->PopMMatrix();
+  target->PopModColor();
+}
+
+void Renderer::DrawLitModel(const CModelRenderable& renderable) const {
+  XgmModelInst* inst = renderable.mpModelInst;
+  const XgmModel* model = inst->GetXgmModel();
+  RenderDrawContext context;
+  context.Clear();
+  context.mpMaterialInstState = &inst->RefMaterialState();
+  context.mpRenderer = const_cast<Renderer*>(this);
+  LightMask lights(renderable.mLightMask, GetFrameInfo().mpLightManager);
+  context.mpLightMask = &lights;
+  XgmClusterSelection selection;
+  selection.mpMesh = renderable.mpMesh;
+  selection.mpSubMesh = renderable.mpSubMesh;
+  selection.mpCluster = renderable.mpCluster;
+  selection.mbSkinned = model->IsSkinned();
+  const TVector4<float> white(1, 1, 1, 1);
+  if (model->IsSkinned())
+    model->RenderSkinned(inst, white, renderable.GetWorldMatrix(), GetTarget(), &context, &selection);
+  else
+    model->RenderRigid(white, renderable.GetWorldMatrix(), GetTarget(), &context, &selection);
 }
 
 void CBoxRenderable::Render(const Renderer& renderer) const { renderer.RenderBox(*this); }
