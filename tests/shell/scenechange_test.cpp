@@ -165,25 +165,41 @@ TEST_F(SceneChangeTest, WithoutAnExitOrItsVariablesNothingHappens) {
   EXPECT_FALSE(std::filesystem::exists(ProfilesPath()));
 }
 
-TEST_F(SceneChangeTest, UpdateTakesTheExitOnlyWithAllThreeButtonsDown) {
+// The debug buttons act in the frame the chord is completed: three buttons
+// down with at least one of them pressed in that poll.
+TEST_F(SceneChangeTest, UpdateTakesTheExitOnceWhenAllThreeButtonsGoDown) {
   vix::lev2::InputState& input = vix::lev2::CInputManager::GetRef().GetInputDevice(0)->RefInputState();
   struct Case {
-    std::initializer_list<int> down;
+    std::initializer_list<int> held;    // down since an earlier poll
+    std::initializer_list<int> pressed; // going down in this poll
     bool exits;
   };
-  for (const Case& c : {Case{{}, false}, Case{{182, 180}, false}, Case{{180, 114}, false},
-                        Case{{182, 114}, false}, Case{{182, 180, 114}, true}}) {
-    SCOPED_TRACE(c.down.size());
+  for (const Case& c : {Case{{}, {}, false}, Case{{}, {182, 180}, false}, Case{{}, {180, 114}, false},
+                        Case{{}, {182, 114}, false}, Case{{}, {182, 180, 114}, true},
+                        Case{{182, 180}, {114}, true}, Case{{182, 180, 114}, {}, false}}) {
+    SCOPED_TRACE(testing::Message() << c.held.size() << " held, " << c.pressed.size() << " pressed");
     Run("exit.qsx");
-    for (int trigger : c.down)
+    for (int trigger : c.held)
       input.SetTrigger(trigger, 127);
+    input.BeginCycle();
+    for (int trigger : c.pressed)
+      input.SetTrigger(trigger, 127);
+    input.BeginCycle();
     testing::internal::CaptureStdout();
     mApp.Update();
     testing::internal::GetCapturedStdout();
-    for (int trigger : c.down)
-      input.SetTrigger(trigger, 0);
     EXPECT_EQ(Scene().mbEndScene, c.exits);
     EXPECT_EQ(Next(), c.exits ? "data://levels/2/1/2_1.qsx" : "(none)");
+    // Held on into the next level's frames, the chord does nothing more.
+    Run("exit.qsx");
+    input.BeginCycle();
+    testing::internal::CaptureStdout();
+    mApp.Update();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(Scene().mbEndScene);
+    for (int trigger : {182, 180, 114})
+      input.SetTrigger(trigger, 0);
+    input.BeginCycle();
   }
 }
 

@@ -74,11 +74,18 @@ void TolvApplication::Update() {
   vix::lev2::CInputDevice* device = vix::lev2::CInputManager::GetRef().GetInputDevice(0);
   if (device == nullptr)
     return;
+  // The chord acts once per press: in the frame its last key goes down, not
+  // in every frame it is held (a held chord would leave the next level too).
   const vix::lev2::InputState& state = device->RefInputState();
-  for (int trigger : kExitTriggers)
-    if (!state.GetLatch(trigger, vix::lev2::GetTriggerRemapTable()))
+  const vix::lev2::TriggerRemapTable& table = vix::lev2::GetTriggerRemapTable();
+  bool pressed = false;
+  for (int trigger : kExitTriggers) {
+    if (!state.GetLatch(trigger, table))
       return;
-  GotoExitTarget();
+    pressed = pressed || state.GetPressed(trigger, table);
+  }
+  if (pressed)
+    GotoExitTarget();
 }
 
 } // namespace tolv

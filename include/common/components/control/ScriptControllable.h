@@ -96,6 +96,23 @@ private:
   std::map<vix::PoolString, float> mSyncPoints;
 };
 
+// Names, while it lives, the file whose requests reach the script
+// controllables (a state machine posting its actions), for the error line of
+// a script name that no script group holds. Main thread only.
+class ScriptRequestSource {
+public:
+  explicit ScriptRequestSource(const char* file) : mpPrevious(spCurrent) { spCurrent = file; }
+  ~ScriptRequestSource() { spCurrent = mpPrevious; }
+  ScriptRequestSource(const ScriptRequestSource&) = delete;
+  ScriptRequestSource& operator=(const ScriptRequestSource&) = delete;
+  // The innermost file named, or null.
+  static const char* Current() { return spCurrent; }
+
+private:
+  const char* mpPrevious;
+  static inline const char* spCurrent = nullptr;
+};
+
 class ScriptControllableInst
     : public vix::rtti::RTTI<ScriptControllableInst, vix::ent::ComponentInst, vix::rtti::AbstractPolicy> {
 public:
@@ -157,6 +174,11 @@ private:
   std::vector<vix::PoolString> Group(vix::PoolString group) const;
   void ClearQueue();
   void HandleCollision(const vix::event::Event* event);
+  // Whether an entry of the group table names the script.
+  bool HoldsScript(vix::PoolString script) const;
+  // The "ERROR: " line of a script or group name that nothing holds: the
+  // entity, the name and the file that asked for it.
+  void ReportUnheld(const char* what, vix::PoolString name) const;
 
   const ScriptControllableData* mpData;
   QueueTable mQueue;

@@ -115,6 +115,8 @@ void ChsmControllableInst::Advance() {
     return;
   vix::vector<const vix::chsm::Action*> actions;
   mpMachine->ProcessActions(mpInstance, actions);
+  const vix::chsm::ComponentAsset* asset = mpData != nullptr ? mpData->GetComponentAsset() : nullptr;
+  ScriptRequestSource source(asset != nullptr ? asset->GetName().c_str() : nullptr);
   for (const vix::chsm::Action* action : actions) {
     auto* eventAction =
         static_cast<const vix::chsm::EventAction*>(vix::chsm::EventAction::GetClassStatic()->Cast(action));

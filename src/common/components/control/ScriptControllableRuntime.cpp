@@ -13,6 +13,8 @@
 #include "pkg/ent/scene.h"
 #include "vix/application/app_context.h"
 #include "vix/application/application.h"
+#include "vix/file/file_env.h"
+#include "vix/file/path.h"
 #include "vix/kernel/debug.h"
 #include "vix/kernel/random.h"
 #include "vix/object/Event.h"
@@ -158,8 +160,40 @@ std::vector<PoolString> ScriptControllableInst::Group(PoolString group) const {
 ///////////////////////////////////////////////////////////////////////////////
 // Starting and stopping
 
+bool ScriptControllableInst::HoldsScript(PoolString script) const {
+  for (const auto& entry : mGroups)
+    if (entry.second == script)
+      return true;
+  return false;
+}
+
+void ScriptControllableInst::ReportUnheld(const char* what, PoolString name) const {
+  const char* file = mpCurrent != nullptr ? mpCurrent->mName.c_str() : ScriptRequestSource::Current();
+  const PoolString entity = GetEntity() != nullptr ? GetEntity()->GetName() : PoolString();
+  vixprintf("ERROR: Entity '%s' starts the %s \"%s\", which no script group of its data holds (asked by %s)\n",
+            entity.c_str() != nullptr ? entity.c_str() : "", what, name.c_str() != nullptr ? name.c_str() : "",
+            file != nullptr ? file : "the program");
+}
+
+namespace {
+
+// Whether the name is the path of a script file that exists.
+bool IsScriptFile(PoolString script) {
+  const char* name = script.c_str();
+  return name != nullptr && name[0] != '\0' && vix::file::Path::Fits(name) &&
+         vix::CFileEnv::DoesFileExist(vix::file::Path(name));
+}
+
+} // namespace
+
 void ScriptControllableInst::StartScript(PoolString script) {
   RunningScript* record = Find(script);
+  // A name that is neither held by a group nor a script file would start an
+  // empty script that ends unseen.
+  if (record == nullptr && !HoldsScript(script) && !IsScriptFile(script)) {
+    ReportUnheld("script", script);
+    return;
+  }
   if (record != nullptr) {
     record->mStream = nullptr;
     record->mPlayer.Start();
@@ -358,6 +392,8 @@ bool ScriptControllableInst::Notify(const vix::event::Event* event) {
     return true;
   }
   if (auto* e = static_cast<const StartScriptsEvent*>(StartScriptsEvent::GetClassStatic()->Cast(event))) {
+    if (mGroups.find(e->GetName()) == mGroups.end())
+      ReportUnheld("script group", e->GetName());
     StartScripts(e->GetName());
     return true;
   }
