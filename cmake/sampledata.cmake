@@ -104,3 +104,8 @@ vix_game_on_data_test(e2e_tests ${vix_e2e_srcs})
 # after many level changes.
 vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
+# The sample world played through by keys as a player plays it, steered
+# along the levels' navigation meshes.
+vix_game_on_data_test(e2e_playthrough_tests ${CMAKE_SOURCE_DIR}/tests/e2e_play/playthrough_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/navpath.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)

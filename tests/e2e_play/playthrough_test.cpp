@@ -1,0 +1,742 @@
+// The sample world played through as a player plays it, in process on
+// data/, by SDL key events only (held for a player's times, never a chord):
+// the legal screens, a new game on the first slot, the intro watched to its
+// end, and in each level the active character steered along the level's
+// navigation mesh to every collectible, to every enemy (attacking until it
+// is beaten) and into the exit: 1_0, 1_1, the level-end screen, 2_1 and the
+// main menu. Entities are only read (positions to steer by, health, the
+// running scene's variables), never moved or called.
+//
+// Checked on the way: each pickup counted once by its scene variable and on
+// the display, the level's totals against what it holds, the sounds of the
+// actions (jump, land, attack, hit, hurt, pick-up, death) started on the
+// audio device, enemies losing health by the attack's damage and hurting
+// the characters back, the level-end screen's figures, the saved profile,
+// and no "ERROR: " or "WARNING: " line. On a failure the frames of the
+// checkpoints and the trail of positions walked are saved.
+//
+// A level's heap goes with the level, so what the walk keeps lives in static
+// storage.
+#include "../e2e/e2e_driver.h"
+#include "../e2e/e2e_frames.h"
+#include "navpath.h"
+
+#include "common/application/gameprofile.h"
+#include "common/application/profilesfile.h"
+#include "common/application/tolvapplication.h"
+#include "common/components/camera/CameraComponent.h"
+#include "common/components/collide/NavMesh.h"
+#include "common/components/control/HealthControllable.h"
+#include "common/components/control/ScriptControllable.h"
+#include "common/menu/hud.h"
+#include "common/menu/hudcounters.h"
+#include "common/menu/levelend.h"
+#include "common/menu/menumanager.h"
+#include "common/scene/tolvsceneinst.h"
+#include "pkg/ent/entity.h"
+#include "vix/application/app_context.h"
+#include "vix/lev2/aud/audiobank.h"
+#include "vix/lev2/aud/audiodevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using gametest::Driver;
+using gametest::PushKey;
+using playthrough::Vec3;
+
+// ---------------------------------------------------------------------------
+// What the walk finds, kept out of the heap.
+
+char gCheckpoint[64] = "start";
+char gFailures[16384];
+size_t gFailuresLength = 0;
+
+void Append(char* buffer, size_t size, size_t& length, const char* text) {
+  if (length + 1 >= size)
+    return;
+  const int written = std::snprintf(buffer + length, size - length, "%s", text);
+  if (written > 0)
+    length = std::min(size - 1, length + size_t(written));
+}
+
+void Note(const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  char full[1200];
+  std::snprintf(full, sizeof full, "[%s] %s\n", gCheckpoint, line);
+  Append(gFailures, sizeof gFailures, gFailuresLength, full);
+}
+
+#define PLAY_CHECK(condition, ...) ((condition) ? true : (Note(__VA_ARGS__), false))
+
+void Checkpoint(const char* name) { std::snprintf(gCheckpoint, sizeof gCheckpoint, "%s", name); }
+
+char gComplaints[8192];
+size_t gComplaintsLength = 0;
+
+void KeepComplaints(const std::string& printed) {
+  for (const char* kind : {"ERROR: ", "WARNING: "})
+    for (size_t at = printed.find(kind); at != std::string::npos; at = printed.find(kind, at + 1)) {
+      const size_t end = printed.find('\n', at);
+      const std::string line = printed.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      char full[600];
+      std::snprintf(full, sizeof full, "[%s] %.500s\n", gCheckpoint, line.c_str());
+      Append(gComplaints, sizeof gComplaints, gComplaintsLength, full);
+    }
+}
+
+// The trail: where the active character was, every tenth of a second.
+struct TrailPoint {
+  char level[8];
+  float time;
+  Vec3 position;
+};
+TrailPoint gTrail[16384];
+int gTrailLength = 0;
+
+// The sounds started on the audio device: program name, note, game time.
+struct Heard {
+  char program[32];
+  int note;
+  double time;
+};
+Heard gHeard[2048];
+int gHeardLength = 0;
+const void* gPlaying[vix::lev2::AudioDevice::kmaxplaybacks];
+
+double gGameTime = 0.0;
+
+// The scene of the level being played: every step of the walk stops when
+// another scene runs (an exit touched on the way, say).
+const void* gLevelScene = nullptr;
+
+// ---------------------------------------------------------------------------
+// The game's state, read only.
+
+tolv::TolvSceneInst* Scene() { return Driver().GetScene(); }
+
+const char* ScenePath() {
+  tolv::TolvSceneInst* scene = Scene();
+  return scene != nullptr && scene->mCurrentScenePath.c_str() != nullptr ? scene->mCurrentScenePath.c_str() : "";
+}
+
+bool InScene(const char* path) { return std::strcmp(ScenePath(), path) == 0; }
+
+// The level's short name ("1_0"), from the scene path.
+const char* LevelName() {
+  const char* path = ScenePath();
+  const char* slash = std::strrchr(path, '/');
+  static char name[8];
+  std::snprintf(name, sizeof name, "%.3s", slash != nullptr ? slash + 1 : path);
+  return name;
+}
+
+const char* TopMenu() {
+  tolv::Menu* top = MenuManager::GetTopMenu();
+  return top != nullptr && top->mName.c_str() != nullptr ? top->mName.c_str() : "";
+}
+
+bool OnMainMenu() {
+  return InScene("data://levels/menu/menu.qsx") && std::strcmp(TopMenu(), "Main") == 0 && !MenuManager::IsPaused();
+}
+
+tolv::TolvApplication* App() {
+  return dynamic_cast<tolv::TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication());
+}
+
+vix::ent::Entity* Find(const char* name) {
+  tolv::TolvSceneInst* scene = Scene();
+  return scene != nullptr ? scene->FindEntity(vix::AddPooledString(name)) : nullptr;
+}
+
+bool IsActive(const vix::ent::Entity* entity) {
+  tolv::TolvSceneInst* scene = Scene();
+  if (scene == nullptr || entity == nullptr)
+    return false;
+  const auto& active = scene->GetActiveEntities();
+  return std::find(active.begin(), active.end(), entity) != active.end();
+}
+
+// The character the keyboard steers: the first order slot with a device.
+vix::ent::Entity* ActiveCharacter() {
+  static const char* const kNames[] = {"/player/grix", "/player/tobble", "/player/quorr", "/player/kesh"};
+  tolv::TolvApplication* app = App();
+  if (app == nullptr)
+    return nullptr;
+  for (size_t slot = 0; slot < app->mPlayerOrder.size() && slot < app->mPlayerHasController.size(); ++slot) {
+    const int index = app->mPlayerOrder[slot];
+    if (app->mPlayerHasController[slot] && index >= 0 && index < 4)
+      return Find(kNames[index]);
+  }
+  return nullptr;
+}
+
+Vec3 PositionOf(const vix::ent::Entity* entity) { return entity != nullptr ? entity->GetPosition() : Vec3(); }
+
+float Flat(const Vec3& a, const Vec3& b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+int Variable(const char* name) {
+  tolv::TolvSceneInst* scene = Scene();
+  return scene != nullptr ? int(scene->GetVariableAsFloat(vix::AddPooledString(name))) : 0;
+}
+
+bool StillInLevel() { return Scene() == gLevelScene && Scene() != nullptr && !Scene()->mbEndScene; }
+
+// ---------------------------------------------------------------------------
+// Frames and keys.
+
+void NoteSounds() {
+  vix::lev2::AudioDevice* device = vix::lev2::AudioDevice::GetDevice();
+  if (device == nullptr)
+    return;
+  for (int i = 0; i < vix::lev2::AudioDevice::kmaxplaybacks; ++i) {
+    const vix::lev2::AudioInstrumentPlayback& playback = device->GetPlayback(i);
+    const void* program = playback.GetActiveCount() > 0 ? playback.GetProgram() : nullptr;
+    if (program != nullptr && program != gPlaying[i] && gHeardLength < int(std::size(gHeard))) {
+      Heard& heard = gHeard[gHeardLength++];
+      const char* name = playback.GetProgram()->mName.c_str();
+      std::snprintf(heard.program, sizeof heard.program, "%s", name != nullptr ? name : "");
+      heard.note = playback.GetNote();
+      heard.time = gGameTime;
+    }
+    gPlaying[i] = program;
+  }
+}
+
+// Whether the program (and the note, unless -1) started since the time.
+bool HeardSince(double since, const char* program, int note = -1) {
+  for (int i = 0; i < gHeardLength; ++i)
+    if (gHeard[i].time >= since && std::strcmp(gHeard[i].program, program) == 0 && (note < 0 || gHeard[i].note == note))
+      return true;
+  return false;
+}
+
+double gLastTrail = -1.0;
+
+// One frame: its complaints kept, its game time counted, its sounds and the
+// active character's place noted.
+void Step() {
+  std::string printed;
+  gametest::Frame(&printed);
+  KeepComplaints(printed);
+  if (tolv::TolvSceneInst* scene = Scene())
+    gGameTime += double(scene->mfDeltaTime);
+  NoteSounds();
+  if (gGameTime - gLastTrail >= 0.1 && gTrailLength < int(std::size(gTrail))) {
+    if (vix::ent::Entity* active = ActiveCharacter()) {
+      TrailPoint& point = gTrail[gTrailLength++];
+      std::snprintf(point.level, sizeof point.level, "%s", LevelName());
+      point.time = float(gGameTime);
+      point.position = PositionOf(active);
+      gLastTrail = gGameTime;
+    }
+  }
+}
+
+// Frames for the game seconds.
+void Wait(double seconds) {
+  const double end = gGameTime + seconds;
+  for (int guard = 0; gGameTime < end && guard < 100000; ++guard)
+    Step();
+}
+
+template <typename Predicate> bool StepUntil(Predicate done, double seconds) {
+  const double end = gGameTime + seconds;
+  for (int guard = 0; gGameTime < end && guard < 100000; ++guard) {
+    if (done())
+      return true;
+    Step();
+  }
+  return done();
+}
+
+// A key held for the game seconds, then let go.
+void Press(SDL_Scancode key, double seconds = 0.15) {
+  PushKey(key, true);
+  Wait(seconds);
+  PushKey(key, false);
+  Step();
+}
+
+// The arrow keys held now; changed only when the wanted set changes.
+struct Arrows {
+  bool up = false, down = false, left = false, right = false;
+};
+Arrows gArrows;
+
+void HoldArrows(const Arrows& want) {
+  auto set = [](bool& now, bool wanted, SDL_Scancode key) {
+    if (now != wanted)
+      PushKey(key, wanted);
+    now = wanted;
+  };
+  set(gArrows.up, want.up, SDL_SCANCODE_UP);
+  set(gArrows.down, want.down, SDL_SCANCODE_DOWN);
+  set(gArrows.left, want.left, SDL_SCANCODE_LEFT);
+  set(gArrows.right, want.right, SDL_SCANCODE_RIGHT);
+}
+
+void ReleaseArrows() { HoldArrows(Arrows{}); }
+
+// The arrows that move the character most nearly along the ground direction,
+// by the camera's turn as the input reads it: up is away from the eye.
+Arrows ArrowsToward(float dx, float dz) {
+  float c = 1.0f, s = 0.0f;
+  tolv::TolvSceneInst* scene = Scene();
+  if (const auto* camera = scene != nullptr ? scene->FindTypedEntityComponent<tolv::ent::CameraComponentInst>(
+                                                  vix::AddPooledString("world"))
+                                            : nullptr) {
+    const Vec3 d = camera->GetEye() - camera->GetLookat();
+    const float t = -std::atan2(d.x, d.z);
+    c = std::cos(t);
+    s = std::sin(t);
+  }
+  const float length = std::sqrt(dx * dx + dz * dz);
+  if (length < 1e-3f)
+    return Arrows{};
+  dx /= length;
+  dz /= length;
+  // The inverse of the input's turn.
+  const float mx = dx * c + dz * s;
+  const float mz = -dx * s + dz * c;
+  constexpr float kEighth = 0.38f; // sin(22.5 degrees)
+  Arrows a;
+  a.up = mz < -kEighth;
+  a.down = mz > kEighth;
+  a.left = mx < -kEighth;
+  a.right = mx > kEighth;
+  return a;
+}
+
+// ---------------------------------------------------------------------------
+// Steering along the navigation mesh.
+
+const tolv::ent::NavMeshData* Mesh() {
+  vix::ent::Entity* world = Find("world");
+  const auto* inst = world != nullptr ? world->GetTypedComponent<tolv::ent::NavMeshInst>() : nullptr;
+  const tolv::ent::NavMeshData* mesh = inst != nullptr ? inst->GetNavMeshData() : nullptr;
+  return mesh != nullptr && mesh->IsLoaded() ? mesh : nullptr;
+}
+
+// Walks the active character toward the target along the mesh until
+// `arrived` holds, for at most the game seconds. Blocked for a while, it
+// sidesteps and plans again. The arrows stay held when it returns true.
+template <typename Arrived> bool WalkTo(const Vec3& target, Arrived arrived, double seconds, const char* what) {
+  const tolv::ent::NavMeshData* mesh = Mesh();
+  if (!PLAY_CHECK(mesh != nullptr, "level %s has no navigation mesh", LevelName()))
+    return false;
+  const double end = gGameTime + seconds;
+  int replans = 0;
+  while (gGameTime < end) {
+    vix::ent::Entity* active = ActiveCharacter();
+    if (!PLAY_CHECK(active != nullptr, "no character has the keyboard"))
+      return false;
+    const std::vector<Vec3> path = playthrough::FindPath(*mesh, PositionOf(active), target);
+    if (!PLAY_CHECK(!path.empty(), "no ground path from (%.0f %.0f %.0f) to %s at (%.0f %.0f %.0f)",
+                    PositionOf(active).x, PositionOf(active).y, PositionOf(active).z, what, target.x, target.y,
+                    target.z))
+      return false;
+    size_t next = 0;
+    Vec3 last = PositionOf(active);
+    double lastMoved = gGameTime;
+    while (gGameTime < end) {
+      if (arrived())
+        return true;
+      if (!PLAY_CHECK(StillInLevel(), "the level ended on the way to %s: scene <%s>", what, ScenePath()))
+        return false;
+      active = ActiveCharacter();
+      const Vec3 here = PositionOf(active);
+      while (next + 1 < path.size() && Flat(here, path[next]) < 40.0f)
+        ++next;
+      HoldArrows(ArrowsToward(path[next].x - here.x, path[next].z - here.z));
+      Step();
+      if (Flat(PositionOf(active), last) > 25.0f) {
+        last = PositionOf(active);
+        lastMoved = gGameTime;
+      } else if (gGameTime - lastMoved > 1.5) {
+        break; // blocked
+      }
+    }
+    if (gGameTime >= end)
+      break;
+    // Blocked (by a companion, an enemy or a corner): a step aside, then a
+    // new plan from where the character stands.
+    const Vec3 here = PositionOf(ActiveCharacter());
+    const float dx = target.x - here.x, dz = target.z - here.z;
+    HoldArrows(ArrowsToward(((replans & 1) != 0 ? 1.0f : -1.0f) * dz, ((replans & 1) != 0 ? -1.0f : 1.0f) * dx));
+    Wait(0.4);
+    ++replans;
+  }
+  ReleaseArrows();
+  Note("%s at (%.0f %.0f %.0f) not reached in %.0f s; the character stands at (%.0f %.0f %.0f)", what, target.x,
+       target.y, target.z, seconds, PositionOf(ActiveCharacter()).x, PositionOf(ActiveCharacter()).y,
+       PositionOf(ActiveCharacter()).z);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// What a level holds.
+
+enum Kind { kSkull, kSalvage, kPowerCell, kKey, kNumKinds };
+const char* const kVariables[kNumKinds] = {"skulls", "salvage", "numberpowercells", "key"};
+
+struct Collectible {
+  vix::ent::Entity* entity;
+  Kind kind;
+};
+
+// The collectibles by the script their touch runs.
+int Collectibles(Collectible* out, int capacity) {
+  int count = 0;
+  tolv::TolvSceneInst* scene = Scene();
+  if (scene == nullptr)
+    return 0;
+  for (vix::ent::Entity* entity : scene->GetActiveEntities()) {
+    const auto* scripts = entity->GetTypedComponent<tolv::ent::ScriptControllableInst>();
+    if (scripts == nullptr || entity->GetName() == vix::AddPooledString("exit"))
+      continue;
+    for (const auto& group : scripts->GetGroups()) {
+      if (group.first != vix::AddPooledString("player_collide") || group.second.c_str() == nullptr)
+        continue;
+      const char* script = group.second.c_str();
+      Kind kind = kNumKinds;
+      if (std::strstr(script, "skull") != nullptr)
+        kind = kSkull;
+      else if (std::strstr(script, "salvage") != nullptr)
+        kind = kSalvage;
+      else if (std::strstr(script, "powercell") != nullptr)
+        kind = kPowerCell;
+      else if (std::strstr(script, "key") != nullptr)
+        kind = kKey;
+      if (kind != kNumKinds && count < capacity)
+        out[count++] = Collectible{entity, kind};
+    }
+  }
+  return count;
+}
+
+// The enemies: entities with health that are no player character.
+int Enemies(vix::ent::Entity** out, int capacity) {
+  int count = 0;
+  tolv::TolvSceneInst* scene = Scene();
+  if (scene == nullptr)
+    return 0;
+  for (vix::ent::Entity* entity : scene->GetActiveEntities()) {
+    const char* name = entity->GetName().c_str();
+    if (entity->GetTypedComponent<tolv::ent::HealthControllableInst>() != nullptr && name != nullptr &&
+        std::strncmp(name, "/player/", 8) != 0 && count < capacity)
+      out[count++] = entity;
+  }
+  return count;
+}
+
+int DisplayedCount(Kind kind) {
+  HUDManager& hud = HUDManager::GetRef();
+  const bool world2 = hud.IsSceneLevel('2', '1');
+  switch (kind) {
+  case kSkull:
+    return hud.mpSkullCounter != nullptr ? hud.mpSkullCounter->miValue : -1;
+  case kSalvage:
+    return hud.mpSalvageCounter != nullptr ? hud.mpSalvageCounter->miValue : -1;
+  case kPowerCell:
+    return hud.mpPowerCellRow != nullptr ? hud.mpPowerCellRow->miValue : -1;
+  case kKey: {
+    HudIconRow* row = world2 ? hud.mpCardRow : hud.mpKeyRow;
+    return row != nullptr ? row->miValue : -1;
+  }
+  default:
+    return -1;
+  }
+}
+
+// The running totals of the world, to check the level-end screen.
+int gWorldSkulls = 0;
+int gWorldSalvage = 0;
+int gWorldTotalSkulls = 0;
+int gWorldTotalSalvage = 0;
+int gWorldOneSkulls = 0;
+int gWorldOneSalvage = 0;
+
+// Collects every collectible of the level, nearest first, each counted once
+// by its variable and on the display, with its pick-up sound.
+bool CollectEverything() {
+  Collectible all[64];
+  const int count = Collectibles(all, 64);
+  int held[kNumKinds] = {};
+  for (int i = 0; i < count; ++i)
+    ++held[all[i].kind];
+  int start[kNumKinds];
+  for (int k = 0; k < kNumKinds; ++k)
+    start[k] = Variable(kVariables[k]);
+  bool taken[64] = {};
+  for (int done = 0; done < count; ++done) {
+    int nearest = -1;
+    for (int i = 0; i < count; ++i)
+      if (!taken[i] && (nearest < 0 || Flat(PositionOf(all[i].entity), PositionOf(ActiveCharacter())) <
+                                           Flat(PositionOf(all[nearest].entity), PositionOf(ActiveCharacter()))))
+        nearest = i;
+    taken[nearest] = true;
+    const Collectible& c = all[nearest];
+    char what[64];
+    std::snprintf(what, sizeof what, "the %s %s", kVariables[c.kind], c.entity->GetName().c_str());
+    const int before = Variable(kVariables[c.kind]);
+    const double since = gGameTime;
+    if (!WalkTo(PositionOf(c.entity), [&] { return !IsActive(c.entity); }, 60.0, what))
+      return false;
+    Wait(0.3);
+    const int after = Variable(kVariables[c.kind]);
+    PLAY_CHECK(after == (c.kind == kKey ? 1 : before + 1), "%s changed \"%s\" from %d to %d", what,
+               kVariables[c.kind], before, after);
+    PLAY_CHECK(DisplayedCount(c.kind) == after, "%s: the display shows %d, the scene counts %d", what,
+               DisplayedCount(c.kind), after);
+    bool sound = false;
+    for (const char* program : {"skull_pickup", "salvage_pickup", "item_pickup"})
+      sound = sound || HeardSince(since, program);
+    PLAY_CHECK(sound, "%s made no pick-up sound", what);
+  }
+  ReleaseArrows();
+  for (int k = 0; k < kNumKinds; ++k) {
+    const int expected = k == kKey ? (held[k] > 0 ? 1 : start[k]) : start[k] + held[k];
+    PLAY_CHECK(Variable(kVariables[k]) == expected, "level %s holds %d of \"%s\": the count is %d, not %d",
+               LevelName(), held[k], kVariables[k], Variable(kVariables[k]), expected);
+  }
+  gWorldTotalSkulls += held[kSkull];
+  gWorldTotalSalvage += held[kSalvage];
+  gWorldSkulls = Variable("skulls");
+  gWorldSalvage = Variable("salvage");
+  return true;
+}
+
+// Beats every enemy: walks up to it and attacks (Ctrl held as a player
+// holds it) until it is gone. Its health falls by the attack's damage each
+// hit, it makes its hurt and death sounds, and it hurts the characters back.
+bool BeatEveryEnemy() {
+  vix::ent::Entity* enemies[16];
+  const int count = Enemies(enemies, 16);
+  for (int i = 0; i < count; ++i) {
+    vix::ent::Entity* enemy = enemies[i];
+    auto* health = enemy->GetTypedComponent<tolv::ent::HealthControllableInst>();
+    char what[64];
+    std::snprintf(what, sizeof what, "the enemy %s", enemy->GetName().c_str());
+    const double since = gGameTime;
+    float lowest[4] = {1e9f, 1e9f, 1e9f, 1e9f};
+    static const char* const kPlayers[] = {"/player/grix", "/player/tobble", "/player/quorr", "/player/kesh"};
+    float full[4];
+    for (int p = 0; p < 4; ++p) {
+      const auto* h = Find(kPlayers[p]) != nullptr
+                          ? Find(kPlayers[p])->GetTypedComponent<tolv::ent::HealthControllableInst>()
+                          : nullptr;
+      full[p] = h != nullptr ? h->GetHealth() : 0.0f;
+    }
+    bool oddHit = false;
+    float previous = health->GetHealth();
+    const double end = gGameTime + 90.0;
+    int attacks = 0;
+    auto watch = [&] {
+      const float now = health->GetHealth();
+      if (now < previous) {
+        oddHit = oddHit || std::fabs(std::fmod(previous - now, 10.0f)) > 0.01f;
+        previous = now;
+      }
+      for (int p = 0; p < 4; ++p)
+        if (auto* player = Find(kPlayers[p]))
+          if (auto* h = player->GetTypedComponent<tolv::ent::HealthControllableInst>())
+            lowest[p] = std::min(lowest[p], h->GetHealth());
+    };
+    while (IsActive(enemy) && gGameTime < end) {
+      // Up to it, facing it as the walk ends, then standing still.
+      if (!WalkTo(PositionOf(enemy), [&] { return Flat(PositionOf(enemy), PositionOf(ActiveCharacter())) < 80.0f; },
+                  30.0, what))
+        return false;
+      ReleaseArrows();
+      // The attack key held for a moment, then a pause, as a player taps it.
+      PushKey(SDL_SCANCODE_LCTRL, true);
+      for (double stop = gGameTime + 0.2; gGameTime < stop && StillInLevel();) {
+        Step();
+        watch();
+      }
+      PushKey(SDL_SCANCODE_LCTRL, false);
+      ++attacks;
+      for (double stop = gGameTime + 0.4; gGameTime < stop && IsActive(enemy) && StillInLevel();) {
+        Step();
+        watch();
+      }
+      if (!PLAY_CHECK(StillInLevel(), "the level ended while fighting %s", what))
+        return false;
+    }
+    ReleaseArrows();
+    if (!PLAY_CHECK(!IsActive(enemy), "%s is still standing after %d attacks (health %.0f)", what, attacks,
+                    health->GetHealth()))
+      return false;
+    PLAY_CHECK(!oddHit, "%s lost health other than by the attack's damage of 10", what);
+    PLAY_CHECK(HeardSince(since, "attack"), "no attack sound while fighting %s", what);
+    PLAY_CHECK(HeardSince(since, "hurt", 60), "%s made no hurt sound", what);
+    PLAY_CHECK(HeardSince(since, "hurt", 48), "%s made no death sound", what);
+    PLAY_CHECK(HeardSince(since, "attack", 72), "no hit sound when an attack landed on %s", what);
+    bool hurt = false;
+    for (int p = 0; p < 4; ++p)
+      hurt = hurt || lowest[p] < full[p];
+    PLAY_CHECK(hurt, "%s never hurt a character back", what);
+  }
+  return true;
+}
+
+// Into the exit, until the scene ends.
+bool WalkIntoTheExit() {
+  vix::ent::Entity* exit = Find("exit");
+  if (!PLAY_CHECK(exit != nullptr, "level %s has no exit", LevelName()))
+    return false;
+  const std::string from = ScenePath();
+  const bool left = WalkTo(PositionOf(exit), [&] { return Scene() == nullptr || Scene()->mbEndScene || from != ScenePath(); },
+                           60.0, "the exit");
+  ReleaseArrows();
+  return left;
+}
+
+// A jump: off the ground and down again, with its two sounds.
+bool Jump() {
+  vix::ent::Entity* active = ActiveCharacter();
+  const float ground = PositionOf(active).y;
+  const double since = gGameTime;
+  PushKey(SDL_SCANCODE_SPACE, true);
+  const bool up = StepUntil([&] { return PositionOf(ActiveCharacter()).y > ground + 30.0f; }, 0.5);
+  PushKey(SDL_SCANCODE_SPACE, false);
+  const bool down = StepUntil([&] { return PositionOf(ActiveCharacter()).y < ground + 1.0f; }, 3.0);
+  Wait(0.2);
+  PLAY_CHECK(up && down, "Space did not make the character jump and land (up %d, down %d)", up, down);
+  PLAY_CHECK(HeardSince(since, "jump"), "the jump made no sound");
+  PLAY_CHECK(HeardSince(since, "land"), "the landing made no sound");
+  return up && down;
+}
+
+// ---------------------------------------------------------------------------
+// The walk.
+
+bool PlayLevel(const char* path, bool jump) {
+  Checkpoint(path);
+  if (!PLAY_CHECK(StepUntil([&] { return InScene(path); }, 20.0), "level %s did not start: scene <%s>", path,
+                  ScenePath()))
+    return false;
+  gLevelScene = Scene();
+  HUDManager& hud = HUDManager::GetRef();
+  // The level's cinematic, if any, is watched to its end.
+  if (!PLAY_CHECK(StepUntil([&] { return hud.mbShowHud && !hud.mbLetterbox; }, 30.0),
+                  "level %s never comes to play (display %d, letterbox %d)", path, hud.mbShowHud, hud.mbLetterbox))
+    return false;
+  Wait(0.5);
+  char shot[32];
+  std::snprintf(shot, sizeof shot, "%s-start", LevelName());
+  e2e::TakeShot(shot);
+  if (jump && !Jump())
+    return false;
+  if (!CollectEverything() || !BeatEveryEnemy())
+    return false;
+  std::snprintf(shot, sizeof shot, "%s-done", LevelName());
+  e2e::TakeShot(shot);
+  return WalkIntoTheExit();
+}
+
+bool WalkToANewGame() {
+  Checkpoint("start");
+  Driver();
+  PLAY_CHECK(e2e::LegalScreensShown(), "the legal screens were not shown");
+  if (!PLAY_CHECK(StepUntil(OnMainMenu, 10.0), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu()))
+    return false;
+  Wait(0.5);
+  e2e::TakeShot("menu");
+  Press(SDL_SCANCODE_RETURN);
+  return true;
+}
+
+bool WalkThroughTheLevelEnd() {
+  Checkpoint("level end");
+  if (!PLAY_CHECK(StepUntil([] { return LevelEndScreen::GetRef().mbActive; }, 10.0),
+                  "leaving world 1 shows no level-end screen: scene <%s>", ScenePath()))
+    return false;
+  Wait(0.5);
+  e2e::TakeShot("level-end");
+  tolv::TolvApplication* app = App();
+  const tolv::TolvGameProfile& profile = app->GetProfile(unsigned(app->GetCurrentProfile()));
+  PLAY_CHECK(LevelEndScreen::GetRef().miWorld == 0, "the level-end screen shows world index %d, not 0",
+             LevelEndScreen::GetRef().miWorld);
+  PLAY_CHECK(profile.LastWorldSkulls == gWorldTotalSkulls && profile.LastWorldMaxSkulls == gWorldTotalSkulls,
+             "the level-end screen shows %d skulls of a best %d; world 1 holds %d, all taken", profile.LastWorldSkulls,
+             profile.LastWorldMaxSkulls, gWorldTotalSkulls);
+  PLAY_CHECK(profile.LastWorldSalvage == gWorldTotalSalvage && profile.LastWorldMaxSalvage == gWorldTotalSalvage,
+             "the level-end screen shows %d salvage of a best %d; world 1 holds %d, all taken",
+             profile.LastWorldSalvage, profile.LastWorldMaxSalvage, gWorldTotalSalvage);
+  Press(SDL_SCANCODE_RETURN);
+  return true;
+}
+
+void SaveWhatWasWalked() {
+  std::string folder = ::testing::TempDir() + "playthrough-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr)
+    return;
+  e2e::SaveShots(folder.c_str());
+  if (std::FILE* file = std::fopen((folder + "/trail.txt").c_str(), "w")) {
+    std::fprintf(file, "# level, game seconds, x, y, z of the character the keyboard steered\n");
+    for (int i = 0; i < gTrailLength; ++i)
+      std::fprintf(file, "%s %.1f %.0f %.0f %.0f\n", gTrail[i].level, double(gTrail[i].time),
+                   double(gTrail[i].position.x), double(gTrail[i].position.y), double(gTrail[i].position.z));
+    std::fclose(file);
+  }
+  ADD_FAILURE() << "the frames of the checkpoints and the trail walked are in " << folder;
+}
+
+TEST(PlayThrough, TheSampleWorldIsFinishedByKeys) {
+  bool walked = WalkToANewGame() && PlayLevel("data://levels/1/0/1_0.qsx", true);
+  walked = walked && PlayLevel("data://levels/1/1/1_1.qsx", false) && WalkThroughTheLevelEnd();
+  gWorldOneSkulls = gWorldTotalSkulls;
+  gWorldOneSalvage = gWorldTotalSalvage;
+  gWorldTotalSkulls = gWorldTotalSalvage = 0;
+  walked = walked && PlayLevel("data://levels/2/1/2_1.qsx", false);
+  if (walked) {
+    Checkpoint("menu again");
+    walked = PLAY_CHECK(StepUntil(OnMainMenu, 20.0), "2_1's exit did not lead to the main menu: scene <%s>, top <%s>",
+                        ScenePath(), TopMenu());
+  }
+  ReleaseArrows();
+  Step();
+  const double played = gGameTime;
+  gametest::EndRunningLevel();
+
+  EXPECT_TRUE(walked) << "the walk stopped at " << gCheckpoint;
+  EXPECT_EQ(gFailuresLength, 0u) << gFailures;
+  EXPECT_EQ(gComplaintsLength, 0u) << gComplaints;
+  std::printf("played %.0f s of game time over %d trail points\n", played, gTrailLength);
+  if (gFailuresLength != 0 || gComplaintsLength != 0 || !walked)
+    SaveWhatWasWalked();
+
+  // The profile as saved by the last exit: slot 0, world 2 reached, world
+  // 1's bests all it holds.
+  const std::filesystem::path folder = std::filesystem::path(e2e::ConfigFolder()) / "GrixTheGame";
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  ASSERT_EQ(tolv::ProfilesFile(folder).Load(profiles), tolv::ProfilesFile::ELOAD_OK);
+  EXPECT_TRUE(profiles[0].InUse);
+  EXPECT_EQ(profiles[0].HighestLevel, 2);
+  EXPECT_EQ(gWorldOneSkulls, 6);
+  EXPECT_EQ(gWorldOneSalvage, 4);
+  EXPECT_EQ(profiles[0].GetMaxSkulls(0), gWorldOneSkulls);
+  EXPECT_EQ(profiles[0].GetMaxSalvage(0), gWorldOneSalvage);
+  EXPECT_STREQ(profiles[0].LastSceneLoaded, "levels/menu/menu");
+}
+
+} // namespace
