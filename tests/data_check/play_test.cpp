@@ -1,0 +1,372 @@
+// What a player does in the sample world works with its data, checked as the
+// game runs it: every exit's touch script leads to the scene its target
+// names; every character's attack, fired through its state machine beside
+// every enemy, takes off its damage (and enough of them beat the enemy,
+// which leaves the level); every sound an action names plays through the
+// mixer.
+#include "data_check_testing.h"
+
+#include "common/application/levels.h"
+#include "common/components/camera/CameraComponent.h"
+#include "common/application/tolvapplication.h"
+#include "common/components/audio/AudioEffectData.h"
+#include "common/components/collide/Navigatable.h"
+#include "common/components/control/ChsmControllable.h"
+#include "common/components/control/HealthControllable.h"
+#include "common/components/control/SimpleMovable.h"
+#include "common/components/control/Variables.h"
+#include "common/events/collision_events.h"
+#include "common/scene/tolvsceneinst.h"
+#include "pkg/ent/archetype.h"
+#include "pkg/ent/entity.h"
+#include "pkg/ent/scene.h"
+#include "testing/temp_folder.h"
+#include "vix/Localization/LocalizationManager.h"
+#include "vix/application/app_context.h"
+#include "vix/lev2/aud/audiobank.h"
+#include "vix/lev2/aud/audiodevice_fmod.h"
+#include "vix/object/LoadObject.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using datacheck::Complains;
+using datacheck::Printed;
+using vix::AddPooledString;
+
+const char* const kPlayers[] = {"/player/grix", "/player/kesh", "/player/quorr", "/player/tobble"};
+
+// A level as the game starts it, played frame by frame at 30 frames a game
+// second; what it prints is kept.
+class PlayedLevel {
+public:
+  explicit PlayedLevel(const std::string& level) : mPath("data://" + level + ".qsx") {
+    App();
+    tolv::TolvSceneInst::SetClock(&Clock);
+    mPrinted += Printed([&] { mData.reset(dynamic_cast<vix::ent::SceneData*>(vix::LoadObject(mPath.c_str()))); });
+    if (mData == nullptr)
+      return;
+    mData->SetSceneArchetypesPrepared();
+    mPrinted += Printed([&] {
+      mScene = std::make_unique<tolv::TolvSceneInst>(mData.get());
+      App().mpSceneInst = mScene.get();
+      mScene->mCurrentScenePath = AddPooledString(mPath.c_str());
+      mScene->SetMode(2);
+    });
+    // The game camera draws into the window (as the viewport gives it its
+    // target), so its view, and the contacts in it, are those of a screen.
+    if (vix::ent::Entity* world = Find("world"))
+      if (auto* camera = world->GetTypedComponent<tolv::ent::CameraComponentInst>())
+        camera->GetCameraData().SetGfxTarget(datacheck::Window().target);
+    Frames(10);
+  }
+  ~PlayedLevel() {
+    Printed([&] {
+      if (mScene != nullptr)
+        mScene->SetMode(4);
+      App().mpSceneInst = nullptr;
+      mScene.reset();
+      mData.reset();
+    });
+    tolv::TolvSceneInst::SetClock(nullptr);
+  }
+
+  static tolv::TolvApplication& App() {
+    static tolv::TolvApplication* sApplication = [] {
+      datacheck::Window();
+      AddPooledString("data://loc/source");
+      vix::LocalizationManager::Instance().Init("en");
+      // The profiles a scene change saves go to a folder of their own.
+      static vixtest::TempFolder sConfig;
+      ::unsetenv("APPDATA");
+      ::setenv("XDG_CONFIG_HOME", sConfig.Path().c_str(), 1);
+      auto* application = new tolv::TolvApplication;
+      vix::AppContextStack::GetRef().SetCurrentApplication(application);
+      application->Init(0, nullptr);
+      return application;
+    }();
+    return *sApplication;
+  }
+
+  void Frames(int count) {
+    mPrinted += Printed([&] {
+      for (int frame = 0; frame < count && mScene != nullptr; ++frame) {
+        sSeconds += 1.0f / 30.0f;
+        App().Update();
+        mScene->Update();
+      }
+    });
+  }
+
+  tolv::TolvSceneInst* Scene() const { return mScene.get(); }
+  vix::ent::Entity* Find(const char* name) const {
+    return mScene != nullptr ? mScene->FindEntity(AddPooledString(name)) : nullptr;
+  }
+  bool IsActive(const vix::ent::Entity* entity) const {
+    const auto& active = mScene->GetActiveEntities();
+    return std::find(active.begin(), active.end(), entity) != active.end();
+  }
+  const std::string& PrintedSoFar() const { return mPrinted; }
+
+private:
+  static float Clock() { return sSeconds; }
+  static inline float sSeconds = 0.0f;
+
+  std::string mPath;
+  std::unique_ptr<vix::ent::SceneData> mData;
+  std::unique_ptr<tolv::TolvSceneInst> mScene;
+  std::string mPrinted;
+};
+
+const std::vector<std::string> kLevels = {"levels/menu/menu", "levels/1/0/1_0", "levels/1/1/1_1", "levels/2/1/2_1"};
+
+std::string Unquoted(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Exits
+
+// A character's body touching the exit runs the exit's scripts as the world
+// controller's contact does; the scene then ends towards the target's level.
+TEST(SamplePlay, EveryExitsTouchGoesToItsTarget) {
+  int exits = 0;
+  for (const std::string& level : kLevels) {
+    SCOPED_TRACE(level);
+    PlayedLevel played(level);
+    ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
+    vix::ent::Entity* exit = played.Find("exit");
+    if (exit == nullptr)
+      continue;
+    ++exits;
+    auto* variables = exit->GetTypedComponent<tolv::ent::VariablesComponentInst>();
+    ASSERT_NE(variables, nullptr);
+    const std::string target = Unquoted(variables->GetVariable(AddPooledString("target")).c_str());
+    EXPECT_TRUE(tolv::IsLevelName(target.c_str())) << target;
+    EXPECT_TRUE(std::filesystem::exists(datacheck::kData + target + ".qsx")) << target;
+    vix::ent::Entity* grix = played.Find("/player/grix");
+    ASSERT_NE(grix, nullptr);
+    Printed([&] {
+      tolv::ent::event::CollisionEvent touch(grix, AddPooledString("body"), AddPooledString("body"));
+      exit->Notify(&touch);
+    });
+    played.Frames(3);
+    EXPECT_TRUE(played.Scene()->mbEndScene);
+    const char* next = played.Scene()->mNextScenePath.c_str();
+    EXPECT_EQ(std::string(next != nullptr ? next : ""), "data://" + target + ".qsx");
+    EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
+  }
+  EXPECT_EQ(exits, 3);
+}
+
+// ---------------------------------------------------------------------------
+// Fights
+
+float Damage(vix::ent::Entity* attacker) {
+  auto* variables = attacker->GetTypedComponent<tolv::ent::VariablesComponentInst>();
+  return variables != nullptr ? variables->GetVariableAsFloat(AddPooledString("damage")) : 0.0f;
+}
+
+// Stands the entity at the place, facing along the heading (degrees, 0 is +z).
+void Stand(vix::ent::Entity* entity, vix::TVector3<float> place, float heading) {
+  auto* movable = entity->GetTypedComponent<tolv::ent::SimpleMovableInst>();
+  auto* navigatable = entity->GetTypedComponent<tolv::ent::NavigatableInst>();
+  ASSERT_NE(movable, nullptr);
+  if (navigatable != nullptr)
+    navigatable->PlaceOnMesh(place);
+  movable->Warp(place);
+  movable->SetHeading(heading);
+  movable->Stop();
+}
+
+// Each character, standing against each enemy and facing it, attacks once
+// through its machine: the enemy loses exactly the character's damage. Then
+// the first character's attacks beat it, and its death takes it out of the
+// level.
+TEST(SamplePlay, EveryCharactersAttackReachesEveryEnemy) {
+  int fights = 0;
+  for (const std::string& level : kLevels) {
+    SCOPED_TRACE(level);
+    PlayedLevel played(level);
+    ASSERT_NE(played.Scene(), nullptr);
+    PlayedLevel::App().mbNeverFollow = true; // no companion attacks of its own
+    std::vector<vix::ent::Entity*> enemies;
+    for (vix::ent::Entity* entity : played.Scene()->GetActiveEntities())
+      if (entity->GetTypedComponent<tolv::ent::HealthControllableInst>() != nullptr &&
+          entity->GetName().c_str() != nullptr && std::strncmp(entity->GetName().c_str(), "/player/", 8) != 0)
+        enemies.push_back(entity);
+    for (vix::ent::Entity* enemy : enemies) {
+      auto* health = enemy->GetTypedComponent<tolv::ent::HealthControllableInst>();
+      const vix::TVector3<float> at = enemy->GetPosition();
+      for (const char* name : kPlayers) {
+        SCOPED_TRACE(name);
+        // The attacker just outside the enemy's body, facing it; the others
+        // in a row behind; nobody hurt by the enemy's blows meanwhile.
+        for (size_t i = 0; i < std::size(kPlayers); ++i) {
+          vix::ent::Entity* player = played.Find(kPlayers[i]);
+          ASSERT_NE(player, nullptr);
+          player->GetTypedComponent<tolv::ent::HealthControllableInst>()->SetTakeDamage(false);
+          const bool attacker = std::strcmp(kPlayers[i], name) == 0;
+          Stand(player,
+                attacker ? at - vix::TVector3<float>(0.0f, 0.0f, 70.0f)
+                         : at + vix::TVector3<float>(-150.0f + 100.0f * float(i), 0.0f, -230.0f),
+                0.0f);
+        }
+        played.Frames(5);
+        // A follower walks on by itself: back before it swings, on the
+        // ground it has landed on.
+        vix::ent::Entity* attacker = played.Find(name);
+        attacker->GetTypedComponent<tolv::ent::SimpleMovableInst>()->Warp(at - vix::TVector3<float>(0.0f, 0.0f, 65.0f));
+        attacker->GetTypedComponent<tolv::ent::SimpleMovableInst>()->SetHeading(0.0f);
+        health->RestoreHealth();
+        const float before = health->GetHealth();
+        auto* chsm = attacker->GetTypedComponent<tolv::ent::ChsmControllableInst>();
+        ASSERT_NE(chsm, nullptr);
+        Printed([&] { chsm->TriggerActivate(chsm->FindTrigger(AddPooledString("/Machine/Trigger/Attack"))); });
+        played.Frames(20);
+        EXPECT_GT(Damage(attacker), 0.0f);
+        EXPECT_FLOAT_EQ(before - health->GetHealth(), Damage(attacker))
+            << enemy->GetName().c_str() << " at health " << health->GetHealth() << "; the attacker stands at "
+            << attacker->GetPosition().x << " " << attacker->GetPosition().z;
+        ++fights;
+      }
+      // Beaten: blow after blow until it is gone.
+      vix::ent::Entity* grix = played.Find("/player/grix");
+      Stand(grix, at - vix::TVector3<float>(0.0f, 0.0f, 65.0f), 0.0f);
+      played.Frames(5);
+      auto* chsm = grix->GetTypedComponent<tolv::ent::ChsmControllableInst>();
+      for (int blow = 0; blow < 40 && played.IsActive(enemy); ++blow) {
+        Printed([&] { chsm->TriggerActivate(chsm->FindTrigger(AddPooledString("/Machine/Trigger/Attack"))); });
+        played.Frames(30);
+      }
+      EXPECT_LE(health->GetHealth(), 0.0f) << "grix stands at " << grix->GetPosition().x << " " << grix->GetPosition().z;
+      EXPECT_FALSE(played.IsActive(enemy)) << enemy->GetName().c_str() << " stays in the level after its death";
+    }
+    PlayedLevel::App().mbNeverFollow = false;
+    EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
+  }
+  EXPECT_EQ(fights, 4); // the grunt of 1_1 against the four characters
+}
+
+// ---------------------------------------------------------------------------
+// Action sounds
+
+struct ActionSound {
+  const char* action;
+  const char* archetype;
+  const char* sound;
+};
+
+// Who makes which sound when: the characters' machines play "jump" on a
+// jump, "land" on landing, "attack" on an attack and "hurt" when hurt; the
+// effect component plays a character's "ihit" when its attack lands; the
+// grunt's machine plays "attack" and "hurt", its death script "die"; every
+// pickup's script plays "pickup".
+const ActionSound kActionSounds[] = {
+    {"jump", "player/grix", "jump"},        {"jump", "player/kesh", "jump"},
+    {"jump", "player/quorr", "jump"},       {"jump", "player/tobble", "jump"},
+    {"land", "player/grix", "land"},        {"land", "player/kesh", "land"},
+    {"land", "player/quorr", "land"},       {"land", "player/tobble", "land"},
+    {"attack", "player/grix", "attack"},    {"attack", "player/kesh", "attack"},
+    {"attack", "player/quorr", "attack"},   {"attack", "player/tobble", "attack"},
+    {"attack", "enemy/grunt", "attack"},    {"hit", "player/grix", "ihit"},
+    {"hit", "player/kesh", "ihit"},         {"hit", "player/quorr", "ihit"},
+    {"hit", "player/tobble", "ihit"},       {"hurt", "player/grix", "hurt"},
+    {"hurt", "player/kesh", "hurt"},        {"hurt", "player/quorr", "hurt"},
+    {"hurt", "player/tobble", "hurt"},      {"hurt", "enemy/grunt", "hurt"},
+    {"death", "enemy/grunt", "die"},        {"pick-up", "pickup/skull", "pickup"},
+    {"pick-up", "pickup/secretskull", "pickup"}, {"pick-up", "pickup/salvage01", "pickup"},
+    {"pick-up", "pickup/salvage02", "pickup"},   {"pick-up", "pickup/salvage03", "pickup"},
+    {"pick-up", "pickup/salvage04", "pickup"},   {"pick-up", "pickup/powercell", "pickup"},
+    {"pick-up", "pickup/key", "pickup"},
+};
+
+double Rms(vix::lev2::AudioDeviceFMOD& device, int frames) {
+  std::vector<float> out(size_t(frames) * 2, 0.0f);
+  for (int at = 0; at < frames; at += 512)
+    device.GetMixSystem().Render(out.data() + size_t(at) * 2, std::min(512, frames - at));
+  double sum = 0;
+  for (float v : out)
+    sum += double(v) * v;
+  return std::sqrt(sum / double(out.size()));
+}
+
+TEST(SamplePlay, EveryActionsSoundPlaysThroughTheMixer) {
+  datacheck::Window();
+  // The archetypes read once each; their banks loaded if nothing had yet.
+  struct Found {
+    const ActionSound* entry;
+    const vix::lev2::AudioProgram* program;
+    const tolv::ent::AudioEffectPlayData* single;
+  };
+  std::map<std::string, std::unique_ptr<vix::Object>> files;
+  std::vector<Found> found;
+  std::vector<vix::lev2::AudioBank*> banks;
+  vix::lev2::AudioDeviceFMOD device(false);
+  vix::lev2::AudioDevice* previous = vix::lev2::AudioDevice::ReplaceDevice(&device);
+  for (const ActionSound& entry : kActionSounds) {
+    SCOPED_TRACE(std::string(entry.action) + ": " + entry.archetype + " \"" + entry.sound + "\"");
+    const std::string path = std::string("data://archetypes/") + entry.archetype + ".qsx";
+    std::unique_ptr<vix::Object>& file = files[path];
+    if (file == nullptr) {
+      const std::string read = Printed([&] { file.reset(vix::LoadObject(path.c_str())); });
+      EXPECT_FALSE(Complains(read)) << read;
+    }
+    auto* archetype = dynamic_cast<vix::ent::Archetype*>(file.get());
+    ASSERT_NE(archetype, nullptr);
+    const auto* audio = archetype->GetComponentDataTable().GetTypedData<tolv::ent::AudioEffectComponentData>();
+    ASSERT_NE(audio, nullptr);
+    auto sound = audio->GetSoundMap().find(AddPooledString(entry.sound));
+    ASSERT_NE(sound, audio->GetSoundMap().end()) << "no such sound";
+    const auto* single = dynamic_cast<const tolv::ent::AudioEffectPlayData*>(sound->second);
+    ASSERT_NE(single, nullptr);
+    auto bank = audio->GetBankMap().find(single->mBankName);
+    ASSERT_NE(bank, audio->GetBankMap().end()) << "no bank " << single->mBankName.c_str();
+    ASSERT_NE(bank->second, nullptr);
+    if (!bank->second->IsLoaded())
+      ASSERT_TRUE(device.LoadBank(bank->second)) << bank->second->GetName().c_str();
+    const vix::lev2::AudioProgram* program = bank->second->FindProgram(single->mProgramName);
+    ASSERT_NE(program, nullptr) << "no program " << single->mProgramName.c_str();
+    if (std::find(banks.begin(), banks.end(), bank->second) == banks.end())
+      banks.push_back(bank->second);
+    found.push_back(Found{&entry, program, single});
+  }
+
+  // Each sound through this mixer, the banks' samples lent to it.
+  std::vector<std::pair<vix::lev2::AudioSample*, void*>> lent;
+  for (vix::lev2::AudioBank* bank : banks) {
+    for (int i = 0; i < bank->GetNumSamples(); ++i) {
+      lent.emplace_back(bank->GetSample(i), bank->GetSample(i)->mpDeviceSound);
+      bank->GetSample(i)->mpDeviceSound = nullptr;
+    }
+    device.LoadBankSamples(bank);
+  }
+  for (const Found& f : found) {
+    SCOPED_TRACE(std::string(f.entry->action) + ": " + f.entry->archetype + " \"" + f.entry->sound + "\"");
+    vix::lev2::AudioInstrumentPlayParam params;
+    params.miNote = f.single->miNote;
+    params.miVelocity = f.single->miVelocity;
+    vix::lev2::AudioInstrumentPlayback* playback = device.PlaySound(f.program, params);
+    ASSERT_NE(playback, nullptr);
+    EXPECT_GT(Rms(device, 2205), 1e-3) << "silent";
+    playback->Stop();
+    Rms(device, 2205);
+    device.Update(0.05f); // the stopped playback's slot free again
+  }
+  for (vix::lev2::AudioBank* bank : banks)
+    device.DestroyBank(bank);
+  for (auto& [sample, sound] : lent)
+    sample->mpDeviceSound = sound;
+  vix::lev2::AudioDevice::ReplaceDevice(previous);
+  Printed([&] { files.clear(); });
+}
+
+} // namespace
