@@ -8,6 +8,7 @@
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/control/FollowControllable.h"
 #include "common/components/control/HealthControllable.h"
+#include "common/components/control/PlayerFollowVishack.h"
 #include "common/components/control/SimpleMovable.h"
 
 #include "vix/kernel/random.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 
 namespace worldtest {
@@ -304,6 +306,62 @@ TEST_F(WorldContacts, ThePlaneRulePushesInsideTheMarginAndWarpsFollowersFarOutsi
     EXPECT_EQ(mScene.Controller().ApplyPlaneRule(mScene.Player("grix"), *grix, frustum.mPlanes[2]), c.pushed)
         << c.x;
     ExpectNear(grix->GetPushOut() - before, c.expected, std::to_string(c.x));
+  }
+}
+
+// Every edge of the screen, not one alone: a leading character walking into
+// any of the four side planes is held back along that plane's inward normal,
+// and one that has left by any of them, far out, is brought back beside the
+// other leader.
+TEST_F(WorldContacts, EveryEdgeHoldsBackAndBringsBack) {
+  FourPlayersStarted();
+  for (const char* name : {"grix", "tobble", "quorr", "kesh"}) {
+    Movable((std::string("/player/") + name).c_str())->SetPushOut(true);
+    mScene.Player(name)->GetTypedComponent<tolv::ent::FollowControllableInst>()->SetFollowedEntity(nullptr);
+  }
+  // Quorr and Kesh stay out of the way (beaten: no active players).
+  for (const char* name : {"quorr", "kesh"})
+    mScene.Player(name)->GetTypedComponent<tolv::ent::HealthControllableInst>()->SetHealth(0);
+  struct Edge {
+    const char* what;
+    Vec3 inward; // the plane's normal: the box is x, z within 500 of 0
+  };
+  const Edge edges[] = {{"left", Vec3(1, 0, 0)}, {"right", Vec3(-1, 0, 0)}, {"near", Vec3(0, 0, 1)},
+                        {"far", Vec3(0, 0, -1)}};
+  const vix::Frustum frustum = BoxFrustum();
+  SimpleMovableInst* grix = Movable("/player/grix");
+  SimpleMovableInst* tobble = Movable("/player/tobble");
+  // Both standing still, neither gliding back from an earlier warp.
+  auto still = [&] {
+    for (const char* name : {"grix", "tobble"}) {
+      mScene.Player(name)->GetTypedComponent<tolv::ent::PlayerFollowVishackComponentInst>()->Update(60.0f);
+      SimpleMovableInst* movable = Movable((std::string("/player/") + name).c_str());
+      movable->Reset();
+      movable->SetPushOut(true);
+    }
+  };
+  for (const Edge& edge : edges) {
+    SCOPED_TRACE(edge.what);
+    // Held back: Grix 20 inside the edge is pushed 10 inward; Tobble, in the
+    // middle, is not pushed.
+    still();
+    grix->SetPosition(edge.inward * -480.0f);
+    tobble->SetPosition(Vec3());
+    const Vec3 grixBefore = grix->GetPushOut();
+    const Vec3 tobbleBefore = tobble->GetPushOut();
+    mScene.Controller().ConfineAndLeash(frustum);
+    ExpectNear(grix->GetPushOut() - grixBefore, edge.inward * 10.0f, "held back");
+    ExpectNear(tobble->GetPushOut() - tobbleBefore, Vec3(), "the one in the middle");
+
+    // Brought back: Tobble 300 beyond the edge is warped to within 500 of
+    // Grix, who stands in the middle.
+    still();
+    grix->SetPosition(Vec3());
+    tobble->SetPosition(edge.inward * -800.0f);
+    mScene.Controller().ConfineAndLeash(frustum);
+    const Vec3 back = tobble->GetPosition();
+    EXPECT_LT(std::sqrt(back.x * back.x + back.z * back.z), 501.0f) << back.x << " " << back.z;
+    EXPECT_GE(back.Dot(edge.inward), -500.5f) << "still beyond the edge";
   }
 }
 
