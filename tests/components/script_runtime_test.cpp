@@ -325,6 +325,42 @@ TEST_F(ScriptRuntimeTest, GroupsAndScriptEvents) {
   EXPECT_TRUE(running().empty());
 }
 
+// A name that no script group holds and that is no script file starts
+// nothing: one error line names the entity, the name and the file that
+// asked (a running script, or the machine posting its actions). A script
+// file outside the groups still starts, and an unknown group is named too.
+TEST_F(ScriptRuntimeTest, ANameNoGroupHoldsIsAnErrorNamingEntityNameAndFile) {
+  Build({{"being_killed", "idle_one.qsc"}});
+  ScriptControllableInst* scripts = Scripts();
+  const size_t records = scripts->GetRecords().size();
+  std::string printed = CaptureOutput([&] {
+    tolv::ent::ScriptRequestSource source("data://chsms/enemy");
+    tolv::ent::event::StartScriptEvent start;
+    start.SetName(P("being_killed"));
+    mScene->Find("world")->Notify(&start);
+  });
+  EXPECT_EQ(printed, "ERROR: Entity 'world' starts the script \"being_killed\", which no script group of its data holds "
+                     "(asked by data://chsms/enemy)\n");
+  EXPECT_EQ(scripts->GetRecords().size(), records);
+  printed = CaptureOutput([&] {
+    tolv::ent::event::StartScriptsEvent group;
+    group.SetName(P("being_beaten"));
+    mScene->Find("world")->Notify(&group);
+  });
+  EXPECT_EQ(printed, "ERROR: Entity 'world' starts the script group \"being_beaten\", which no script group of its data "
+                     "holds (asked by the program)\n");
+  // The group by its name runs; a script file named outside the groups too.
+  printed = CaptureOutput([&] {
+    tolv::ent::event::StartScriptsEvent group;
+    group.SetName(P("being_killed"));
+    mScene->Find("world")->Notify(&group);
+    scripts->StartScript(P(LatePath().c_str()));
+  });
+  EXPECT_EQ(printed, "");
+  EXPECT_GE(Record("idle_one.qsc")->mPlayer.GetTime(), 0.0f);
+  ASSERT_NE(scripts->FindRecord(P(LatePath().c_str())), nullptr);
+}
+
 TEST(ScriptRuntimeUpdateList, EntityWithoutScriptsIsNeverUpdated) {
   ScriptScene scene;
   scene.Describe("crate", ScriptScene::Kind::Prop, {new ScriptControllableData()});
