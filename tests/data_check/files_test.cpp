@@ -40,11 +40,11 @@ TEST(SampleFiles, EveryTextureLoadsWithinItsSize) {
   }
 }
 
-// Levels, pickups and characters: models whose textures all load.
+// Levels, pickups and props, and characters: models whose textures all load.
 TEST(SampleFiles, EveryModelLoadsWithItsTextures) {
   datacheck::Window();
   const std::vector<std::string> names = DataFiles("models", ".xgm");
-  EXPECT_EQ(names.size(), 4u + 3u + 5u);
+  EXPECT_EQ(names.size(), 4u + 4u + 5u);
   for (const std::string& name : names) {
     vix::lev2::XgmModel model;
     vix::lev2::XgmModelLoader loader;

@@ -385,7 +385,7 @@ TEST(SampleLevels, EveryPlacedCharacterAndPickupStandsOnTheGround) {
     }
     EXPECT_TRUE(world) << level.name << " has no world entity";
   }
-  EXPECT_EQ(checked, 29); // 10 in 1_0, 13 in 1_1, 6 in 2_1
+  EXPECT_EQ(checked, 30); // 10 in 1_0, 13 in 1_1, 7 in 2_1
 }
 
 // Every level's world gives its game camera sectors it can use (a box with
@@ -429,7 +429,7 @@ TEST(SampleLevels, EveryLevelsCameraSectorsCoverWhatItPlaces) {
       ++covered;
     }
   }
-  EXPECT_EQ(covered, 29);
+  EXPECT_EQ(covered, 30);
 }
 
 // At most eight lights a level; every exit leads to a level that exists; the

@@ -10,6 +10,7 @@
 #include "common/components/camera/CameraComponent.h"
 #include "common/application/tolvapplication.h"
 #include "common/components/audio/AudioEffectData.h"
+#include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/Navigatable.h"
 #include "common/components/control/ChsmControllable.h"
 #include "common/components/control/HealthControllable.h"
@@ -47,8 +48,9 @@ const char* const kPlayers[] = {"/player/grix", "/player/kesh", "/player/quorr",
 // second; what it prints is kept.
 class PlayedLevel {
 public:
-  explicit PlayedLevel(const std::string& level) : mPath("data://" + level + ".qsx") {
-    App();
+  explicit PlayedLevel(const std::string& level)
+      : mPath("data://" + level + ".qsx"), mpPrevious(vix::AppContextStack::GetRef().GetCurrentApplication()) {
+    vix::AppContextStack::GetRef().SetCurrentApplication(&App());
     tolv::TolvSceneInst::SetClock(&Clock);
     mPrinted += Printed([&] { mData.reset(dynamic_cast<vix::ent::SceneData*>(vix::LoadObject(mPath.c_str()))); });
     if (mData == nullptr)
@@ -76,6 +78,7 @@ public:
       mData.reset();
     });
     tolv::TolvSceneInst::SetClock(nullptr);
+    vix::AppContextStack::GetRef().SetCurrentApplication(mpPrevious);
   }
 
   static tolv::TolvApplication& App() {
@@ -120,6 +123,7 @@ private:
   static inline float sSeconds = 0.0f;
 
   std::string mPath;
+  vix::Application* mpPrevious;
   std::unique_ptr<vix::ent::SceneData> mData;
   std::unique_ptr<tolv::TolvSceneInst> mScene;
   std::string mPrinted;
@@ -165,6 +169,34 @@ TEST(SamplePlay, EveryExitsTouchGoesToItsTarget) {
     EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
   }
   EXPECT_EQ(exits, 3);
+}
+
+// 2_1's exit is shut behind its door until the key card is taken: the
+// card's touch opens the door (it leaves the level) and the exit.
+TEST(SamplePlay, TheKeyCardOpensTheDoorToTheExit) {
+  PlayedLevel played("levels/2/1/2_1");
+  ASSERT_NE(played.Scene(), nullptr);
+  vix::ent::Entity* card = played.Find("card");
+  vix::ent::Entity* door = played.Find("door");
+  vix::ent::Entity* exit = played.Find("exit");
+  ASSERT_TRUE(card != nullptr && door != nullptr && exit != nullptr);
+  auto exitOpen = [&] {
+    const auto* collision = exit->GetTypedComponent<tolv::ent::DynamicCollisionInst>();
+    const auto& entries = collision->GetEntries();
+    auto body = entries.find(AddPooledString("body"));
+    return body != entries.end() && body->second->enabled;
+  };
+  EXPECT_FALSE(exitOpen());
+  EXPECT_TRUE(played.IsActive(door));
+  Printed([&] {
+    tolv::ent::event::CollisionEvent touch(played.Find("/player/grix"), AddPooledString("body"), AddPooledString("body"));
+    card->Notify(&touch);
+  });
+  played.Frames(5);
+  EXPECT_TRUE(exitOpen());
+  EXPECT_FALSE(played.IsActive(door));
+  EXPECT_FALSE(played.IsActive(card));
+  EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
 }
 
 // ---------------------------------------------------------------------------

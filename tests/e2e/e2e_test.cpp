@@ -12,6 +12,7 @@
 // once the last level has ended.
 #include "e2e_driver.h"
 #include "e2e_frames.h"
+#include "e2e_notes.h"
 
 #include "common/application/gameprofile.h"
 #include "common/application/profilesfile.h"
@@ -46,31 +47,10 @@ using gametest::FramesUntil;
 using gametest::PushKey;
 using gametest::TapKey;
 
-// ---------------------------------------------------------------------------
-// What the walk found, kept out of the heap.
-
-char gCheckpoint[64] = "start";
-char gFailures[16384];
-size_t gFailuresLength = 0;
-
-void Note(const char* format, ...) {
-  if (gFailuresLength + 1 >= sizeof gFailures)
-    return;
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  const int written = std::snprintf(gFailures + gFailuresLength, sizeof gFailures - gFailuresLength, "[%s] %s\n",
-                                    gCheckpoint, line);
-  if (written > 0)
-    gFailuresLength = std::min(sizeof gFailures - 1, gFailuresLength + size_t(written));
-}
-
-#define E2E_CHECK(condition, ...)                                                                                  \
-  ((condition) ? true : (Note(__VA_ARGS__), false))
-
-void Checkpoint(const char* name) { std::snprintf(gCheckpoint, sizeof gCheckpoint, "%s", name); }
+using e2e::Checkpoint;
+using e2e::gCheckpoint;
+using e2e::gFailures;
+using e2e::gFailuresLength;
 
 // ---------------------------------------------------------------------------
 // The game's state.

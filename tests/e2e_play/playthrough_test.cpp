@@ -19,6 +19,7 @@
 // storage.
 #include "../e2e/e2e_driver.h"
 #include "../e2e/e2e_frames.h"
+#include "../e2e/e2e_notes.h"
 #include "navpath.h"
 
 #include "common/application/gameprofile.h"
@@ -58,38 +59,19 @@ using playthrough::Vec3;
 // ---------------------------------------------------------------------------
 // What the walk finds, kept out of the heap.
 
-char gCheckpoint[64] = "start";
-char gFailures[16384];
-size_t gFailuresLength = 0;
-
-void Append(char* buffer, size_t size, size_t& length, const char* text) {
-  if (length + 1 >= size)
-    return;
-  const int written = std::snprintf(buffer + length, size - length, "%s", text);
-  if (written > 0)
-    length = std::min(size - 1, length + size_t(written));
-}
-
-void Note(const char* format, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  char full[1200];
-  std::snprintf(full, sizeof full, "[%s] %s\n", gCheckpoint, line);
-  Append(gFailures, sizeof gFailures, gFailuresLength, full);
-}
-
-#define PLAY_CHECK(condition, ...) ((condition) ? true : (Note(__VA_ARGS__), false))
-
-void Checkpoint(const char* name) { std::snprintf(gCheckpoint, sizeof gCheckpoint, "%s", name); }
+using e2e::Append;
+using e2e::Checkpoint;
+using e2e::gCheckpoint;
+using e2e::gFailures;
+using e2e::gFailuresLength;
+using e2e::Note;
 
 char gComplaints[8192];
 size_t gComplaintsLength = 0;
 
+// Error and warning lines, and a script statement that failed.
 void KeepComplaints(const std::string& printed) {
-  for (const char* kind : {"ERROR: ", "WARNING: "})
+  for (const char* kind : {"ERROR: ", "WARNING: ", "Tick failed"})
     for (size_t at = printed.find(kind); at != std::string::npos; at = printed.find(kind, at + 1)) {
       const size_t end = printed.find('\n', at);
       const std::string line = printed.substr(at, end == std::string::npos ? std::string::npos : end - at);
@@ -230,6 +212,29 @@ bool HeardSince(double since, const char* program, int note = -1) {
 
 double gLastTrail = -1.0;
 
+// The characters' health at the level's start and the lowest seen since.
+const char* const kPlayerNames[] = {"/player/grix", "/player/tobble", "/player/quorr", "/player/kesh"};
+float gHealthAtStart[4];
+float gLowestHealth[4];
+
+float HealthOf(const char* name) {
+  vix::ent::Entity* player = Find(name);
+  const auto* health = player != nullptr ? player->GetTypedComponent<tolv::ent::HealthControllableInst>() : nullptr;
+  return health != nullptr ? health->GetHealth() : 0.0f;
+}
+
+void NoteHealthAtStart() {
+  for (int p = 0; p < 4; ++p)
+    gHealthAtStart[p] = gLowestHealth[p] = HealthOf(kPlayerNames[p]);
+}
+
+bool AnyCharacterHurt() {
+  for (int p = 0; p < 4; ++p)
+    if (gLowestHealth[p] < gHealthAtStart[p])
+      return true;
+  return false;
+}
+
 // One frame: its complaints kept, its game time counted, its sounds and the
 // active character's place noted.
 void Step() {
@@ -239,6 +244,8 @@ void Step() {
   if (tolv::TolvSceneInst* scene = Scene())
     gGameTime += double(scene->mfDeltaTime);
   NoteSounds();
+  for (int p = 0; p < 4; ++p)
+    gLowestHealth[p] = std::min(gLowestHealth[p], HealthOf(kPlayerNames[p]));
   if (gGameTime - gLastTrail >= 0.1 && gTrailLength < int(std::size(gTrail))) {
     if (vix::ent::Entity* active = ActiveCharacter()) {
       TrailPoint& point = gTrail[gTrailLength++];
@@ -340,16 +347,16 @@ const tolv::ent::NavMeshData* Mesh() {
 // sidesteps and plans again. The arrows stay held when it returns true.
 template <typename Arrived> bool WalkTo(const Vec3& target, Arrived arrived, double seconds, const char* what) {
   const tolv::ent::NavMeshData* mesh = Mesh();
-  if (!PLAY_CHECK(mesh != nullptr, "level %s has no navigation mesh", LevelName()))
+  if (!E2E_CHECK(mesh != nullptr, "level %s has no navigation mesh", LevelName()))
     return false;
   const double end = gGameTime + seconds;
   int replans = 0;
   while (gGameTime < end) {
     vix::ent::Entity* active = ActiveCharacter();
-    if (!PLAY_CHECK(active != nullptr, "no character has the keyboard"))
+    if (!E2E_CHECK(active != nullptr, "no character has the keyboard"))
       return false;
     const std::vector<Vec3> path = playthrough::FindPath(*mesh, PositionOf(active), target);
-    if (!PLAY_CHECK(!path.empty(), "no ground path from (%.0f %.0f %.0f) to %s at (%.0f %.0f %.0f)",
+    if (!E2E_CHECK(!path.empty(), "no ground path from (%.0f %.0f %.0f) to %s at (%.0f %.0f %.0f)",
                     PositionOf(active).x, PositionOf(active).y, PositionOf(active).z, what, target.x, target.y,
                     target.z))
       return false;
@@ -359,7 +366,7 @@ template <typename Arrived> bool WalkTo(const Vec3& target, Arrived arrived, dou
     while (gGameTime < end) {
       if (arrived())
         return true;
-      if (!PLAY_CHECK(StillInLevel(), "the level ended on the way to %s: scene <%s>", what, ScenePath()))
+      if (!E2E_CHECK(StillInLevel(), "the level ended on the way to %s: scene <%s>", what, ScenePath()))
         return false;
       active = ActiveCharacter();
       const Vec3 here = PositionOf(active);
@@ -423,7 +430,7 @@ int Collectibles(Collectible* out, int capacity) {
         kind = kSalvage;
       else if (std::strstr(script, "powercell") != nullptr)
         kind = kPowerCell;
-      else if (std::strstr(script, "key") != nullptr)
+      else if (std::strstr(script, "key") != nullptr || std::strstr(script, "card") != nullptr)
         kind = kKey;
       if (kind != kNumKinds && count < capacity)
         out[count++] = Collectible{entity, kind};
@@ -502,19 +509,19 @@ bool CollectEverything() {
       return false;
     Wait(0.3);
     const int after = Variable(kVariables[c.kind]);
-    PLAY_CHECK(after == (c.kind == kKey ? 1 : before + 1), "%s changed \"%s\" from %d to %d", what,
+    E2E_CHECK(after == (c.kind == kKey ? 1 : before + 1), "%s changed \"%s\" from %d to %d", what,
                kVariables[c.kind], before, after);
-    PLAY_CHECK(DisplayedCount(c.kind) == after, "%s: the display shows %d, the scene counts %d", what,
+    E2E_CHECK(DisplayedCount(c.kind) == after, "%s: the display shows %d, the scene counts %d", what,
                DisplayedCount(c.kind), after);
     bool sound = false;
     for (const char* program : {"skull_pickup", "salvage_pickup", "item_pickup"})
       sound = sound || HeardSince(since, program);
-    PLAY_CHECK(sound, "%s made no pick-up sound", what);
+    E2E_CHECK(sound, "%s made no pick-up sound", what);
   }
   ReleaseArrows();
   for (int k = 0; k < kNumKinds; ++k) {
     const int expected = k == kKey ? (held[k] > 0 ? 1 : start[k]) : start[k] + held[k];
-    PLAY_CHECK(Variable(kVariables[k]) == expected, "level %s holds %d of \"%s\": the count is %d, not %d",
+    E2E_CHECK(Variable(kVariables[k]) == expected, "level %s holds %d of \"%s\": the count is %d, not %d",
                LevelName(), held[k], kVariables[k], Variable(kVariables[k]), expected);
   }
   gWorldTotalSkulls += held[kSkull];
@@ -525,9 +532,11 @@ bool CollectEverything() {
 }
 
 // Beats every enemy: walks up to it and attacks (Ctrl held as a player
-// holds it) until it is gone. Its health falls by the attack's damage each
-// hit, it makes its hurt and death sounds, and it hurts the characters back.
-bool BeatEveryEnemy() {
+// holds it) until it is gone; the companions may join in, or have beaten it
+// already on the way. Its health falls by the attack's damage each hit, and
+// over the level the enemies made their hurt and death sounds, the blows
+// that landed their hit sound, and the enemies hurt the characters back.
+bool BeatEveryEnemy(double levelStart) {
   vix::ent::Entity* enemies[16];
   const int count = Enemies(enemies, 16);
   for (int i = 0; i < count; ++i) {
@@ -535,31 +544,17 @@ bool BeatEveryEnemy() {
     auto* health = enemy->GetTypedComponent<tolv::ent::HealthControllableInst>();
     char what[64];
     std::snprintf(what, sizeof what, "the enemy %s", enemy->GetName().c_str());
-    const double since = gGameTime;
-    float lowest[4] = {1e9f, 1e9f, 1e9f, 1e9f};
-    static const char* const kPlayers[] = {"/player/grix", "/player/tobble", "/player/quorr", "/player/kesh"};
-    float full[4];
-    for (int p = 0; p < 4; ++p) {
-      const auto* h = Find(kPlayers[p]) != nullptr
-                          ? Find(kPlayers[p])->GetTypedComponent<tolv::ent::HealthControllableInst>()
-                          : nullptr;
-      full[p] = h != nullptr ? h->GetHealth() : 0.0f;
-    }
     bool oddHit = false;
     float previous = health->GetHealth();
-    const double end = gGameTime + 90.0;
-    int attacks = 0;
     auto watch = [&] {
       const float now = health->GetHealth();
       if (now < previous) {
         oddHit = oddHit || std::fabs(std::fmod(previous - now, 10.0f)) > 0.01f;
         previous = now;
       }
-      for (int p = 0; p < 4; ++p)
-        if (auto* player = Find(kPlayers[p]))
-          if (auto* h = player->GetTypedComponent<tolv::ent::HealthControllableInst>())
-            lowest[p] = std::min(lowest[p], h->GetHealth());
     };
+    const double end = gGameTime + 90.0;
+    int attacks = 0;
     while (IsActive(enemy) && gGameTime < end) {
       // Up to it, facing it as the walk ends, then standing still.
       if (!WalkTo(PositionOf(enemy), [&] { return Flat(PositionOf(enemy), PositionOf(ActiveCharacter())) < 80.0f; },
@@ -578,22 +573,21 @@ bool BeatEveryEnemy() {
         Step();
         watch();
       }
-      if (!PLAY_CHECK(StillInLevel(), "the level ended while fighting %s", what))
+      if (!E2E_CHECK(StillInLevel(), "the level ended while fighting %s", what))
         return false;
     }
     ReleaseArrows();
-    if (!PLAY_CHECK(!IsActive(enemy), "%s is still standing after %d attacks (health %.0f)", what, attacks,
+    if (!E2E_CHECK(!IsActive(enemy), "%s is still standing after %d attacks (health %.0f)", what, attacks,
                     health->GetHealth()))
       return false;
-    PLAY_CHECK(!oddHit, "%s lost health other than by the attack's damage of 10", what);
-    PLAY_CHECK(HeardSince(since, "attack"), "no attack sound while fighting %s", what);
-    PLAY_CHECK(HeardSince(since, "hurt", 60), "%s made no hurt sound", what);
-    PLAY_CHECK(HeardSince(since, "hurt", 48), "%s made no death sound", what);
-    PLAY_CHECK(HeardSince(since, "attack", 72), "no hit sound when an attack landed on %s", what);
-    bool hurt = false;
-    for (int p = 0; p < 4; ++p)
-      hurt = hurt || lowest[p] < full[p];
-    PLAY_CHECK(hurt, "%s never hurt a character back", what);
+    E2E_CHECK(!oddHit, "%s lost health other than by the attack's damage of 10", what);
+  }
+  if (count > 0) {
+    E2E_CHECK(HeardSince(levelStart, "attack"), "no attack sound in the fights of %s", LevelName());
+    E2E_CHECK(HeardSince(levelStart, "hurt", 60), "no enemy of %s made a hurt sound", LevelName());
+    E2E_CHECK(HeardSince(levelStart, "hurt", 48), "no enemy of %s made a death sound", LevelName());
+    E2E_CHECK(HeardSince(levelStart, "attack", 72), "no hit sound when an attack landed in %s", LevelName());
+    E2E_CHECK(AnyCharacterHurt(), "no enemy of %s hurt a character back", LevelName());
   }
   return true;
 }
@@ -601,13 +595,38 @@ bool BeatEveryEnemy() {
 // Into the exit, until the scene ends.
 bool WalkIntoTheExit() {
   vix::ent::Entity* exit = Find("exit");
-  if (!PLAY_CHECK(exit != nullptr, "level %s has no exit", LevelName()))
+  if (!E2E_CHECK(exit != nullptr, "level %s has no exit", LevelName()))
     return false;
   const std::string from = ScenePath();
   const bool left = WalkTo(PositionOf(exit), [&] { return Scene() == nullptr || Scene()->mbEndScene || from != ScenePath(); },
                            60.0, "the exit");
   ReleaseArrows();
   return left;
+}
+
+// A level with a door: its exit lets nobody out while the door is shut.
+// The character walks up to the exit and waits there; the level goes on.
+bool TryTheClosedExit() {
+  vix::ent::Entity* door = Find("door");
+  vix::ent::Entity* exit = Find("exit");
+  if (door == nullptr || exit == nullptr)
+    return true;
+  WalkTo(PositionOf(exit), [&] { return !StillInLevel() || Flat(PositionOf(exit), PositionOf(ActiveCharacter())) < 95.0f; },
+         30.0, "the shut exit");
+  ReleaseArrows();
+  Wait(1.0);
+  e2e::TakeShot("door-shut");
+  return E2E_CHECK(StillInLevel() && IsActive(door), "the exit of %s let the character out with its door shut",
+                    LevelName());
+}
+
+// Taking the key card opened the door, with a thud.
+void ExpectTheDoorOpen(double since) {
+  vix::ent::Entity* door = Find("door");
+  if (door == nullptr)
+    return;
+  E2E_CHECK(!IsActive(door), "the key card did not open the door of %s", LevelName());
+  E2E_CHECK(HeardSince(since, "land", 40), "the door of %s opened without a sound", LevelName());
 }
 
 // A jump: off the ground and down again, with its two sounds.
@@ -620,9 +639,9 @@ bool Jump() {
   PushKey(SDL_SCANCODE_SPACE, false);
   const bool down = StepUntil([&] { return PositionOf(ActiveCharacter()).y < ground + 1.0f; }, 3.0);
   Wait(0.2);
-  PLAY_CHECK(up && down, "Space did not make the character jump and land (up %d, down %d)", up, down);
-  PLAY_CHECK(HeardSince(since, "jump"), "the jump made no sound");
-  PLAY_CHECK(HeardSince(since, "land"), "the landing made no sound");
+  E2E_CHECK(up && down, "Space did not make the character jump and land (up %d, down %d)", up, down);
+  E2E_CHECK(HeardSince(since, "jump"), "the jump made no sound");
+  E2E_CHECK(HeardSince(since, "land"), "the landing made no sound");
   return up && down;
 }
 
@@ -631,13 +650,15 @@ bool Jump() {
 
 bool PlayLevel(const char* path, bool jump) {
   Checkpoint(path);
-  if (!PLAY_CHECK(StepUntil([&] { return InScene(path); }, 20.0), "level %s did not start: scene <%s>", path,
+  if (!E2E_CHECK(StepUntil([&] { return InScene(path); }, 20.0), "level %s did not start: scene <%s>", path,
                   ScenePath()))
     return false;
   gLevelScene = Scene();
+  const double levelStart = gGameTime;
+  NoteHealthAtStart();
   HUDManager& hud = HUDManager::GetRef();
   // The level's cinematic, if any, is watched to its end.
-  if (!PLAY_CHECK(StepUntil([&] { return hud.mbShowHud && !hud.mbLetterbox; }, 30.0),
+  if (!E2E_CHECK(StepUntil([&] { return hud.mbShowHud && !hud.mbLetterbox; }, 30.0),
                   "level %s never comes to play (display %d, letterbox %d)", path, hud.mbShowHud, hud.mbLetterbox))
     return false;
   Wait(0.5);
@@ -646,8 +667,12 @@ bool PlayLevel(const char* path, bool jump) {
   e2e::TakeShot(shot);
   if (jump && !Jump())
     return false;
-  if (!CollectEverything() || !BeatEveryEnemy())
+  if (!TryTheClosedExit())
     return false;
+  const double since = gGameTime;
+  if (!CollectEverything() || !BeatEveryEnemy(levelStart))
+    return false;
+  ExpectTheDoorOpen(since);
   std::snprintf(shot, sizeof shot, "%s-done", LevelName());
   e2e::TakeShot(shot);
   return WalkIntoTheExit();
@@ -656,8 +681,8 @@ bool PlayLevel(const char* path, bool jump) {
 bool WalkToANewGame() {
   Checkpoint("start");
   Driver();
-  PLAY_CHECK(e2e::LegalScreensShown(), "the legal screens were not shown");
-  if (!PLAY_CHECK(StepUntil(OnMainMenu, 10.0), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu()))
+  E2E_CHECK(e2e::LegalScreensShown(), "the legal screens were not shown");
+  if (!E2E_CHECK(StepUntil(OnMainMenu, 10.0), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu()))
     return false;
   Wait(0.5);
   e2e::TakeShot("menu");
@@ -667,19 +692,19 @@ bool WalkToANewGame() {
 
 bool WalkThroughTheLevelEnd() {
   Checkpoint("level end");
-  if (!PLAY_CHECK(StepUntil([] { return LevelEndScreen::GetRef().mbActive; }, 10.0),
+  if (!E2E_CHECK(StepUntil([] { return LevelEndScreen::GetRef().mbActive; }, 10.0),
                   "leaving world 1 shows no level-end screen: scene <%s>", ScenePath()))
     return false;
   Wait(0.5);
   e2e::TakeShot("level-end");
   tolv::TolvApplication* app = App();
   const tolv::TolvGameProfile& profile = app->GetProfile(unsigned(app->GetCurrentProfile()));
-  PLAY_CHECK(LevelEndScreen::GetRef().miWorld == 0, "the level-end screen shows world index %d, not 0",
+  E2E_CHECK(LevelEndScreen::GetRef().miWorld == 0, "the level-end screen shows world index %d, not 0",
              LevelEndScreen::GetRef().miWorld);
-  PLAY_CHECK(profile.LastWorldSkulls == gWorldTotalSkulls && profile.LastWorldMaxSkulls == gWorldTotalSkulls,
+  E2E_CHECK(profile.LastWorldSkulls == gWorldTotalSkulls && profile.LastWorldMaxSkulls == gWorldTotalSkulls,
              "the level-end screen shows %d skulls of a best %d; world 1 holds %d, all taken", profile.LastWorldSkulls,
              profile.LastWorldMaxSkulls, gWorldTotalSkulls);
-  PLAY_CHECK(profile.LastWorldSalvage == gWorldTotalSalvage && profile.LastWorldMaxSalvage == gWorldTotalSalvage,
+  E2E_CHECK(profile.LastWorldSalvage == gWorldTotalSalvage && profile.LastWorldMaxSalvage == gWorldTotalSalvage,
              "the level-end screen shows %d salvage of a best %d; world 1 holds %d, all taken",
              profile.LastWorldSalvage, profile.LastWorldMaxSalvage, gWorldTotalSalvage);
   Press(SDL_SCANCODE_RETURN);
@@ -710,7 +735,7 @@ TEST(PlayThrough, TheSampleWorldIsFinishedByKeys) {
   walked = walked && PlayLevel("data://levels/2/1/2_1.qsx", false);
   if (walked) {
     Checkpoint("menu again");
-    walked = PLAY_CHECK(StepUntil(OnMainMenu, 20.0), "2_1's exit did not lead to the main menu: scene <%s>, top <%s>",
+    walked = E2E_CHECK(StepUntil(OnMainMenu, 20.0), "2_1's exit did not lead to the main menu: scene <%s>, top <%s>",
                         ScenePath(), TopMenu());
   }
   ReleaseArrows();
