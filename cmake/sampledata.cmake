@@ -104,3 +104,6 @@ vix_game_on_data_test(e2e_tests ${vix_e2e_srcs})
 # after many level changes.
 vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
+# Missing and damaged files: one at a time in a copy of data/, the game run
+# into the first level.
+vix_game_on_data_test(e2e_failures_tests ${CMAKE_SOURCE_DIR}/tests/e2e_failures/failures_test.cpp)
