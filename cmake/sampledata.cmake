@@ -109,3 +109,6 @@ vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_tes
 vix_game_on_data_test(e2e_playthrough_tests ${CMAKE_SOURCE_DIR}/tests/e2e_play/playthrough_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e_play/navpath.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+# Missing and damaged files: one at a time in a copy of data/, the game run
+# into the first level.
+vix_game_on_data_test(e2e_failures_tests ${CMAKE_SOURCE_DIR}/tests/e2e_failures/failures_test.cpp)

@@ -12,25 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define VIX_FUZZ_HAS_LSAN 1
-#endif
-#endif
-
-// Allocations between the two calls are never reported as leaks.
-static void UntrackedBegin() {
-#ifdef VIX_FUZZ_HAS_LSAN
-  __lsan_disable();
-#endif
-}
-static void UntrackedEnd() {
-#ifdef VIX_FUZZ_HAS_LSAN
-  __lsan_enable();
-#endif
-}
-
 static int RunOne(const uint8_t* data, size_t size) {
   static bool sInitialized = [] {
     vix::rtti::Class::InitializeClasses();
@@ -45,19 +26,9 @@ static int RunOne(const uint8_t* data, size_t size) {
   return 0;
 }
 
-// A damaged input that reaches an orderly stop ends that input only. Such a
-// stop ends the program, so what the unwound read leaves behind is no leak:
-// each input first runs with leak tracking off, and an input that ends
-// without a stop runs again with it on.
+// A damaged input that reaches an orderly stop ends that input only; what
+// the unwound read leaves behind is no leak (see RunPastStopsUntracked).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  bool stopped = true;
-  UntrackedBegin();
-  vixfuzz::RunPastStops([&] {
-    RunOne(data, size);
-    stopped = false;
-  });
-  UntrackedEnd();
-  if (!stopped)
-    vixfuzz::RunPastStops([&] { RunOne(data, size); });
+  vixfuzz::RunPastStopsUntracked([&] { RunOne(data, size); });
   return 0;
 }

@@ -2,7 +2,8 @@
 // input is read into fresh menus with fresh defaults; the pages it built are
 // dropped before the next. More than 32 items, icons or enumeration entries
 // in one page or value end in the documented stop, which ends that input
-// only; sanitizer reports are faults.
+// only (it runs untracked by the leak checker, as such a stop ends the
+// program); sanitizer reports are faults.
 //
 // The menus translate the file's texts through the language tables: an
 // English language of 48 texts is written to a folder of its own under /tmp,
@@ -65,9 +66,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// A stop leaves the sprite, texture and page being made behind; it ends the
+// program, so they are no leak (see RunPastStopsUntracked).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vixfuzz::RunPastStopsUntracked([&] {
+    MenuManager::Reset();
+    RefMenuDefaults() = MenuDefaults();
+    MenuManager::LoadMenusFromText(reinterpret_cast<const char*>(data), size);
+  });
   MenuManager::Reset();
-  RefMenuDefaults() = MenuDefaults();
-  vixfuzz::RunPastStops([&] { MenuManager::LoadMenusFromText(reinterpret_cast<const char*>(data), size); });
   return 0;
 }

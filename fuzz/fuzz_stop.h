@@ -10,6 +10,13 @@
 #include <cstdio>
 #include <string>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define VIX_FUZZ_HAS_LSAN 1
+#endif
+#endif
+
 namespace vixfuzz {
 
 // Writes one input to the file the reader under test opens; false when the
@@ -43,6 +50,27 @@ template <typename Body> void RunPastStops(Body&& body) {
     body();
   } catch (const OrderlyStop&) {
   }
+}
+
+// Runs one input as RunPastStops does, first with leak tracking off: a stop
+// ends the program, so what the unwound read leaves behind is no leak. An
+// input that ends without a stop runs again with tracking on, so what an
+// ordinary read loses is still reported. The body must start from the same
+// state each time.
+template <typename Body> void RunPastStopsUntracked(Body&& body) {
+  bool stopped = true;
+#ifdef VIX_FUZZ_HAS_LSAN
+  __lsan_disable();
+#endif
+  RunPastStops([&] {
+    body();
+    stopped = false;
+  });
+#ifdef VIX_FUZZ_HAS_LSAN
+  __lsan_enable();
+#endif
+  if (!stopped)
+    RunPastStops(body);
 }
 
 } // namespace vixfuzz

@@ -39,7 +39,7 @@ protected:
       comptest::WriteDataFile(std::string("script/late_") + group + ".qsc", "0 Script:Print(\"x\")\n");
     mScene.Describe("prop", ScriptScene::Kind::Prop, {AllGroups()});
     mScene.Describe("hero", ScriptScene::Kind::Player, {AllGroups()});
-    for (const char* name : {"/player/grix", "/player/quorr", "/arch/player/rocket/<spawn>"})
+    for (const char* name : {"/player/grix", "/player/quorr", "/player/rocket/<spawn>"})
       mScene.Describe(name, ScriptScene::Kind::Player, {});
     mScene.Describe("rock", ScriptScene::Kind::Prop, {});
     CaptureOutput([&] { mScene.Start(); });
@@ -81,9 +81,9 @@ TEST_F(ScriptCollisionTest, RulesByArchetypeKeysAndName) {
   const Case cases[] = {
       {"prop", "/player/grix", "body", "hull", {"player_collide", "player_collide.grix", "player_collide.not_rocket"}},
       {"prop", "/player/quorr", "body", "body", {"player_collide", "player_collide.quorr", "player_collide.not_rocket"}},
-      {"prop", "/arch/player/rocket/<spawn>", "body", "x", {"player_collide", "player_collide.rocket"}},
+      {"prop", "/player/rocket/<spawn>", "body", "x", {"player_collide", "player_collide.rocket"}},
       {"prop", "/player/grix", "attack2", "body", {"attack", "attack.grix", "attack.not_rocket"}},
-      {"prop", "/arch/player/rocket/<spawn>", "attack", "body", {"attack", "attack.rocket"}},
+      {"prop", "/player/rocket/<spawn>", "attack", "body", {"attack", "attack.rocket"}},
       {"prop", "/player/grix", "attack4", "body", {}},   // not an attack primitive
       {"prop", "/player/grix", "attack", "hull", {}},    // not this entity's body
       {"hero", "rock", "body", "attack3", {"ihit"}},     // this player struck the source's body

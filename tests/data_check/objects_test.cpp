@@ -51,7 +51,7 @@ TEST(SampleTexts, EveryKeyTheGameAsksForHasAText) {
   vix::TranslationMap* map = vix::LocalizationManager::Instance().GetSourceMap();
   ASSERT_NE(map, nullptr);
   ASSERT_GE(map->GetCount(), 48);
-  for (int key = 0; key < 48; ++key)
+  for (int key = 0; key < 50; ++key)
     EXPECT_GT(std::strlen(vix::GetTranslatedString(key)), 0u) << "key " << key;
 }
 

@@ -4,6 +4,10 @@
 // when the level ends, so anything that outlives a level in its memory
 // writes into memory that is another's by then: the memory manager's lists
 // must still be whole at the end, and no frame may print an error.
+//
+// VIX_SOAK_FRAMES sets the walk's length (4000 frames without it). The
+// resident memory is recorded after the first level change and every 10000
+// frames after; it must stay within 10% of the first record.
 #include "../e2e/e2e_driver.h"
 
 #include "common/menu/menumanager.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -44,6 +49,26 @@ const SDL_Scancode kKeys[] = {SDL_SCANCODE_UP,     SDL_SCANCODE_DOWN,   SDL_SCAN
                               SDL_SCANCODE_C};
 constexpr int kNumKeys = int(sizeof kKeys / sizeof kKeys[0]);
 
+// The walk's length: VIX_SOAK_FRAMES when it is a positive number.
+int SoakFrames() {
+  const char* text = std::getenv("VIX_SOAK_FRAMES");
+  char* end = nullptr;
+  const long frames = text != nullptr ? std::strtol(text, &end, 10) : 0;
+  return text != nullptr && *end == '\0' && frames > 0 && frames <= 100000000 ? int(frames) : 4000;
+}
+
+// The process's resident memory in KiB, 0 when unknown.
+long ResidentKiB() {
+  std::FILE* file = std::fopen("/proc/self/statm", "r");
+  if (file == nullptr)
+    return 0;
+  long pages = 0;
+  long resident = 0;
+  const bool read = std::fscanf(file, "%ld %ld", &pages, &resident) == 2;
+  std::fclose(file);
+  return read ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 bool IsBackKey(SDL_Scancode key) { return key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_LCTRL; }
 
 // Kept in the program's own storage: a string made while a level runs goes
@@ -72,8 +97,13 @@ TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
   bool held[kNumKeys] = {};
   unsigned random = 33; // a seed whose walk goes in and out of 1_0 several times
   int levelStarts = 0;
+  int levelChanges = 0;
+  long firstResident = 0;
+  long mostResident = 0;
   char last[256] = "";
-  for (int frame = 0; frame < 4000; ++frame) {
+  std::snprintf(last, sizeof last, "%s", ScenePath());
+  const int frames = SoakFrames();
+  for (int frame = 0; frame < frames; ++frame) {
     random = random * 1103515245u + 12345u;
     const int k = int((random >> 16) % unsigned(kNumKeys));
     const bool press = !held[k];
@@ -90,6 +120,17 @@ TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
       std::snprintf(last, sizeof last, "%s", ScenePath());
       if (std::strcmp(last, "data://levels/1/0/1_0.qsx") == 0)
         ++levelStarts;
+      if (++levelChanges == 1) {
+        firstResident = mostResident = ResidentKiB();
+        std::printf("frame %d: first level change, resident %ld KiB\n", frame, firstResident);
+      }
+    }
+    if (firstResident > 0) {
+      const long resident = ResidentKiB();
+      mostResident = resident > mostResident ? resident : mostResident;
+      if ((frame + 1) % 10000 == 0)
+        std::printf("frame %d: resident %ld KiB (most %ld), %d level changes\n", frame + 1, resident,
+                    mostResident, levelChanges);
     }
   }
   for (int k = 0; k < kNumKeys; ++k)
@@ -98,9 +139,12 @@ TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
   Frame();
   gametest::EndRunningLevel();
 
-  std::printf("the walk started level 1_0 %d times\n", levelStarts);
+  std::printf("%d frames: the walk started level 1_0 %d times, %d level changes; resident %ld KiB after the "
+              "first, at most %ld KiB, %ld KiB at the end\n",
+              frames, levelStarts, levelChanges, firstResident, mostResident, ResidentKiB());
   EXPECT_GT(levelStarts, 0) << "the walk never left the menu";
   EXPECT_EQ(gPrintedErrorsLength, 0u) << gPrintedErrors;
+  EXPECT_LE(mostResident * 10, firstResident * 11) << "resident memory grew by more than 10%";
 #if !defined(VIX_SYSTEM_ALLOCATOR)
   EXPECT_TRUE(vix::GetRootMemoryManager().GetListZone().Validate());
 #endif

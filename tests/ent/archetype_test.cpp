@@ -3,7 +3,10 @@
 #include "testing/ent_test_classes.h"
 #include "testing/death.h"
 
+#include "vix/asset/Asset.h"
+#include "vix/asset/AssetClass.h"
 #include "vix/object/LoadObject.h"
+#include "vix/rtti/Class.h"
 #include "vix/reflect/IObjectFunctor.h"
 #include "vix/reflect/serialize/XMLSerializer.h"
 #include "vix/stream/output_stream.h"
@@ -52,6 +55,29 @@ protected:
   vix::ent::SceneInst mScene;
   vix::TMatrix4<float> mStart;
 };
+
+// An asset named in the components map is no component data: it is left
+// out with a line naming the key and its class, and the archetype's end
+// leaves it to its asset set, where it is found again afterwards.
+TEST_F(ArchetypeTest, AnAssetInTheComponentsIsLeftOutAndNotDeleted) {
+  testing::internal::CaptureStdout();
+  vix::Object* object = vix::LoadObject(DataPath("asset_in_components_archetype.qsx").c_str());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  std::unique_ptr<Archetype> archetype(dynamic_cast<Archetype*>(object));
+  ASSERT_NE(archetype, nullptr) << printed;
+  vix::asset::AssetClass* anims = vix::rtti::downcast<vix::asset::AssetClass*>(vix::rtti::Class::FindClass("xganim"));
+  ASSERT_NE(anims, nullptr);
+  vix::asset::Asset* asset = anims->FindAsset("c");
+  ASSERT_NE(asset, nullptr) << printed;
+  EXPECT_EQ(printed, std::string("ERROR: archetype \"crate\": component \"anim\" holds a ") +
+                         asset->GetClass()->Name().c_str() + ", not component data; it is left out\n");
+  const auto& table = archetype->GetComponentDataTable().GetComponentsConst();
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_STREQ(table.begin()->first.c_str(), "motion");
+  archetype.reset();
+  EXPECT_EQ(anims->FindAsset("c"), asset);
+  EXPECT_STREQ(asset->GetName().c_str(), "data://c");
+}
 
 TEST_F(ArchetypeTest, ANewArchetypeHasNoComponentsAndPoolSizeZero) {
   TestArchetype archetype;

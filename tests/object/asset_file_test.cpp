@@ -127,7 +127,8 @@ TEST_F(FileAssetTest, ResolveAndLoadReadsTheFoundFile) {
 
   asset.SetName(vix::AddPooledString("data://tex/missing"));
   std::string out = CaptureOutput([&] { EXPECT_FALSE(mLoader.ResolveAndLoad(&asset)); });
-  EXPECT_EQ(out, "Error Loading File Asset data://tex/missing\n");
+  EXPECT_EQ(out, std::string("ERROR: ") + asset.GetClass()->Name().c_str() +
+                     " <data://tex/missing> did not load: no file of that name\n");
   EXPECT_EQ(mLoader.mLoaded.size(), 2u);
 }
 
@@ -139,7 +140,8 @@ TEST_F(FileAssetTest, NoExtensionsFindNoFile) {
   TestAsset asset;
   asset.SetName(vix::AddPooledString("data://tex/floor"));
   EXPECT_EQ(CaptureOutput([&] { EXPECT_FALSE(empty.ResolveAndLoad(&asset)); }),
-            "Error Loading File Asset data://tex/floor\n");
+            std::string("ERROR: ") + asset.GetClass()->Name().c_str() +
+                " <data://tex/floor> did not load: no file of that name\n");
 }
 
 TEST_F(FileAssetTest, ANameTooLongForAPathNamesNoFile) {

@@ -2,10 +2,15 @@
 // draws.
 #include "menu_testing.h"
 
+#include "common/application/playermessage.h"
 #include "common/menu/menudialog.h"
 
 #include "vix/lev2/gfx/font/font.h"
 #include "vix/lev2/gfx/gfxenums.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -18,6 +23,39 @@ protected:
   static std::vector<int32_t> sChoices;
 };
 std::vector<int32_t> MenuDialogTest::sChoices;
+
+// A save that fails and saved games that do not read are told to the player
+// in the box, with one OK button; play goes on, and the next save tries again.
+TEST_F(MenuDialogTest, TheProfilesFileTellsThePlayerWhatFailed) {
+  const std::string game = mTemp.Path() + "/GrixTheGame";
+  std::ofstream(game) << "a file where the folder should be";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(mApp.SaveProfiles(), 1);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed.rfind("ERROR: Couldn't save the profiles to \"" + game + "/profiles.qsx\": the folder", 0), 0u)
+      << printed;
+  MenuDialog& box = *MenuManager::GetDialog();
+  ASSERT_TRUE(box.IsOpen());
+  EXPECT_EQ(box.miType, 0);
+  EXPECT_STREQ(box.mText.c_str(), tolv::TranslatedOr(tolv::kSaveFailedTextKey, tolv::kSaveFailedText));
+  Frame({172});
+  EXPECT_FALSE(box.IsOpen());
+
+  std::filesystem::remove(game);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(mApp.SaveProfiles(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(box.IsOpen());
+
+  std::ofstream(game + "/profiles.qsx") << "damaged";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(mApp.LoadProfiles(), 2);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(box.IsOpen());
+  EXPECT_STREQ(box.mText.c_str(), tolv::TranslatedOr(tolv::kProfilesDamagedTextKey, tolv::kProfilesDamagedText));
+  Frame({172});
+  EXPECT_FALSE(box.IsOpen());
+}
 
 TEST_F(MenuDialogTest, EachTypeOnInput) {
   struct Case {

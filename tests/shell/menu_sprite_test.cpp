@@ -196,8 +196,8 @@ TEST_F(SpriteTest, WithoutAFontMeasuringIsZeroAndNothingIsDrawn) {
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(MenuManager::LoadFont("data://fonts/none/missing"), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "WARNING: the menu font \"data://fonts/none/missing\" did not load: menu texts in it are not drawn\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Font <data://fonts/none/missing> did not load: no file of "
+                                                    "that name; asked for by the menus\n");
 }
 
 TEST_F(SpriteTest, BothEmittersLayOutAlikeAndStopForAFontWithoutPages) {

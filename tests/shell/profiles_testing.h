@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -98,7 +99,8 @@ inline std::string MakeImage(const std::string& payload) {
 }
 
 // The standard device, whose writes stop after a number of bytes: with
-// mbKill the process is killed there, otherwise the write fails.
+// mbKill the process is killed there, otherwise the write fails as on a full
+// disk.
 class FailingDevice : public vix::CFileDevStd {
 public:
   FailingDevice(int budget, bool kill) : miBudget(budget), mbKill(kill) {}
@@ -112,6 +114,7 @@ public:
       return vix::EFEC_FILE_OK;
     if (mbKill)
       std::raise(SIGKILL);
+    errno = ENOSPC;
     return vix::EFEC_FILE_SYSTEM_ERROR;
   }
 

@@ -5,15 +5,22 @@
 
 #include "profiles_testing.h"
 #include "shell_testing.h"
+#include "testing/death.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +37,7 @@ protected:
   std::string MainPath() const { return Folder() + "/profiles.qsx"; }
   std::string BackupPath() const { return MainPath() + ".bak"; }
   std::string TempPath() const { return MainPath() + ".tmp"; }
+  std::string DamagedPath() const { return MainPath() + ".damaged"; }
 
   // Saves profiles filled from the seed through a fresh application.
   void SaveSeeded(int seed) {
@@ -147,7 +155,10 @@ TEST_P(BadFiles, AreRefusedWhole) {
   WriteBytes(MainPath(), bytes);
   Loaded loaded = LoadFresh();
   EXPECT_EQ(loaded.mResult, 2);
-  EXPECT_EQ(loaded.mPrinted, "");
+  EXPECT_EQ(loaded.mPrinted, "ERROR: the profiles file \"" + MainPath() + "\" is damaged and its backup \"" +
+                                 BackupPath() + "\" is missing; \"" + MainPath() + "\" is kept as \"" + DamagedPath() +
+                                 "\" and the profile slots start empty\n");
+  EXPECT_EQ(ReadBytes(DamagedPath()), bytes);
   const TolvGameProfile reset[kSlots];
   ExpectSameSaved(loaded.Profiles(), reset);
 }
@@ -334,15 +345,17 @@ TEST_F(ProfilesFileTest, ASlotThatDoesNotFitLeavesTheFileAndTheImageAlone) {
   const ProfilesFile small(Folder(), nullptr, (before.size() - ProfilesFile::kHeaderSize) / 2);
   testing::internal::CaptureStdout();
   EXPECT_EQ(small.Save(newer), 4);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: Serialize failed when saving profiles\n"
-                                                    "WARNING: Serialize failed when saving profiles\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "ERROR: Couldn't save the profiles to \"" + MainPath() + "\": the profiles do not fit the file\n");
   EXPECT_EQ(ReadBytes(MainPath()), before);
   EXPECT_FALSE(std::filesystem::exists(TempPath()));
   EXPECT_EQ(file.Restore(newer), 0);
   ExpectSameSaved(newer, saved);
 }
 
-TEST_F(ProfilesFileTest, AWriteThatFailsPartWayKeepsTheEarlierFile) {
+// A full disk: the write fails part-way with the system's reason. The file
+// stays as it was, and the next save, with room again, writes it.
+TEST_F(ProfilesFileTest, AWriteThatFailsPartWayKeepsTheEarlierFileAndTheNextSaveTriesAgain) {
   SaveSeeded(1);
   const std::string before = ReadBytes(MainPath());
   FailingDevice device(100, false);
@@ -350,7 +363,8 @@ TEST_F(ProfilesFileTest, AWriteThatFailsPartWayKeepsTheEarlierFile) {
   Seeded(newer, 2);
   testing::internal::CaptureStdout();
   EXPECT_EQ(ProfilesFile(Folder(), &device).Save(newer), 4);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: Couldn't write to save file\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "ERROR: Couldn't save the profiles to \"" + MainPath() + "\": " + std::strerror(ENOSPC) + "\n");
   EXPECT_EQ(ReadBytes(MainPath()), before);
   EXPECT_FALSE(std::filesystem::exists(TempPath()));
   Loaded loaded = LoadFresh();
@@ -358,6 +372,44 @@ TEST_F(ProfilesFileTest, AWriteThatFailsPartWayKeepsTheEarlierFile) {
   TolvGameProfile expected[kSlots];
   Seeded(expected, 1);
   ExpectSameSaved(loaded.Profiles(), expected);
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ProfilesFile(Folder()).Save(newer), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ExpectSameSaved(LoadFresh().Profiles(), newer);
+}
+
+// A folder the game may not write to: the save says where and why, and
+// changes nothing. Run in a child (a fresh run of this test, with folders
+// of its own) that, when it is the superuser, becomes an ordinary user
+// first (the superuser may write anywhere); the child prints its line on
+// standard error and answers 0 when the line is exactly the expected one.
+TEST_F(ProfilesFileTest, AFolderWithoutWritePermissionFailsWithThePathAndTheReason) {
+  SaveSeeded(1);
+  const std::string before = ReadBytes(MainPath());
+  std::filesystem::permissions(mTemp.Path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(Folder(), std::filesystem::perms(0555));
+  std::filesystem::permissions(MainPath(), std::filesystem::perms(0644));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string line = "ERROR: Couldn't save the profiles to \"" + MainPath() + "\": \"" + TempPath() +
+                           "\" could not be opened for writing (" + std::strerror(EACCES) + ")\n";
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+          std::exit(3);
+        TolvGameProfile newer[kSlots];
+        FillProfiles(newer, 2);
+        testing::internal::CaptureStdout();
+        const int result = ProfilesFile(Folder()).Save(newer);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        std::fprintf(stderr, "%s", printed.c_str());
+        std::exit(result == 1 && printed == line && ReadBytes(MainPath()) == before ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      vixtest::EscapeRegex(std::string("could not be opened for writing (") + std::strerror(EACCES) + ")"));
+  std::filesystem::permissions(Folder(), std::filesystem::perms(0755));
+  EXPECT_EQ(ReadBytes(MainPath()), before);
+  EXPECT_FALSE(std::filesystem::exists(TempPath()));
 }
 
 using ProfilesFileDeathTest = ProfilesFileTest;
@@ -421,14 +473,54 @@ TEST_F(ProfilesFileTest, ADamagedFileNeverReplacesASoundBackup) {
   ExpectSameSaved(LoadFresh().Profiles(), third);
 }
 
-TEST_F(ProfilesFileTest, BothFilesDamagedAnswersTwo) {
+// Neither the file nor its backup reads: the damaged file is kept aside,
+// the slots start empty, and no later save writes over what was kept.
+TEST_F(ProfilesFileTest, BothFilesDamagedKeepsTheFileAsideAndStartsEmpty) {
   SaveSeeded(1);
   SaveSeeded(2);
   WriteBytes(MainPath(), "damaged");
   WriteBytes(BackupPath(), "damaged too");
-  EXPECT_EQ(LoadFresh().mResult, 2);
-  std::filesystem::remove(MainPath());
-  EXPECT_EQ(LoadFresh().mResult, 2);
+  Loaded loaded = LoadFresh();
+  EXPECT_EQ(loaded.mResult, 2);
+  EXPECT_EQ(loaded.mPrinted, "ERROR: the profiles file \"" + MainPath() + "\" is damaged and its backup \"" +
+                                 BackupPath() + "\" is damaged; \"" + MainPath() + "\" is kept as \"" + DamagedPath() +
+                                 "\" and the profile slots start empty\n");
+  TolvGameProfile reset[kSlots];
+  ExpectSameSaved(loaded.Profiles(), reset);
+  EXPECT_EQ(ReadBytes(DamagedPath()), "damaged");
+  EXPECT_FALSE(std::filesystem::exists(MainPath()));
+
+  SaveSeeded(3);
+  SaveSeeded(4);
+  EXPECT_EQ(ReadBytes(DamagedPath()), "damaged");
+  TolvGameProfile fourth[kSlots];
+  Seeded(fourth, 4);
+  ExpectSameSaved(LoadFresh().Profiles(), fourth);
+
+  // A newer damaged file replaces the older one kept aside; a truncated
+  // file with its backup missing is one too.
+  const std::string truncated = ReadBytes(MainPath()).substr(0, 40);
+  WriteBytes(MainPath(), truncated);
+  std::filesystem::remove(BackupPath());
+  Loaded again = LoadFresh();
+  EXPECT_EQ(again.mResult, 2);
+  EXPECT_NE(again.mPrinted.find("is damaged and its backup \"" + BackupPath() + "\" is missing"), std::string::npos)
+      << again.mPrinted;
+  EXPECT_EQ(ReadBytes(DamagedPath()), truncated);
+
+  // Only a missing backup beside a missing file: nothing to keep, no line.
+  Loaded none = LoadFresh();
+  EXPECT_EQ(none.mResult, 1);
+  EXPECT_EQ(none.mPrinted, "");
+}
+
+TEST_F(ProfilesFileTest, ALoadRemovesTheTemporaryFileOfAnInterruptedSave) {
+  SaveSeeded(1);
+  WriteBytes(TempPath(), "half a save");
+  Loaded loaded = LoadFresh();
+  EXPECT_EQ(loaded.mResult, 0);
+  EXPECT_EQ(loaded.mPrinted, "");
+  EXPECT_FALSE(std::filesystem::exists(TempPath()));
 }
 
 // Settings folders that name no usable file: nothing is touched anywhere.
@@ -445,7 +537,8 @@ TEST_P(UnusableFolders, SaveWarnsAndLoadFindsNothing) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(app.SaveProfiles(), 1);
     EXPECT_EQ(app.LoadProfiles(), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: Couldn't open save file\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Couldn't save the profiles: no usable settings folder "
+                                                      "(APPDATA, XDG_CONFIG_HOME or HOME)\n");
   }
   std::filesystem::current_path(cwd);
   EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));

@@ -364,6 +364,46 @@ TEST(NotifyReceiver, TriggerEventsNeverHandedOnGoWithTheContext) {
   context.reset(); // the leak checker of the sanitizer build sees none left
 }
 
+// Trigger events a level's scripts made and never handed on: the level ends
+// (its memory goes) and the next one takes that memory. The context keeps
+// none of them, and the next level's events, made where the first level's
+// were, are handed on and left to their owners.
+TEST(NotifyReceiver, TriggerEventsLeftUnhandledDoNotOutliveTheirLevel) {
+  shelltest::InitializeOnce();
+  ListeningEntity door;
+  TolvScriptInvokationContext context;
+  vix::AppContextStack& stack = vix::AppContextStack::GetRef();
+  constexpr int kLeft = 16;
+
+  stack.Push();
+  for (int i = 0; i < kLeft; ++i)
+    context.ActivateTriggerEvent(P("/left/behind"), i % 2 == 0);
+  EXPECT_EQ(context.GetNumPendingTriggerEvents(), size_t(kLeft));
+  stack.Pop();
+
+  stack.Push();
+  {
+    const int live = shelltest::CountedEvent::sLive;
+    std::vector<std::unique_ptr<shelltest::CountedEvent>> owned;
+    for (int i = 0; i < kLeft; ++i)
+      owned.push_back(std::make_unique<shelltest::CountedEvent>(i));
+    context.PushEvent(nullptr, door.mEntity.get());
+    for (auto& event : owned)
+      EXPECT_TRUE(context.NotifyReceiver(event.get()));
+    EXPECT_EQ(shelltest::CountedEvent::sLive, live + kLeft);
+    for (int i = 0; i < kLeft; ++i)
+      EXPECT_EQ(owned[size_t(i)]->miValue, i);
+    EXPECT_EQ(context.GetNumPendingTriggerEvents(), 0u);
+
+    vix::event::Event* made = context.ActivateTriggerEvent(P("/Machine/Open"), true);
+    EXPECT_EQ(context.GetNumPendingTriggerEvents(), 1u);
+    EXPECT_TRUE(context.NotifyReceiver(made));
+    EXPECT_EQ(context.GetNumPendingTriggerEvents(), 0u);
+    context.PopEvent();
+  }
+  stack.Pop();
+}
+
 // Scripts reach the predicates by name through "Invokation".
 TEST(ScriptPredicates, ScriptsCallThemByNameThroughInvokation) {
   shelltest::InitializeOnce();

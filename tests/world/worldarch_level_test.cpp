@@ -22,7 +22,14 @@
 #include "vix/gfx/renderer/renderable.h"
 #include "vix/gfx/renderer/rendercontext.h"
 
+#include "vix/application/app_context.h"
+#include "vix/mem/memmanager.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include <set>
 #include <string>
@@ -228,6 +235,61 @@ TEST(WorldArchetypeDraw, DrawsTheMeshWithFreshFourthValuesOnlyWithTheOptionAndNo
   EXPECT_LT(same, 6); // each frame draws new values
   EXPECT_EQ(second.GetCurMaterial(), &second.mPrevious);
   EXPECT_EQ(second.miLines, 0);
+}
+
+// Two levels in a row with the mesh drawing on, each in a memory context of
+// its own as the game runs them: the drawing of the second level writes into
+// nothing of the second level's. The first drawing of the process makes the
+// vertex array, so this runs in a fresh child process. Answers 0 when the
+// block taken in the second level kept its bytes and the memory lists are
+// whole.
+int DrawTheMeshInTwoLevels() {
+  vix::AppContextStack& contexts = vix::AppContextStack::GetRef();
+  const size_t blockSize = size_t(WorldArchetype::kvbmax) * sizeof(vix::TVector4<float>);
+  int answer = 0;
+  {
+    // What the program sets up once, in its own memory, before any level.
+    WorldLevel program(WorldLevel::SceneKind::Game);
+    program.Start();
+  }
+  for (int index = 0; index < 2 && answer == 0; ++index) {
+    contexts.Push();
+    {
+      WorldLevel level(WorldLevel::SceneKind::Game);
+      level.Start();
+      char arg0[] = "-draw_navmesh";
+      char arg1[] = "true";
+      char* argv[] = {arg0, arg1};
+      level.App().Init(2, argv);
+      const vix::ent::CallbackDrawable* drawable = DebugDrawable(level.World());
+      if (drawable == nullptr) {
+        answer = 3;
+      } else {
+        RecordingTarget target;
+        // Where the first level's blocks were, the second level's are now.
+        std::unique_ptr<unsigned char[]> block(index == 1 ? new unsigned char[blockSize] : nullptr);
+        if (block != nullptr)
+          std::memset(block.get(), 0xAB, blockSize);
+        DrawOnce(*drawable, target);
+        for (size_t at = 0; block != nullptr && at < blockSize; ++at)
+          if (block[at] != 0xAB) {
+            answer = 1;
+            break;
+          }
+      }
+    }
+    contexts.Pop();
+  }
+#if !defined(VIX_SYSTEM_ALLOCATOR)
+  if (answer == 0 && !vix::GetRootMemoryManager().GetListZone().Validate())
+    answer = 2;
+#endif
+  return answer;
+}
+
+TEST(WorldArchetypeDrawDeathTest, TwoLevelsInARowWithTheMeshDrawingLeaveTheSecondLevelsMemoryAlone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(DrawTheMeshInTwoLevels()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(WorldArchetypeDraw, DrawsTheWorldCameraFrustumWhenTheWorldDebugIsOn) {

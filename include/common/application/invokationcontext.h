@@ -11,6 +11,8 @@
 #include "vix/kernel/vixvector.h"
 #include "vix/object/Object.h"
 
+#include <cstdint>
+
 namespace vix::event {
 class Event;
 }
@@ -83,7 +85,9 @@ public:
   // A new trigger event, owned by the context until NotifyReceiver takes it.
   vix::event::Event* ActivateTriggerEvent(vix::PoolString path, bool activate);
 
-  // How many trigger events scripts made that no NotifyReceiver took yet.
+  // How many trigger events scripts made that no NotifyReceiver took yet;
+  // those of a level that has ended go at the next ActivateTriggerEvent or
+  // NotifyReceiver.
   size_t GetNumPendingTriggerEvents() const { return mScriptEvents.size(); }
 
 private:
@@ -96,8 +100,19 @@ private:
   // The top is the last element.
   RootVector<vix::event::Event*> mEventStack;
   RootVector<vix::ent::Entity*> mReceiverStack;
-  // Events made by ActivateTriggerEvent and not yet handed on.
-  RootVector<vix::event::Event*> mScriptEvents;
+  // An event made by ActivateTriggerEvent and not yet handed on, with the
+  // serial of the memory context (the level) current when it was made.
+  struct ScriptEvent {
+    vix::event::Event* mpEvent;
+    uint64_t mLevel;
+  };
+  // Deletes the events a level that has ended made and nobody handed on:
+  // no script can reach them any more.
+  void DropEventsOfEndedLevels();
+
+  // The events are program memory, as the list is: a level's end never
+  // leaves the list pointing into released memory.
+  RootVector<ScriptEvent> mScriptEvents;
 };
 
 } // namespace tolv

@@ -9,7 +9,11 @@
 // loaded or saved. A save writes the image to a temporary file in the same
 // folder, flushes it and renames it over the file; the file it replaces is
 // kept beside it (".bak") when it was sound, and a load falls back to that
-// copy when the file itself is missing or refused.
+// copy when the file itself is missing or refused. When neither reads, the
+// damaged one is moved to ".damaged" (no save writes there) and the slots
+// start empty. A save that fails says why on one "ERROR: " line; the file
+// stays as it was, and the next save tries again. A load removes the
+// temporary file an interrupted save left.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +66,8 @@ public:
   const std::filesystem::path& GetPath() const { return mPath; }
   std::filesystem::path GetBackupPath() const;
   std::filesystem::path GetTempPath() const;
+  // Where a file that neither it nor its backup could stand in for is kept.
+  std::filesystem::path GetDamagedPath() const;
 
 private:
   int LoadFile(const std::filesystem::path& path, TolvGameProfile* profiles) const;
@@ -69,6 +75,8 @@ private:
   bool IsSoundFile(const std::filesystem::path& path) const;
   // Writes the image to the temporary file and puts it in place.
   int WriteImage(size_t size) const;
+  // Prints the failed save's line with the reason; ESAVE_NOT_WRITTEN.
+  int SaveFailed(const char* reason) const;
 
   std::filesystem::path mFolder;
   std::filesystem::path mPath;

@@ -15,6 +15,10 @@ class XgmModel;
 
 namespace tolv {
 
+// The name every rocket entity carries: the pool of the game archetype
+// "/player/rocket" names its entities after it.
+inline constexpr const char kRocketSpawnName[] = "/player/rocket/<spawn>";
+
 class PlayerArchetype : public vix::rtti::RTTI<PlayerArchetype, vix::ent::Archetype> {
 public:
   static void Describe();

@@ -21,7 +21,9 @@ public:
   Archetype(const Archetype&) = delete;
   Archetype& operator=(const Archetype&) = delete;
 
-  // Runs DoCompose, so a read archetype is complete.
+  // Leaves out of the table, with an "ERROR: " line each, the objects read
+  // for it that are no component data (they are not the archetype's to
+  // delete), then runs DoCompose, so a read archetype is complete.
   bool PostDeserialize(reflect::IDeserializer& deserializer) override;
 
   // ArchetypeHook on every data object, in table order.
@@ -50,6 +52,7 @@ private:
   // A reference archetype's own level leaves the components alone: the
   // archetype it refers to starts and stops them.
   bool IsReference() const;
+  void LeaveOutForeignData();
 
   ComponentDataTable::LutType mComponents;
   ComponentDataTable mComponentDataTable; // over mComponents

@@ -27,6 +27,9 @@ public:
   CMemoryManager& MemoryManager() { return *mpMemoryManager; }
   ApplicationContext* GetParent() const { return mpParent; }
   StringPool& GetStringPool() { return mStringPool; }
+  // Unique among the contexts the process made: a context made where an
+  // earlier one stood has another serial.
+  uint64_t GetSerial() const { return mSerial; }
 
 private:
   // A child's manager lives here (destroyed after the pool, which gives its
@@ -35,6 +38,7 @@ private:
   CMemoryManager* mpMemoryManager;
   ApplicationContext* mpParent;
   StringPool mStringPool;
+  uint64_t mSerial;
 };
 
 class AppContextStack {

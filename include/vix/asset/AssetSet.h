@@ -118,4 +118,24 @@ private:
   AssetSetLevel* mpTopLevel = nullptr;
 };
 
+// Names what asks for the assets loaded while it lives ("model
+// data://models/levels/1_0"), for the "ERROR: " line of a load that fails
+// for want of a file. Scopes nest; the innermost names the asker.
+class LoadRequester {
+public:
+  explicit LoadRequester(const char* what);
+  ~LoadRequester();
+  LoadRequester(const LoadRequester&) = delete;
+  LoadRequester& operator=(const LoadRequester&) = delete;
+  // The innermost asker, or null.
+  static const char* Current();
+
+private:
+  const char* mpPrevious;
+};
+
+// Prints the line of an asset whose file was not found: its class, its
+// name and, when known, what asked for it; once per program for each.
+void ReportMissingAsset(const Asset* asset);
+
 } // namespace vix::asset

@@ -8,8 +8,8 @@ namespace tolv {
 TolvScriptInvokationContext::~TolvScriptInvokationContext() {
   for (vix::event::Event* event : mEventStack)
     delete event;
-  for (vix::event::Event* event : mScriptEvents)
-    delete event;
+  for (const ScriptEvent& made : mScriptEvents)
+    delete made.mpEvent;
 }
 
 void TolvScriptInvokationContext::PushEvent(const vix::event::Event* event, vix::ent::Entity* receiver) {

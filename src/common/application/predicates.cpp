@@ -10,6 +10,8 @@
 #include "pkg/chsm/trigger.h"
 #include "pkg/ent/archetypeasset.h"
 #include "pkg/ent/entity.h"
+#include "vix/application/app_context.h"
+#include "vix/mem/system_heap.h"
 #include "vix/object/Event.h"
 #include "vix/reflect/ObjectFunctor.h"
 
@@ -71,7 +73,7 @@ void TolvScriptInvokationContext::Describe() {
   names.mKesh = vix::AddPooledLiteral("/player/kesh");
   names.mTobble = vix::AddPooledLiteral("/player/tobble");
   names.mQuorr = vix::AddPooledLiteral("/player/quorr");
-  names.mRocket = vix::AddPooledLiteral("/player/rocket/<spawn>");
+  names.mRocket = vix::AddPooledLiteral(kRocketSpawnName);
   names.mAttackKeys[0] = vix::AddPooledLiteral("attack");
   names.mAttackKeys[1] = vix::AddPooledLiteral("attack1");
   names.mAttackKeys[2] = vix::AddPooledLiteral("attack2");
@@ -214,13 +216,32 @@ bool TolvScriptInvokationContext::IsTrigger(PoolString path, bool state) const {
   return trigger->GetPath() == path && trigger->GetState(trigger_event->GetInstance()) == state;
 }
 
+namespace {
+
+uint64_t CurrentLevel() { return vix::AppContextStack::GetRef().GetCurrent()->GetSerial(); }
+
+} // namespace
+
+void TolvScriptInvokationContext::DropEventsOfEndedLevels() {
+  const uint64_t level = CurrentLevel();
+  auto ended = std::stable_partition(mScriptEvents.begin(), mScriptEvents.end(),
+                                     [level](const ScriptEvent& made) { return made.mLevel == level; });
+  if (ended == mScriptEvents.end())
+    return;
+  for (auto it = ended; it != mScriptEvents.end(); ++it)
+    delete it->mpEvent;
+  mScriptEvents.erase(ended, mScriptEvents.end());
+}
+
 bool TolvScriptInvokationContext::NotifyReceiver(vix::event::Event* event) {
+  DropEventsOfEndedLevels();
   vix::ent::Entity* receiver = GetReceiver();
   const bool answer = receiver != nullptr && event != nullptr && receiver->Notify(event);
   // Only the events scripts made here are the context's to delete; the
   // receiver may have made more of them meanwhile, so look the event up after
   // the call.
-  auto made = std::find(mScriptEvents.begin(), mScriptEvents.end(), event);
+  auto made = std::find_if(mScriptEvents.begin(), mScriptEvents.end(),
+                           [event](const ScriptEvent& pending) { return pending.mpEvent == event; });
   if (made != mScriptEvents.end()) {
     mScriptEvents.erase(made);
     delete event;
@@ -229,8 +250,13 @@ bool TolvScriptInvokationContext::NotifyReceiver(vix::event::Event* event) {
 }
 
 vix::event::Event* TolvScriptInvokationContext::ActivateTriggerEvent(PoolString path, bool activate) {
-  auto* event = new ent::ActivateTriggerEvent(path, activate);
-  mScriptEvents.push_back(event);
+  DropEventsOfEndedLevels();
+  ent::ActivateTriggerEvent* event = nullptr;
+  {
+    vix::SystemHeapScope programMemory;
+    event = new ent::ActivateTriggerEvent(path, activate);
+  }
+  mScriptEvents.push_back(ScriptEvent{event, CurrentLevel()});
   return event;
 }
 

@@ -16,6 +16,7 @@
 #include "vix/stream/resizable_string.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -133,6 +134,12 @@ void ResetSaved(TolvGameProfile& profile) {
   profile.LastWorldMaxSalvage = maxSalvage;
 }
 
+// The system's reason for the last failed call, or the fallback when the
+// system gave none.
+const char* Reason(int error, const char* fallback) { return error != 0 ? std::strerror(error) : fallback; }
+
+const char* LoadState(int result) { return result == ProfilesFile::ELOAD_NO_FILE ? "missing" : "damaged"; }
+
 } // namespace
 
 std::filesystem::path ProfilesFile::DefaultFolder() {
@@ -158,6 +165,15 @@ std::filesystem::path ProfilesFile::GetBackupPath() const {
 
 std::filesystem::path ProfilesFile::GetTempPath() const {
   return mPath.empty() ? mPath : std::filesystem::path(mPath.string() + ".tmp");
+}
+
+std::filesystem::path ProfilesFile::GetDamagedPath() const {
+  return mPath.empty() ? mPath : std::filesystem::path(mPath.string() + ".damaged");
+}
+
+int ProfilesFile::SaveFailed(const char* reason) const {
+  vixprintf("ERROR: Couldn't save the profiles to \"%s\": %s\n", mPath.c_str(), reason);
+  return ESAVE_NOT_WRITTEN;
 }
 
 int ProfilesFile::LoadImage(const unsigned char* bytes, size_t size, TolvGameProfile* profiles) {
@@ -195,6 +211,11 @@ int ProfilesFile::LoadFile(const std::filesystem::path& path, TolvGameProfile* p
 int ProfilesFile::Load(TolvGameProfile* profiles) const {
   if (mPath.empty())
     return ELOAD_NO_FILE;
+  // What an interrupted save left behind: the file itself was never touched.
+  const std::filesystem::path temp = GetTempPath();
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(temp, error)))
+    plat::RemoveFile(temp);
   const int result = LoadFile(mPath, profiles);
   if (result == ELOAD_OK)
     return result;
@@ -202,18 +223,41 @@ int ProfilesFile::Load(TolvGameProfile* profiles) const {
   const int fallback = LoadFile(backup, profiles);
   if (fallback == ELOAD_OK) {
     vixprintf("WARNING: the profiles file \"%s\" is %s; its backup \"%s\" was loaded\n", mPath.c_str(),
-              result == ELOAD_NO_FILE ? "missing" : "damaged", backup.c_str());
+              LoadState(result), backup.c_str());
     return ELOAD_OK;
   }
-  return result == ELOAD_NO_FILE ? fallback : result;
+  if (result == ELOAD_NO_FILE && fallback == ELOAD_NO_FILE)
+    return ELOAD_NO_FILE;
+  // Neither file reads: the damaged one is kept aside, where no save
+  // writes, and the slots start empty.
+  const std::filesystem::path& damaged = result == ELOAD_BAD_FILE ? mPath : backup;
+  const std::filesystem::path kept = GetDamagedPath();
+  if (plat::ReplaceFile(damaged, kept)) {
+    vixprintf("ERROR: the profiles file \"%s\" is %s and its backup \"%s\" is %s; \"%s\" is kept as \"%s\" and "
+              "the profile slots start empty\n",
+              mPath.c_str(), LoadState(result), backup.c_str(), LoadState(fallback), damaged.c_str(), kept.c_str());
+  } else {
+    const int reason = errno;
+    vixprintf("ERROR: the profiles file \"%s\" is %s and its backup \"%s\" is %s; \"%s\" could not be kept as "
+              "\"%s\" (%s) and the profile slots start empty\n",
+              mPath.c_str(), LoadState(result), backup.c_str(), LoadState(fallback), damaged.c_str(), kept.c_str(),
+              Reason(reason, "the rename failed"));
+  }
+  return ELOAD_BAD_FILE;
 }
 
 int ProfilesFile::Save(const TolvGameProfile* profiles) const {
   if (mPath.empty()) {
-    vixprintf("WARNING: Couldn't open save file\n");
+    vixprintf("ERROR: Couldn't save the profiles: no usable settings folder (APPDATA, XDG_CONFIG_HOME or HOME)\n");
     return ESAVE_NOT_OPENED;
   }
-  plat::MakeFolders(mFolder);
+  errno = 0;
+  if (!plat::MakeFolders(mFolder)) {
+    const int reason = errno;
+    vixprintf("ERROR: Couldn't save the profiles to \"%s\": the folder \"%s\" could not be made (%s)\n",
+              mPath.c_str(), mFolder.c_str(), Reason(reason, "it is not a folder"));
+    return ESAVE_NOT_OPENED;
+  }
 
   // The payload is built aside: a slot that does not fit leaves the image
   // and the file as they were.
@@ -225,12 +269,10 @@ int ProfilesFile::Save(const TolvGameProfile* profiles) const {
     for (int slot = 0; slot < kNumSlots; ++slot) {
       written = WriteProfile(writer, profiles[slot]) && written;
       written = written && payload.length() <= mPayloadCapacity;
-      if (!written)
-        vixprintf("WARNING: Serialize failed when saving profiles\n");
     }
   }
   if (!written)
-    return ESAVE_NOT_WRITTEN;
+    return SaveFailed("the profiles do not fit the file");
 
   // The reserved bytes stay as the buffer holds them.
   const size_t length = payload.length();
@@ -258,26 +300,31 @@ bool ProfilesFile::IsSoundFile(const std::filesystem::path& path) const {
 int ProfilesFile::WriteImage(size_t size) const {
   const std::filesystem::path temp = GetTempPath();
   {
+    errno = 0;
     vix::CFile file(temp.c_str(), vix::EFM_WRITE, mpDevice);
     if (!file.IsOpen()) {
-      vixprintf("WARNING: Couldn't open save file\n");
+      const int reason = errno;
+      vixprintf("ERROR: Couldn't save the profiles to \"%s\": \"%s\" could not be opened for writing (%s)\n",
+                mPath.c_str(), temp.c_str(), Reason(reason, "the file could not be made"));
       return ESAVE_NOT_OPENED;
     }
+    errno = 0;
     if (file.Write(sMemcardBuffer, int(size)) != vix::EFEC_FILE_OK) {
+      const int reason = errno;
       file.Close();
       plat::RemoveFile(temp);
-      vixprintf("WARNING: Couldn't write to save file\n");
-      return ESAVE_NOT_WRITTEN;
+      return SaveFailed(Reason(reason, "the write failed"));
     }
   }
   // The previous sound file is kept beside the new one; until the rename
   // below the file itself stays untouched.
   const std::filesystem::path backup = GetBackupPath();
+  errno = 0;
   if (!plat::SyncFile(temp) ||
       (IsSoundFile(mPath) && !plat::CopyFile(mPath, backup)) || !plat::ReplaceFile(temp, mPath)) {
+    const int reason = errno;
     plat::RemoveFile(temp);
-    vixprintf("WARNING: Couldn't write to save file\n");
-    return ESAVE_NOT_WRITTEN;
+    return SaveFailed(Reason(reason, "the file could not be put in place"));
   }
   return ESAVE_OK;
 }

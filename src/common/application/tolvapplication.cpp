@@ -1,5 +1,6 @@
 #include "common/application/tolvapplication.h"
 
+#include "common/application/playermessage.h"
 #include "common/application/profilesfile.h"
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/control/FollowControllable.h"
@@ -114,9 +115,19 @@ void TolvApplication::SetCurrentProfile(unsigned index) {
   miCurrentProfile = int32_t(index);
 }
 
-int TolvApplication::LoadProfiles() { return ProfilesFile(ProfilesFile::DefaultFolder()).Load(mProfiles); }
+int TolvApplication::LoadProfiles() {
+  const int result = ProfilesFile(ProfilesFile::DefaultFolder()).Load(mProfiles);
+  if (result == ProfilesFile::ELOAD_BAD_FILE)
+    ShowPlayerMessage(kProfilesDamagedTextKey, kProfilesDamagedText);
+  return result;
+}
 
-int TolvApplication::SaveProfiles() { return ProfilesFile(ProfilesFile::DefaultFolder()).Save(mProfiles); }
+int TolvApplication::SaveProfiles() {
+  const int result = ProfilesFile(ProfilesFile::DefaultFolder()).Save(mProfiles);
+  if (result != ProfilesFile::ESAVE_OK)
+    ShowPlayerMessage(kSaveFailedTextKey, kSaveFailedText);
+  return result;
+}
 
 int TolvApplication::RestoreProfiles() { return ProfilesFile(ProfilesFile::DefaultFolder()).Restore(mProfiles); }
 

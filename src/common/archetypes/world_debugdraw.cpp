@@ -12,6 +12,7 @@
 #include "vix/lev2/gfx/gfxmaterial_solid.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 #include "vix/math/frustum.h"
+#include "vix/mem/system_heap.h"
 
 #include <memory>
 
@@ -24,9 +25,13 @@ using vix::TVector4;
 using vix::lev2::GfxTarget;
 
 // The vertex array of the mesh drawing, made on first use and kept for the
-// program's life.
+// program's life: program memory, since the level current at the first use
+// drops its memory when it ends.
 TVector4<float>* DebugVertices() {
-  static const std::unique_ptr<TVector4<float>[]> sVertices(new TVector4<float>[WorldArchetype::kvbmax]);
+  static const std::unique_ptr<TVector4<float>[]> sVertices([] {
+    vix::SystemHeapScope programMemory;
+    return new TVector4<float>[WorldArchetype::kvbmax];
+  }());
   return sVertices.get();
 }
 

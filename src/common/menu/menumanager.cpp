@@ -4,6 +4,7 @@
 #include "common/menu/menufile.h"
 
 #include "vix/asset/Asset.h"
+#include "vix/asset/AssetSet.h"
 #include "vix/file/file.h"
 #include "vix/file/path.h"
 #include "vix/gfx/renderer/renderer.h"
@@ -50,13 +51,11 @@ bool MenuInputPressed(int trigger) {
   return false;
 }
 
-// A menu font that does not load leaves the menus without text: say so once,
-// when the load fails, naming the font.
+// A menu font that does not load leaves the menus without its texts; the
+// asset set's line names the font and the menus as its asker.
 MenuFont* MenuManager::LoadFont(const char* path) {
-  MenuFont* font = vix::asset::LoadAsset<MenuFont>(vix::PieceString(path));
-  if (font == nullptr)
-    vixprintf("WARNING: the menu font \"%s\" did not load: menu texts in it are not drawn\n", path);
-  return font;
+  vix::asset::LoadRequester asking("the menus");
+  return vix::asset::LoadAsset<MenuFont>(vix::PieceString(path));
 }
 
 void MenuManager::Init(const vix::TVector4<float>& itemcolor, const vix::TVector4<float>& selectedcolor,

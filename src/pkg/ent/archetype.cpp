@@ -2,9 +2,12 @@
 
 #include "pkg/ent/archetypeasset.h"
 #include "pkg/ent/entity.h"
+#include "vix/kernel/debug.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
 #include "vix/reflect/ObjectFunctor.h"
 #include "vix/reflect/ObjectPropertyType.h"
+
+#include <cstddef>
 
 namespace vix::ent {
 
@@ -40,8 +43,26 @@ Archetype::~Archetype() {
 }
 
 bool Archetype::PostDeserialize(reflect::IDeserializer&) {
+  LeaveOutForeignData();
   DoCompose();
   return true;
+}
+
+void Archetype::LeaveOutForeignData() {
+  for (size_t i = 0; i < mComponents.size();) {
+    Object* data = mComponents[i].second;
+    if (data == nullptr || data->GetClass()->IsSubclassOf(ComponentData::GetClassStatic())) {
+      ++i;
+      continue;
+    }
+    // Another's object (an asset of its set, an object of the file listed
+    // elsewhere): neither kept nor deleted.
+    const PoolString key = mComponents[i].first;
+    vixprintf("ERROR: archetype \"%s\": component \"%s\" holds a %s, not component data; it is left out\n",
+              GetName().IsSet() ? GetName().c_str() : "", key.IsSet() ? key.c_str() : "",
+              data->GetClass()->Name().c_str());
+    mComponents.erase(mComponents.begin() + std::ptrdiff_t(i));
+  }
 }
 
 void Archetype::VisitComponentData() {

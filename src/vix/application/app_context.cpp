@@ -11,12 +11,22 @@ namespace vix {
 ///////////////////////////////////////////////////////////////////////////////
 // ApplicationContext
 
+namespace {
+
+uint64_t NextContextSerial() {
+  static uint64_t sSerial = 0;
+  return ++sSerial;
+}
+
+} // namespace
+
 ApplicationContext::ApplicationContext()
-    : mpMemoryManager(&GetRootMemoryManager()), mpParent(nullptr), mStringPool(nullptr) {}
+    : mpMemoryManager(&GetRootMemoryManager()), mpParent(nullptr), mStringPool(nullptr),
+      mSerial(NextContextSerial()) {}
 
 ApplicationContext::ApplicationContext(ApplicationContext& parent)
     : mpMemoryManager(&mChildManager.emplace(parent.MemoryManager(), false)), mpParent(&parent),
-      mStringPool(&parent.mStringPool) {}
+      mStringPool(&parent.mStringPool), mSerial(NextContextSerial()) {}
 
 ///////////////////////////////////////////////////////////////////////////////
 // AppContextStack

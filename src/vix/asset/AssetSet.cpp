@@ -6,10 +6,14 @@
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
 #include "vix/mem/memmanager.h"
+#include "vix/mem/system_heap.h"
 #include "vix/mem/vixmem.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
+#include <set>
+#include <string>
 
 namespace vix::asset {
 
@@ -22,9 +26,44 @@ AssetSetEntry::AssetSetEntry(Asset* asset, AssetLoader* loader, AssetSetLevel* d
 
 AssetSetEntry::~AssetSetEntry() { Clear(); }
 
+namespace {
+
+const char* gpLoadRequester = nullptr;
+
+} // namespace
+
+LoadRequester::LoadRequester(const char* what) : mpPrevious(gpLoadRequester) { gpLoadRequester = what; }
+
+LoadRequester::~LoadRequester() { gpLoadRequester = mpPrevious; }
+
+const char* LoadRequester::Current() { return gpLoadRequester; }
+
+void ReportMissingAsset(const Asset* asset) {
+  const PoolString& name = asset->GetName();
+  const PoolString& kind = asset->GetClass()->Name();
+  // Once per program for each asset: levels declare and ask again.
+  static auto* sReported = [] {
+    SystemHeapScope programMemory;
+    return new std::set<std::string, std::less<>, SystemAllocator<std::string>>();
+  }();
+  {
+    SystemHeapScope programMemory;
+    const std::string key = std::string(kind.IsSet() ? kind.c_str() : "") + ":" + (name.IsSet() ? name.c_str() : "");
+    if (!sReported->insert(key).second)
+      return;
+  }
+  const char* requester = LoadRequester::Current();
+  vixprintf("ERROR: %s <%s> did not load: no file of that name%s%s\n", kind.IsSet() ? kind.c_str() : "asset",
+            name.IsSet() ? name.c_str() : "", requester != nullptr ? "; asked for by " : "",
+            requester != nullptr ? requester : "");
+}
+
 bool AssetSetEntry::Load(AssetSetLevel* level) {
   if (mLoadLevel != nullptr)
     return true;
+  // No loader took the name when it was declared: no file answers to it.
+  if (mLoader == nullptr && mAsset != nullptr)
+    ReportMissingAsset(mAsset);
   if (mLoader == nullptr || !mLoader->ResolveAndLoad(mAsset))
     return false;
   mLoadLevel = level;

@@ -1,6 +1,7 @@
 #include "vix/asset/FileAsset.h"
 
 #include "vix/asset/Asset.h"
+#include "vix/asset/AssetSet.h"
 #include "vix/file/file_env.h"
 #include "vix/kernel/debug.h"
 
@@ -58,7 +59,7 @@ bool FileAssetLoader::ResolveAndLoad(Asset* asset) {
   const PoolString& name = asset->GetName();
   file::Path path;
   if (!ResolvePath(PieceString(name.c_str()), path)) {
-    vixprintf("Error Loading File Asset %s\n", name.IsSet() ? name.c_str() : "");
+    ReportMissingAsset(asset);
     return false;
   }
   return LoadAsset(asset, path);

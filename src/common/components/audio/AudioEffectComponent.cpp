@@ -191,7 +191,7 @@ void AudioEffectComponentInst::OnCollision(const vix::event::Event* event) {
     return;
   const PoolString otherKey = collision->GetSourceCollisionPrimitiveKey();
   const PoolString otherName = other != nullptr ? other->GetName() : PoolString();
-  const bool rocket = Is(otherName, "/player/rocket/<spawn>");
+  const bool rocket = Is(otherName, kRocketSpawnName);
   auto play = [this](const char* name) { PlaySound(vix::AddPooledString(name)); };
   if (Is(otherKey, "body")) {
     if (otherIsPlayer) {

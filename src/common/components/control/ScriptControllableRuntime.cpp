@@ -98,8 +98,6 @@ const char* PlayerSuffix(const char* name) {
   return nullptr;
 }
 
-constexpr const char* kRocketName = "/arch/player/rocket/<spawn>";
-
 } // namespace
 
 ///////////////////////////////////////////////////////////////////////////////
@@ -437,7 +435,7 @@ void ScriptControllableInst::HandleCollision(const vix::event::Event* event) {
     StartScripts(vix::AddPooledString(base));
     if (const char* suffix = PlayerSuffix(sourceName))
       StartScripts(vix::AddPooledString((std::string(base) + "." + suffix).c_str()));
-    const bool rocket = std::strcmp(sourceName, kRocketName) == 0;
+    const bool rocket = std::strcmp(sourceName, kRocketSpawnName) == 0;
     StartScripts(vix::AddPooledString((std::string(base) + (rocket ? ".rocket" : ".not_rocket")).c_str()));
   };
   if (sourceKey == vix::AddPooledLiteral("body")) {

@@ -288,7 +288,7 @@ void SpawnerComponentInst::CollisionGroups(const char* group, const PoolString& 
       break;
     }
   }
-  const bool rocket = other == vix::AddPooledLiteral("/player/rocket/<spawn>");
+  const bool rocket = other == vix::AddPooledLiteral(kRocketSpawnName);
   Spawn(vix::AddPooledString((base + (rocket ? ".rocket" : ".not_rocket")).c_str()));
 }
 

@@ -6,6 +6,7 @@
 
 #include "vix/asset/Asset.h"
 #include "vix/asset/AssetNameCheck.h"
+#include "vix/asset/AssetSet.h"
 #include "vix/file/chunkfile.h"
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
@@ -473,6 +474,8 @@ CTexture* XgmFileReader::ResolveTexture(const char* text) {
   if (asset == nullptr)
     return nullptr;
   CTexture* texture = rtti::downcast<CTexture*>(asset);
+  const std::string requester = std::string("model <") + mPath.c_str() + ">";
+  asset::LoadRequester asking(requester.c_str());
   return texture->Load() ? texture : nullptr;
 }
 
