@@ -121,7 +121,7 @@ void BM_DeviceFrame(benchmark::State& state) {
 }
 // The first frames compile the rasteriser's pipelines for every state
 // combination; the warm-up keeps that out of the measurement.
-BENCHMARK(BM_DeviceFrame)->MinWarmUpTime(3.0)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceFrame)->MinWarmUpTime(vixbench::Seconds(3.0))->MinTime(vixbench::Seconds(2.0))->Unit(benchmark::kMillisecond);
 
 // The same frame written against OpenGL by hand, in the same context: its own
 // program, vertex array and buffer, only the calls each draw needs. It changes
@@ -206,7 +206,7 @@ void main() { outColor = vColor; }
   glDeleteVertexArrays(1, &vao);
   glDeleteProgram(prog);
 }
-BENCHMARK(BM_OpenGLFrame)->MinWarmUpTime(3.0)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGLFrame)->MinWarmUpTime(vixbench::Seconds(3.0))->MinTime(vixbench::Seconds(2.0))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -190,7 +190,7 @@ void BM_BareWindowBaseline(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BareWindowBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_GameStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareWindowBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vixbench::Iterations(5));
+BENCHMARK(BM_GameStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vixbench::Iterations(5));
 
 BENCHMARK_MAIN();

@@ -6,19 +6,24 @@
 // scene, archetypes, machines, scripts, models, clips, textures, mesh, bank
 // and streams) plus the object reader on the scene file alone.
 //
-// A stress level made here (1,000 placed entities over ten archetypes of
-// walkers on the 1_0 mesh, a world entity with its default components) is
-// started the same way, and its frame time measured against the same frame's
-// component updates called in a plain loop over the same entities. Its frame
-// as the game shows it, the scene's update and then the window's frame drawn
-// through the game viewport at 640 x 480 (offscreen) with the world camera
-// over the whole field, is measured against the same models drawn in a plain
-// loop: each cluster of each entity's model straight to the device, in one
-// frame with the same camera and head light (no update, no culling, no
-// queue, no menus or display).
+// Stress levels made here (1,000, 10,000 and 100,000 placed entities over ten
+// archetypes of walkers on the 1_0 mesh, a world entity with its default
+// components) are started the same way; each size reports its phases and
+// its frame per entity ("*_per_entity_us"), so that the three sizes show the
+// growth of every cost. The frame is measured against the same component
+// updates the frame makes (the families walked whole, the world camera's
+// selection, its far list), called with DoUpdate in a plain loop inside the
+// same temporary state. Its frame as the game shows it, the scene's update
+// and then the window's frame drawn through the game viewport at 640 x 480
+// (offscreen) with the world camera over the field, is measured against the
+// same models drawn in a plain loop: each cluster of each entity's model
+// straight to the device, in one frame with the same camera and head light
+// (no update, no culling, no queue, no menus or display).
 //
-// The model, texture, clip and stream assets stay in their asset sets after
-// the first iteration, as they stay loaded in the game once preloaded.
+// Level 1_1's start is warm after its first iteration (the model, texture,
+// clip and stream assets stay in their asset sets, as they stay loaded in the
+// game once preloaded) while its baseline reads every file each time: its
+// ratio is an upper bound of the start's own cost.
 #include "gfx/dx_window.h"
 
 #include "common/application/gameviewport.h"
@@ -48,6 +53,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -228,11 +234,13 @@ void BM_Level11_StartToFirstFrame(benchmark::State& state) {
   state.counters["total"] = (read + compose + link + start + frame) / n;
 }
 
-// The stress level: ten walker archetypes, 1,000 entities on a 50-unit
-// grid over the 1_0 field, written once into the build's temporary folder.
-std::string StressLevel() {
-  static const std::string path = [] {
-    const fs::path file = fs::temp_directory_path() / "vix_stress_level.qsx";
+// A stress level: ten walker archetypes, the entities on a 50-unit grid of 40
+// columns over the 1_0 field, written once per size into the temporary folder.
+std::string StressLevel(int entities) {
+  static std::map<int, std::string> sPaths;
+  std::string& path = sPaths[entities];
+  if (path.empty()) path = [entities] {
+    const fs::path file = fs::temp_directory_path() / ("vix_stress_level_" + std::to_string(entities) + ".qsx");
     std::ofstream out(file);
     int counter = 0;
     auto next = [&counter] { return counter++; };
@@ -258,7 +266,7 @@ std::string StressLevel() {
           << next() << "'><property name='WalkSpeed'>" << 100 + 10 * k << "</property></object></reference></item>"
           << "</property></object></reference></item>\n";
     }
-    for (int e = 0; e < 1000; ++e) {
+    for (int e = 0; e < entities; ++e) {
       const float x = -975.0f + 50.0f * float(e % 40), z = -975.0f + 50.0f * float(e / 40) * 0.6f;
       out << "<item key='e" << e << "'><reference category='ObjectClass'><object type='Ent3dEntData' id='" << next()
           << "'><property name='DagNode'><object type='Ent3dDagNode' id='" << next()
@@ -272,36 +280,90 @@ std::string StressLevel() {
   return path;
 }
 
+// One frame as the game shell runs it, inside the frame's temporary state.
+template <typename Body> void InFrame(Started& level, Body body) {
+  vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
+  memory->PushTemp(__FILE__, __LINE__);
+  body();
+  // As the game's frame ends: the world camera forgets its lists.
+  if (auto* camera = level.scene->FindTypedEntityComponent<tolv::ent::CameraComponentInst>("world"))
+    camera->ClearFrameLists();
+  memory->PopTemp();
+}
+
+void StartCounters(benchmark::State& state, const Started& level) {
+  const double entities = double(level.scene->GetEntities().size());
+  state.counters["entities"] = entities;
+  const std::pair<const char*, double> phases[] = {
+      {"read", level.read}, {"compose", level.compose}, {"link", level.link}, {"start", level.start}};
+  double total = 0;
+  for (const auto& [name, seconds] : phases) {
+    state.counters[name] = seconds;
+    total += seconds;
+  }
+  state.counters["start_per_entity_us"] = total / entities * 1e6;
+}
+
 void BM_StressLevel_StartAndFrame(benchmark::State& state) {
   Engine();
   Started level;
-  Quiet([&] { Start(level, StressLevel()); });
+  Quiet([&] { Start(level, StressLevel(int(state.range(0)))); });
+  double frames = 0;
   for (auto _ : state) {
     Clock::time_point mark = Clock::now();
-    level.scene->Update();
-    state.SetIterationTime(Since(mark));
+    InFrame(level, [&] { level.scene->Update(); });
+    const double seconds = Since(mark);
+    frames += seconds;
+    state.SetIterationTime(seconds);
   }
-  state.counters["entities"] = double(level.scene->GetEntities().size());
-  state.counters["read"] = level.read;
-  state.counters["compose"] = level.compose;
-  state.counters["link"] = level.link;
-  state.counters["start"] = level.start;
+  StartCounters(state, level);
+  state.counters["frame_per_entity_us"] =
+      frames / double(state.iterations()) / double(level.scene->GetEntities().size()) * 1e6;
   Quiet([&] { Stop(level); });
 }
 
-// The same frame's component updates in a plain loop over the same entities.
+// The component instances one frame updates, in the frame's order: the whole
+// families, the world camera's selection and far list as the frame left them.
+std::vector<vix::ent::ComponentInst*> FrameUpdates(Started& level) {
+  std::vector<vix::ent::ComponentInst*> updates;
+  InFrame(level, [&] {
+    level.scene->Update();
+    auto all = [&](const char* family) {
+      for (vix::ent::ComponentInst* component : level.scene->GetFamilyComponents(vix::AddPooledString(family)))
+        updates.push_back(component);
+    };
+    auto* camera = level.scene->FindTypedEntityComponent<tolv::ent::CameraComponentInst>("world");
+    auto subset = [&](const char* family) {
+      if (camera != nullptr)
+        for (vix::ent::ComponentInst* component :
+             tolv::TolvSceneInst::GetFamilySubset(*camera, vix::AddPooledString(family)))
+          updates.push_back(component);
+    };
+    for (const char* family : {"control", "chsm", "motion", "physics", "navigate", "vishack", "camera", "frustum"})
+      all(family);
+    for (const char* family : {"light", "animate", "attach"})
+      subset(family);
+    all("collide");
+    if (camera != nullptr && camera->GetFarAudioComponents() != nullptr)
+      for (vix::ent::ComponentInst* component : *camera->GetFarAudioComponents())
+        updates.push_back(component);
+    all("audio");
+  });
+  return updates;
+}
+
+// The same frame's component updates in a plain loop.
 void BM_StressLevel_PlainLoopBaseline(benchmark::State& state) {
   Engine();
   Started level;
-  Quiet([&] { Start(level, StressLevel()); });
-  std::vector<vix::ent::ComponentInst*> components;
-  for (const auto& item : level.scene->GetEntities())
-    for (const auto& entry : item.second->GetComponents().GetComponentsConst())
-      components.push_back(entry.second);
+  Quiet([&] { Start(level, StressLevel(int(state.range(0)))); });
+  const std::vector<vix::ent::ComponentInst*> components = FrameUpdates(level);
   for (auto _ : state) {
     Clock::time_point mark = Clock::now();
-    for (vix::ent::ComponentInst* component : components)
-      component->Update(level.scene.get());
+    InFrame(level, [&] {
+      for (vix::ent::ComponentInst* component : components)
+        component->DoUpdate(level.scene.get());
+    });
     state.SetIterationTime(Since(mark));
   }
   state.counters["components"] = double(components.size());
@@ -315,10 +377,10 @@ struct ShownStress {
   tolv::TolvVP viewport{0, 0, 640, 480};
   tolv::ent::CameraComponentInst* camera = nullptr;
 
-  ShownStress() {
+  explicit ShownStress(int entities) {
     Engine();
     Quiet([&] {
-      Start(level, StressLevel());
+      Start(level, StressLevel(entities));
       viewport.Init(Window().target);
     });
     viewport.mpScene = level.scene.get();
@@ -358,7 +420,7 @@ struct ShownStress {
 };
 
 void BM_StressLevel_DrawnFrame(benchmark::State& state) {
-  ShownStress shown;
+  ShownStress shown(int(state.range(0)));
   double update = 0, draw = 0;
   int visible = 0;
   for (auto _ : state) {
@@ -372,11 +434,14 @@ void BM_StressLevel_DrawnFrame(benchmark::State& state) {
   state.counters["visible"] = double(visible);
   state.counters["update"] = update / n;
   state.counters["draw"] = draw / n;
+  const double entities = double(shown.level.scene->GetEntities().size());
+  state.counters["update_per_entity_us"] = update / n / entities * 1e6;
+  state.counters["draw_per_entity_us"] = draw / n / entities * 1e6;
 }
 
 // The same models in one frame of the window, drawn in a plain loop.
 void BM_StressLevel_PlainDrawBaseline(benchmark::State& state) {
-  ShownStress shown;
+  ShownStress shown(int(state.range(0)));
   vix::lev2::GfxTarget* target = Window().target;
   vix::lev2::CameraData& camera = shown.camera->GetCameraData();
   struct Model {
@@ -451,11 +516,16 @@ void BM_StressLevel_PlainDrawBaseline(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Level11_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Level11_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StressLevel_StartAndFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_StressLevel_PlainLoopBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_StressLevel_DrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_StressLevel_PlainDrawBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_Level11_Baseline)->Unit(benchmark::kMillisecond)->Iterations(vixbench::Iterations(5));
+BENCHMARK(BM_Level11_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(vixbench::Iterations(5));
+// The stress sizes, smallest first; a size's frames run for at least a second.
+void StressSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(
+      vixbench::Seconds(1.0));
+}
+BENCHMARK(BM_StressLevel_StartAndFrame)->Apply(StressSizes);
+BENCHMARK(BM_StressLevel_PlainLoopBaseline)->Apply(StressSizes);
+BENCHMARK(BM_StressLevel_DrawnFrame)->Apply(StressSizes);
+BENCHMARK(BM_StressLevel_PlainDrawBaseline)->Apply(StressSizes);
 
 BENCHMARK_MAIN();

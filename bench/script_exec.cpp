@@ -39,7 +39,7 @@ void BM_CompiledStatement(benchmark::State& state) {
     for (int i = 0; i < kRuns; ++i)
       benchmark::DoNotOptimize(script.Execute());
 }
-BENCHMARK(BM_CompiledStatement)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompiledStatement)->Unit(benchmark::kMillisecond)->Repetitions(vixbench::Repetitions(5))->ReportAggregatesOnly(true);
 
 template <typename... P> vix::reflect::Invokation<P...>& As(vix::reflect::IInvokation* call) {
   return *static_cast<vix::reflect::Invokation<P...>*>(call);
@@ -92,7 +92,7 @@ void BM_DirectInvoke(benchmark::State& state) {
   for (Call* c : {&add, &scale, &add3, &normal, &distance})
     delete c->invokation;
 }
-BENCHMARK(BM_DirectInvoke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DirectInvoke)->Unit(benchmark::kMillisecond)->Repetitions(vixbench::Repetitions(5))->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -1,10 +1,16 @@
 // One frame of the game scene: 10,000 active entities with five components
-// each ("control", "animate", "attach", "collide", "audio"); the world
-// camera's selector picks every second entity, so "animate" and "attach"
-// update half of them. Baseline: the same instances' DoUpdate in the frame's
-// order from one plain array. Further figures: the camera's selection alone,
-// the same frame's lists walked with DoUpdate (no checkpoints, no items),
-// and one checkpoint scope.
+// each ("control", "animate", "attach", "collide", "audio") and the entity
+// "world" with the world camera and a selector (family "frustum"); the
+// selector picks every second entity for the camera's lists, so "animate" and
+// "attach" update half of them. Each frame runs inside a pushed temporary
+// state, as the game's frame loop runs it.
+//
+// Baseline: the same component updates, the world's camera and selector
+// included, called with DoUpdate in the frame's order from one plain array,
+// inside the same temporary state. Further figures: the camera's selection
+// alone, the frame's lists walked with DoUpdate (no checkpoints, no items),
+// the frame with the performance display on (every update in its checkpoint
+// scope, the items entered), and one checkpoint scope.
 #include "common/components/camera/CameraComponent.h"
 #include "common/scene/tolvsceneinst.h"
 
@@ -12,6 +18,8 @@
 #include "pkg/ent/component.h"
 #include "pkg/ent/scene.h"
 #include "vix/kernel/debug.h"
+#include "vix/kernel/perf_item.h"
+#include "vix/mem/memmanager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,15 +156,19 @@ struct World {
     Describe(*data, "world", viewer);
     scene = std::make_unique<tolv::TolvSceneInst>(data.get());
     scene->SetMode(2);
-    scene->Update(); // the camera's lists exist from here on
+    vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
+    memory->PushTemp(__FILE__, __LINE__);
+    scene->Update(); // the selector's lists exist from here on
     world = scene->FindEntity(vix::AddPooledString("world"));
     camera = world->GetTypedComponent<tolv::ent::CameraComponentInst>();
     selector = world->GetTypedComponent<SelectorInst>();
     for (const char* family : kFamilies)
       families.push_back(vix::AddPooledString(family));
-    // The frame's order: control (all), animate and attach (selected),
-    // collide and audio (all).
+    // The frame's order: control (all), the world's camera and selector,
+    // animate and attach (selected), collide and audio (all).
     for (auto* component : scene->GetFamilyComponents(families[0]))
+      flat.push_back(component);
+    for (auto* component : scene->GetFamilyComponents(vix::AddPooledString("frustum")))
       flat.push_back(component);
     for (int subset : {1, 2})
       for (auto* component : tolv::TolvSceneInst::GetFamilySubset(*camera, families[size_t(subset)]))
@@ -164,6 +176,8 @@ struct World {
     for (int all : {3, 4})
       for (auto* component : scene->GetFamilyComponents(families[size_t(all)]))
         flat.push_back(component);
+    camera->ClearFrameLists();
+    memory->PopTemp();
   }
   std::unique_ptr<vix::ent::SceneData> data;
   std::unique_ptr<tolv::TolvSceneInst> scene;
@@ -179,20 +193,35 @@ World& TheWorld() {
   return world;
 }
 
+// As the game's frame loop runs it: the frame's temporary memory is pushed
+// before the update and popped after the camera's lists are forgotten.
+template <typename Body> void InFrame(World& world, Body body) {
+  vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
+  memory->PushTemp(__FILE__, __LINE__);
+  body();
+  world.camera->ClearFrameLists();
+  memory->PopTemp();
+}
+
 void BM_TolvSceneFrame(benchmark::State& state) {
   World& world = TheWorld();
+  vix::CPerformanceTracker::SetDisplayOn(state.range(0) != 0);
   for (auto _ : state)
-    world.scene->Update();
+    InFrame(world, [&] { world.scene->Update(); });
+  vix::CPerformanceTracker::SetDisplayOn(false);
   state.counters["updates"] = double(world.flat.size());
 }
-BENCHMARK(BM_TolvSceneFrame)->Unit(benchmark::kMicrosecond);
+// 0: the performance display off (the game's frame); 1: on.
+BENCHMARK(BM_TolvSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainArrayDoUpdate(benchmark::State& state) {
   World& world = TheWorld();
   vix::ent::SceneInst* scene = world.scene.get();
   for (auto _ : state)
-    for (vix::ent::ComponentInst* component : world.flat)
-      component->DoUpdate(scene);
+    InFrame(world, [&] {
+      for (vix::ent::ComponentInst* component : world.flat)
+        component->DoUpdate(scene);
+    });
   state.counters["updates"] = double(world.flat.size());
 }
 BENCHMARK(BM_PlainArrayDoUpdate)->Unit(benchmark::kMicrosecond);
@@ -209,7 +238,8 @@ BENCHMARK(BM_CameraSelection)->Unit(benchmark::kMicrosecond);
 void BM_FrameWithoutCheckpoints(benchmark::State& state) {
   World& world = TheWorld();
   tolv::TolvSceneInst* scene = world.scene.get();
-  for (auto _ : state) {
+  for (auto _ : state) InFrame(world, [&] {
+    world.camera->DoUpdate(scene);
     world.selector->DoUpdate(scene);
     for (vix::ent::ComponentInst* component : scene->GetFamilyComponents(world.families[0]))
       component->DoUpdate(scene);
@@ -221,7 +251,7 @@ void BM_FrameWithoutCheckpoints(benchmark::State& state) {
         component->DoUpdate(scene);
     scene->ProcessQueuedDeactivations();
     scene->ProcessQueuedActivations();
-  }
+  });
 }
 BENCHMARK(BM_FrameWithoutCheckpoints)->Unit(benchmark::kMicrosecond);
 

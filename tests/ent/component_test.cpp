@@ -4,6 +4,7 @@
 #include "testing/death.h"
 
 #include "vix/kernel/debug.h"
+#include "vix/kernel/perf_item.h"
 
 #include <gtest/gtest.h>
 
@@ -103,16 +104,25 @@ TEST_F(ComponentTest, StartAndStopRunTheirHooksOnlyOnAChangeOfState) {
   }
 }
 
-TEST_F(ComponentTest, UpdateRecordsItsCheckpointsAroundDoUpdate) {
-  RecordingInst inst(nullptr, nullptr, false, vix::AddPooledString("x"));
-  inst.Update(nullptr);
-  EXPECT_EQ(Log(), "update:x;");
-  int next = vix::CheckpointWriteIndex();
-  auto slot = [&](int back) {
-    return std::string(vix::CheckpointSlot((next - back + vix::kgchkpointcount) % vix::kgchkpointcount));
-  };
-  EXPECT_EQ(slot(2), "beg ComponentInst::Update");
-  EXPECT_EQ(slot(1), "end ComponentInst::Update");
+TEST_F(ComponentTest, UpdateRecordsItsCheckpointsAroundDoUpdateWhileThePerformanceDisplayIsOn) {
+  for (bool on : {true, false}) {
+    vix::CPerformanceTracker::SetDisplayOn(on);
+    RecordingInst inst(nullptr, nullptr, false, vix::AddPooledString("x"));
+    Log().clear();
+    const int before = vix::CheckpointWriteIndex();
+    inst.Update(nullptr);
+    EXPECT_EQ(Log(), "update:x;");
+    int next = vix::CheckpointWriteIndex();
+    auto slot = [&](int back) {
+      return std::string(vix::CheckpointSlot((next - back + vix::kgchkpointcount) % vix::kgchkpointcount));
+    };
+    if (on) {
+      EXPECT_EQ(slot(2), "beg ComponentInst::Update");
+      EXPECT_EQ(slot(1), "end ComponentInst::Update");
+    } else {
+      EXPECT_EQ(next, before); // nothing recorded
+    }
+  }
 }
 
 TEST_F(ComponentTest, TheBaseHandlesNoEventAndStaysInTheUpdateLists) {
@@ -120,9 +130,11 @@ TEST_F(ComponentTest, TheBaseHandlesNoEventAndStaysInTheUpdateLists) {
   PingEvent ping;
   EXPECT_FALSE(bare.Notify(&ping));
   EXPECT_FALSE(bare.DoNotify(nullptr));
+  vix::CPerformanceTracker::SetDisplayOn(true);
   int before = vix::CheckpointWriteIndex();
   bare.Update(nullptr);
   EXPECT_EQ(vix::CheckpointWriteIndex(), (before + 2) % vix::kgchkpointcount);
+  vix::CPerformanceTracker::SetDisplayOn(false);
 }
 
 } // namespace

@@ -95,6 +95,24 @@ TEST(AppContext, ChildContextChainsToItsParent) {
   EXPECT_EQ(vix::FindPooledString("app-context-test/in-root").c_str(), rootText.c_str());
 }
 
+// A program-wide name first asked for inside a level is kept by the root
+// pool: it outlives the level, and later levels find the same text.
+TEST(AppContext, ProgramLiteralsGoToTheRootPoolWhicheverContextIsCurrent) {
+  vix::AppContextStack& stack = vix::AppContextStack::GetRef();
+  vix::ApplicationContext* root = stack.GetCurrent();
+  static const char kName[] = "app-context-test/program-name";
+  stack.Push();
+  const vix::PoolString first = vix::AddProgramPooledLiteral(kName);
+  EXPECT_EQ(first.c_str(), kName);
+  EXPECT_EQ(stack.GetCurrent()->GetStringPool().Size(), 0);
+  stack.Pop();
+  EXPECT_EQ(root->GetStringPool().FindInChain(kName).c_str(), kName);
+  stack.Push();
+  EXPECT_EQ(vix::AddPooledString(kName).c_str(), kName);
+  EXPECT_EQ(vix::AddProgramPooledLiteral(kName).c_str(), kName);
+  stack.Pop();
+}
+
 TEST(AppContextDeathTest, UnbalancedUseStops) {
   vix::AppContextStack& stack = vix::AppContextStack::GetRef();
   EXPECT_DEATH(

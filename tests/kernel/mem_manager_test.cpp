@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -388,6 +389,39 @@ TEST_F(MemoryManagerDeathTest, ExhaustionAndMisuseStop) {
   EXPECT_DEATH(mMgr.PopContext(), vixtest::AssertCondition("mpPushPopNode"));
   EXPECT_DEATH(mMgr.PopTemp(), vixtest::AssertCondition("mpTempPushPopNode"));
   EXPECT_DEATH(mMgr.UnlockTemp(), vixtest::AssertCondition("mbTempLocked == true"));
+}
+
+TEST_F(MemoryManagerDeathTest, FullZonesNameTheMemorySetting) {
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(mMgr.AllocateList(1 << 30, 16, "here.cpp", 7),
+                                   "ERROR: the list memory is full: 1073741824 bytes asked for at here\\.cpp:7 in "
+                                   "a list zone of [0-9]+ bytes; the program's memory block is [0-9]+ MiB, set by "
+                                   "VIX_MEMORY_MIB \\(64 to 4000 MiB\\)");
+  mMgr.PushTemp(nullptr, -1);
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(mMgr.AllocateFrameTempZeroed(1 << 30, 16, "there.cpp", 9),
+                                   "ERROR: a frame's temporary memory is full: 1073741824 bytes asked for at "
+                                   "there\\.cpp:9, [0-9]+ of a frame zone of [0-9]+ bytes free; [^\n]*set by "
+                                   "VIX_MEMORY_MIB");
+  mMgr.PopTemp();
+}
+
+TEST(MemorySetting, ChoosesTheRootBlockSizeInRange) {
+  struct Case {
+    const char* value; // null: unset
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {nullptr, CMemoryManager::kRootBlockSize}, {"1024", size_t(1024) << 20}, {"64", size_t(64) << 20},
+      {"4000", size_t(4000) << 20},             {"63", CMemoryManager::kRootBlockSize},
+      {"4001", CMemoryManager::kRootBlockSize}, {"lots", CMemoryManager::kRootBlockSize},
+  };
+  for (const Case& c : cases) {
+    if (c.value != nullptr)
+      setenv(CMemoryManager::kMemorySetting, c.value, 1);
+    else
+      unsetenv(CMemoryManager::kMemorySetting);
+    EXPECT_EQ(CMemoryManager::RootBlockSize(), c.bytes) << (c.value ? c.value : "unset");
+  }
+  unsetenv(CMemoryManager::kMemorySetting);
 }
 
 TEST_F(MemoryManagerDeathTest, TemporaryLockForbidsTemporaryBlocks) {

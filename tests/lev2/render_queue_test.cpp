@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -258,6 +259,49 @@ TEST(Renderer, QueuedKindsComeFromTheQueueZoneUnderTheirTagAtTheirAlignment) {
     EXPECT_TRUE(renderer.GetQueueList().GetZone().Contains(p));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(CModelRenderable), 0u);
   }
+}
+
+// A frame that queues more than the first buffer holds: the queue grows, every
+// renderable stays whole and draws in key order, and the next frames queue
+// into one buffer of the size the frame needed.
+TEST(Renderer, TheQueueGrowsPastItsFirstBufferAndKeepsTheGrownSize) {
+  GfxTargetDummy target;
+  LoggingRenderer renderer(&target);
+  const int count = 3 * int(Renderer::kFrameZoneSize / sizeof(CBoxRenderable));
+  for (int frame = 0; frame < 2; ++frame) {
+    std::vector<CBoxRenderable*> boxes;
+    for (int i = 0; i < count; ++i) {
+      CBoxRenderable* box = renderer.QueueBoxRenderable();
+      box->mDrawableData = uintptr_t(i);
+      boxes.push_back(box);
+    }
+    ASSERT_EQ(renderer.GetQueueSize(), count);
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(boxes[size_t(i)]->mDrawableData, uintptr_t(i)) << i;
+    renderer.log.clear();
+    renderer.DrawQueue();
+    ASSERT_EQ(int(renderer.log.size()), count);
+    // Equal keys: the last queued draws first.
+    EXPECT_EQ(renderer.log.front().renderable, boxes.back());
+    EXPECT_EQ(renderer.log.back().renderable, boxes.front());
+    uintptr_t base = 0;
+    uint32_t size = 0;
+    renderer.GetQueueList().GetZone().GetZoneRange(base, size);
+    EXPECT_GE(size_t(size), size_t(count) * sizeof(CBoxRenderable)) << "frame " << frame;
+  }
+}
+
+using RenderQueueDeathTest = ::testing::Test;
+TEST_F(RenderQueueDeathTest, ARequestBeyondWhatAFrameZoneSpansStopsNamingTheLimit) {
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(
+      {
+        GfxTargetDummy target;
+        LoggingRenderer renderer(&target);
+        renderer.GetQueueList().Allocate(size_t(1) << 33, 16);
+      },
+      "ERROR: the render queue cannot grow from 1048576 to [0-9]+ bytes \\(a frame zone spans at most 4 GiB - 1 "
+      "bytes\\)[^\n]*\n(.|\n)*" +
+          vixtest::AssertMessage("the render queue's memory is full"));
 }
 
 // Takes temporary frame memory while it draws.

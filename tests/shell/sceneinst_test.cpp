@@ -210,21 +210,36 @@ TEST_F(SceneInstTest, TheFamilySubsetIsMadeEmptyWhenAbsent) {
   EXPECT_TRUE(TolvSceneInst::GetFamilySubset(*camera, AddPooledString("animate")).empty());
 }
 
-TEST_F(SceneInstTest, TheWholeFamiliesRunInsideTheirCheckpoints) {
+TEST_F(SceneInstTest, TheWholeFamiliesRunInsideTheirCheckpointsAndUpdatesInTheirsWhileTheDisplayIsOn) {
+  TolvSceneInst::RegisterPerformanceItems();
+  vix::CPerformanceItem* control = vix::CPerformanceTracker::GetRef().GetRoot().FindItem("tsi_control");
+  ASSERT_NE(control, nullptr);
   Start("exit_plain.qsx");
-  Frame(0.02f);
-  std::vector<std::string> records;
-  const int write = vix::CheckpointWriteIndex();
-  for (int back = 18; back > 0; --back)
-    records.push_back(vix::CheckpointSlot((write - back + vix::kgchkpointcount) % vix::kgchkpointcount));
-  std::vector<std::string> expected;
-  for (const char* family : {"Control", "Chsm", "Motion", "Physics", "Navigate", "Vishack", "Camera", "Frustum"}) {
-    expected.push_back(std::string("beg s") + family + "Family:Update");
-    expected.push_back(std::string("end s") + family + "Family:Update");
+  for (bool on : {false, true}) {
+    vix::CPerformanceTracker::SetDisplayOn(on);
+    const int64_t entered = control->GetEnterStamp(), left = control->GetExitStamp();
+    mClock.Advance(0.02f);
+    const int before = vix::CheckpointWriteIndex();
+    Scene().Update();
+    const int write = vix::CheckpointWriteIndex();
+    std::vector<std::string> records;
+    for (int at = before; at != write; at = (at + 1) % vix::kgchkpointcount)
+      records.push_back(vix::CheckpointSlot(at));
+    std::vector<std::string> expected;
+    for (const char* family : {"Control", "Chsm", "Motion", "Physics", "Navigate", "Vishack", "Camera", "Frustum"}) {
+      expected.push_back(std::string("beg s") + family + "Family:Update");
+      expected.push_back(std::string("end s") + family + "Family:Update");
+    }
+    if (on) {
+      expected.push_back("beg ComponentInst::Update"); // the one audio component
+      expected.push_back("end ComponentInst::Update");
+    }
+    EXPECT_EQ(records, expected) << "display " << on;
+    // The items are entered and left only while the display is on.
+    const bool stamped = control->GetEnterStamp() != entered || control->GetExitStamp() != left;
+    EXPECT_TRUE(on || !stamped);
   }
-  expected.push_back("beg ComponentInst::Update"); // the one audio component
-  expected.push_back("end ComponentInst::Update");
-  EXPECT_EQ(records, expected);
+  vix::CPerformanceTracker::SetDisplayOn(false);
 }
 
 TEST(SceneInstItems, TheTenItemsAreRegisteredOnceInOrder) {

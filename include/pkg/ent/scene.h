@@ -196,12 +196,7 @@ protected:
   // For a derived scene's hooks: deactivates every active entity (their
   // activation records stay valid), then empties the family table and the
   // deactivation queue.
-  void ClearActiveLists() {
-    while (!mActiveEntities.empty())
-      DeactivateEntity(mActiveEntities.front());
-    mActiveComponents.clear();
-    mDeactivationQueue.clear();
-  }
+  void ClearActiveLists();
 
 private:
   struct ActivationRecord {

@@ -57,6 +57,14 @@ private:
 
 class CPerformanceTracker {
 public:
+  // The performance display's switch (off at start). While it is off the
+  // per-frame records that would cost every frame as much as its work are
+  // skipped: the game scene's items are not entered and a component update
+  // opens no checkpoint scope of its own; while it is on they are recorded in
+  // full. The game's viewport sets it from its display flag every frame.
+  static void SetDisplayOn(bool on) { sbDisplayOn = on; }
+  static bool IsDisplayOn() { return sbDisplayOn; }
+
   // Created on first use, with the root item.
   static CPerformanceTracker& GetRef();
 
@@ -81,6 +89,7 @@ private:
   CPerformanceTracker() : mRoot("root") {}
 
   CPerformanceItem mRoot;
+  static inline bool sbDisplayOn = false;
 };
 
 } // namespace vix

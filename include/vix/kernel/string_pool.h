@@ -118,5 +118,9 @@ PoolString FindPooledString(const PieceString& text);
 PoolString AddPooledString(const PieceString& text);
 // Adds the literal itself (it must outlive the context) unless the chain holds it.
 PoolString AddPooledLiteral(const ConstString& text);
+// Adds the literal itself to the root context's pool, in program memory,
+// unless that pool holds the text: for names kept for the whole run, whichever
+// context is current when they are first asked for.
+PoolString AddProgramPooledLiteral(const ConstString& text);
 
 } // namespace vix

@@ -94,8 +94,16 @@ public:
   static constexpr size_t kRootListSize = 0xEF00000;   // 239 MiB
 #endif
 
-  // Root manager: one block of kRootBlockSize (256 MiB; 32 MiB in fuzz
-  // builds) from the C heap, never freed.
+  // The setting that sizes the root block: the environment variable names a
+  // size in MiB (64 to 4000); the frame zone takes a sixteenth of it and the
+  // list zone all but a 256th of the rest. Unset (or out of range), the block
+  // has the sizes above.
+  static constexpr const char* kMemorySetting = "VIX_MEMORY_MIB";
+  // The root block's size in bytes that the setting chooses.
+  static size_t RootBlockSize();
+
+  // Root manager: one block of RootBlockSize() (by default 256 MiB; 32 MiB
+  // in fuzz builds) from the C heap, never freed.
   CMemoryManager();
   // Manager over a caller's block (which must outlive it).
   CMemoryManager(void* block, size_t blockSize, size_t frameSize, size_t listSize, bool debug);

@@ -158,7 +158,10 @@ void TolvVP::draw(GfxTarget* target) {
   {
     vix::CheckpointScope checkpoint("TolvVP::draw 8");
     auto* app = dynamic_cast<TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication());
-    if (app != nullptr && app->mbShowPerformance)
+    const bool shown = app != nullptr && app->mbShowPerformance;
+    // The next frames record their items and update checkpoints while shown.
+    vix::CPerformanceTracker::SetDisplayOn(shown);
+    if (shown)
       vix::CPerformanceTracker::Draw(target);
   }
   vix::CheckpointScope checkpoint("TolvVP::draw 9");

@@ -83,10 +83,13 @@ constexpr WholeFamilyStep kLeadingSteps[] = {
 
 TolvSceneInst::ClockFunction gClock = &vix::GetTimerSeconds;
 
-// Enters the item (when there is one) for its lifetime.
+// Enters the item (when there is one and the performance display is on) for
+// its lifetime.
 class ItemScope {
 public:
-  explicit ItemScope(EItem item) : mpItem(item == EITEM_NONE ? nullptr : &PerformanceItems()[item]) {
+  explicit ItemScope(EItem item)
+      : mpItem(item == EITEM_NONE || !vix::CPerformanceTracker::IsDisplayOn() ? nullptr
+                                                                                : &PerformanceItems()[item]) {
     if (mpItem != nullptr)
       mpItem->Enter();
   }
@@ -110,7 +113,7 @@ const TolvSceneInst::SubsetList& EmptySubset() {
 
 void RegisterFamilyNames() {
   for (int i = 0; i < EFAMILY_COUNT; ++i)
-    gFamilies[i] = vix::AddPooledLiteral(kFamilyNames[i]);
+    gFamilies[i] = vix::AddProgramPooledLiteral(kFamilyNames[i]);
 }
 
 void TolvSceneInst::Describe() { RegisterFamilyNames(); }

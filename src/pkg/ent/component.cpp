@@ -2,6 +2,7 @@
 
 #include "pkg/ent/entity.h"
 #include "vix/kernel/debug.h"
+#include "vix/kernel/perf_item.h"
 #include "vix/object/ObjectCategory.h"
 
 namespace vix::ent {
@@ -48,7 +49,13 @@ PoolString ComponentInst::GetFamily() const {
 }
 
 void ComponentInst::Update(SceneInst* scene) {
-  CheckpointScope scope("ComponentInst::Update");
+  // The scope costs more than most updates: it is opened while the
+  // performance display is on; the scene's family steps mark every frame.
+  if (CPerformanceTracker::IsDisplayOn()) {
+    CheckpointScope scope("ComponentInst::Update");
+    DoUpdate(scene);
+    return;
+  }
   DoUpdate(scene);
 }
 

@@ -70,10 +70,18 @@ void SceneInst::Forget(Entity* entity) {
 }
 
 void SceneInst::RetireEntities() {
-  mDeactivationQueue.clear();
   mActivationQueue.clear();
-  while (!mActiveEntities.empty())
-    DeactivateEntity(mActiveEntities.front());
+  ClearActiveLists();
+}
+
+void SceneInst::ClearActiveLists() {
+  // Every active entity leaves at once: the family lists are emptied whole
+  // rather than searched once per component.
+  for (Entity* entity : mActiveEntities)
+    static_cast<ActivationRecord*>(entity->GetActivationData())->mPosition = mActiveEntities.end();
+  mActiveEntities.clear();
+  mActiveComponents.clear();
+  mDeactivationQueue.clear();
 }
 
 void SceneInst::DeleteEntity(Entity* entity) {
@@ -166,7 +174,8 @@ void SceneInst::StopEntities() {
 
 void SceneInst::ActivateEntity(Entity* entity) {
   VIX_ASSERT(entity != nullptr);
-  if (std::find(mActiveEntities.begin(), mActiveEntities.end(), entity) != mActiveEntities.end())
+  // The entity's record tells whether it is active: no search of the list.
+  if (IsEntityActive(entity))
     return;
   mActiveEntities.push_back(entity);
   for (auto& item : entity->GetComponents().GetComponents())
@@ -183,19 +192,16 @@ void SceneInst::ActivateEntity(Entity* entity) {
 
 void SceneInst::DeactivateEntity(Entity* entity) {
   VIX_ASSERT(entity != nullptr);
-  auto listit = std::find(mActiveEntities.begin(), mActiveEntities.end(), entity);
-  if (listit == mActiveEntities.end()) {
+  if (!IsEntityActive(entity)) {
     Archetype* archetype = entity->GetArchetype();
     vixprintf("uhoh, someone is deactivating an entity<%08x::%s> of arch<%s> that is not active!!!\n",
               AddressWord(entity), entity->GetName().c_str(),
               archetype != nullptr ? archetype->GetName().c_str() : "none");
     return;
   }
-  VIX_ASSERT(listit != mActiveEntities.end());
-  mActiveEntities.erase(listit);
-  Entity* pent = entity;
-  VIX_ASSERT(pent->GetActivationData());
-  static_cast<ActivationRecord*>(pent->GetActivationData())->mPosition = mActiveEntities.end();
+  auto* record = static_cast<ActivationRecord*>(entity->GetActivationData());
+  mActiveEntities.erase(record->mPosition);
+  record->mPosition = mActiveEntities.end();
   for (auto& item : entity->GetComponents().GetComponents()) {
     auto family = mActiveComponents.find(item.second->GetFamily());
     if (family == mActiveComponents.end())

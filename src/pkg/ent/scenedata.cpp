@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
 namespace vix::ent {
 namespace {
@@ -83,14 +84,13 @@ void SceneData::ResolveObjects() {
   for (auto& item : mSceneObjects)
     if (auto* description = As<EntData>(item.second))
       descriptions.push_back(description);
+  // The objects the map holds, looked up once per description.
+  std::unordered_set<const SceneObject*> listed;
+  for (auto& item : mSceneObjects)
+    listed.insert(item.second);
   for (EntData* description : descriptions) {
     Archetype* archetype = description->GetArchetype();
-    if (archetype == nullptr)
-      continue;
-    bool listed = false;
-    for (auto& item : mSceneObjects)
-      listed = listed || item.second == archetype;
-    if (listed)
+    if (archetype == nullptr || !listed.insert(archetype).second)
       continue;
     archetype->SetName(NewObjectName());
     AddSceneObject(archetype);

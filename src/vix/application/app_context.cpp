@@ -1,4 +1,5 @@
 #include "vix/application/app_context.h"
+#include "vix/mem/system_heap.h"
 
 #include "vix/application/application.h"
 #include "vix/kernel/assert.h"
@@ -116,6 +117,15 @@ PoolString AddPooledString(const PieceString& text) {
 
 PoolString AddPooledLiteral(const ConstString& text) {
   return AppContextStack::GetRef().GetCurrent()->GetStringPool().AddLiteral(text);
+}
+
+PoolString AddProgramPooledLiteral(const ConstString& text) {
+  ApplicationContext* root = AppContextStack::GetRef().GetCurrent();
+  while (root->GetParent() != nullptr)
+    root = root->GetParent();
+  // The root pool's index grows on the C heap, not in the current level.
+  SystemHeapScope programMemory;
+  return root->GetStringPool().AddLiteral(text);
 }
 
 } // namespace vix

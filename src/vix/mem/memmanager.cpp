@@ -93,10 +93,22 @@ void* AllocateRootBlock(size_t size) { return std::malloc(size); }
 // ---------------------------------------------------------------------------
 // Construction
 
+size_t CMemoryManager::RootBlockSize() {
+  const char* text = std::getenv(kMemorySetting);
+  const long mib = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+  return mib >= 64 && mib <= 4000 ? size_t(mib) << 20 : kRootBlockSize;
+}
+
 CMemoryManager::CMemoryManager() {
-  void* block = AllocateRootBlock(kRootBlockSize);
+  const size_t size = RootBlockSize();
+  void* block = AllocateRootBlock(size);
   VIX_ASSERT(block != NULL);
-  Init(block, kRootBlockSize, kRootFrameSize, kRootListSize, false);
+  if (size == kRootBlockSize) {
+    Init(block, kRootBlockSize, kRootFrameSize, kRootListSize, false);
+  } else {
+    const size_t frame = size / 16;
+    Init(block, size, frame, size - frame - size / 256, false);
+  }
 }
 
 CMemoryManager::CMemoryManager(void* block, size_t blockSize, size_t frameSize, size_t listSize,
@@ -263,6 +275,11 @@ void* CMemoryManager::Allocate(uint32_t kind, size_t size, int32_t alignment, co
 void* CMemoryManager::AllocateList(size_t size, int32_t alignment, const char* file, int32_t line) {
   ManagerLock lock(mMutex);
   void* result = mListZoneManager->Allocate(size, alignment, file, line, this);
+  if (size != 0 && result == nullptr)
+    vixprintf("ERROR: the list memory is full: %zu bytes asked for at %s:%d in a list zone of %u bytes; "
+                    "the program's memory block is %zu MiB, set by %s (64 to 4000 MiB)\n",
+                    size, file != nullptr ? file : "?", int(line), mListZone.GetSize(), RootBlockSize() >> 20,
+                    kMemorySetting);
   VIX_ZONE_CHECK(result != nullptr, "result!=0");
   return result;
 }
@@ -292,6 +309,16 @@ void* CMemoryManager::AllocateFrameTempZeroed(size_t size, int32_t alignment, co
   ManagerLock lock(mMutex);
   VIX_ASSERT(mbTempLocked == false);
   void* result = mFrameZoneManager->GetTempZoneManager()->Allocate(size, alignment, file, line, this);
+  if (size != 0 && result == nullptr) {
+    uintptr_t base = 0;
+    uint32_t free = 0;
+    mFrameZone.GetFreeRange(base, free);
+    vixprintf("ERROR: a frame's temporary memory is full: %zu bytes asked for at %s:%d, %u of a frame "
+                    "zone of %u bytes free; the frame zone is a sixteenth of the program's memory block of %zu "
+                    "MiB, set by %s (64 to 4000 MiB)\n",
+                    size, file != nullptr ? file : "?", int(line), free, mFrameZone.GetSize(),
+                    RootBlockSize() >> 20, kMemorySetting);
+  }
   VIX_ASSERT(!size || result);
   if (result != nullptr)
     std::memset(result, 0, size);

@@ -138,6 +138,8 @@ private:
     const char* mKeys[kSlots] = {};
     ComponentList* mLists[kSlots] = {};
     int miNext = 0;
+    // The scene whose family lists size a new list (none: no reservation).
+    const vix::ent::SceneInst* mpScene = nullptr;
   };
   void ClassifyEntity(vix::ent::Entity* entity, FamilyCache& cache);
   bool IsModelVisible(const vix::ent::ModelComponentInst* model, const vix::TMatrix4<float>& world) const;

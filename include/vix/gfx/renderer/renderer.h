@@ -30,8 +30,48 @@ namespace vix::lev2 {
 class GfxTarget;
 class CameraData;
 
+// The render queue's zone manager: a frame zone over one buffer that, when a
+// frame queues more than the buffer holds, moves on to a buffer twice as
+// large (at least the request) on the C heap. The outgrown buffers hold the
+// frame's earlier renderables until the queue is next emptied, then are
+// freed, so that the following frames queue into one buffer of the size the
+// level needs. A frame zone spans less than 4 GiB: a queue that would need
+// more stops the program with an "ERROR: " line naming that limit.
+class RenderQueueZoneManager final : public vix::TZoneManager<vix::CFrameZone, vix::CPlainZoneManagerTraits> {
+public:
+  // The zone starts over the caller's buffer, which outlives the manager.
+  explicit RenderQueueZoneManager(vix::CFrameZone* zone);
+  ~RenderQueueZoneManager() override;
+  RenderQueueZoneManager(const RenderQueueZoneManager&) = delete;
+  RenderQueueZoneManager& operator=(const RenderQueueZoneManager&) = delete;
+
+  void* Allocate(size_t size, int32_t alignment, const char*, int32_t, vix::CMemoryManager*) override {
+    return Allocate(size, alignment);
+  }
+  void* Allocate(size_t size, int32_t alignment) override {
+    void* block = size <= kMaxZoneRequest ? mpZone->Allocate(static_cast<uint32_t>(size), 0, alignment) : nullptr;
+    return block != nullptr || size == 0 ? block : Grow(size, alignment);
+  }
+  // Empties the zone and frees the outgrown buffers.
+  void Clear() override;
+  // The bytes the zone spans now.
+  uint32_t GetCapacity() const { return mpZone->GetSize(); }
+
+private:
+  static constexpr size_t kMaxZoneRequest = 0x7fffffff;
+  void* Grow(size_t size, int32_t alignment);
+  // Frees the heap buffers chained behind the given one.
+  static void FreeChain(void* buffer);
+
+  vix::CFrameZone* mpZone;
+  // The newest heap buffer (null before the first growth); each heap buffer
+  // starts with the address of the one before it.
+  void* mpHeapBuffer = nullptr;
+};
+
 class Renderer {
 public:
+  // The queue's first buffer; the queue grows past it when a frame needs.
   static constexpr uint32_t kFrameZoneSize = 1048576;
 
   explicit Renderer(GfxTarget* target);
@@ -89,13 +129,11 @@ protected:
   void DrawLitModel(const CModelRenderable& renderable) const;
 
 private:
-  using FrameZoneManager = vix::TZoneManager<vix::CFrameZone, vix::CPlainZoneManagerTraits>;
-
   // Allocation from the queue list's zone, which is this renderer's frame
-  // zone: a direct call into the frame zone's fast path. Stops the program
-  // when it fails, as the list's own allocation does.
+  // zone: a direct call into the frame zone's fast path, growing the zone
+  // when it is full.
   void* AllocateQueued(size_t size, size_t alignment) {
-    void* pret = mFrameZoneManager.FrameZoneManager::Allocate(size, static_cast<int32_t>(alignment));
+    void* pret = mFrameZoneManager.Allocate(size, static_cast<int32_t>(alignment));
     VIX_ASSERT(pret != 0);
     return pret;
   }
@@ -109,7 +147,7 @@ private:
   vix::CPerformanceItem* mpPerformanceItem = nullptr;
   uint8_t* mpFrameBuffer = nullptr;
   vix::CFrameZone mFrameZone;
-  FrameZoneManager mFrameZoneManager{&mFrameZone};
+  RenderQueueZoneManager mFrameZoneManager{&mFrameZone};
   std::unique_ptr<RenderQueueList> mpQueueList;
 };
 

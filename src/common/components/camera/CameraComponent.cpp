@@ -20,6 +20,22 @@ namespace {
 // A new container in frame-temporary memory.
 template <typename T> T* NewFrameTemp() { return ::new (AllocateFrameTemp(sizeof(T), alignof(T))) T(); }
 
+// The family names the classification looks for, interned once into the
+// program's own pool: a name first interned in a level's pool would go with
+// the level.
+struct CompanionFamilies {
+  vix::PoolString mAudio;
+  vix::PoolString mDrawable;
+  vix::PoolString mAttach;
+};
+
+const CompanionFamilies& Families() {
+  static const CompanionFamilies sFamilies = {vix::AddProgramPooledLiteral("audio"),
+                                              vix::AddProgramPooledLiteral("drawable"),
+                                              vix::AddProgramPooledLiteral("attach")};
+  return sFamilies;
+}
+
 } // namespace
 
 void* AllocateFrameTemp(size_t size, size_t alignment) {
@@ -62,9 +78,27 @@ void CameraComponentInst::DoUpdate(vix::ent::SceneInst* scene) {
   mpCollisionRecords = NewFrameTemp<CollisionRecordList>();
   mpPropCollisionRecords = NewFrameTemp<CollisionRecordList>();
 
+  // Each list is made once at the size it may reach: a list that grew by
+  // doubling would leave every outgrown copy in the frame's memory.
+  const auto& active = scene->GetActiveEntities();
+  mpVisibleDrawables->reserve(active.size());
+  mpFarAudioComponents->reserve(scene->GetFamilyComponents(Families().mAudio).size());
   FamilyCache cache;
-  for (vix::ent::Entity* entity : scene->GetActiveEntities())
-    ClassifyEntity(entity, cache);
+  cache.mpScene = scene;
+  // The entities and their list nodes lie apart from one another: the next
+  // ones are fetched while one is classified.
+  const auto end = active.end();
+  auto ahead = active.begin();
+  for (int i = 0; i < 2 && ahead != end; ++i)
+    ++ahead;
+  for (auto it = active.begin(); it != end; ++it) {
+    if (ahead != end) {
+      __builtin_prefetch(*ahead);
+      __builtin_prefetch(&(*ahead)->GetComponents());
+      ++ahead;
+    }
+    ClassifyEntity(*it, cache);
+  }
 }
 
 CameraComponentInst::ComponentList& CameraComponentInst::FamilyList(const vix::PoolString& family,
@@ -74,6 +108,8 @@ CameraComponentInst::ComponentList& CameraComponentInst::FamilyList(const vix::P
     if (cache.mLists[i] != nullptr && cache.mKeys[i] == key)
       return *cache.mLists[i];
   ComponentList& list = (*mpFamilyLists)[family];
+  if (cache.mpScene != nullptr && list.empty())
+    list.reserve(cache.mpScene->GetFamilyComponents(family).size());
   cache.mKeys[cache.miNext] = key;
   cache.mLists[cache.miNext] = &list;
   cache.miNext = (cache.miNext + 1) % FamilyCache::kSlots;
@@ -117,11 +153,10 @@ void CameraComponentInst::ClassifyEntity(vix::ent::Entity* entity, FamilyCache& 
   // The table is keyed by family: one walk gathers the far audio components
   // and finds both companions, by exact class as GetTypedComponent does (the
   // last one of the class), without touching the other components.
-  // (Interned here, not kept in statics: a name first interned in a level's
-  // pool goes with the level.)
-  const char* const kAudio = vix::AddPooledLiteral("audio").c_str();
-  const char* const kDrawable = vix::AddPooledLiteral("drawable").c_str();
-  const char* const kAttach = vix::AddPooledLiteral("attach").c_str();
+  const CompanionFamilies& families = Families();
+  const char* const kAudio = families.mAudio.c_str();
+  const char* const kDrawable = families.mDrawable.c_str();
+  const char* const kAttach = families.mAttach.c_str();
   const vix::rtti::Class* modelClass = vix::ent::ModelComponentInst::GetClassStatic();
   const vix::rtti::Class* collisionClass = DynamicCollisionInst::GetClassStatic();
   const auto& components = entity->GetComponents().GetComponents();

@@ -2,6 +2,7 @@
 
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
 #include "vix/lev2/gfx/gfxtarget.h"
@@ -11,6 +12,7 @@
 #include "vix/kernel/perf_item.h"
 #include "vix/math/transform.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace vix::lev2 {
@@ -73,6 +75,49 @@ void CGlyphsRenderable::AddQuad(const SVtxV12C4T8& a, const SVtxV12C4T8& b, cons
   std::memcpy(&mVerts[ivbi + 2], &c, sizeof(SVtxV12C4T8));
   std::memcpy(&mVerts[ivbi + 3], &d, sizeof(SVtxV12C4T8));
   ++miNumQuads;
+}
+
+RenderQueueZoneManager::RenderQueueZoneManager(vix::CFrameZone* zone) : TZoneManager(zone), mpZone(zone) {}
+
+RenderQueueZoneManager::~RenderQueueZoneManager() { FreeChain(mpHeapBuffer); }
+
+void RenderQueueZoneManager::FreeChain(void* buffer) {
+  while (buffer != nullptr) {
+    void* previous = *static_cast<void**>(buffer);
+    std::free(buffer);
+    buffer = previous;
+  }
+}
+
+void RenderQueueZoneManager::Clear() {
+  TZoneManager::Clear();
+  if (mpHeapBuffer != nullptr) {
+    FreeChain(*static_cast<void**>(mpHeapBuffer));
+    *static_cast<void**>(mpHeapBuffer) = nullptr;
+  }
+}
+
+void* RenderQueueZoneManager::Grow(size_t size, int32_t alignment) {
+  constexpr size_t kLink = 64; // the chain's link, keeping the zone's start aligned
+  const size_t need = kLink + size + size_t(alignment > 0 ? alignment : 16);
+  const size_t doubled = kLink + 2 * size_t(mpZone->GetSize());
+  const size_t bytes = need > doubled ? need : doubled;
+  constexpr size_t kLimit = 0xffffffffu;
+  void* buffer = bytes - kLink <= kLimit ? std::malloc(bytes) : nullptr;
+  if (buffer == nullptr) {
+    vixprintf("ERROR: the render queue cannot grow from %u to %zu bytes (%s): fewer renderables must be "
+              "queued in one frame\n",
+              mpZone->GetSize(), bytes - kLink,
+              bytes - kLink > kLimit ? "a frame zone spans at most 4 GiB - 1 bytes" : "out of memory");
+    VIX_ASSERT_MSG(false, "the render queue's memory is full");
+    return nullptr;
+  }
+  // The full buffer keeps the frame's earlier renderables until the queue is
+  // emptied.
+  *static_cast<void**>(buffer) = mpHeapBuffer;
+  mpHeapBuffer = buffer;
+  *mpZone = vix::CFrameZone(static_cast<uint8_t*>(buffer) + kLink, static_cast<uint32_t>(bytes - kLink));
+  return mpZone->Allocate(static_cast<uint32_t>(size), 0, alignment);
 }
 
 Renderer::Renderer(GfxTarget* target)
