@@ -104,3 +104,12 @@ vix_game_on_data_test(e2e_tests ${vix_e2e_srcs})
 # after many level changes.
 vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
+# The key that ends the legal screens, held into the menus.
+vix_game_on_data_test(handover_tests ${CMAKE_SOURCE_DIR}/tests/start/handover_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
+# grix ended by signals in each phase, by its quit item, and started away
+# from its data.
+vix_game_on_data_test(signal_tests ${CMAKE_SOURCE_DIR}/tests/start/signal_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
+target_compile_definitions(signal_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
+add_dependencies(signal_tests grix)
