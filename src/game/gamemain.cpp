@@ -14,6 +14,7 @@
 #include "vix/lev2/input/input_manager.h"
 #include "vix/rtti/Class.h"
 
+#include "platform/win32/debug.h"
 #include "platform/win32/signals.h"
 
 #include <cstdio>
@@ -101,6 +102,10 @@ int GameMain() {
   vix::CMemoryManager* manager = vix::GetCurrentMemoryManager();
   manager->PushContext(0, __FILE__, __LINE__);
   const int status = RunFrameLoop(*driver);
+  // Ended from the terminal: at once, without the static destructors (the
+  // audio device, the window system) that would only delay the end.
+  if (plat::QuitSignal() != 0)
+    plat::StopProcess(status);
   // The running level's context goes; the driver and the application stay.
   vix::AppContextStack& stack = vix::AppContextStack::GetRef();
   if (stack.GetCurrent()->GetParent() != nullptr)
