@@ -112,3 +112,12 @@ vix_game_on_data_test(e2e_playthrough_tests ${CMAKE_SOURCE_DIR}/tests/e2e_play/p
 # Missing and damaged files: one at a time in a copy of data/, the game run
 # into the first level.
 vix_game_on_data_test(e2e_failures_tests ${CMAKE_SOURCE_DIR}/tests/e2e_failures/failures_test.cpp)
+# The key that ends the legal screens, held into the menus.
+vix_game_on_data_test(handover_tests ${CMAKE_SOURCE_DIR}/tests/start/handover_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
+# grix ended by signals in each phase, by its quit item, and started away
+# from its data.
+vix_game_on_data_test(signal_tests ${CMAKE_SOURCE_DIR}/tests/start/signal_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
+target_compile_definitions(signal_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
+add_dependencies(signal_tests grix)

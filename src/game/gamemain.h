@@ -5,6 +5,9 @@
 
 #include "game/winapptor.h"
 
+#include <filesystem>
+#include <string>
+
 namespace tolv {
 
 // The engine's and the game's classes, each registered by name before any
@@ -22,11 +25,24 @@ void RegisterGameUrlBases();
 // start-up.
 WinApptor<TolvApptor>* StartGame(int argc, char** argv);
 
-// Runs frames until the window closes; 0 then.
+// Runs frames until the game quits; the driver's exit code then (0 for the
+// window closed, 128 plus the signal's number for a quit signal).
 int RunFrameLoop(TolvApptor& driver);
 
-// The whole program: start, frames, and 0 once the window has closed. The
-// driver and the application object are never destroyed.
+// The files the game cannot start without, relative to its working folder
+// (its data folder).
+inline constexpr const char* kRequiredGameData[] = {"levels/menu/menu.qsx", "shaders/dx9/fx/ui.fx", "loc/en.lang",
+                                                    "menuhud/menu.xml"};
+// The first of them that the folder lacks; empty when it has them all.
+std::string MissingGameData(const std::filesystem::path& folder);
+// True when the working folder holds the game's data; otherwise prints one
+// "ERROR: " line naming the folder, what it lacks and where to start grix.
+bool CheckGameFolder();
+
+// The whole program: the quit signals installed, the working folder checked
+// (1 without the game's data, before any window opens), start, frames, and the
+// exit code once the game quits. The driver and the application object are
+// never destroyed.
 int GameMain();
 
 } // namespace tolv

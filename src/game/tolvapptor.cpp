@@ -178,6 +178,7 @@ void TolvApptor::StartScene(const char* path) {
       gpLoadingWatcher->End();
     }
   }
+  HandOverInput();
 }
 
 void TolvApptor::update_endscene() {

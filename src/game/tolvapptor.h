@@ -29,6 +29,8 @@ class TolvFileWatcher;
 class TolvSceneInst;
 } // namespace tolv
 
+class LegalScreens;
+
 // Set by the level-end screen's completion; cleared when the scene has ended.
 extern bool gbLevelEndDone;
 // The pooled name of the entity carrying the world controller and camera.
@@ -75,8 +77,21 @@ public:
   void EndScene();
   // A frame of the menu level: focus lost or Escape pauses.
   void update_inmenu();
+  // The legal screens, as the start-up shows them (after the pause, before
+  // the preload phase); `eachFrame`, when given, runs after every frame of
+  // theirs (for tests that press keys at chosen frames).
+  using LegalFrameHook = void (*)(const LegalScreens& legal);
+  void ShowLegalScreens(LegalFrameHook eachFrame = nullptr);
+  // The hand-over from one screen to the next (the legal screens ending, a
+  // loading phase ending): every key and button held now reads as up until it
+  // is released, so a press acts only in the screen that was on top when it
+  // went down.
+  static void HandOverInput();
 
   bool IsQuit() const { return mbQuit; }
+  // The exit status of the quit: 0 for the window closed, 128 plus the
+  // signal's number for a quit signal.
+  int GetExitCode() const { return miExitCode; }
   tolv::TolvSceneInst* GetScene() const { return mpSceneInst; }
   vix::ent::SceneData* GetSceneData() const { return mpSceneData; }
   vix::lev2::GfxTarget* GetTarget() const { return mpTarget; }
@@ -107,6 +122,7 @@ protected:
   int32_t miFrameCount = 0;
   bool mbPausedThisFrame = false;
   bool mbQuit = false;
+  int miExitCode = 0;
   int32_t miNumLevels = 0;
   bool mbTempFramePushed = false;
   bool mbSceneEnding = false;
@@ -116,5 +132,4 @@ private:
   void PushTempFrame();
   void PopTempFrame();
   void Preload();
-  void ShowLegalScreens();
 };

@@ -23,12 +23,28 @@
 #include "vix/lev2/gfx/texture.h"
 #include "vix/lev2/input/input_manager.h"
 
-#include <chrono>
+#include "platform/win32/messages.h"
+#include "platform/win32/signals.h"
+
 #include <cstring>
 #include <string>
-#include <thread>
 
 int TolvApptor::siStartupPauseMs = TolvApptor::kStartupPauseMs;
+
+namespace {
+
+// The game's loading watcher: a quit signal ends the game at the next file
+// read, however long the loading phase (or the frame reading the file) runs.
+class GameFileWatcher final : public tolv::TolvFileWatcher {
+public:
+  using TolvFileWatcher::TolvFileWatcher;
+  void OnFileRead(vix::CFile& file, int bytes) override {
+    plat::StopOnQuitSignal();
+    TolvFileWatcher::OnFileRead(file, bytes);
+  }
+};
+
+} // namespace
 
 TolvApptor::TolvApptor(vix::ApplicationContext*, int argc, char** argv)
     : mWindow(tolv::giDisplayWidth, tolv::giDisplayHeight), miArgc(argc), mpArgv(argv) {
@@ -79,12 +95,13 @@ void TolvApptor::init() {
   vix::LocalizationManager::Instance().Init("en");
   viewport.SetMenuPath("data://menuhud/menu");
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(siStartupPauseMs));
+  plat::SleepUnlessQuit(siStartupPauseMs);
+  plat::StopOnQuitSignal();
 
   vix::lev2::GfxEnv::GetRef()->SetMainWindow(&mWindow);
   viewport.Init(mpTarget);
 
-  gpLoadingWatcher = new tolv::TolvFileWatcher(mpTarget);
+  gpLoadingWatcher = new GameFileWatcher(mpTarget);
   gpLoadingWatcher->mbEnable = true;
   vix::CFileEnv::GetRef().GetDefaultDevice()->SetProgressWatcher(gpLoadingWatcher);
   gpLoadingWatcher->LoadGears();
@@ -111,16 +128,28 @@ void TolvApptor::init() {
   Preload();
 }
 
-void TolvApptor::ShowLegalScreens() {
+void TolvApptor::ShowLegalScreens(LegalFrameHook eachFrame) {
   vix::lev2::CInputManager::GetRef().Poll();
   vix::AppContextStack::GetRef().Push();
   {
     LegalScreens::RestartClock();
     LegalScreens legal(mpTarget);
-    while (!legal.IsDone())
+    while (!legal.IsDone()) {
       legal.Draw();
+      plat::StopOnQuitSignal();
+      if (eachFrame != nullptr)
+        eachFrame(legal);
+    }
   }
   vix::AppContextStack::GetRef().Pop();
+  HandOverInput();
+}
+
+void TolvApptor::HandOverInput() {
+  plat::PumpEvents();
+  vix::lev2::CInputManager& input = vix::lev2::CInputManager::GetRef();
+  input.Poll();
+  input.HoldOverDownTriggers();
 }
 
 void TolvApptor::Preload() {
@@ -130,4 +159,5 @@ void TolvApptor::Preload() {
   tolv::LoadPendingAssets();
   gpLoadingWatcher->mbEnable = false;
   gpLoadingWatcher->End();
+  HandOverInput();
 }

@@ -115,6 +115,7 @@ void WinApptor<TolvApptor>::PumpMessages() {
   plat::PeekMessage(message, true);
   if (message.message == plat::WM_QUIT) {
     mbQuit = true;
+    miExitCode = int(message.wParam);
     return;
   }
   plat::TranslateMessage(message);

@@ -120,3 +120,36 @@ TEST(InputManagerTest, GetRefIsOneManagerWithTheKeyboardFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// The hand-over holds over what any device has down, the merged device 0
+// included: a pad button held across it does not press in the next screen.
+TEST(InputManagerTest, HandOverHoldsOverEveryDevicesDownTriggers) {
+  auto* keyboard = new ScriptedDevice;
+  keyboard->values = {{172, 127}};
+  CInputManager manager(keyboard);
+  ScriptedDevice pad;
+  pad.values = {{132, 127}};
+  manager.AddDevice(&pad);
+  manager.Poll();
+  manager.HoldOverDownTriggers();
+  const InputState& merged = keyboard->RefInputState();
+  for (int poll = 0; poll < 3; ++poll) {
+    manager.Poll();
+    for (int t : {132, 172}) {
+      EXPECT_FALSE(merged.Pressed(t)) << t << " " << poll;
+      EXPECT_FALSE(merged.Down(t)) << t << " " << poll;
+    }
+  }
+  keyboard->values.clear();
+  pad.values.clear();
+  manager.Poll();
+  keyboard->values = {{172, 127}};
+  pad.values = {{132, 127}};
+  manager.Poll();
+  EXPECT_TRUE(merged.Pressed(172));
+  EXPECT_TRUE(merged.Pressed(132));
+}
+
+} // namespace

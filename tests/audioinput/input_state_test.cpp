@@ -187,3 +187,46 @@ TEST(InputStateDeathTest, TriggersOutsideTheArraysStop) {
 }
 
 } // namespace
+
+namespace {
+
+// A trigger held over at a screen's hand-over reads as up, without edges, for
+// as long as it stays down, however long that is; once up it behaves as
+// usual, and the next press is a press. Triggers up at the hand-over, and
+// analog values below the threshold, are untouched.
+TEST(InputStateTest, HeldOverTriggerReadsUpUntilReleased) {
+  for (int heldCycles : {0, 1, 2, 5, 20}) {
+    InputState state;
+    state.SetTrigger(172, 127);
+    state.SetTrigger(136, -128);
+    state.BeginCycle();
+    ASSERT_TRUE(state.Pressed(172));
+    state.HoldOverDown();
+    EXPECT_FALSE(state.Pressed(172)) << heldCycles;
+    EXPECT_FALSE(state.Down(172)) << heldCycles;
+    EXPECT_EQ(state.Value(172), 0) << heldCycles;
+    EXPECT_TRUE(state.IsHeldOver(172)) << heldCycles;
+    EXPECT_FALSE(state.IsHeldOver(136)) << heldCycles;
+    for (int cycle = 0; cycle < heldCycles; ++cycle) {
+      state.SetTrigger(172, 127);
+      state.SetTrigger(136, -128);
+      state.BeginCycle();
+      EXPECT_FALSE(state.Pressed(172)) << heldCycles << " " << cycle;
+      EXPECT_FALSE(state.Released(172)) << heldCycles << " " << cycle;
+      EXPECT_FALSE(state.GetLatch(172, kNoRemap)) << heldCycles << " " << cycle;
+      EXPECT_EQ(state.Value(136), -128) << heldCycles << " " << cycle;
+    }
+    // Let go: no released edge for a press the screen never saw.
+    state.SetTrigger(172, 0);
+    state.BeginCycle();
+    EXPECT_FALSE(state.Released(172)) << heldCycles;
+    EXPECT_FALSE(state.IsHeldOver(172)) << heldCycles;
+    // The next press acts.
+    state.SetTrigger(172, 127);
+    state.BeginCycle();
+    EXPECT_TRUE(state.Pressed(172)) << heldCycles;
+    EXPECT_TRUE(state.GetLatch(172, kNoRemap)) << heldCycles;
+  }
+}
+
+} // namespace

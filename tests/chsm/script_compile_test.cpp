@@ -64,10 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"Script:Not(true, false)", false,
                       "Script::EvaluateFunction(Not): expected 1 parameters, more provided\n"},
         StatementCase{"Print(\"x\")", false,
-                      "ERROR: Unexpected '(' -- Did you forget a ':'? -- Check your functor names."
+                      "ERROR: Unexpected '(' -- Did you forget a ':'? -- Check your functor names.\n"
                       "WTF - why are is allocating 0 functions failing?? did it always fail, or "
                       "is this new ??\n"
-                      "ERROR: Unexpected '(' -- Did you forget a ':'? -- Check your functor names."},
+                      "ERROR: Unexpected '(' -- Did you forget a ':'? -- Check your functor names.\n"},
         StatementCase{"Nobody:Print(\"x\")", false,
                       "ERROR: ScriptSelfContext needed to resolve 'Nobody' in scripts!\n"
                       "ERROR: ScriptSelfContext needed to resolve 'Nobody' in scripts!\n"},

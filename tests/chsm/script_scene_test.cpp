@@ -98,7 +98,7 @@ TEST_F(ScriptSceneTest, ASelfThatIsNoEntity) {
   EXPECT_EQ(printed, "ERROR: Could not resolve 'Scene' in scripts!\n");
   EXPECT_EQ(Resolve("Entity.Anything"), &scripttest::Probe());
   EXPECT_EQ(Resolve("box"), nullptr);
-  EXPECT_EQ(printed, "ERROR: IntrinsicNameResolver: failed to resolve name");
+  EXPECT_EQ(printed, "ERROR: IntrinsicNameResolver: failed to resolve name\n");
   ScriptSelfContext none(nullptr);
   EXPECT_EQ(Resolve("Entity"), nullptr);
   EXPECT_EQ(printed, "ERROR: Could not resolve 'Entity' in scripts!\n");

@@ -271,7 +271,7 @@ TEST_F(ScriptRuntimeTest, StreamFunctionsOutsideAStatement) {
   EXPECT_EQ(Scripts()->GetScriptAudioStream(), 0);
   EXPECT_EQ(comptest::CallFunction(Scripts(), "GetScriptAudioStream", {}), "0");
   const std::string printed = CaptureOutput([&] { Scripts()->AttachStreamToScript(nullptr, P("music")); });
-  EXPECT_EQ(printed, "WARNING: ScriptControllableInst::AttachStreamToScript invoked outside of Script execution context");
+  EXPECT_EQ(printed, "WARNING: ScriptControllableInst::AttachStreamToScript invoked outside of Script execution context\n");
   EXPECT_EQ(comptest::FunctionNames(ScriptControllableInst::GetClassStatic()),
             (std::vector<std::string>{"GetScriptAudioStream", "PauseScripts", "QueueScript", "QueueScripts",
                                       "SetMultiplex", "StartScript", "StartScripts", "StopScript", "StopScripts"}));

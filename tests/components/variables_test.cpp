@@ -172,11 +172,11 @@ TEST_F(VariablesTest, PrintVariablesInTextOrder) {
 TEST_F(VariablesTest, ExitEntityPrintsItsLinesAtConstructionAndStart) {
   Default("target", "level2");
   std::string printed = CaptureOutput([&] { Make("exit"); });
-  const std::regex lines("Construct on exit [0-9a-f]+Start on exit [0-9a-f]+");
+  const std::regex lines("Construct on exit [0-9a-f]+\nStart on exit [0-9a-f]+\n");
   EXPECT_TRUE(std::regex_match(printed, lines)) << printed;
   // The same address both times.
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(printed, m, std::regex("Construct on exit ([0-9a-f]+)Start on exit ([0-9a-f]+)")));
+  ASSERT_TRUE(std::regex_match(printed, m, std::regex("Construct on exit ([0-9a-f]+)\nStart on exit ([0-9a-f]+)\n")));
   EXPECT_EQ(m[1].str(), m[2].str());
   EXPECT_EQ(CaptureOutput([&] { Make("other"); }), "");
 }

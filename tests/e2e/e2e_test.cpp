@@ -55,17 +55,9 @@ using e2e::gFailuresLength;
 // ---------------------------------------------------------------------------
 // The game's state.
 
-const char* ScenePath() {
-  tolv::TolvSceneInst* scene = Driver().GetScene();
-  return scene != nullptr && scene->mCurrentScenePath.c_str() != nullptr ? scene->mCurrentScenePath.c_str() : "";
-}
-
-bool InScene(const char* path) { return std::strcmp(ScenePath(), path) == 0; }
-
-const char* TopMenu() {
-  tolv::Menu* top = MenuManager::GetTopMenu();
-  return top != nullptr && top->mName.c_str() != nullptr ? top->mName.c_str() : "";
-}
+using gametest::InScene;
+using gametest::ScenePath;
+using gametest::TopMenu;
 
 bool OnMainMenu() {
   return InScene("data://levels/menu/menu.qsx") && std::strcmp(TopMenu(), "Main") == 0 && !MenuManager::IsPaused();
@@ -77,15 +69,7 @@ void Frames(int count) {
     Frame();
 }
 
-// Holds the keys for one frame, then lets them go.
-void Chord(std::initializer_list<SDL_Scancode> keys) {
-  for (SDL_Scancode key : keys)
-    PushKey(key, true);
-  Frame();
-  for (SDL_Scancode key : keys)
-    PushKey(key, false);
-  Frame();
-}
+using gametest::Chord;
 
 // ---------------------------------------------------------------------------
 // The mixer's output.

@@ -27,10 +27,7 @@ using gametest::Driver;
 using gametest::Frame;
 using gametest::PushKey;
 
-const char* ScenePath() {
-  tolv::TolvSceneInst* scene = Driver().GetScene();
-  return scene != nullptr && scene->mCurrentScenePath.c_str() != nullptr ? scene->mCurrentScenePath.c_str() : "";
-}
+using gametest::ScenePath;
 
 bool OnMenuLevel() { return std::strcmp(ScenePath(), "data://levels/menu/menu.qsx") == 0; }
 

@@ -140,3 +140,87 @@ TEST_F(DisplayConfigFile, TheXdgFolderStandsInForAppData) {
 }
 
 } // namespace
+
+namespace {
+
+// The size the game opens its window with, checked against the desktop: too
+// large is reduced to the desktop, too small or no size keeps 640 by 480, and
+// each of these says so in one line naming the file, the value read and the
+// size used.
+TEST(DisplayConfig, TheSizeIsCheckedAgainstTheDesktopAndTheSmallestSize) {
+  struct Case {
+    std::string text;
+    int32_t desktopWidth, desktopHeight;
+    int32_t width, height;
+    bool fromFile;
+    const char* warning; // what the line says after the file's name; null: no line
+  };
+  const Case cases[] = {
+      {Document("1024x768"), 1920, 1080, 1024, 768, true, nullptr},
+      {Document("1920x1080"), 1920, 1080, 1920, 1080, true, nullptr},
+      {Document("320x240"), 1920, 1080, 320, 240, true, nullptr},
+      {Document("800"), 1920, 1080, 800, 800, true, nullptr},
+      {Document("16384x16384"), 1920, 1080, 1920, 1080, true,
+       ": the resolution \"16384x16384\" is larger than the desktop (1920x1080); using 1920x1080"},
+      {Document("2560x600"), 1920, 1080, 1920, 600, true,
+       ": the resolution \"2560x600\" is larger than the desktop (1920x1080); using 1920x600"},
+      {Document("99999999999x99999999999"), 1280, 720, 1280, 720, true,
+       ": the resolution \"99999999999x99999999999\" is larger than the desktop (1280x720); using 1280x720"},
+      {Document("10x10"), 1920, 1080, 640, 480, false,
+       ": the resolution \"10x10\" is smaller than 320x240; using 640x480"},
+      {Document("319x240"), 1920, 1080, 640, 480, false,
+       ": the resolution \"319x240\" is smaller than 320x240; using 640x480"},
+      {Document("banana"), 1920, 1080, 640, 480, false,
+       ": the resolution \"banana\" is not a size such as \"1024x768\"; using 640x480"},
+      {Document("-800x600"), 1920, 1080, 640, 480, false,
+       ": the resolution \"-800x600\" is not a size such as \"1024x768\"; using 640x480"},
+      // Without a desktop to compare with, the largest size read is 16384.
+      {Document("16384x16384"), 0, 0, 16384, 16384, true, nullptr},
+      {Document("16385x480"), 0, 0, 640, 480, false,
+       ": the resolution \"16385x480\" is not a size such as \"1024x768\"; using 640x480"},
+      {"<grix_settings></grix_settings>", 1920, 1080, 640, 480, false,
+       " holds no <resolution> in <grix_settings>; using 640x480"},
+      {"not xml", 1920, 1080, 640, 480, false, " holds no <resolution> in <grix_settings>; using 640x480"},
+      // What the line quotes is cut short and printable.
+      {Document(std::string(60, '7') + "\x01"), 1920, 1080, 1920, 1080, true,
+       ": the resolution \"7777777777777777777777777777777777777777...\" is larger than the desktop (1920x1080); "
+       "using 1920x1080"},
+      {Document("a\tb"), 1920, 1080, 640, 480, false,
+       ": the resolution \"a?b\" is not a size such as \"1024x768\"; using 640x480"},
+  };
+  for (const Case& c : cases) {
+    const tolv::DisplayChoice choice =
+        tolv::ChooseDisplaySize(c.text.data(), c.text.size(), c.desktopWidth, c.desktopHeight, "GrixConfig.xml");
+    EXPECT_EQ(choice.width, c.width) << c.text;
+    EXPECT_EQ(choice.height, c.height) << c.text;
+    EXPECT_EQ(choice.fromFile, c.fromFile) << c.text;
+    if (c.warning == nullptr)
+      EXPECT_EQ(choice.warning, "") << c.text;
+    else
+      EXPECT_EQ(choice.warning, std::string("WARNING: GrixConfig.xml") + c.warning) << c.text;
+  }
+}
+
+// What the start-up prints: one line naming the file for a value it does
+// not use as it stands, nothing for a file that is not there.
+TEST_F(DisplayConfigFile, PrintsOneWarningLineOrNothing) {
+  ScopedVar appdata("APPDATA", mFolder.Path());
+  const std::string path = (Root() / "GrixTheGame" / "GrixConfig.xml").string();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(tolv::LoadDisplayConfig());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  Write(Document("banana"));
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(tolv::LoadDisplayConfig());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: " + path +
+                                                        ": the resolution \"banana\" is not a size such as "
+                                                        "\"1024x768\"; using 640x480\n");
+  EXPECT_EQ(tolv::giDisplayWidth, 640);
+  EXPECT_EQ(tolv::giDisplayHeight, 480);
+  Write(Document("640x480"));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(tolv::LoadDisplayConfig());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+} // namespace

@@ -17,11 +17,15 @@
 #include "vix/rtti/Class.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 
+#include "platform/win32/signals.h"
 #include "platform/win32/window.h"
 
 #include "testing/death.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -237,7 +241,24 @@ TEST_F(GameDriver, ClosingTheWindowEndsTheFrameLoop) {
   EXPECT_EQ(Driver().GetFrameCount(), frames + 2);
 }
 
-TEST_F(GameDriverStops, TheQuitItemEndsTheProcessWithMinusOne) {
+// A quit signal ends the frame loop at the end of the frame it came in, with
+// 128 plus its number; well before the guard would end the process.
+TEST_F(GameDriverStops, AQuitSignalEndsTheFrameLoopWithItsStatus) {
+  EXPECT_EXIT(
+      {
+        gametest::BackToMenuLevel();
+        plat::InstallQuitSignals();
+        const int32_t frames = Driver().GetFrameCount();
+        ::raise(SIGTERM);
+        const int status = tolv::RunFrameLoop(Driver());
+        std::fprintf(stderr, "the loop returned %d after %d frames\n", status, Driver().GetFrameCount() - frames);
+        std::_Exit(status == 128 + SIGTERM && Driver().GetFrameCount() == frames + 1 ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "the loop returned 143 after 1 frames");
+}
+
+// Leaving by the menu's quit item is a success, as closing the window is.
+TEST_F(GameDriverStops, TheQuitItemEndsTheProcessWithStatusZero) {
   // The forked child draws its frames: the software renderer of this program
   // draws on the calling thread, so the fork leaves it whole.
   EXPECT_EXIT(
@@ -247,9 +268,9 @@ TEST_F(GameDriverStops, TheQuitItemEndsTheProcessWithMinusOne) {
         if (TopMenu() == "MenuPause")
           gametest::TapKey(SDL_SCANCODE_RETURN);
         std::fprintf(stderr, "still running\n");
-        std::exit(0);
+        std::exit(3);
       },
-      ::testing::ExitedWithCode(255), "");
+      ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(ZoneManagerTest, PlainFrameBlocksCannotBeReleased) {
   EXPECT_FALSE(manager.Deallocate(p));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("CZoneManager::CFrameZone::Deallocate(#", 0), 0u) << out;
-  EXPECT_EQ(out.substr(out.size() - 8), ") failed");
+  EXPECT_EQ(out.substr(out.size() - 9), ") failed\n");
   EXPECT_FALSE(manager.Deallocate(nullptr));
 }
 

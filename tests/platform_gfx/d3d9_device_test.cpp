@@ -256,3 +256,45 @@ TEST(GfxWindow, KeepsItsClassCaptionSizeAndStyle) {
 
 } // namespace
 } // namespace vixtest
+
+namespace {
+
+// The presentation interval as a swap interval: immediate never waits, the
+// default and one wait for the vertical blank (late frames at once), two to
+// four wait that many; headless drivers never wait.
+TEST(PresentationInterval, GivesTheSwapInterval) {
+  using namespace plat::gfx;
+  struct Case {
+    uint32_t interval;
+    const char* driver;
+    int swap;
+  };
+  const Case cases[] = {
+      {kPresentIntervalImmediate, "x11", 0},  {kPresentIntervalDefault, "x11", -1},
+      {kPresentIntervalOne, "wayland", -1},   {kPresentIntervalTwo, "x11", 2},
+      {kPresentIntervalThree, "x11", 3},      {kPresentIntervalFour, "x11", 4},
+      {kPresentIntervalDefault, "offscreen", 0}, {kPresentIntervalOne, "dummy", 0},
+      {kPresentIntervalDefault, nullptr, -1}, {0x40u, "x11", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SwapIntervalFor(c.interval, c.driver), c.swap) << c.interval << " " << (c.driver ? c.driver : "none");
+  EXPECT_EQ(PresentParams{}.presentationInterval, kPresentIntervalDefault);
+}
+
+// Pacing where the driver cannot wait: one present a period, late presents
+// start the count again instead of bunching up.
+TEST(PresentationInterval, ThePacerKeepsOnePresentAPeriod) {
+  plat::gfx::PresentPacer pacer;
+  EXPECT_EQ(pacer.Due(1.0), 0.0); // not pacing
+  pacer.SetPeriod(0.016);
+  EXPECT_EQ(pacer.Due(1.0), 0.0);            // the first present goes at once
+  EXPECT_NEAR(pacer.Due(1.001), 0.015, 1e-9); // a fast frame waits out the period
+  EXPECT_NEAR(pacer.Due(1.032), 0.0, 1e-9);   // on time
+  EXPECT_NEAR(pacer.Due(1.040), 0.008, 1e-9);
+  EXPECT_EQ(pacer.Due(2.0), 0.0);             // late by far: the count starts again
+  EXPECT_NEAR(pacer.Due(2.0), 0.016, 1e-9);
+  pacer.SetPeriod(-1.0);
+  EXPECT_EQ(pacer.Due(2.0), 0.0);
+}
+
+} // namespace

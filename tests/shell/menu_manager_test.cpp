@@ -153,12 +153,18 @@ TEST_F(MenuManagerTest, OtherItemNamesOnlyPlayTheSelectSound) {
   EXPECT_FALSE(mScene.mScene->mbEndScene);
 }
 
-TEST_F(MenuManagerTest, DoQuitEndsTheProcessWithStatus255) {
+// A quit the player chose is a success: status 0, as for the window closed.
+TEST_F(MenuManagerTest, DoQuitEndsTheProcessWithStatusZero) {
   // The exit runs the exit handlers, which remove the served data folder: the
   // child must be a process of its own, with a folder of its own.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   MenuManager::SetMenuPaused(true);
-  EXPECT_EXIT(Frame({172}), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(
+      {
+        Frame({172});
+        std::_Exit(3);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MenuManagerTest, DeletingAProfileGoesThroughItsConfirmationPage) {

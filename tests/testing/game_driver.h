@@ -8,6 +8,7 @@
 
 #include "common/menu/levelend.h"
 #include "common/menu/menumanager.h"
+#include "common/scene/tolvsceneinst.h"
 
 #include "platform/win32/window.h"
 
@@ -15,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 
@@ -102,6 +105,28 @@ inline void TapKey(SDL_Scancode scancode) {
   Frame();
   PushKey(scancode, false);
   Frame();
+}
+
+// Holds the keys for one frame, then lets them go.
+inline void Chord(std::initializer_list<SDL_Scancode> keys) {
+  for (SDL_Scancode key : keys)
+    PushKey(key, true);
+  Frame();
+  for (SDL_Scancode key : keys)
+    PushKey(key, false);
+  Frame();
+}
+
+// The running scene's path ("" without one) and the top menu's name (""
+// without one).
+inline const char* ScenePath() {
+  tolv::TolvSceneInst* scene = Driver().GetScene();
+  return scene != nullptr && scene->mCurrentScenePath.c_str() != nullptr ? scene->mCurrentScenePath.c_str() : "";
+}
+inline bool InScene(const char* path) { return std::strcmp(ScenePath(), path) == 0; }
+inline const char* TopMenu() {
+  tolv::Menu* top = MenuManager::GetTopMenu();
+  return top != nullptr && top->mName.c_str() != nullptr ? top->mName.c_str() : "";
 }
 
 // Ends the running level as leaving the program would: the level-end screen

@@ -35,8 +35,9 @@ void TolvMenuAction(tolv::CallbackMenuItem* item) {
   } else if (std::strcmp(name, "Do Quit") == 0) {
     // At once, without exit handlers or static destructors: the running
     // level's context is current, and objects made outside it cannot be freed
-    // from inside it.
-    plat::StopProcess(-1);
+    // from inside it. A quit the player chose is a success: status 0, as for
+    // the window closed.
+    plat::StopProcess(0);
   } else if (std::strcmp(name, "Delete Profile") == 0) {
     MenuManager::PopMenu();
     if (auto* slot = static_cast<tolv::ProfileMenuItem*>(item->mpUserData))

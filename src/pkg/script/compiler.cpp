@@ -142,7 +142,7 @@ Function::Function(Object* target, ConstString functorName)
     const char* class_name = ClassNameOf(target);
     vixprintf("ERROR: Could not find functor: %s in class %s\n", mName.c_str(), class_name);
     if (class_name[0] == 0)
-      vixprintf("  Tell programmer maybe no RTTI on this object!");
+      vixprintf("  Tell programmer maybe no RTTI on this object!\n");
     return;
   }
   mpInvokation = mpFunctor->CreateInvokation();
@@ -326,7 +326,7 @@ bool ParseStatements(ScriptNameResolver* resolver, PieceString text, ScriptCompi
     }
     switch (rest[sep]) {
     case '(':
-      vixprintf("ERROR: Unexpected '(' -- Did you forget a ':'? -- Check your functor names.");
+      vixprintf("ERROR: Unexpected '(' -- Did you forget a ':'? -- Check your functor names.\n");
       return false;
     case ',':
     case ')': {

@@ -93,7 +93,7 @@ Object* IntrinsicNameResolver::Resolve(PieceString name) {
     return nullptr;
   }
   if (self_entity == nullptr || self_entity->GetSceneInst() == nullptr) {
-    vixprintf("ERROR: IntrinsicNameResolver: failed to resolve name");
+    vixprintf("ERROR: IntrinsicNameResolver: failed to resolve name\n");
     return nullptr;
   }
   ent::SceneInst* scene = self_entity->GetSceneInst();

@@ -95,7 +95,7 @@ ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter) {
   {
     stream::FileInputStream input(path.c_str());
     if (!input.GetFile().IsOpen()) {
-      vixprintf("WARNING: Script %s does not exist on disk! Did you convert assets?",
+      vixprintf("WARNING: Script %s does not exist on disk! Did you convert assets?\n",
                 std::string(name.data(), name.length()).c_str());
     } else {
       char block[4096];

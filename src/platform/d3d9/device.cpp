@@ -129,7 +129,7 @@ Result Device::Init() {
     vixprintf("ERROR: OpenGL %d.%d is older than 3.3\n", major, minor);
     return Result::NotAvailable;
   }
-  SDL_GL_SetSwapInterval(mParams.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
+  ApplyPresentationInterval(mParams.presentationInterval);
   mGl = new GlState;
 
   glGenVertexArrays(1, &mVao);
@@ -349,7 +349,7 @@ Result Device::Reset(PresentParams* params) {
       return r;
     }
   }
-  SDL_GL_SetSwapInterval(mParams.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
+  ApplyPresentationInterval(mParams.presentationInterval);
   ResetStates();
   *params = mParams;
   mLost = LostState::None;
@@ -416,6 +416,7 @@ Result Device::PresentChain(SwapChain* chain, const Rect* src, const Rect* dst, 
   glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, dh - d.top, d.right, dh - d.bottom, GL_COLOR_BUFFER_BIT,
                     same ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(target->Sdl());
+  PacePresent();
   if (other) {
     SDL_GL_MakeCurrent(mParams.deviceWindow->Sdl(), static_cast<SDL_GLContext>(mContext));
   }

@@ -280,7 +280,14 @@ struct Caps {
 };
 
 enum class SwapEffect : uint32_t { Discard, Flip, Copy };
-enum : uint32_t { kPresentIntervalDefault = 0, kPresentIntervalOne = 1, kPresentIntervalImmediate = 0x80000000u };
+enum : uint32_t {
+  kPresentIntervalDefault = 0, // as kPresentIntervalOne
+  kPresentIntervalOne = 1,
+  kPresentIntervalTwo = 2,
+  kPresentIntervalThree = 4,
+  kPresentIntervalFour = 8,
+  kPresentIntervalImmediate = 0x80000000u
+};
 enum : uint32_t { kPresentFlagDiscardDepthStencil = 1u << 0 };
 
 struct PresentParams {
@@ -296,7 +303,7 @@ struct PresentParams {
   Format autoDepthStencilFormat = Format::D24S8;
   uint32_t flags = 0;
   uint32_t refreshRate = 0;
-  uint32_t presentationInterval = kPresentIntervalImmediate;
+  uint32_t presentationInterval = kPresentIntervalDefault;
 };
 
 } // namespace plat::gfx

@@ -1,5 +1,6 @@
 #include "platform/win32/messages.h"
 
+#include "platform/win32/signals.h"
 #include "platform/win32/window.h"
 
 #include <SDL.h>
@@ -17,6 +18,8 @@ std::map<uint32_t, std::pair<Window*, WindowProc>>& Procedures() {
 
 bool gQuitPosted = false;
 int gQuitCode = 0;
+// The quit signal already handed out as a quit message.
+int gSignalDelivered = 0;
 
 // The window of an SDL window id, or the first window with a procedure when
 // the id is 0 (SDL's quit request names no window).
@@ -105,6 +108,14 @@ void PumpEvents() {
 }
 
 bool PeekMessage(Message& message, bool remove) {
+  // A quit signal comes before everything else: the player asked from the
+  // terminal, and what waits in the queue would only delay the end.
+  if (QuitSignal() != 0 && gSignalDelivered != QuitSignal()) {
+    message = Message{nullptr, WM_QUIT, uintptr_t(QuitSignalStatus()), 0};
+    if (remove)
+      gSignalDelivered = QuitSignal();
+    return true;
+  }
   if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
     DropUnreadEvents();
     SDL_Event event;

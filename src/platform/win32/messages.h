@@ -5,7 +5,8 @@
 // PeekMessage then takes the next window message: SDL's window events become
 // activation, paint, size and close messages, SDL's quit request a close
 // message. A quit posted with PostQuitMessage is fetched after every waiting
-// window message, as the system does it.
+// window message, as the system does it. A quit signal (signals.h) becomes a
+// quit message before any other, its exit code 128 plus the signal's number.
 //
 // Key and game-pad events have already been seen by the keyboard state and
 // the pad devices when they reach the queue: PeekMessage drops them. Event

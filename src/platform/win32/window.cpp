@@ -81,6 +81,19 @@ Window* Window::Create(const WindowDesc& desc) {
   return win;
 }
 
+bool Window::DesktopSize(int& width, int& height) {
+  if (!StartVideo()) {
+    return false;
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+    return false;
+  }
+  width = mode.w;
+  height = mode.h;
+  return true;
+}
+
 Window::~Window() {
   if (mHideCursor) {
     SDL_ShowCursor(SDL_ENABLE);

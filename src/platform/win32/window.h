@@ -30,6 +30,9 @@ public:
   // Null (with an "ERROR: " line) when the video subsystem or the window cannot
   // be created.
   static Window* Create(const WindowDesc& desc);
+  // The size of the first display's desktop, starting the video subsystem;
+  // false when it cannot be told.
+  static bool DesktopSize(int& width, int& height);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -14,11 +14,11 @@ void ReportAllocationFailure(const char* zoneName, size_t size, int32_t alignmen
 }
 
 void ReportDeallocationFailure(const char* zoneName, const void* pointer) {
-  FormatToConsole("CZoneManager::%s::Deallocate(%p) failed", zoneName, PrintablePointer(pointer));
+  FormatToConsole("CZoneManager::%s::Deallocate(%p) failed\n", zoneName, PrintablePointer(pointer));
 }
 
 void PrintUsage(uint32_t used, uint32_t rangeSize) {
-  vixprintf("Memory Usage: %d/%d : %g efficiency", static_cast<int>(used), static_cast<int>(rangeSize),
+  vixprintf("Memory Usage: %d/%d : %g efficiency\n", static_cast<int>(used), static_cast<int>(rangeSize),
             static_cast<double>(used) / static_cast<double>(rangeSize));
 }
 

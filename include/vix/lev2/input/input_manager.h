@@ -35,6 +35,9 @@ public:
   // Polls every device in list order, then ORs every device's current values
   // and pressed, released and down flags into device 0.
   void Poll();
+  // Holds over what every device has down now (InputState::HoldOverDown): at
+  // the hand-over from one screen to the next.
+  void HoldOverDownTriggers();
   // Device i of the list, or null when there is none.
   CInputDevice* GetInputDevice(int i) const;
   size_t GetNumDevices() const { return mDevices.size(); }

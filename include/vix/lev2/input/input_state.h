@@ -29,13 +29,22 @@ public:
   void SetTrigger(int trigger, int value);
   // Makes the edges of the cycle from the previous values: pressed when the
   // trigger is down and was not, released when it was down and is not; then the
-  // current values become the previous ones. Called once per poll.
+  // current values become the previous ones. Called once per poll. A trigger
+  // held over (HoldOverDown) reads as up while it is down, and stops being held
+  // over once it is up.
   void BeginCycle();
   // Closes a cycle without edges: pressed and released cleared everywhere, the
   // current values kept as the previous ones. For a poll that read nothing.
   void ClearEdges();
   // Clears one down flag, or all of them when the trigger is negative.
   void ClearDown(int trigger);
+
+  // Holds over every trigger that is down now: from now on it reads as up
+  // (value 0, not down, no edges) until a cycle finds it up, and behaves as
+  // usual after that. A press that ended one screen so never reaches the next,
+  // however long it is held.
+  void HoldOverDown();
+  bool IsHeldOver(int trigger) const { return mHeldOver[Checked(trigger)] != 0; }
 
   // ORs another state's current values, pressed, released and down flags into
   // this one, byte by byte (previous values and thresholds are kept).
@@ -70,6 +79,7 @@ private:
   uint8_t mPressed[KMAX_TRIGGERS];
   uint8_t mReleased[KMAX_TRIGGERS];
   uint8_t mDown[KMAX_TRIGGERS];
+  uint8_t mHeldOver[KMAX_TRIGGERS];
 };
 
 } // namespace vix::lev2

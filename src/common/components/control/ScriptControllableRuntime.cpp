@@ -291,7 +291,7 @@ int ScriptControllableInst::GetScriptAudioStream() {
 void ScriptControllableInst::AttachStreamToScript(vix::lev2::AudioStreamHandle stream, PoolString name) {
   RunningScript* record = mpCurrent;
   if (record == nullptr) {
-    vixprintf("WARNING: ScriptControllableInst::AttachStreamToScript invoked outside of Script execution context");
+    vixprintf("WARNING: ScriptControllableInst::AttachStreamToScript invoked outside of Script execution context\n");
     return;
   }
   AudioDevice* device = AudioDevice::GetDevice();

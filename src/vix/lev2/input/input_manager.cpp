@@ -47,6 +47,11 @@ void CInputManager::Poll() {
     merged.MergeFrom(mDevices[i]->RefInputState());
 }
 
+void CInputManager::HoldOverDownTriggers() {
+  for (CInputDevice* device : mDevices)
+    device->RefInputState().HoldOverDown();
+}
+
 CInputDevice* CInputManager::GetInputDevice(int i) const {
   if (i < 0 || size_t(i) >= mDevices.size())
     return nullptr;

@@ -18,6 +18,7 @@ InputState::InputState() {
   std::memset(mPressed, 0, sizeof mPressed);
   std::memset(mReleased, 0, sizeof mReleased);
   std::memset(mDown, 0, sizeof mDown);
+  std::memset(mHeldOver, 0, sizeof mHeldOver);
 }
 
 unsigned InputState::Checked(int trigger) {
@@ -35,11 +36,32 @@ void InputState::SetTrigger(int trigger, int value) {
 
 void InputState::BeginCycle() {
   for (int i = 0; i < KMAX_TRIGGERS; ++i) {
+    if (mHeldOver[i] != 0) {
+      if (mDown[i] != 0) {
+        mDown[i] = 0;
+        mValues[i] = 0;
+      } else {
+        mHeldOver[i] = 0;
+      }
+    }
     const bool wasDown = mPrevious[i] > mThresholds[i];
     const bool down = mDown[i] != 0;
     mPressed[i] = down && !wasDown ? 1 : 0;
     mReleased[i] = wasDown && !down ? 1 : 0;
     mPrevious[i] = mValues[i];
+  }
+}
+
+void InputState::HoldOverDown() {
+  for (int i = 0; i < KMAX_TRIGGERS; ++i) {
+    if (mDown[i] == 0)
+      continue;
+    mHeldOver[i] = 1;
+    mDown[i] = 0;
+    mValues[i] = 0;
+    mPrevious[i] = 0;
+    mPressed[i] = 0;
+    mReleased[i] = 0;
   }
 }
 

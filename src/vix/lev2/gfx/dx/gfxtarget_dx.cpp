@@ -91,7 +91,8 @@ void GfxTargetDX::CreateDevice() {
   params.autoDepthStencilFormat = Format::D24S8;
   params.flags = kPresentFlagDiscardDepthStencil;
   params.refreshRate = 0;
-  params.presentationInterval = kPresentIntervalImmediate;
+  // Frames wait for the display's refresh: an idle menu must not spin a core.
+  params.presentationInterval = kPresentIntervalDefault;
   s_ResetParams = params;
   Device* device = nullptr;
   const Result hr = s_pD3D->CreateDevice(0, window, behavior, &params, &device);

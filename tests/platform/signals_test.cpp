@@ -1,0 +1,93 @@
+// Quit signals: noted by the handler, handed out as the quit message, waited
+// for by the start-up's pause, and the guard that ends a game that does not
+// end by itself. Each case runs in a child process: the handlers and the
+// guard are the process's for good.
+#include "platform/win32/messages.h"
+#include "platform/win32/signals.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+TEST(QuitSignalsDeathTest, ASignalBecomesTheFirstQuitMessageOnce) {
+  EXPECT_EXIT(
+      {
+        if (!plat::InstallQuitSignals() || plat::QuitSignal() != 0)
+          std::_Exit(2);
+        plat::PostQuitMessage(0);
+        ::raise(SIGINT);
+        plat::Message message;
+        const bool first = plat::PeekMessage(message, true);
+        std::fprintf(stderr, "first %d %#x %d\n", int(first), message.message, int(message.wParam));
+        const bool second = plat::PeekMessage(message, true);
+        std::fprintf(stderr, "second %d %#x %d\n", int(second), message.message, int(message.wParam));
+        const bool third = plat::PeekMessage(message, true);
+        std::fprintf(stderr, "third %d\n", int(third));
+        std::_Exit(7);
+      },
+      ::testing::ExitedWithCode(7), "first 1 0x12 130\nsecond 1 0x12 0\nthird 0\n");
+}
+
+TEST(QuitSignalsDeathTest, ThePauseEndsAtTheSignalAndTheStopCarriesItsStatus) {
+  EXPECT_EXIT(
+      {
+        plat::InstallQuitSignals();
+        const auto start = std::chrono::steady_clock::now();
+        if (plat::SleepUnlessQuit(50))
+          std::_Exit(2);
+        std::fprintf(stderr, "slept %d\n", Seconds(start) >= 0.05 ? 1 : 0);
+        plat::StopOnQuitSignal(); // none came: returns
+        std::signal(SIGALRM, [](int) { ::raise(SIGTERM); });
+        ::ualarm(100 * 1000, 0);
+        const auto waited = std::chrono::steady_clock::now();
+        const bool woke = plat::SleepUnlessQuit(5000);
+        std::fprintf(stderr, "woke %d early %d\n", int(woke), Seconds(waited) < 0.5 ? 1 : 0);
+        plat::StopOnQuitSignal();
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM), "slept 1\nwoke 1 early 1\n");
+}
+
+TEST(QuitSignalsDeathTest, TheGuardEndsAGameThatKeepsRunning) {
+  EXPECT_EXIT(
+      {
+        plat::InstallQuitSignals();
+        const auto start = std::chrono::steady_clock::now();
+        ::raise(SIGTERM);
+        while (Seconds(start) < 5.0) {
+        }
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM), "SIGTERM received; the game did not end within 600 ms");
+}
+
+TEST(QuitSignalsDeathTest, ASecondSignalEndsAtOnce) {
+  EXPECT_EXIT(
+      {
+        plat::InstallQuitSignals();
+        ::raise(SIGINT);
+        ::raise(SIGTERM);
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(128 + SIGINT), "");
+}
+
+TEST(QuitSignals, NamesAndStatusWithoutASignal) {
+  EXPECT_STREQ(plat::QuitSignalName(SIGINT), "SIGINT");
+  EXPECT_STREQ(plat::QuitSignalName(SIGTERM), "SIGTERM");
+  EXPECT_STREQ(plat::QuitSignalName(SIGHUP), "signal");
+  EXPECT_EQ(plat::QuitSignal(), 0);
+  EXPECT_EQ(plat::QuitSignalStatus(), 0);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The key that ends the legal screens acts there only: Return pressed on the
+// controls screen and held across their end for 1, 2, 5 and 20 frames leaves
+// the main menu showing, its first slot not chosen, however the frames fall.
+//
+// The driver is the end-to-end test's (grix's start-up in this process, on
+// data/). Each case ends the menu level, shows the legal screens again with
+// the keys pressed from their frames, and lets the driver start the menu
+// level as at start-up. What a case finds is kept in static storage until
+// the menu level has ended: a running level owns the heap blocks made while
+// it runs, the test framework's records included.
+#include "e2e/e2e_driver.h"
+
+#include "common/application/loadingscreen.h"
+#include "common/application/loadingscreen_legal.h"
+#include "common/application/gameprofile.h"
+#include "common/application/profilesfile.h"
+#include "common/scene/tolvsceneinst.h"
+
+#include "testing/loading_hook.h"
+#include "vix/file/file_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using gametest::Driver;
+using gametest::Frame;
+using gametest::PushKey;
+using gametest::ScenePath;
+using gametest::TopMenu;
+
+constexpr int kControlsScreen = 3;
+
+// When Return goes down for the last time before the menu shows: on the
+// controls screen (the press that ends them, held from then on), in the
+// legal screens' final fade (nothing reads keys there), or while the menu
+// level loads (nothing pumps the window's events then: the press reaches the
+// key state during the first frame of the menu).
+enum class PressAt { ControlsScreen, FinalFade, MenuLoading };
+
+PressAt gPressAt = PressAt::ControlsScreen;
+bool gbTapDown = false;
+bool gbReturnDown = false;
+bool gbEndedByTheKey = false;
+int gControlsFrames = 0;
+
+void SetReturn(bool down) {
+  gbReturnDown = down;
+  PushKey(SDL_SCANCODE_RETURN, down);
+}
+
+void PressReturn() { SetReturn(true); }
+
+// Each logo is skipped by taps; Return goes down on the controls screen once
+// it shows (a poll finding it up first), and is let go and pressed again as
+// the case says.
+void PressKeys(const LegalScreens& legal) {
+  const int32_t state = legal.GetState();
+  if (legal.GetCurrentIndex() < kControlsScreen) {
+    gbTapDown = state == LegalScreens::ESTATE_SHOWING && !gbTapDown;
+    SetReturn(gbTapDown);
+    return;
+  }
+  if (gbTapDown) {
+    gbTapDown = false;
+    SetReturn(false);
+    return;
+  }
+  if (state == LegalScreens::ESTATE_SHOWING && !gbReturnDown && ++gControlsFrames > 2) {
+    SetReturn(true);
+    return;
+  }
+  if (state == LegalScreens::ESTATE_FADEOUT && gbReturnDown)
+    gbEndedByTheKey = true;
+  if (gPressAt == PressAt::ControlsScreen)
+    return;
+  if (state == LegalScreens::ESTATE_FADEOUT && gbReturnDown)
+    SetReturn(false);
+  else if (state == LegalScreens::ESTATE_FINALFADE && gPressAt == PressAt::FinalFade && !gbReturnDown)
+    SetReturn(true);
+}
+
+struct Outcome {
+  bool legalEndedByTheKey = false; // Return was down when they began to end
+  bool onMainMenu = false;
+  bool firstSlotHighlighted = false;
+  char scene[128] = {};
+  char topMenu[64] = {};
+};
+
+
+// Shows the legal screens with the case's keys, then runs the menu level's
+// frames as the start-up does (the first one loads it) with Return held for
+// `framesAfter` of them, then ten more.
+Outcome HoldReturnAcrossTheEnd(PressAt pressAt, int framesAfter) {
+  WinApptor<TolvApptor>& driver = Driver();
+  gametest::EndRunningLevel();
+  gPressAt = pressAt;
+  gbTapDown = gbReturnDown = gbEndedByTheKey = false;
+  gControlsFrames = 0;
+  Outcome outcome;
+  driver.ShowLegalScreens(&PressKeys);
+  outcome.legalEndedByTheKey = gbEndedByTheKey;
+  vix::CFileDev* files = vix::CFileEnv::GetRef().GetDefaultDevice();
+  gametest::FirstLoadingRead watcher(files->GetProgressWatcher(),
+                                    pressAt == PressAt::MenuLoading ? &PressReturn : nullptr);
+  files->SetProgressWatcher(&watcher);
+  for (int i = 0; i < framesAfter; ++i)
+    Frame();
+  files->SetProgressWatcher(watcher.Inner());
+  SetReturn(false);
+  for (int i = 0; i < 10; ++i)
+    Frame();
+  std::snprintf(outcome.scene, sizeof outcome.scene, "%s", ScenePath());
+  std::snprintf(outcome.topMenu, sizeof outcome.topMenu, "%s", TopMenu());
+  outcome.onMainMenu = std::strcmp(outcome.scene, "data://levels/menu/menu.qsx") == 0 &&
+                       std::strcmp(outcome.topMenu, "Main") == 0 && !MenuManager::IsPaused();
+  tolv::Menu* main = MenuManager::GetTopMenu();
+  outcome.firstSlotHighlighted = main != nullptr && main->mItems.size() > 0 && main->GetSelectedItem() == main->mItems[0];
+  return outcome;
+}
+
+TEST(KeyHandOver, ReturnHeldAcrossTheEndOfTheLegalScreensIsNotSeenByTheMenu) {
+  Driver();
+  const char* const names[] = {"on the controls screen", "in the final fade", "while the menu loads"};
+  for (PressAt pressAt : {PressAt::ControlsScreen, PressAt::FinalFade, PressAt::MenuLoading}) {
+    for (int frames : {1, 2, 5, 20}) {
+      const Outcome outcome = HoldReturnAcrossTheEnd(pressAt, frames);
+      gametest::EndRunningLevel();
+      const std::string name = std::string("pressed ") + names[int(pressAt)] + ", held " + std::to_string(frames) +
+                               " frames";
+      EXPECT_TRUE(outcome.legalEndedByTheKey) << name;
+      EXPECT_TRUE(outcome.onMainMenu) << name << ": scene <" << outcome.scene << ">, menu <" << outcome.topMenu
+                                      << ">";
+      EXPECT_TRUE(outcome.firstSlotHighlighted) << name;
+    }
+  }
+  // No slot was chosen: no profile was started and saved.
+  const std::filesystem::path folder = std::filesystem::path(e2e::ConfigFolder()) / "GrixTheGame";
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  if (std::filesystem::exists(folder / "profiles.qsx")) {
+    ASSERT_EQ(tolv::ProfilesFile(folder).Load(profiles), tolv::ProfilesFile::ELOAD_OK);
+    for (const tolv::TolvGameProfile& profile : profiles)
+      EXPECT_FALSE(profile.InUse);
+  }
+}
+
+// A press made after the hand-over is the menu's: the same Return, pressed
+// again once the menu shows, starts the first slot's new game.
+TEST(KeyHandOver, AFreshPressInTheMenuActs) {
+  Driver();
+  const Outcome outcome = HoldReturnAcrossTheEnd(PressAt::ControlsScreen, 3);
+  PushKey(SDL_SCANCODE_RETURN, true);
+  Frame();
+  PushKey(SDL_SCANCODE_RETURN, false);
+  bool started = false;
+  for (int i = 0; i < 20 && !started; ++i) {
+    Frame();
+    started = std::strcmp(ScenePath(), "data://levels/1/0/1_0.qsx") == 0;
+  }
+  gametest::EndRunningLevel();
+  EXPECT_TRUE(outcome.onMainMenu);
+  EXPECT_TRUE(started);
+}
+
+} // namespace
