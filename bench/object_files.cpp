@@ -1,11 +1,13 @@
 // Object files of 10,000 objects (a few properties each, an array, a map and a
 // reference to the previous object) written and read in the XML and the
-// binary form, against a plain parse of the same XML text by tinyxml2.
+// binary form, against a plain parse of the same XML text by tinyxml2 on the
+// C heap (the system allocator).
 // BM_Ratios reports the reading times as ratios: xml_read/parse (the XML
 // reader against the plain parse) and xml_read/binary_read.
 #include "vix/kernel/string_pool.h"
 #include "vix/kernel/vixvector.h"
 #include "vix/math/vector.h"
+#include "vix/mem/system_heap.h"
 #include "vix/object/Object.h"
 #include "vix/object/ObjectCategory.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
@@ -138,7 +140,10 @@ template <typename Reader> bool ReadFile(const std::string& bytes) {
   return read;
 }
 
+// The plain parse on the C heap (as a program without the engine's memory
+// manager parses), not on the engine's allocator.
 bool ParsePlain(const std::string& text) {
+  vix::SystemHeapScope systemHeap;
   tinyxml2::XMLDocument document;
   return document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS;
 }
