@@ -363,8 +363,9 @@ TEST(SamplePlay, EveryActionsSoundPlaysThroughTheMixer) {
     auto bank = audio->GetBankMap().find(single->mBankName);
     ASSERT_NE(bank, audio->GetBankMap().end()) << "no bank " << single->mBankName.c_str();
     ASSERT_NE(bank->second, nullptr);
-    if (!bank->second->IsLoaded())
+    if (!bank->second->IsLoaded()) {
       ASSERT_TRUE(device.LoadBank(bank->second)) << bank->second->GetName().c_str();
+    }
     const vix::lev2::AudioProgram* program = bank->second->FindProgram(single->mProgramName);
     ASSERT_NE(program, nullptr) << "no program " << single->mProgramName.c_str();
     if (std::find(banks.begin(), banks.end(), bank->second) == banks.end())
