@@ -13,6 +13,7 @@
 #include "common/application/loadingscreen.h"
 #include "common/application/loadingscreen_legal.h"
 #include "common/application/gameprofile.h"
+#include "common/application/levels.h"
 #include "common/application/profilesfile.h"
 #include "common/scene/tolvsceneinst.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -99,6 +101,8 @@ struct Outcome {
 Outcome HoldReturnAcrossTheEnd(PressAt pressAt, int framesAfter) {
   WinApptor<TolvApptor>& driver = Driver();
   gametest::EndRunningLevel();
+  // As at start-up, the menu level comes next.
+  driver.SetPendingScenePath(tolv::GetMenuScenePath().c_str());
   gPressAt = pressAt;
   gbTapDown = gbReturnDown = gbEndedByTheKey = false;
   gControlsFrames = 0;
@@ -124,8 +128,23 @@ Outcome HoldReturnAcrossTheEnd(PressAt pressAt, int framesAfter) {
   return outcome;
 }
 
+// Which profile slots the saved profiles file has in use (none without one).
+using UsedSlots = std::array<bool, tolv::ProfilesFile::kNumSlots>;
+UsedSlots ReadUsedSlots() {
+  UsedSlots used{};
+  const std::filesystem::path folder = std::filesystem::path(e2e::ConfigFolder()) / "GrixTheGame";
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  if (std::filesystem::exists(folder / "profiles.qsx") &&
+      tolv::ProfilesFile(folder).Load(profiles) == tolv::ProfilesFile::ELOAD_OK) {
+    for (size_t i = 0; i < used.size(); ++i)
+      used[i] = profiles[i].InUse;
+  }
+  return used;
+}
+
 TEST(KeyHandOver, ReturnHeldAcrossTheEndOfTheLegalScreensIsNotSeenByTheMenu) {
   Driver();
+  const UsedSlots before = ReadUsedSlots();
   const char* const names[] = {"on the controls screen", "in the final fade", "while the menu loads"};
   for (PressAt pressAt : {PressAt::ControlsScreen, PressAt::FinalFade, PressAt::MenuLoading}) {
     for (int frames : {1, 2, 5, 20}) {
@@ -140,13 +159,7 @@ TEST(KeyHandOver, ReturnHeldAcrossTheEndOfTheLegalScreensIsNotSeenByTheMenu) {
     }
   }
   // No slot was chosen: no profile was started and saved.
-  const std::filesystem::path folder = std::filesystem::path(e2e::ConfigFolder()) / "GrixTheGame";
-  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
-  if (std::filesystem::exists(folder / "profiles.qsx")) {
-    ASSERT_EQ(tolv::ProfilesFile(folder).Load(profiles), tolv::ProfilesFile::ELOAD_OK);
-    for (const tolv::TolvGameProfile& profile : profiles)
-      EXPECT_FALSE(profile.InUse);
-  }
+  EXPECT_EQ(ReadUsedSlots(), before);
 }
 
 // A press made after the hand-over is the menu's: the same Return, pressed
