@@ -162,6 +162,19 @@ function(vix_gtest target)
   endforeach()
 endfunction()
 
+# vix_gtest_properties(<target> <property> <value> ...): the same CTest
+# properties on every test the program was registered as (its shards, or its
+# tests one by one).
+function(vix_gtest_properties target)
+  if(VIX_TESTS_ONE_BY_ONE)
+    return() # discovered at build time: the defaults apply
+  endif()
+  math(EXPR last "${VIX_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set_tests_properties(${target}:${shard} PROPERTIES ${ARGN})
+  endforeach()
+endfunction()
+
 # vix_tests_only(<folder>): in the sanitizer build, the targets of <folder>
 # (added with add_subdirectory) are built only when a test program needs them:
 # test programs (<name>_tests) stay in the default build, tools and their

@@ -121,3 +121,10 @@ vix_game_on_data_test(signal_tests ${CMAKE_SOURCE_DIR}/tests/start/signal_test.c
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
 target_compile_definitions(signal_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
 add_dependencies(signal_tests grix)
+# Their times are the player's: a process that takes a second to end is the
+# fault they look for, so nothing else runs beside them.
+vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
+# A whole play-through in one test: minutes of real time, more in the
+# sanitizer build, where the suite's default limit is too short.
+vix_gtest_properties(e2e_playthrough_tests TIMEOUT 1200)
+vix_gtest_properties(handover_tests TIMEOUT 900)

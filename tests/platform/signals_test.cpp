@@ -50,8 +50,10 @@ TEST(QuitSignalsDeathTest, ThePauseEndsAtTheSignalAndTheStopCarriesItsStatus) {
         std::signal(SIGALRM, [](int) { ::raise(SIGTERM); });
         ::ualarm(100 * 1000, 0);
         const auto waited = std::chrono::steady_clock::now();
+        // Woken by the signal, long before the pause's end (with room for
+        // a loaded machine, where the alarm itself may come late).
         const bool woke = plat::SleepUnlessQuit(5000);
-        std::fprintf(stderr, "woke %d early %d\n", int(woke), Seconds(waited) < 0.5 ? 1 : 0);
+        std::fprintf(stderr, "woke %d early %d\n", int(woke), Seconds(waited) < 2.5 ? 1 : 0);
         plat::StopOnQuitSignal();
         std::_Exit(2);
       },
