@@ -279,6 +279,14 @@ TEST_F(XmlForeignFiles, OneBadValueLosesThatValueOnly) {
 }
 
 TEST_F(XmlForeignFiles, ABadItemOrTooFewItemsCostTheirArrayOnly) {
+  // The fixed array keeps the seven it holds; the next property is read.
+  const auto keepsSevenAndTheNextProperty = [](vix::Object* o) {
+    auto* sequences = As<vixtest::Sequences>(o);
+    ASSERT_NE(sequences, nullptr);
+    EXPECT_EQ(sequences->fixed[6], 7);
+    ASSERT_EQ(sequences->numbers.size(), 1u);
+    EXPECT_EQ(sequences->numbers[0], 4);
+  };
   const ReadCase cases[] = {
       {"an item that is no number",
        "<object type='XmlNode' id='0'>\n<property name='list' size='3'>\n"
@@ -297,13 +305,7 @@ TEST_F(XmlForeignFiles, ABadItemOrTooFewItemsCostTheirArrayOnly) {
        "<item>1</item><item>2</item><item>3</item><item>4</item><item>5</item><item>6</item>"
        "<item>7</item><item>8</item></property>\n<property name='Numbers' size='1'><item>4</item>"
        "</property></object>",
-       [](vix::Object* o) {
-         auto* sequences = As<vixtest::Sequences>(o);
-         ASSERT_NE(sequences, nullptr);
-         EXPECT_EQ(sequences->fixed[6], 7);
-         ASSERT_EQ(sequences->numbers.size(), 1u);
-         EXPECT_EQ(sequences->numbers[0], 4);
-       },
+       keepsSevenAndTheNextProperty,
        "ERROR: XMLDeserializer::[2] property 'Fixed': more items than the 7 the array holds: the 1 "
        "beyond them are dropped\n"},
       {"several items more than a fixed array holds",
@@ -311,13 +313,7 @@ TEST_F(XmlForeignFiles, ABadItemOrTooFewItemsCostTheirArrayOnly) {
        "<item>1</item><item>2</item><item>3</item><item>4</item><item>5</item><item>6</item>"
        "<item>7</item><item>8</item><item>9</item><item>10</item></property>\n"
        "<property name='Numbers' size='1'><item>4</item></property></object>",
-       [](vix::Object* o) {
-         auto* sequences = As<vixtest::Sequences>(o);
-         ASSERT_NE(sequences, nullptr);
-         EXPECT_EQ(sequences->fixed[6], 7);
-         ASSERT_EQ(sequences->numbers.size(), 1u);
-         EXPECT_EQ(sequences->numbers[0], 4);
-       },
+       keepsSevenAndTheNextProperty,
        "ERROR: XMLDeserializer::[2] property 'Fixed': more items than the 7 the array holds: the 3 "
        "beyond them are dropped\n"},
       {"an array without its size",
