@@ -114,7 +114,7 @@ TEST_F(PropArrayTest, ReadingAVectorTakesTheStoredSize) {
       {0, 0, 0, true},     // empties the vector
       {1, 1, 1, true},     // shrinks it
       {5, 5, 5, true},     // grows it before the items are read
-      {5, 3, 5, false},    // the missing items fail the read; fresh values stay
+      {5, 3, 3, false},    // the missing items fail the read; the vector holds those present
       {3000, 3000, 3000, true},
   };
   for (const Case& c : cases) {
@@ -130,15 +130,15 @@ TEST_F(PropArrayTest, ReadingAVectorTakesTheStoredSize) {
 }
 
 TEST_F(PropArrayTest, AHugeStoredSizeIsNotAllocatedBeforeItsItemsCome) {
-  const size_t step = IObjectArrayProperty::kFirstResizeStep;
+  constexpr size_t step = IObjectArrayProperty::kFirstResizeStep;
   struct Case {
     int32_t size;
     int items;
-    size_t count; // the size reached when the items stop
+    size_t count; // the items present: the sequence keeps no more
   } cases[] = {
-      {INT_MAX, 3, step},
-      {INT_MAX, 0, step},
-      {int32_t(3 * step), int(step + step / 2), 2 * step},
+      {INT_MAX, 3, 3},
+      {INT_MAX, 0, 0},
+      {int32_t(3 * step), int(step + step / 2), step + step / 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.items);

@@ -279,6 +279,14 @@ TEST_F(XmlForeignFiles, OneBadValueLosesThatValueOnly) {
 }
 
 TEST_F(XmlForeignFiles, ABadItemOrTooFewItemsCostTheirArrayOnly) {
+  // The fixed array keeps the seven it holds; the next property is read.
+  const auto keepsSevenAndTheNextProperty = [](vix::Object* o) {
+    auto* sequences = As<vixtest::Sequences>(o);
+    ASSERT_NE(sequences, nullptr);
+    EXPECT_EQ(sequences->fixed[6], 7);
+    ASSERT_EQ(sequences->numbers.size(), 1u);
+    EXPECT_EQ(sequences->numbers[0], 4);
+  };
   const ReadCase cases[] = {
       {"an item that is no number",
        "<object type='XmlNode' id='0'>\n<property name='list' size='3'>\n"
@@ -290,22 +298,24 @@ TEST_F(XmlForeignFiles, ABadItemOrTooFewItemsCostTheirArrayOnly) {
       {"fewer items than the stored size",
        "<object type='XmlNode' id='0'>\n<property name='list' size='5'>\n"
        "<item>1</item><item>2</item></property>\n<property name='count'>4</property></object>",
-       ListIs({1, 2, 0, 0, 0}, true),
+       ListIs({1, 2}, true),
        "ERROR: XMLDeserializer::[3] property 'list': an array of stored size 5 holds 2 items\n"},
       {"more items than a fixed array holds",
        "<object type='PropSequences' id='0'>\n<property name='Fixed' size='8'>"
        "<item>1</item><item>2</item><item>3</item><item>4</item><item>5</item><item>6</item>"
        "<item>7</item><item>8</item></property>\n<property name='Numbers' size='1'><item>4</item>"
        "</property></object>",
-       [](vix::Object* o) {
-         auto* sequences = As<vixtest::Sequences>(o);
-         ASSERT_NE(sequences, nullptr);
-         EXPECT_EQ(sequences->fixed[6], 7);
-         ASSERT_EQ(sequences->numbers.size(), 1u);
-         EXPECT_EQ(sequences->numbers[0], 4);
-       },
-       "ERROR: XMLDeserializer::[2] property 'Fixed': more items than the 7 the array holds: the "
-       "read fails rather than drop them\n"},
+       keepsSevenAndTheNextProperty,
+       "ERROR: XMLDeserializer::[2] property 'Fixed': more items than the 7 the array holds: the 1 "
+       "beyond them are dropped\n"},
+      {"several items more than a fixed array holds",
+       "<object type='PropSequences' id='0'>\n<property name='Fixed' size='9'>"
+       "<item>1</item><item>2</item><item>3</item><item>4</item><item>5</item><item>6</item>"
+       "<item>7</item><item>8</item><item>9</item><item>10</item></property>\n"
+       "<property name='Numbers' size='1'><item>4</item></property></object>",
+       keepsSevenAndTheNextProperty,
+       "ERROR: XMLDeserializer::[2] property 'Fixed': more items than the 7 the array holds: the 3 "
+       "beyond them are dropped\n"},
       {"an array without its size",
        "<object type='XmlNode' id='0'>\n<property name='list'><item>1</item></property>\n"
        "<property name='count'>4</property></object>",
@@ -362,6 +372,11 @@ TEST_F(XmlForeignFiles, BrokenStructureIsRefused) {
        "<?xml version='1.0' encoding='ISO-8859-1'?>\n<object type='XmlBox' id='0'/>",
        "ERROR: XMLDeserializer::[1] the top level: the XML declaration names the encoding "
        "'ISO-8859-1': object files are read as UTF-8 (ASCII is a part of it)\n"},
+      {"a UTF-16 file", std::string("\xFF\xFE<\0o\0b\0j\0", 10),
+       "ERROR: XMLDeserializer::[1] the top level: the file is UTF-16 (it starts with a UTF-16 byte-order "
+       "mark): object files are read as UTF-8\n"},
+      {"a UTF-16 file of the other byte order", std::string("\xFE\xFF\0<\0o\0b\0j", 10),
+       "the file is UTF-16"},
       {"a broken declaration", "<?xml version=1.0?><object type='XmlBox' id='0'/>",
        "the top level: a broken XML declaration: the value of 'version' is not in quotes\n"},
       {"a DOCTYPE", "<?xml version='1.0'?>\n<!DOCTYPE object>\n<object type='XmlBox' id='0'/>",

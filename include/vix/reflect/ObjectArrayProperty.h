@@ -22,8 +22,10 @@ public:
   // Reads the "size" attribute, resizes and reads the items (as many as the
   // sequence then holds). Items beyond the stored size are read too where
   // the sequence can grow (it is trimmed to the items that came); a kind that
-  // cannot grow refuses the first one with an error and fails the read, so
-  // no item is ever dropped without a word.
+  // cannot grow keeps what it holds and drops the rest with an error saying
+  // how many, so no item is ever dropped without a word. Fewer items than
+  // the stored size: the sequence holds those present (a fixed one keeps
+  // fresh values after them), with an error.
   bool Deserialize(IDeserializer& deserializer, Object* object) const override;
   bool Serialize(ISerializer& serializer, const Object* object) const override;
 

@@ -62,7 +62,9 @@ bool IObjectArrayProperty::Deserialize(IDeserializer& deserializer, Object* obje
   for (; index < count; ++index) {
     Command item(Command::EITEM);
     if (!deserializer.BeginCommand(item)) {
-      // Fewer items than the stored size: the rest keep fresh values.
+      // Fewer items than the stored size: a sequence that can shrink holds
+      // the items present, nothing made up; a fixed one keeps fresh values.
+      Resize(object, index);
       deserializer.Error("an array of stored size %d holds %zu items", stored, index);
       return false;
     }
@@ -91,10 +93,23 @@ bool IObjectArrayProperty::Deserialize(IDeserializer& deserializer, Object* obje
     }
     if (item.Type() != Command::EITEM || index == count) {
       deserializer.EndCommand(item);
-      if (item.Type() == Command::EITEM)
-        deserializer.Error("more items than the %zu the array holds: the read fails rather than "
-                           "drop them",
-                           count);
+      if (item.Type() == Command::EITEM) {
+        // A kind that cannot grow keeps the items it holds; the rest are
+        // read past and dropped, and the line says how many.
+        size_t dropped = 1;
+        for (;;) {
+          Command more(Command::EITEM);
+          if (!deserializer.BeginCommand(more))
+            break;
+          const bool isItem = more.Type() == Command::EITEM;
+          deserializer.EndCommand(more);
+          if (!isItem)
+            break;
+          ++dropped;
+        }
+        deserializer.Error("more items than the %zu the array holds: the %zu beyond them are dropped", count,
+                           dropped);
+      }
       result = false;
       break;
     }

@@ -675,6 +675,12 @@ bool XMLDeserializer::BeginCommand(Command& command) {
     }
     if (!MatchAndConsume(" < ")) {
       if (mpCurrentCommand == nullptr && !Skipping()) {
+        // A UTF-16 byte-order mark, either byte order.
+        const unsigned char* ahead = reinterpret_cast<const unsigned char*>(Ahead());
+        if (Have(2) >= 2 && ((ahead[0] == 0xFF && ahead[1] == 0xFE) || (ahead[0] == 0xFE && ahead[1] == 0xFF))) {
+          Error("the file is UTF-16 (it starts with a UTF-16 byte-order mark): object files are read as UTF-8");
+          return false;
+        }
         char found[48];
         Preview(found, sizeof(found));
         Error("expected an <object> element, found '%s'", found);
