@@ -67,7 +67,7 @@ TEST_F(MenuPageTest, LabelsAlignInsideTheirFrames) {
     EXPECT_FLOAT_EQ(Corner(drawn[0], 0, 0).mV, 0.25f); // the selected band
     EXPECT_FLOAT_EQ(Corner(drawn[1], 0, 1).mX, 220.0f + c.x);
     EXPECT_FLOAT_EQ(Corner(drawn[1], 0, 1).mY, 140.0f + c.y + kDecorativeLine); // its line
-    EXPECT_EQ(drawn[1].mVerts[0].mColor, mTarget.CColor4ToU32(MenuManager::GetSelectedItemColor()));
+    EXPECT_EQ(drawn[1].mColor.GetRGBAU32(), mTarget.CColor4ToU32(MenuManager::GetSelectedItemColor()));
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(MenuPageTest, AnOffCentrePageKeepsItsTitleCentredAndItsIconsOnThePage) {
   for (const CGlyphsRenderable& r : drawn) {
     if (r.mpTexture == icon->mpSprite->mpTexture && r.mDepth == 0.45f)
       image = &r;
-    if (r.mVerts[0].mColor == mTarget.CColor4ToU32({1, 0, 0, 1}) && r.mDepth == 0.45f)
+    if (r.mColor.GetRGBAU32() == mTarget.CColor4ToU32({1, 0, 0, 1}) && r.mDepth == 0.45f)
       caption = &r;
   }
   ASSERT_NE(image, nullptr);
