@@ -12,6 +12,7 @@
 #include "vix/lev2/gfx/gfxenums.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace tolv {
@@ -85,6 +86,10 @@ ProfileMenuItem::ProfileMenuItem(Menu* menu, vix::PoolString name, const TVector
     : MenuItem(menu, name, vix::AddPooledLiteral(""), EMENUALIGN_CENTER, EMENUALIGN_CENTER, position, size),
       miProfileIndex(index) {}
 
+namespace {
+constexpr size_t kMaxDeleteTitles = 8;
+} // namespace
+
 void ProfileMenuItem::HandleInput(const vix::lev2::InputState&) {
   if (MenuInputPressed(EMENUTRIGGER_SELECT)) {
     Application().GetProfile(unsigned(miProfileIndex));
@@ -97,6 +102,13 @@ void ProfileMenuItem::HandleInput(const vix::lev2::InputState&) {
     if (!MenuManager::PushMenu(vix::AddPooledLiteral("Delete Profile")))
       return;
     Menu* top = MenuManager::GetTopMenu();
+    // The page names the slot it deletes: "Profile 2: Delete Profile?". The
+    // texts live as long as the program, as a literal the pools may hold.
+    static std::string sTitles[kMaxDeleteTitles];
+    std::string& title = sTitles[size_t(miProfileIndex) % kMaxDeleteTitles];
+    title = std::string(vix::GetTranslatedString(16)) + " " + std::to_string(miProfileIndex + 1) + ": " +
+            vix::GetTranslatedString(25);
+    top->mTitle = vix::AddPooledLiteral(title.c_str());
     if (top->mItems.size() > 1)
       if (auto* confirm = dynamic_cast<CallbackMenuItem*>(top->mItems[1]))
         confirm->mpUserData = this;
