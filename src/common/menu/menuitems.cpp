@@ -12,7 +12,6 @@
 #include "vix/lev2/gfx/gfxenums.h"
 
 #include <cstdio>
-#include <string>
 #include <string_view>
 
 namespace tolv {
@@ -88,6 +87,7 @@ ProfileMenuItem::ProfileMenuItem(Menu* menu, vix::PoolString name, const TVector
 
 namespace {
 constexpr size_t kMaxDeleteTitles = 8;
+constexpr size_t kDeleteTitleSize = 160;
 } // namespace
 
 void ProfileMenuItem::HandleInput(const vix::lev2::InputState&) {
@@ -103,12 +103,13 @@ void ProfileMenuItem::HandleInput(const vix::lev2::InputState&) {
       return;
     Menu* top = MenuManager::GetTopMenu();
     // The page names the slot it deletes: "Profile 2: Delete Profile?". The
-    // texts live as long as the program, as a literal the pools may hold.
-    static std::string sTitles[kMaxDeleteTitles];
-    std::string& title = sTitles[size_t(miProfileIndex) % kMaxDeleteTitles];
-    title = std::string(vix::GetTranslatedString(16)) + " " + std::to_string(miProfileIndex + 1) + ": " +
-            vix::GetTranslatedString(25);
-    top->mTitle = vix::AddPooledLiteral(title.c_str());
+    // texts are static storage (no level's memory), as a literal the pools
+    // may hold for the program's life.
+    static char sTitles[kMaxDeleteTitles][kDeleteTitleSize];
+    char* title = sTitles[size_t(miProfileIndex) % kMaxDeleteTitles];
+    std::snprintf(title, kDeleteTitleSize, "%s %d: %s", vix::GetTranslatedString(16), int(miProfileIndex + 1),
+                  vix::GetTranslatedString(25));
+    top->mTitle = vix::AddPooledLiteral(title);
     if (top->mItems.size() > 1)
       if (auto* confirm = dynamic_cast<CallbackMenuItem*>(top->mItems[1]))
         confirm->mpUserData = this;
