@@ -147,6 +147,43 @@ TEST(SampleMenus, TheMenuFileHasThePagesTheGameOpens) {
   MenuManager::Reset();
 }
 
+// Every menu text fits the box it is drawn in, measured as the menus measure
+// it (the decorative font, the item's text scale) with 8 pixels to spare on
+// each side: the items' own texts and the slots' "New Game" in their frames,
+// the pages' titles across a 640-pixel screen (item boxes are pixels, so a
+// 1024 x 768 screen gives them the same room), and the level-end footer in
+// its 350-pixel panel.
+TEST(SampleMenus, EveryMenuTextFitsItsBox) {
+  English();
+  MenuManager::Reset();
+  const std::string printed = Printed([] { TolvMenuInit(); });
+  ASSERT_FALSE(Complains(printed)) << printed;
+  ASSERT_NE(MenuManager::GetCurrentFont(), nullptr);
+  int measured = 0;
+  for (const char* name : {"Main", "Level Select", "Delete Profile", "Pause", "Exit Confirm", "MenuPause",
+                           "Quit Confirm"}) {
+    tolv::Menu* menu = MenuManager::FindMenu(vix::AddPooledString(name));
+    ASSERT_NE(menu, nullptr) << name;
+    if (!menu->mTitle.empty()) {
+      EXPECT_LE(MenuManager::MeasureText(menu->mTitle.c_str(), 1.0f).x, 640.0f - 16.0f) << name;
+      ++measured;
+    }
+    for (int i = 0; i < int(menu->mItems.size()); ++i) {
+      tolv::MenuItem* item = menu->GetItem(i);
+      const bool slot = dynamic_cast<tolv::ProfileMenuItem*>(item) != nullptr;
+      const char* text = slot ? vix::GetTranslatedString(15) : item->mText.c_str();
+      if (text == nullptr || text[0] == 0)
+        continue;
+      const float width = MenuManager::MeasureText(text, item->mfTextScale).x;
+      EXPECT_LE(width, item->mSize.x - 16.0f) << name << ": \"" << text << "\" in " << item->mSize.x;
+      ++measured;
+    }
+  }
+  const char* footer = vix::GetTranslatedString(5);
+  EXPECT_LE(MenuManager::MeasureText(footer, 1.0f).x, 350.0f - 16.0f) << footer;
+  EXPECT_GT(measured, 12);
+}
+
 // ---- object files
 
 struct ObjectFile {

@@ -128,11 +128,11 @@ TEST_P(BakedFontText, DrawsItsGlyphPixelsInsideTheirRectanglesAndNothingElse) {
   widget.onDraw = [&](GfxTarget*) {
     CGlyphsRenderable* glyphs = renderer.QueueGlyphsRenderable();
     glyphs->meBlendingMode = EBLENDING_ALPHA;
-    // Yellow text (the colour word as the target reads it) in a magenta
-    // renderable: red on the screen.
-    glyphs->mColor = vix::TVector4<float>(1, 0, 1, 1);
+    // A red renderable: the text is red on the screen whatever colour word
+    // the emitter is given (its vertices are white).
+    glyphs->mColor = vix::TVector4<float>(1, 0, 0, 1);
     vix::EmitGlyphText(text.c_str(), glyphs, &renderer, *font, kX, kY, 0.0f, 1.0f,
-                       target->CColor4ToU32(vix::TVector4<float>(1, 1, 0, 1)));
+                       target->CColor4ToU32(vix::TVector4<float>(0, 1, 1, 1)));
     renderer.DrawQueue();
     pixels = vixtest::BackBufferPixels(kBakedW, kBakedH);
   };
@@ -157,7 +157,7 @@ TEST_P(BakedFontText, DrawsItsGlyphPixelsInsideTheirRectanglesAndNothingElse) {
       }
       EXPECT_TRUE(inside) << "lit pixel outside the glyphs at " << x << "," << y << ": " << std::hex
                           << pixel;
-      // Red text: the text's colour times the renderable's.
+      // Red text: the renderable's colour.
       EXPECT_GT((pixel >> 16) & 0xFFu, 0u) << x << "," << y << ": " << std::hex << pixel;
       EXPECT_EQ(pixel & 0xFFFFu, 0u) << x << "," << y << ": " << std::hex << pixel;
     }

@@ -92,7 +92,7 @@ TEST_F(EmitFixture, QuadCornersCoordinatesAndTheTextColour) {
     EXPECT_FLOAT_EQ(Vertex(r, 0, i).mZ, 0.25f);
     EXPECT_FLOAT_EQ(Vertex(r, 0, i).mU, u[i]);
     EXPECT_FLOAT_EQ(Vertex(r, 0, i).mV, v[i]);
-    EXPECT_EQ(Vertex(r, 0, i).mColor, 0x11223344u);
+    EXPECT_EQ(Vertex(r, 0, i).mColor, 0xFFFFFFFFu); // the colour word is not used
   }
 }
 

@@ -63,8 +63,10 @@ TEST_F(PanelFixture, NonEmptyTextGoesIntoOneAlphaBlendedRenderable) {
   EXPECT_EQ(r.mpTexture, font->GetPageTexture(0));
   EXPECT_FLOAT_EQ(r.mVerts[4 + 1].mX, 5 + 11 * 2.0f); // 'b' after 'A'
   EXPECT_FLOAT_EQ(r.mVerts[1].mY, 6 + 20 * 2.0f);
-  EXPECT_EQ(r.mVerts[0].mColor, 0x12345678u);
-  EXPECT_EQ(r.mVerts[11].mColor, 0x12345678u);
+  // The colour word tints the renderable; its vertices stay white.
+  EXPECT_EQ(r.mVerts[0].mColor, 0xFFFFFFFFu);
+  EXPECT_EQ(r.mVerts[11].mColor, 0xFFFFFFFFu);
+  EXPECT_EQ(r.mColor.GetRGBAU32(), 0x12345678u);
 }
 
 TEST_F(PanelFixture, ALineLongerThanTheSharedWideBufferIsCut) {

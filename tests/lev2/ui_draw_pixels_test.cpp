@@ -108,10 +108,8 @@ private:
 //
 // Layout: the viewport gives the tile its own x and width; the tile gives the
 // first box its width c = 40 and the second the rest after the 7-pixel bar:
-// "l" (0, 8, 40, 40), bar x 40..46 from y 8 to 48, "r" (47, 8, 17, 40).
-// A box draws its frame and name from (0, 0) of the space its parent draws in
-// (no group moves the model matrix while drawing), so both frames start at the
-// window's corner: "r" (0, 0)-(17, 40) over "l" (0, 0)-(40, 40).
+// "l" (0, 8, 40, 40), bar x 40..46 from y 8 to 48, "r" (47, 8, 17, 40). Each
+// box draws its frame, outline and name once, in its own rectangle.
 TEST_F(UIDrawPixels, ATileShowsItsBoxesBarAndOutlinesAtTheirWindowPixels) {
   CUIViewport root("root", 0, 0, kPixW, kPixH, V3(0, 0, 0), 1.0f);
   CUITile tile("tile", 0, 8, kPixW, 40, CUITile::ETYPE_VERTICAL_BAR);
@@ -134,55 +132,52 @@ TEST_F(UIDrawPixels, ATileShowsItsBoxesBarAndOutlinesAtTheirWindowPixels) {
   GfxEnv::GetRef()->SetColor(V4(0, 1, 0, 1)); // the viewport's diagonals
   const PixFrame f = PixDrawFrame(root);
 
-  // The names, centred with the debug font's 6-pixel cells, 4 pixels down:
-  // "r" at 17/2 - 3 = 5, "l" at 40/2 - 3 = 17, each glyph its whole cell.
-  auto inName = [](int x, int y) { return y >= 4 && y < 16 && ((x >= 5 && x < 11) || (x >= 17 && x < 23)); };
+  // The names, centred with the debug font's 6-pixel cells, 4 pixels below
+  // each box's top: "l" at 0 + 40/2 - 3 = 17, "r" at 47 + 17/2 - 3 = 52; each
+  // glyph its whole cell, once.
+  auto inName = [](int x, int y) { return y >= 12 && y < 24 && ((x >= 17 && x < 23) || (x >= 52 && x < 58)); };
   for (int y = 0; y < kPixH; ++y)
     for (int x = 0; x < kPixW; ++x)
       EXPECT_EQ(f.At(x, y) == kPixWhite, inName(x, y)) << x << "," << y << ": " << std::hex << f.At(x, y);
 
-  for (int y = 0; y < 39; ++y) {
-    // "r": the grey gradient, its right edge in medium grey.
-    for (int x = 0; x < 16; ++x)
-      if (!inName(x, y)) {
-        EXPECT_TRUE(PixIdleGradient(f.At(x, y))) << x << "," << y << ": " << std::hex << f.At(x, y);
-      }
-    EXPECT_TRUE(PixNear(f.At(16, y), kPixGrey)) << y << ": " << std::hex << f.At(16, y);
-    // "l" beyond it: the highlight gradient in red, its right edge in
-    // medium grey.
-    for (int x = 17; x < 39; ++x)
+  for (int y = 9; y < 47; ++y) {
+    // "l": the highlight gradient in red, its right edge in medium grey (the
+    // fill of a flush goes down after its lines and covers the left edges).
+    for (int x = 1; x < 39; ++x)
       if (!inName(x, y)) {
         EXPECT_EQ(f.At(x, y), 0xFF0000u) << x << "," << y << ": " << std::hex << f.At(x, y);
       }
     EXPECT_TRUE(PixNear(f.At(39, y), kPixGrey)) << y << ": " << std::hex << f.At(39, y);
+    // "r": the grey gradient in its own frame, its right edge medium grey.
+    for (int x = 48; x < 63; ++x)
+      if (!inName(x, y)) {
+        EXPECT_TRUE(PixIdleGradient(f.At(x, y))) << x << "," << y << ": " << std::hex << f.At(x, y);
+      }
+    EXPECT_TRUE(PixNear(f.At(63, y), kPixGrey)) << y << ": " << std::hex << f.At(63, y);
   }
-  // Both boxes' bottom edges in black along y = 40.
-  for (int x = 0; x < 39; ++x)
-    EXPECT_EQ(f.At(x, 39), kPixBlack) << x;
+  // Both boxes' bottom edges in black along their bottom row.
+  for (int x = 1; x < 39; ++x)
+    EXPECT_EQ(f.At(x, 47), kPixBlack) << x;
+  for (int x = 48; x < 63; ++x)
+    EXPECT_EQ(f.At(x, 47), kPixBlack) << x;
 
-  // The bar: filled medium grey over x 40..45 from y 8 down; of its black
-  // outline the top edge (y = 8, row 7) and the left edge below the boxes
-  // (x = 40, column 39) show: the fill goes down after the lines of its
-  // flush and covers the rest.
+  // The bar between them: filled medium grey over x 40..45 below its black
+  // top edge.
   for (int x = 40; x < 46; ++x) {
     EXPECT_EQ(f.At(x, 7), kPixBlack) << x;
-    for (int y : {8, 20, 47})
+    for (int y : {8, 20, 46})
       EXPECT_TRUE(PixNear(f.At(x, y), kPixGrey)) << x << "," << y << ": " << std::hex << f.At(x, y);
   }
-  for (int y = 40; y < kPixH; ++y)
-    EXPECT_EQ(f.At(39, y), kPixBlack) << y;
 
-  // The viewport: filled medium grey over the clear colour, with its
-  // diagonals in the environment colour where the tile leaves it: the one
-  // from the top right corner reaches y = 6 at x = 56, the one from the top
-  // left corner y = 42.
-  EXPECT_TRUE(PixNear(f.At(50, 20), kPixGrey)) << std::hex << f.At(50, 20);
-  EXPECT_TRUE(PixNear(f.At(20, 44), kPixGrey)) << std::hex << f.At(20, 44);
-  for (int diagonal_y : {6, 42}) {
+  // The viewport above the tile: filled medium grey with its diagonals in
+  // the environment colour: the one from the top right corner passes y = 2
+  // near x = 61, the one from the top left corner near x = 2.
+  EXPECT_TRUE(PixNear(f.At(30, 3), kPixGrey)) << std::hex << f.At(30, 3);
+  for (int diagonal_x : {2, 61}) {
     bool green = false;
-    for (int y = diagonal_y - 2; y <= diagonal_y + 2; ++y)
-      green = green || f.At(56, y) == kPixGreen;
-    EXPECT_TRUE(green) << "diagonal near 56," << diagonal_y;
+    for (int x = diagonal_x - 2; x <= diagonal_x + 2; ++x)
+      green = green || f.At(x, 2) == kPixGreen;
+    EXPECT_TRUE(green) << "diagonal near " << diagonal_x << ",2";
   }
 }
 

@@ -261,11 +261,11 @@ TEST_F(TileFixture, HitAreasPressAndRelease) {
   EXPECT_FALSE(down.IsPressed());
 }
 
-TEST_F(TileFixture, DrawingShowsTheBarInItsStateAndTheChildrenTwice) {
+TEST_F(TileFixture, DrawingShowsTheBarInItsStateAndTheChildrenOnce) {
   across.resize();
   across.draw(&target); // the bar is flushed before the children draw
-  // The children's gradient boxes: each box twice.
-  EXPECT_EQ(Quads().GetNumVertices(), 4 * 6);
+  // The children's gradient boxes: each box once.
+  EXPECT_EQ(Quads().GetNumVertices(), 2 * 6);
   EXPECT_EQ(target.GetCurMaterial(), UIMaterial());
 }
 
@@ -289,10 +289,15 @@ TEST(UITileDeathTest, ChildrenAreCheckedAndUnknownTypesStop) {
 TEST_F(UITest, ABoxDrawsItsGradientWithALitTopAndRight) {
   CUIBox box("box", 40, 50, 30, 20);
   box.draw(&target);
+  // In the box's own rectangle: its corner (40, 50), its far corner (70, 70).
   ASSERT_EQ(Quads().GetNumVertices(), 6);
-  EXPECT_EQ(Quads().GetVertices()[1].mX, 30);
-  EXPECT_EQ(Quads().GetVertices()[1].mY, 20);
+  EXPECT_EQ(Quads().GetVertices()[1].mX, 70);
+  EXPECT_EQ(Quads().GetVertices()[1].mY, 70);
   ASSERT_EQ(Lines().GetNumVertices(), 8);
+  EXPECT_EQ(Lines().GetVertices()[0].mX, 40);
+  EXPECT_EQ(Lines().GetVertices()[0].mY, 50);
+  EXPECT_EQ(Lines().GetVertices()[3].mX, 70);
+  EXPECT_EQ(Lines().GetVertices()[3].mY, 70);
   const uint32_t grey = V4::MediumGrey().GetRGBAU32(), black = V4::Black().GetRGBAU32();
   const uint32_t colors[8] = {grey, grey, grey, grey, black, black, black, black};
   for (int i = 0; i < 8; ++i)
@@ -303,9 +308,9 @@ TEST_F(UITest, ABoxDrawsItsGradientWithALitTopAndRight) {
 }
 
 // The name goes to the current debug font, centred by the manager's character
-// width and 4 pixels down, in the target's modulation colour. A plain widget's
-// UI matrix moves nothing: like its frame, the name is placed from (0, 0)
-// plus whatever translation the model matrix already holds.
+// width and 4 pixels down, in the target's modulation colour. The box's UI
+// matrix moves it to the box's place, on top of whatever translation the model
+// matrix already holds.
 TEST_F(UITest, ABoxQueuesItsNameCentredInTheCurrentFont) {
   CFont* font = CFontMan::GetRef().GetCurrentFont();
   ASSERT_NE(font, nullptr);
@@ -320,11 +325,11 @@ TEST_F(UITest, ABoxQueuesItsNameCentredInTheCurrentFont) {
   target.PopModColor();
   const FontVertexBuffer& glyphs = *font->GetVertexBuffer();
   ASSERT_EQ(glyphs.GetNumVertices(), 12);
-  // x = 31/2 - (6 x 2)/2 = 9, moved by the model translation (3, 5); the
-  // first vertex is each cell's top left.
-  EXPECT_EQ(glyphs.GetVertices()[0].mX, 12);
-  EXPECT_EQ(glyphs.GetVertices()[0].mY, 9);
-  EXPECT_EQ(glyphs.GetVertices()[6].mX, 18);
+  // x = 31/2 - (6 x 2)/2 = 9 from the box's corner (40, 50), moved by the
+  // model translation (3, 5); the first vertex is each cell's top left.
+  EXPECT_EQ(glyphs.GetVertices()[0].mX, 52);
+  EXPECT_EQ(glyphs.GetVertices()[0].mY, 59);
+  EXPECT_EQ(glyphs.GetVertices()[6].mX, 58);
   EXPECT_EQ(glyphs.GetVertices()[0].mColor, V4(1, 0.5f, 0, 1).GetABGRU32());
   // A flush draws the queued name and empties the queue.
   target.ImmQueFlush();

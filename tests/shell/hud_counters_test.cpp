@@ -177,7 +177,8 @@ TEST_F(HudCountersTest, ACounterDrawsItsIconAndItsNumberBottomAlignedAtTruncated
     EXPECT_FLOAT_EQ(Vertex(text, 0, 1).mX, left);
     EXPECT_FLOAT_EQ(Vertex(text, 0, 1).mY, top + 20); // standing on the icon's bottom
     EXPECT_FLOAT_EQ(Vertex(text, 1, 1).mX, left + 10);
-    EXPECT_EQ(Vertex(text, 0, 0).mColor, mTarget.CColor4ToU32(vix::TVector4<float>(1, 0, 0, 1)));
+    EXPECT_EQ(Vertex(text, 0, 0).mColor, 0xFFFFFFFFu);
+    EXPECT_EQ(text.mColor, vix::TVector4<float>(1, 0, 0, 1));
     EXPECT_FLOAT_EQ(Vertex(text, 0, 0).mZ, 0.7f);
   }
 }
@@ -384,7 +385,8 @@ TEST_F(HudCountersTest, HudTextsAreDataAndLongOnesGoOnInFurtherRenderables) {
   ASSERT_EQ(formats.size(), 1u);
   EXPECT_EQ(formats[0].miNumQuads, 6);
   EXPECT_EQ(formats[0].meBlendingMode, vix::lev2::EBLENDING_ALPHA);
-  EXPECT_EQ(Vertex(formats[0], 0, 0).mColor, 0x12345678u);
+  EXPECT_EQ(Vertex(formats[0], 0, 0).mColor, 0xFFFFFFFFu);
+  EXPECT_EQ(formats[0].mColor.GetRGBAU32(), 0x12345678u);
   const std::string text(200, 'x');
   DrawHudText(text.c_str(), &mRenderer, font, 0, 0, 0.7f, 1.0f, 0xffffffffu);
   auto& drawn = mRenderer.Flush();

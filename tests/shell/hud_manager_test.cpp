@@ -254,7 +254,8 @@ TEST_F(HudManagerTest, TheNoSkipNoticeIsItsIconAndTextOneInRedAndNothingElse) {
   EXPECT_EQ(text.meBlendingMode, vix::lev2::EBLENDING_ALPHA);
   EXPECT_EQ(text.miNumQuads, 6); // "text 1"
   const uint32_t red = mTarget.CColor4ToU32(vix::TVector4<float>(1, 0, 0, 1));
-  EXPECT_EQ(Vertex(text, 0, 0).mColor, red);
+  EXPECT_EQ(Vertex(text, 0, 0).mColor, 0xffffffffu);
+  EXPECT_EQ(text.mColor.GetRGBAU32(), red); // the renderable's tint
   EXPECT_FLOAT_EQ(Vertex(text, 0, 0).mZ, 0.1f);
   // Scale 0.75 on a 20-unit line: the text's box is 15 high, centred on 27,
   // and its glyphs stand on the box's bottom line.

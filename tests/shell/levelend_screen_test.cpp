@@ -128,7 +128,10 @@ TEST_F(LevelEndTest, ThePanelShowsTheWorldsResultsBesideTheBestAtThePlacesGiven)
   vix::lev2::CTexture* page = MenuManager::GetDecorativeFont()->GetPageTexture(0);
 
   // Texts: the renderable, the first glyph's top-left corner (its line runs
-  // 20 below), the glyph count and the colour word. Texts are 10 per glyph.
+  // 20 below), the glyph count and the colour word, which tints the
+  // renderable (the vertices are white). The best figures are an opaque gold.
+  // Texts are 10 per glyph.
+  const uint32_t kGold = mTarget.CColor4ToU32(vix::TVector4<float>(1.0f, 0.85f, 0.3f, 1.0f));
   struct Text {
     int index;
     float x, y;
@@ -137,8 +140,8 @@ TEST_F(LevelEndTest, ThePanelShowsTheWorldsResultsBesideTheBestAtThePlacesGiven)
   };
   for (const Text& t : {Text{0, 290, 65, 6, 0xFFFFFFFFu}, Text{2, 220, 155, 6, 0xFFFFFFFFu},
                         Text{3, 360, 155, 6, 0xFFFFFFFFu}, Text{7, 225, 230, 5, 0xFFFFFFFFu},
-                        Text{8, 365, 230, 5, 0x0FFFFFFFu}, Text{11, 220, 305, 3, 0xFFFFFFFFu},
-                        Text{12, 360, 305, 3, 0x0FFFFFFFu}, Text{13, 290, 380, 6, 0xFFFFFFFFu}}) {
+                        Text{8, 365, 230, 5, kGold}, Text{11, 220, 305, 3, 0xFFFFFFFFu},
+                        Text{12, 360, 305, 3, kGold}, Text{13, 290, 380, 6, 0xFFFFFFFFu}}) {
     SCOPED_TRACE(t.index);
     const CGlyphsRenderable& r = drawn[size_t(t.index)];
     EXPECT_EQ(r.mpTexture, page);
@@ -146,7 +149,9 @@ TEST_F(LevelEndTest, ThePanelShowsTheWorldsResultsBesideTheBestAtThePlacesGiven)
     ASSERT_EQ(r.miNumQuads, t.glyphs);
     EXPECT_FLOAT_EQ(Vertex(r, 0, 1).mX, t.x);
     EXPECT_FLOAT_EQ(Vertex(r, 0, 1).mY, t.y + 20);
-    EXPECT_EQ(Vertex(r, 0, 0).mColor, t.color);
+    EXPECT_EQ(Vertex(r, 0, 0).mColor, 0xFFFFFFFFu);
+    EXPECT_EQ(mTarget.CColor4ToU32(r.mColor), t.color);
+    EXPECT_EQ(r.mColor.w, 1.0f);
     EXPECT_FLOAT_EQ(Vertex(r, 0, 0).mZ, 0.7f);
   }
 

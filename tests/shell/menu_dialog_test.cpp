@@ -127,7 +127,7 @@ TEST_F(MenuDialogTest, ATwoButtonBoxWithASplitMessage) {
   EXPECT_FLOAT_EQ(Corner(*texts[0], 0, 1).mY, 40.0f + kPlainLine);
   EXPECT_FLOAT_EQ(Corner(*texts[0], 3, 1).mY, 40.0f + 2 * kPlainLine);
   EXPECT_EQ(texts[0]->miNumQuads, 11);
-  EXPECT_EQ(texts[0]->mVerts[0].mColor, red);
+  EXPECT_EQ(texts[0]->mColor.GetRGBAU32(), red);
   EXPECT_FLOAT_EQ(Corner(*texts[1], 0, 1).mY, 40.0f + 3 * kPlainLine);
   EXPECT_EQ(texts[1]->miNumQuads, 2);
   EXPECT_FLOAT_EQ(texts[1]->mDepth, 0.25f);
@@ -170,7 +170,7 @@ TEST_F(MenuDialogTest, ExtraTextsAndButtonsByType) {
       EXPECT_FLOAT_EQ(Corner(drawn[1], 0, 0).mV, 0.25f); // its one button is always selected
     }
     if (c.type == 5) {
-      EXPECT_EQ(Texts(drawn)[1]->mVerts[0].mColor, 0xffffffffu);
+      EXPECT_EQ(Texts(drawn)[1]->mColor.GetRGBAU32(), 0xffffffffu);
     }
     MenuManager::GetDialog()->mbOpen = false;
   }

@@ -265,7 +265,7 @@ TEST_F(MenuItemsTest, AValueItemPassesDevice0sInputAndDrawsItsValueBesideTheLabe
   const tolv::MenuRect r = options->GetScreenRect(&mRenderer);
   const float x = float(r.left) + 0.05f * float(r.width) + 200.0f;
   EXPECT_FLOAT_EQ(Corner(drawn[2], 0, 1).mX, x);
-  EXPECT_EQ(drawn[2].mVerts[0].mColor, mTarget.CColor4ToU32(MenuManager::GetSelectedItemColor()));
+  EXPECT_EQ(drawn[2].mColor.GetRGBAU32(), mTarget.CColor4ToU32(MenuManager::GetSelectedItemColor()));
 
   options->GetItem(1)->Draw(&mRenderer);
   EXPECT_EQ(mRenderer.Flush().size(), 3u); // frame, bar and knob (no label)

@@ -5,6 +5,8 @@
 
 #include "common/menu/menudialog.h"
 
+#include "vix/Localization/LocalizationManager.h"
+
 #include "vix/lev2/gfx/font/font.h"
 #include "vix/lev2/input/input_manager.h"
 
@@ -174,6 +176,9 @@ TEST_F(MenuManagerTest, DeletingAProfileGoesThroughItsConfirmationPage) {
   Frame({129});
   Frame({179});
   EXPECT_EQ(StackNames(), (Strings{"Main", "Delete Profile"}));
+  // The page's title names the slot (the second).
+  EXPECT_EQ(std::string(Page("Delete Profile")->mTitle.c_str()), std::string(vix::GetTranslatedString(16)) + " 2: " +
+                                                vix::GetTranslatedString(25));
   auto* confirm = dynamic_cast<tolv::CallbackMenuItem*>(Page("Delete Profile")->GetItem(1));
   EXPECT_EQ(confirm->mpUserData, Page("Main")->GetItem(1));
   Frame({129});

@@ -67,8 +67,36 @@ TEST_F(MenuPageTest, LabelsAlignInsideTheirFrames) {
     EXPECT_FLOAT_EQ(Corner(drawn[0], 0, 0).mV, 0.25f); // the selected band
     EXPECT_FLOAT_EQ(Corner(drawn[1], 0, 1).mX, 220.0f + c.x);
     EXPECT_FLOAT_EQ(Corner(drawn[1], 0, 1).mY, 140.0f + c.y + kDecorativeLine); // its line
-    EXPECT_EQ(drawn[1].mVerts[0].mColor, mTarget.CColor4ToU32(MenuManager::GetSelectedItemColor()));
+    EXPECT_EQ(drawn[1].mColor.GetRGBAU32(), mTarget.CColor4ToU32(MenuManager::GetSelectedItemColor()));
   }
+}
+
+// A text wider than its box (a long translation) is cut to the whole
+// characters that fit inside the box less its 16-pixel margin, in every
+// alignment: 8 of the 10-pixel glyphs in a 100-pixel box.
+TEST_F(MenuPageTest, ATextLongerThanItsBoxIsCutToFitInside) {
+  for (const char* halign : {"Left", "Center", "Right"}) {
+    SCOPED_TRACE(halign);
+    MenuManager::Reset();
+    tolv::Menu* page =
+        Read(std::string(R"(<Menu Name="Test" PosX="320" PosY="240" ExtX="200" ExtY="200"><PopMenuItem Text="abc" PosX="64" PosY="96" ExtX="100" ExtY="40" HAlign=")") +
+             halign + "\"/></Menu>");
+    tolv::MenuItem* item = page->GetItem(0);
+    item->mText = vix::AddPooledString("abcdefghijklmnopqrstuvwxyz");
+    item->Draw(&mRenderer);
+    auto& drawn = mRenderer.Flush();
+    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_EQ(drawn[1].miNumQuads, 8);
+    for (int q = 0; q < drawn[1].miNumQuads; ++q) {
+      EXPECT_GE(Corner(drawn[1], q, 0).mX, 240.0f) << q;
+      EXPECT_LE(Corner(drawn[1], q, 2).mX, 340.0f) << q;
+    }
+  }
+  // Cuts fall between whole UTF-8 characters; an empty or fitting text stays.
+  EXPECT_EQ(tolv::FitMenuText("abc\xc3\xa9", 1.0f, 25.0f), "ab");
+  EXPECT_EQ(tolv::FitMenuText("abc", 1.0f, 30.0f), "abc");
+  EXPECT_EQ(tolv::FitMenuText("", 1.0f, 0.0f), "");
+  EXPECT_EQ(tolv::FitMenuText("abc", 1.0f, 5.0f), "");
 }
 
 TEST_F(MenuPageTest, TheMainPageTakesTheLeftHalfWithItsBarsTitleAndBackground) {
@@ -142,7 +170,7 @@ TEST_F(MenuPageTest, AnOffCentrePageKeepsItsTitleCentredAndItsIconsOnThePage) {
   for (const CGlyphsRenderable& r : drawn) {
     if (r.mpTexture == icon->mpSprite->mpTexture && r.mDepth == 0.45f)
       image = &r;
-    if (r.mVerts[0].mColor == mTarget.CColor4ToU32({1, 0, 0, 1}) && r.mDepth == 0.45f)
+    if (r.mColor.GetRGBAU32() == mTarget.CColor4ToU32({1, 0, 0, 1}) && r.mDepth == 0.45f)
       caption = &r;
   }
   ASSERT_NE(image, nullptr);

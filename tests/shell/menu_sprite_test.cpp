@@ -145,8 +145,10 @@ TEST_F(SpriteTest, TextHangsFromItsCornerAndANewlineGoesBackOneScaledLineDown) {
   ASSERT_EQ(pens.size(), 2u);
   EXPECT_EQ(pens[0], std::make_pair(100.0f, 50.0f + kDecorativeLine * 0.5f));
   EXPECT_EQ(pens[1], std::make_pair(100.0f, 50.0f + kDecorativeLine));
+  // White vertices; the colour word tints the renderable.
   for (int k = 0; k < 8; ++k)
-    EXPECT_EQ(drawn[0].mVerts[k].mColor, 0x11223344u);
+    EXPECT_EQ(drawn[0].mVerts[k].mColor, 0xFFFFFFFFu);
+  EXPECT_EQ(drawn[0].mColor.GetRGBAU32(), 0x11223344u);
   EXPECT_FLOAT_EQ(drawn[0].mVerts[0].mZ, 0.4f);
 }
 
@@ -176,7 +178,8 @@ TEST_F(SpriteTest, LongTextsGoOnInFurtherRenderablesUpToTheSharedBuffer) {
     for (const CGlyphsRenderable& r : drawn) {
       EXPECT_EQ(r.mpTexture, MenuManager::GetDecorativeFont()->GetPageTexture(0));
       EXPECT_EQ(r.meBlendingMode, vix::lev2::EBLENDING_ALPHA);
-      EXPECT_EQ(r.mVerts[0].mColor, 0xff00ff00u);
+      EXPECT_EQ(r.mVerts[0].mColor, 0xFFFFFFFFu);
+      EXPECT_EQ(r.mColor.GetRGBAU32(), 0xff00ff00u);
     }
   }
 }

@@ -45,6 +45,47 @@ void WavDescription::AddTone(float hz, float amplitude, int frames, unsigned mas
     }
 }
 
+void WavDescription::MixNote(float hz, float amplitude, size_t start, int frames, unsigned mask) {
+  if (frames <= 0)
+    return;
+  const size_t end = start + size_t(frames);
+  if (Frames() < end)
+    samples.resize(end * size_t(channels), 0.0f);
+  const double attack = std::fmin(0.010 * rate, frames / 4.0);
+  const double release = std::fmin(0.040 * rate, frames / 3.0);
+  for (int f = 0; f < frames; ++f) {
+    const double t = double(f) / double(rate);
+    const double rise = std::fmin(1.0, double(f) / attack);
+    const double fall = std::fmin(1.0, double(frames - f) / release);
+    const double body = 0.65 + 0.35 * std::exp(-4.0 * t);
+    const double phase = 2.0 * M_PI * hz * t;
+    const double wave = (std::sin(phase) + 0.2 * std::sin(2.0 * phase)) / 1.2;
+    const float v = float(amplitude * rise * fall * body * wave);
+    for (int k = 0; k < channels; ++k)
+      if ((mask >> k) & 1u)
+        samples[(start + size_t(f)) * size_t(channels) + size_t(k)] += v;
+  }
+}
+
+double NoteFrequency(const std::string& name) {
+  if (name == "-")
+    return 0.0;
+  static const int kSteps[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G from C
+  if (name.size() < 2 || name[0] < 'A' || name[0] > 'G')
+    return -1.0;
+  int step = kSteps[name[0] - 'A'];
+  size_t i = 1;
+  if (name[i] == '#' || name[i] == 'b') {
+    step += name[i] == '#' ? 1 : -1;
+    ++i;
+  }
+  if (i + 1 != name.size() || name[i] < '0' || name[i] > '8')
+    return -1.0;
+  const int octave = name[i] - '0';
+  const int fromA4 = (octave - 4) * 12 + step - 9;
+  return 440.0 * std::pow(2.0, double(fromA4) / 12.0);
+}
+
 void WavDescription::AddSilence(int frames) { samples.insert(samples.end(), size_t(frames) * size_t(channels), 0.0f); }
 
 std::vector<unsigned char> BuildWav(const WavDescription& wav) {
@@ -172,6 +213,42 @@ bool ParseWavDescription(std::istream& in, WavDescription& out, std::string& err
           mask |= 1u << (std::atoi(item.c_str()) & 7);
       }
       out.AddTone(float(n[0]), float(n[1]), int(n[2]), mask);
+    } else if (keyword == "voice") {
+      if (args.size() < 4 || std::isnan(n[0]) || n[0] < 1 || n[0] > 4.0 * out.rate || std::isnan(n[1]) || n[1] < 0 ||
+          n[1] > 1)
+        return fail("voice needs a beat length in frames (up to 4 seconds), an amplitude 0..1, channels and notes");
+      unsigned mask = 0;
+      std::istringstream list(args[2]);
+      for (std::string item; std::getline(list, item, ',');) {
+        const int k = std::atoi(item.c_str());
+        if (item.size() != 1 || item[0] < '0' || item[0] > '9' || k >= out.channels)
+          return fail("voice channels are channel numbers of the file, as 0,1");
+        mask |= 1u << k;
+      }
+      size_t at = out.sectionStart;
+      for (size_t i = 3; i < args.size(); ++i) {
+        std::string name = args[i];
+        double beats = 1.0;
+        const size_t star = name.find('*');
+        if (star != std::string::npos) {
+          if (!Number(name.substr(star + 1), beats) || beats <= 0 || beats > 64)
+            return fail("a note lasts more than 0 and at most 64 beats: \"" + args[i] + "\"");
+          name = name.substr(0, star);
+        }
+        const double hz = NoteFrequency(name);
+        if (hz < 0)
+          return fail("not a note: \"" + args[i] + "\"");
+        const int frames = int(std::lround(beats * n[0]));
+        if (hz > 0)
+          out.MixNote(float(hz), float(n[1]), at, frames, mask);
+        at += size_t(frames);
+      }
+      if (out.Frames() < at)
+        out.samples.resize(at * size_t(out.channels), 0.0f);
+    } else if (keyword == "section") {
+      if (!args.empty())
+        return fail("section takes nothing");
+      out.sectionStart = out.Frames();
     } else if (keyword == "silence") {
       if (args.size() != 1 || std::isnan(n[0]) || n[0] < 0)
         return fail("silence needs a frame count");

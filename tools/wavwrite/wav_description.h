@@ -6,6 +6,17 @@
 //                                          listed channels (all by default)
 //   silence <frames>
 //   cue <frame> <label>                    a cue point named by a "labl" entry
+//   voice <beat frames> <amplitude> <channels 0,1,..> <note>...
+//                                          one voice of a tune, mixed from the
+//                                          start of the current section
+//   section                                later voices start at the end of
+//                                          what is written so far
+//
+// A note is a name and an octave ("C4", "F#3", "Bb2", A4 = 440 Hz) or "-"
+// for a rest, lasting one beat or "*n" beats ("G3*2"). Every note is shaped:
+// a 10 ms attack from silence, a gentle decay and a release back to silence
+// at its end (40 ms, or a third of a short note), so that no note starts or
+// stops with a click; the sine carries a little of its second harmonic.
 //
 //   # an MP3 file of silent frames
 //   mp3 rate 44100 channels 2 frames <count>
@@ -39,7 +50,15 @@ struct WavDescription {
   // Appends a sine in the channels of the mask (bit k: channel k).
   void AddTone(float hz, float amplitude, int frames, unsigned mask = ~0u);
   void AddSilence(int frames);
+  // Mixes (adds) one shaped note into the channels of the mask from the
+  // frame, growing the samples as needed.
+  void MixNote(float hz, float amplitude, size_t start, int frames, unsigned mask);
+  size_t sectionStart = 0; // where the voices of the current section begin
 };
+
+// The frequency of a note name ("A4" 440 Hz, "C#5", "Bb2"); 0 for a rest
+// ("-"); -1 for a name that is not a note.
+double NoteFrequency(const std::string& name);
 
 std::vector<unsigned char> BuildWav(const WavDescription& wav);
 std::vector<unsigned char> BuildSilentMp3(int rate, int channels, int frames);

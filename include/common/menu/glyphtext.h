@@ -2,8 +2,8 @@
 // the top-left corner of the text, so that a text measured as its width and
 // one line height fills the box its caller centres or aligns. Glyphs stand
 // on their line (piece offsets are from the line), so the first line runs one
-// scaled line height below y. Each glyph's quad is added at the depth, scale
-// and colour word given, and the pen moves right by the glyph's advance times
+// scaled line height below y. Each glyph's quad is added white at the depth
+// and scale given (the renderable's colour tints the text), and the pen moves right by the glyph's advance times
 // the scale; a newline returns it to x one scaled line height further down.
 //
 // A text is not bounded by one renderable: when the renderable is full the
@@ -22,7 +22,7 @@ namespace detail {
 
 template <typename TextureType>
 void EmitScreenGlyphs(CGlyphsRenderable* renderable, const vix::TFont<TextureType>& font, const char16_t* text,
-                      float x, float y, float depth, float scale, uint32_t color, Renderer* renderer) {
+                      float x, float y, float depth, float scale, Renderer* renderer) {
   VIX_ASSERT_MSG(font.GetNumPageTextures() > 0, "NOOB (iNdex Out Of Bounds)");
   TextureType* page = font.GetPageTexture(0);
   SetGlyphPage(*renderable, reinterpret_cast<CTexture*>(page));
@@ -49,7 +49,7 @@ void EmitScreenGlyphs(CGlyphsRenderable* renderable, const vix::TFont<TextureTyp
         SetGlyphPage(*renderable, reinterpret_cast<CTexture*>(page));
       }
       AddGlyphQuads(renderer, renderable, glyph, scale, penx + offset.x * scale, peny + offset.y * scale, depth,
-                    color, 1.0f / float(page->GetWidth()), 1.0f / float(page->GetHeight()));
+                    0xFFFFFFFFu, 1.0f / float(page->GetWidth()), 1.0f / float(page->GetHeight()));
     }
     if (character != nullptr)
       penx += float(character->miAdvance) * scale;
@@ -58,18 +58,21 @@ void EmitScreenGlyphs(CGlyphsRenderable* renderable, const vix::TFont<TextureTyp
 
 } // namespace detail
 
-// The menus' text emitter.
+// The menus' text emitter: the colour word becomes the renderable's colour.
 template <typename TextureType>
 void EmitGlyphText_Menu(CGlyphsRenderable* renderable, const vix::TFont<TextureType>& font, const char16_t* text,
                         float x, float y, float depth, float scale, uint32_t color, Renderer* renderer) {
-  detail::EmitScreenGlyphs(renderable, font, text, x, y, depth, scale, color, renderer);
+  renderable->mColor = vix::GlyphTextTint(renderer, color);
+  detail::EmitScreenGlyphs(renderable, font, text, x, y, depth, scale, renderer);
 }
 
-// The heads-up display's text emitter: laid out as the menus' texts.
+// The heads-up display's text emitter: laid out and tinted as the menus'
+// texts.
 template <typename TextureType>
 void EmitGlyphText_Hud(CGlyphsRenderable* renderable, const vix::TFont<TextureType>& font, const char16_t* text,
                        float x, float y, float depth, float scale, uint32_t color, Renderer* renderer) {
-  detail::EmitScreenGlyphs(renderable, font, text, x, y, depth, scale, color, renderer);
+  renderable->mColor = vix::GlyphTextTint(renderer, color);
+  detail::EmitScreenGlyphs(renderable, font, text, x, y, depth, scale, renderer);
 }
 
 } // namespace vix::lev2

@@ -4,6 +4,8 @@
 // icons and its background.
 #pragma once
 
+#include <string>
+
 #include "vix/kernel/fixedvector.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/math/vector.h"
@@ -19,6 +21,10 @@ class Renderer;
 class AnimSprite;
 
 namespace tolv {
+
+// The longest beginning of the text (whole UTF-8 characters) whose width in
+// the current menu font at the scale is at most the width.
+std::string FitMenuText(const char* text, float scale, float width);
 
 class Menu;
 

@@ -125,9 +125,7 @@ void DrawHudText(const char* text, vix::lev2::Renderer* renderer, vix::TFont<vix
     return;
   // Texts come from language files and scene variables: data, never a format.
   const char16_t* wide = vix::FormatWideString("%s", text);
-  vix::lev2::CGlyphsRenderable* renderable = renderer->QueueGlyphsRenderable();
-  renderable->meBlendingMode = vix::lev2::EBLENDING_ALPHA;
-  renderable->mDepth = depth;
+  vix::lev2::CGlyphsRenderable* renderable = vix::QueueGlyphText(renderer, depth, color);
   vix::lev2::EmitGlyphText_Hud(renderable, *font, wide, x, y, depth, scale, color, renderer);
 }
 

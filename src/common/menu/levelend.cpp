@@ -26,9 +26,10 @@ constexpr float kEndPanelDepth = 0.75f;
 constexpr float kEndSeparatorDepth = 0.78f;
 constexpr float kEndBackgroundDepth = 0.8f;
 constexpr uint32_t kEndWhite = 0xFFFFFFFFu;
-// The best results' colour, as the screen was made: nearly transparent under
-// alpha blending.
-constexpr uint32_t kEndBestColor = 0x0FFFFFFFu;
+// The best results' colour: an opaque gold, set apart from this run's white
+// figures. The screen was first made with the word 0x0FFFFFFF, which on the
+// device (0xAARRGGBB) is white at an alpha of 15 in 255: unreadable.
+const vix::TVector4<float> kEndBestColor(1.0f, 0.85f, 0.3f, 1.0f);
 
 // The title and header panels' part of the atlas, and the rows'.
 constexpr float kEndHeaderUV[4] = {0.08984f, 0.72f, 0.898f, 0.976f};
@@ -144,9 +145,10 @@ void LevelEndScreen::Draw(vix::lev2::Renderer* renderer) const {
   std::snprintf(text, sizeof(text), "%d/15", int(skulls));
   DrawHudText(text, renderer, mpFont, xL - MenuManager::MeasureText(text, 1.0f).x / 2.0f, cy - h / 2.0f,
               kEndTextDepth, 1.0f, kEndWhite);
+  const uint32_t best = renderer->GetTarget()->CColor4ToU32(kEndBestColor);
   std::snprintf(text, sizeof(text), "%d/15", int(maxskulls));
   DrawHudText(text, renderer, mpFont, xR - MenuManager::MeasureText(text, 1.0f).x / 2.0f, cy - h / 2.0f,
-              kEndTextDepth, 1.0f, kEndBestColor);
+              kEndTextDepth, 1.0f, best);
 
   // 4. Salvage, ending on the columns.
   DrawPanel(renderer, mpElementsTexture, cx - (M + 50.0f), cy + 45.0f, cx + M + 50.0f, cy + 105.0f, kEndRowUV);
@@ -158,7 +160,7 @@ void LevelEndScreen::Draw(vix::lev2::Renderer* renderer) const {
               kEndTextDepth, 1.0f, kEndWhite);
   std::snprintf(text, sizeof(text), "%d", int(maxsalvage));
   DrawHudText(text, renderer, mpFont, xR - MenuManager::MeasureText(text, 1.0f).x, cy + 75.0f - h / 2.0f,
-              kEndTextDepth, 1.0f, kEndBestColor);
+              kEndTextDepth, 1.0f, best);
 
   // 5. The footer.
   const char* footer = vix::GetTranslatedString(5);

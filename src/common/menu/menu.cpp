@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <string>
+
 namespace tolv {
 
 namespace {
@@ -63,6 +65,18 @@ MenuItem::MenuItem(Menu* menu, vix::PoolString name, vix::PoolString text, int32
 
 MenuItem::~MenuItem() = default;
 
+std::string FitMenuText(const char* text, float scale, float width) {
+  std::string fitted = text != nullptr ? text : "";
+  // Whole UTF-8 characters come off the end until the rest fits.
+  while (!fitted.empty() && MenuManager::MeasureText(fitted.c_str(), scale).x > width) {
+    size_t end = fitted.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(fitted[end]) & 0xC0u) == 0x80u)
+      --end;
+    fitted.erase(end);
+  }
+  return fitted;
+}
+
 bool MenuItem::IsSelected() const { return mpMenu != nullptr && mpMenu->GetSelectedItem() == this; }
 
 TVector2<float> MenuItem::GetTopLeft(vix::lev2::Renderer* renderer) {
@@ -81,7 +95,11 @@ void MenuItem::Draw(vix::lev2::Renderer* renderer) {
   const bool selected = IsSelected();
   DrawMenuFrame(renderer, mpAtlas, p.x, p.y, mSize.x, mSize.y, 0.45f, selected);
   const vix::TVector4<float>& color = selected ? MenuManager::GetSelectedItemColor() : MenuManager::GetItemColor();
-  const TVector2<float> t = MenuManager::MeasureText(mText.c_str(), mfTextScale);
+  // A text wider than the box less its 16-pixel margin (a long translation)
+  // is cut to what fits, so that it never runs over the frame or its
+  // neighbours.
+  const std::string text = FitMenuText(mText.c_str(), mfTextScale, mSize.x - 16.0f);
+  const TVector2<float> t = MenuManager::MeasureText(text.c_str(), mfTextScale);
   float x = p.x + 16.0f;
   if (miHAlign == EMENUALIGN_RIGHT)
     x = p.x + mSize.x - t.x;
@@ -92,7 +110,7 @@ void MenuItem::Draw(vix::lev2::Renderer* renderer) {
     y = p.y + mSize.y - t.y;
   else if (miVAlign == EMENUALIGN_CENTER)
     y = p.y + mSize.y / 2.0f - t.y / 2.0f;
-  MenuManager::DrawText(mText.c_str(), TVector2<float>(x, y), 0.4f, color, mfTextScale, renderer);
+  MenuManager::DrawText(text.c_str(), TVector2<float>(x, y), 0.4f, color, mfTextScale, renderer);
 }
 
 // ---------------------------------------------------------------------------

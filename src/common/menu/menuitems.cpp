@@ -85,6 +85,11 @@ ProfileMenuItem::ProfileMenuItem(Menu* menu, vix::PoolString name, const TVector
     : MenuItem(menu, name, vix::AddPooledLiteral(""), EMENUALIGN_CENTER, EMENUALIGN_CENTER, position, size),
       miProfileIndex(index) {}
 
+namespace {
+constexpr size_t kMaxDeleteTitles = 8;
+constexpr size_t kDeleteTitleSize = 160;
+} // namespace
+
 void ProfileMenuItem::HandleInput(const vix::lev2::InputState&) {
   if (MenuInputPressed(EMENUTRIGGER_SELECT)) {
     Application().GetProfile(unsigned(miProfileIndex));
@@ -97,6 +102,14 @@ void ProfileMenuItem::HandleInput(const vix::lev2::InputState&) {
     if (!MenuManager::PushMenu(vix::AddPooledLiteral("Delete Profile")))
       return;
     Menu* top = MenuManager::GetTopMenu();
+    // The page names the slot it deletes: "Profile 2: Delete Profile?". The
+    // texts are static storage (no level's memory), as a literal the pools
+    // may hold for the program's life.
+    static char sTitles[kMaxDeleteTitles][kDeleteTitleSize];
+    char* title = sTitles[size_t(miProfileIndex) % kMaxDeleteTitles];
+    std::snprintf(title, kDeleteTitleSize, "%s %d: %s", vix::GetTranslatedString(16), int(miProfileIndex + 1),
+                  vix::GetTranslatedString(25));
+    top->mTitle = vix::AddPooledLiteral(title);
     if (top->mItems.size() > 1)
       if (auto* confirm = dynamic_cast<CallbackMenuItem*>(top->mItems[1]))
         confirm->mpUserData = this;

@@ -83,9 +83,7 @@ void DrawMenuText(const char* text, vix::lev2::Renderer* renderer, MenuFont* fon
     return;
   // The text is data: it goes through "%s", never as a format.
   const char16_t* wide = vix::FormatWideString("%s", text);
-  vix::lev2::CGlyphsRenderable* renderable = renderer->QueueGlyphsRenderable();
-  renderable->meBlendingMode = vix::lev2::EBLENDING_ALPHA;
-  renderable->mDepth = depth;
+  vix::lev2::CGlyphsRenderable* renderable = vix::QueueGlyphText(renderer, depth, color);
   vix::lev2::EmitGlyphText_Menu(renderable, *font, wide, x, y, depth, scale, color, renderer);
 }
 

@@ -173,6 +173,10 @@ public:
 protected:
   friend class CUIGroup;
 
+  // One UI matrix level more: onto the UI target's model stack a translation
+  // by (x, y) times the current model matrix; and one level less.
+  static void PushUITranslation(float x, float y);
+  static void PopUITranslation();
   // The default raster state with alpha blending and smooth shading.
   static void BindWidgetRasterState(GfxTarget* target);
   // Under that state, the box over (0, 0, w, h) in the state's style, its top

@@ -41,13 +41,17 @@ private:
   int32_t miBarLeft = 0, miBarTop = 0, miBarRight = 0, miBarBottom = 0;
 };
 
-// A grey box with a bevelled outline and its name centred near its top.
+// A grey box with a bevelled outline and its name centred near its top. Its
+// UI matrix moves the model matrix to the box's place, so that every box
+// draws its frame and name in its own rectangle.
 class CUIBox : public CUIWidget {
 public:
   using CUIWidget::CUIWidget;
 
   EUIHandled UIEventHandler(CUIEvent*) override { return EUI_NOT_HANDLED; }
   void draw(GfxTarget* target) override;
+  void PushUIMatrix() override { PushUITranslation(float(miX), float(miY)); }
+  void PopUIMatrix() override { PopUITranslation(); }
 };
 
 class CUIButton : public CUIWidget {

@@ -13,8 +13,7 @@ void DrawPanelText(const char* text, Renderer* renderer, const PanelFont* font, 
   if (text == nullptr || text[0] == 0)
     return;
   const char16_t* wide = FormatWideString("%s", text);
-  CGlyphsRenderable* renderable = renderer->QueueGlyphsRenderable();
-  renderable->meBlendingMode = EBLENDING_ALPHA;
+  CGlyphsRenderable* renderable = QueueGlyphText(renderer, z, color);
   EmitGlyphText(wide, renderable, renderer, *font, x, y, z, scale, color);
 }
 

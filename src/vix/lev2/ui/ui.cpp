@@ -84,11 +84,16 @@ void CUIWidget::DrawFrame(GfxTarget* target, const TVector4<float>& lowerEdges) 
   NUI::DrawStyledBox(target, 0, 0, miW, miH,
                      mFlags.GetState() != EUIWIDGETSTATE_IDLE ? NUI::EBOXSTYLE_HIGHLIGHT_GRADIENT
                                                               : NUI::EBOXSTYLE_GREY_GRADIENT);
+  // Queued lines are drawn at the flush, whatever the model matrix is then:
+  // the outline takes the model translation now, as the styled box does.
+  const TVector3<float> move = target->RefMMatrix().GetTranslation();
+  const short x0 = short(move.x), y0 = short(move.y);
+  const short x1 = short(x0 + miW), y1 = short(y0 + miH);
   const TVector4<float>& grey = TVector4<float>::MediumGrey();
-  target->ImmDrawLine(0, 0, miW, 0, grey);
-  target->ImmDrawLine(miW, 0, miW, miH, grey);
-  target->ImmDrawLine(miW, miH, 0, miH, lowerEdges);
-  target->ImmDrawLine(0, miH, 0, 0, lowerEdges);
+  target->ImmDrawLine(x0, y0, x1, y0, grey);
+  target->ImmDrawLine(x1, y0, x1, y1, grey);
+  target->ImmDrawLine(x1, y1, x0, y1, lowerEdges);
+  target->ImmDrawLine(x0, y1, x0, y0, lowerEdges);
 }
 
 void CUIWidget::draw(GfxTarget* target) {
@@ -154,22 +159,26 @@ void CUIGroup::DrawAllChildren(GfxTarget* target) {
   }
 }
 
-void CUIGroup::PushUIMatrix() {
+void CUIWidget::PushUITranslation(float x, float y) {
   ++giUIMatrixLevel;
   GfxTarget* target = GetUIMatrixTarget();
   if (target == nullptr)
     return;
   TMatrix4<float> translation;
-  translation.SetTranslation(float(miX) - mfOriginX, float(miY) - mfOriginY, 0.0f);
+  translation.SetTranslation(x, y, 0.0f);
   target->PushMMatrix(translation * target->RefMMatrix());
 }
 
-void CUIGroup::PopUIMatrix() {
+void CUIWidget::PopUITranslation() {
   --giUIMatrixLevel;
   GfxTarget* target = GetUIMatrixTarget();
   if (target != nullptr)
     target->PopMMatrix();
 }
+
+void CUIGroup::PushUIMatrix() { PushUITranslation(float(miX) - mfOriginX, float(miY) - mfOriginY); }
+
+void CUIGroup::PopUIMatrix() { PopUITranslation(); }
 
 void CUIGroup::Exit() {
   for (size_t i = 0; i < mChildren.size(); ++i)

@@ -126,14 +126,9 @@ void CUITile::draw(GfxTarget* target) {
   target->ImmDrawBox(short(miBarLeft), short(miBarTop), short(miBarRight), short(miBarBottom),
                      TVector4<float>::Black());
   target->ImmQueFlush();
+  // The children once: a second pass would queue every name twice and lay
+  // each half-transparent box over itself.
   CUIGroup::draw(target);
-  target->BindMaterial(GfxEnv::GetDefaultUIMaterial());
-  for (int i = 0; i < GetNumChildren(); ++i) {
-    if (IsChildVisible(i)) {
-      SetUIMatrixTarget(target);
-      GetWidget(i)->draw(target);
-    }
-  }
   target->PopScissor();
 }
 

@@ -140,6 +140,18 @@ public:
   // Colours reach the device as 0xAARRGGBB.
   uint32_t CColor4ToU32(const TVector4<float>& color) override { return color.GetARGBU32(); }
   uint32_t CColor3ToU32(const TVector3<float>& color) override { return color.GetARGBU32(); }
+  // And back: the inverse of the packing above (a text's colour word becomes
+  // its renderable's colour through it).
+  TVector4<float> U32ToCColor4(unsigned int color) override {
+    TVector4<float> out;
+    out.SetARGBU32(color);
+    return out;
+  }
+  TVector3<float> U32ToCColor3(unsigned int color) override {
+    TVector3<float> out(0.0f, 0.0f, 0.0f);
+    out.SetARGBU32(color);
+    return out;
+  }
   // Binds the group's targets (made on its first bind) with a full-size
   // viewport, cleared; null binds this target's own again and copies the
   // group's read-back surfaces.

@@ -1,6 +1,6 @@
 // Laying 16-bit text out into glyph renderables: one textured quad per glyph
-// piece, every vertex in the text's colour word (as the target reads vertex
-// colours), tinted further by the renderable's colour.
+// piece, every vertex white; a text's colour is its renderable's colour,
+// which the renderers give their material as the modulation colour.
 #pragma once
 
 #include "vix/gfx/renderer/renderer.h"
@@ -24,6 +24,14 @@ void AddGlyphQuads(lev2::Renderer* renderer, lev2::CGlyphsRenderable* renderable
                    const FontGlyph& glyph, float scale, float x, float y, float z, uint32_t color,
                    float uscale, float vscale);
 
+// The colour a text's 32-bit colour word (the drawing target's format, red in
+// the high byte) gives its glyph renderable.
+TVector4<float> GlyphTextTint(const lev2::Renderer* renderer, uint32_t color);
+
+// A new glyph renderable for a text: alpha blending, the depth, and the
+// colour word as its colour.
+lev2::CGlyphsRenderable* QueueGlyphText(lev2::Renderer* renderer, float depth, uint32_t color);
+
 // The next glyph renderable of a text: queued to the renderer with the
 // blending mode, colour and depth of the one it follows.
 lev2::CGlyphsRenderable* ContinueGlyphText(lev2::Renderer* renderer,
@@ -34,12 +42,13 @@ lev2::CGlyphsRenderable* ContinueGlyphText(lev2::Renderer* renderer,
 // offset times the scale. A glyph of another page than the current
 // renderable's, or one more glyph than a renderable holds, goes on in a new
 // renderable from the renderer (an empty one simply takes the page). Every
-// vertex gets the colour word. Stops with "NOOB (iNdex Out Of Bounds)" for a
+// vertex is white: the colour word is not used (the renderable's colour
+// tints the text). Stops with "NOOB (iNdex Out Of Bounds)" for a
 // font without pages.
 template <typename TextureType>
 void EmitGlyphText(const char16_t* text, lev2::CGlyphsRenderable* renderable,
                    lev2::Renderer* renderer, const TFont<TextureType>& font, int x, int y, float z,
-                   float scale, uint32_t color) {
+                   float scale, uint32_t /*color*/) {
   VIX_ASSERT_MSG(font.GetNumPageTextures() > 0, "NOOB (iNdex Out Of Bounds)");
   TextureType* page = font.GetPageTexture(0);
   SetGlyphPage(*renderable, page);
@@ -67,7 +76,7 @@ void EmitGlyphText(const char16_t* text, lev2::CGlyphsRenderable* renderable,
         SetGlyphPage(*renderable, page);
       }
       AddGlyphQuads(renderer, renderable, glyph, scale, penx + offset.x * scale,
-                    peny + offset.y * scale, z, color, 1.0f / float(page->GetWidth()),
+                    peny + offset.y * scale, z, 0xFFFFFFFFu, 1.0f / float(page->GetWidth()),
                     1.0f / float(page->GetHeight()));
     }
     if (character != nullptr)

@@ -1,5 +1,8 @@
 #include "vix/lev2/gfx/font/fonttext.h"
 
+#include "vix/lev2/gfx/gfxenums.h"
+#include "vix/lev2/gfx/gfxtarget.h"
+
 namespace vix {
 
 void AddGlyphQuads(lev2::Renderer*, lev2::CGlyphsRenderable* renderable, const FontGlyph& glyph,
@@ -17,6 +20,23 @@ void AddGlyphQuads(lev2::Renderer*, lev2::CGlyphsRenderable* renderable, const F
                       Vertex({x, y, z}, {leftu, bottomv}, color),
                       Vertex({rightx, y, z}, {rightu, bottomv}, color),
                       Vertex({rightx, topy, z}, {rightu, topv}, color));
+}
+
+TVector4<float> GlyphTextTint(const lev2::Renderer* renderer, uint32_t color) {
+  lev2::GfxTarget* target = renderer != nullptr ? renderer->GetTarget() : nullptr;
+  if (target != nullptr)
+    return target->U32ToCColor4(color);
+  TVector4<float> tint;
+  tint.SetRGBAU32(color);
+  return tint;
+}
+
+lev2::CGlyphsRenderable* QueueGlyphText(lev2::Renderer* renderer, float depth, uint32_t color) {
+  lev2::CGlyphsRenderable* renderable = renderer->QueueGlyphsRenderable();
+  renderable->meBlendingMode = lev2::EBLENDING_ALPHA;
+  renderable->mDepth = depth;
+  renderable->mColor = GlyphTextTint(renderer, color);
+  return renderable;
 }
 
 lev2::CGlyphsRenderable* ContinueGlyphText(lev2::Renderer* renderer,
