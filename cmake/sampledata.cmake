@@ -16,11 +16,11 @@ vix_locwrite(sample_language ${vix_data}/loc/source/languages.txt ${vix_data}/lo
 list(APPEND vix_sample_targets sample_language)
 
 # Level models and navigation meshes; the pickup models.
-foreach(level menu 1_0 1_1 2_1)
+foreach(level menu 1_0 1_1 1_7 2_1)
   vix_levelgen(sample_level_${level} ${vix_data}/levels/src/${level}.lvl ${vix_data}/models/levels)
   list(APPEND vix_sample_targets sample_level_${level})
 endforeach()
-foreach(prop skull salvage powercell)
+foreach(prop skull salvage powercell flower lift hatch)
   vix_levelgen(sample_prop_${prop} ${vix_data}/models/src/${prop}.lvl ${vix_data}/models/props)
   list(APPEND vix_sample_targets sample_prop_${prop})
 endforeach()
