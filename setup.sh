@@ -3,6 +3,7 @@
 #   ./setup.sh game   install what is missing, build, and run grix on data/
 #   ./setup.sh test   install what is missing, build, and run the test suite
 #   ./setup.sh asan   the test suite in the AddressSanitizer/UBSan build
+#   ./setup.sh single every source compiled on its own, without unity batches
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -57,8 +58,18 @@ case "${1:-}" in
     # writer is a thread of its own, so GL tests start no thread at all.
     LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests build-asan
     ;;
+  single)
+    # A source that compiles only beside its batch neighbours fails here.
+    # Objects only (no links, no tests), without optimisation or debug
+    # information: the check is that each source compiles.
+    install_packages
+    cmake -S . -B build-nobatch -G Ninja -DCMAKE_UNITY_BUILD=OFF -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0
+    mapfile -t objects < <(ninja -C build-nobatch -t targets all | sed -n 's/^\(.*\.o\): .*/\1/p')
+    ninja -C build-nobatch -j "$(nproc)" "${objects[@]}"
+    ;;
   *)
-    echo "usage: $0 game|test|asan" >&2
+    echo "usage: $0 game|test|asan|single" >&2
     exit 2
     ;;
 esac

@@ -139,7 +139,8 @@ function(vix_subsystem name)
   endif()
 endfunction()
 
-# vix_gtest(<target>): registers a GoogleTest program with CTest. A process
+# vix_gtest(<target> [LABELS <labels...>]): registers a GoogleTest program
+# with CTest, its tests carrying the CTest labels given. A process
 # start costs more than most tests (the engine's start-up; in the sanitizer
 # build shadow memory and the leak check at exit, about a second), so each
 # program runs whole, split into VIX_TEST_SHARDS shards by GoogleTest's own
@@ -149,16 +150,21 @@ endfunction()
 set(VIX_TEST_SHARDS 4 CACHE STRING "Shards per test program")
 option(VIX_TESTS_ONE_BY_ONE "Register every GoogleTest case as a CTest test of its own" OFF)
 function(vix_gtest target)
+  cmake_parse_arguments(A "" "" "LABELS" ${ARGN})
   set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set(labels)
+  if(A_LABELS)
+    set(labels LABELS "${A_LABELS}")
+  endif()
   if(VIX_TESTS_ONE_BY_ONE)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" ${labels})
     return()
   endif()
   math(EXPR last "${VIX_TEST_SHARDS} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${target}:${shard} COMMAND ${target})
     set_tests_properties(${target}:${shard} PROPERTIES ENVIRONMENT
-      "${env};GTEST_TOTAL_SHARDS=${VIX_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      "${env};GTEST_TOTAL_SHARDS=${VIX_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}" ${labels})
   endforeach()
 endfunction()
 

@@ -16,11 +16,11 @@ vix_locwrite(sample_language ${vix_data}/loc/source/languages.txt ${vix_data}/lo
 list(APPEND vix_sample_targets sample_language)
 
 # Level models and navigation meshes; the pickup models.
-foreach(level menu 1_0 1_1 2_1)
+foreach(level menu 1_0 1_1 1_7 2_1)
   vix_levelgen(sample_level_${level} ${vix_data}/levels/src/${level}.lvl ${vix_data}/models/levels)
   list(APPEND vix_sample_targets sample_level_${level})
 endforeach()
-foreach(prop skull salvage powercell door)
+foreach(prop skull salvage powercell door flower lift hatch)
   vix_levelgen(sample_prop_${prop} ${vix_data}/models/src/${prop}.lvl ${vix_data}/models/props)
   list(APPEND vix_sample_targets sample_prop_${prop})
 endforeach()
@@ -85,7 +85,8 @@ if(TARGET bench_level_load)
   add_dependencies(bench_level_load sample_data)
 endif()
 
-# A test program that runs the game driver in process on data/.
+# A test program that runs the game driver in process on data/. Its tests
+# carry the CTest label "play" (tools/coverage.sh measures what they reach).
 function(vix_game_on_data_test name)
   add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
@@ -94,7 +95,7 @@ function(vix_game_on_data_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   vix_link_test_support(${name})
   add_dependencies(${name} sample_data)
-  vix_gtest(${name})
+  vix_gtest(${name} LABELS play)
 endfunction()
 
 # The end-to-end test: the game played by keys.

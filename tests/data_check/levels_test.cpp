@@ -69,6 +69,7 @@ TEST_P(SampleLevelStart, StartsAndPlaysWithoutAComplaint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, SampleLevelStart,
-                         ::testing::Values("levels/menu/menu", "levels/1/0/1_0", "levels/1/1/1_1", "levels/2/1/2_1"));
+                         ::testing::Values("levels/menu/menu", "levels/1/0/1_0", "levels/1/1/1_1", "levels/1/7/1_7",
+                                           "levels/2/1/2_1"));
 
 } // namespace

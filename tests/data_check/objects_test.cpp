@@ -403,7 +403,8 @@ TEST(SampleLevels, EveryPlacedCharacterAndPickupStandsOnTheGround) {
   std::set<std::string> names;
   for (const Level& level : levels)
     names.insert(level.name);
-  EXPECT_EQ(names, (std::set<std::string>{"levels/1/0/1_0", "levels/1/1/1_1", "levels/2/1/2_1", "levels/menu/menu"}));
+  EXPECT_EQ(names, (std::set<std::string>{"levels/1/0/1_0", "levels/1/1/1_1", "levels/1/7/1_7", "levels/2/1/2_1",
+                                          "levels/menu/menu"}));
   int checked = 0;
   for (const Level& level : levels) {
     tolv::ent::NavMeshData mesh;
@@ -422,7 +423,7 @@ TEST(SampleLevels, EveryPlacedCharacterAndPickupStandsOnTheGround) {
     }
     EXPECT_TRUE(world) << level.name << " has no world entity";
   }
-  EXPECT_EQ(checked, 30); // 10 in 1_0, 13 in 1_1, 7 in 2_1
+  EXPECT_EQ(checked, 40); // 10 in 1_0, 13 in 1_1, 10 in 1_7, 7 in 2_1
 }
 
 // Every level's world gives its game camera sectors it can use (a box with
@@ -466,7 +467,7 @@ TEST(SampleLevels, EveryLevelsCameraSectorsCoverWhatItPlaces) {
       ++covered;
     }
   }
-  EXPECT_EQ(covered, 30);
+  EXPECT_EQ(covered, 40);
 }
 
 // At most eight lights a level; every exit leads to a level that exists; the
@@ -524,7 +525,7 @@ TEST(SampleLevels, EverySkullCommentALevelMayDrawExists) {
     if (byWorld.count(world))
       needed.insert(needed.end(), byWorld.at(world).begin(), byWorld.at(world).end());
   }
-  EXPECT_EQ(needed.size(), 49u + 3u * 2u); // two levels of world 1
+  EXPECT_EQ(needed.size(), 49u + 3u * 3u); // three levels of world 1
   const std::string folder = kData + "audio/streams/randomvo/skulls/";
   for (const std::string& name : needed)
     EXPECT_TRUE(fs::exists(folder + name + ".mp3") || fs::exists(folder + name + ".wav")) << name;

@@ -9,6 +9,7 @@
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/lev2/gfx/camera/cameradata.h"
+#include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
 #include "vix/lev2/gfx/lighting/lightmanager.h"

@@ -5,6 +5,7 @@
 #include "common/menu/levelend.h"
 #include "common/menu/menusprite.h"
 
+#include "vix/lev2/gfx/font/font.h"
 #include "vix/lev2/gfx/gfxenums.h"
 #include "vix/lev2/gfx/texture.h"
 #include "vix/lev2/input/input_manager.h"

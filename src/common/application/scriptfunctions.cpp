@@ -4,6 +4,7 @@
 #include "common/application/tolvapplication.h"
 
 #include "common/menu/hud.h"
+#include "pkg/ent/entity.h"
 
 #include "vix/kernel/debug.h"
 #include "vix/reflect/ObjectFunctor.h"
