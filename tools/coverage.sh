@@ -54,7 +54,9 @@ SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
   "${select[@]}" || echo "some tests failed; the figures cover what ran" >&2
 
 summary=$dir/coverage-$mode.json
-gcovr --root . --object-directory "$dir" --filter 'src/' -j "$(nproc)" \
+# Programs run side by side can leave a counter gcov prints as "taken -1";
+# gcovr skips such a line instead of stopping.
+gcovr --root . --object-directory "$dir" --filter 'src/' -j "$(nproc)" --gcov-ignore-parse-errors \
   --json-summary "$summary" "$dir" >/dev/null
 python3 - "$summary" "$mode" <<'EOF'
 import json, os, sys
