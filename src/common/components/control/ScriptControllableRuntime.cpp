@@ -356,6 +356,7 @@ void ScriptControllableInst::Advance(float dt) {
     mpCurrent = record;
     {
       ContextScope scope(record->mpEvent, record->mpReceiver);
+      ScriptRequestSource source(record->mName.c_str(), GetEntity());
       if (!record->mPlayer.Update(step))
         vixprintf("ScriptPlayer %s Tick failed at time %f\n", record->mName.c_str(),
                   double(record->mPlayer.GetTime()));
