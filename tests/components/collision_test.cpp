@@ -4,6 +4,7 @@
 #include "common/components/collide/DynamicCollision.h"
 #include "common/events/collision_events.h"
 #include "component_harness.h"
+#include "pkg/ent/archetypeasset.h"
 #include "testing/death.h"
 #include "testing/test_data_dir.h"
 
@@ -160,6 +161,66 @@ TEST_F(CollisionTest, TheEnableEventSwitchesByItsNameAndIsHandled) {
 
   tolv::ent::event::CollisionEndEvent other;
   EXPECT_FALSE(mInst->Notify(&other));
+}
+
+// Switching on a capsule the data does not hold, or an attack capsule whose
+// name no contact key routes, prints one error naming the entity, the name
+// and the archetype's file; the switch changes nothing else and the entity
+// goes on. Each entity and name is reported once, however often switched.
+TEST(CollisionSwitchErrors, AnUnroutedCapsuleIsReportedOncePerEntityAndName) {
+  struct Case {
+    const char* mCapsules; // fixture
+    const char* mName;     // switched on, three times, by event and by function
+    const char* mPrinted;  // once; "" for none
+  };
+  const Case cases[] = {
+      {"collision_capsules.qsx", "fist", ""},
+      {"collision_capsules.qsx", "body", ""},
+      {"collision_capsules.qsx", "attack",
+       "ERROR: Entity 'grunt' switches on the collision capsule \"attack\", which its collision data does not hold "
+       "(archetype data://archetypes/enemy/grunt)\n"},
+      {"collision_attack_keys.qsx", "attack", ""},
+      {"collision_attack_keys.qsx", "attack3", ""},
+      {"collision_attack_keys.qsx", "attack_wide",
+       "ERROR: Entity 'grunt' switches on the attack capsule \"attack_wide\", which no contact key routes; the keys "
+       "are \"attack\", \"attack1\", \"attack2\" and \"attack3\" (archetype data://archetypes/enemy/grunt)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mCapsules) + " " + c.mName);
+    std::unique_ptr<DynamicCollisionData> data = LoadCollisionData(c.mCapsules);
+    ASSERT_NE(data, nullptr);
+    vix::ent::ArchetypeAsset asset;
+    asset.SetName(P("data://archetypes/enemy/grunt"));
+    vix::ent::ReferenceArchetype archetype;
+    archetype.SetAsset(&asset);
+    EntityHarness harness("grunt");
+    harness.SetArchetype(&archetype);
+    auto* inst = harness.Add<DynamicCollisionInst>(*data);
+    const std::string printed = comptest::CaptureOutput([&] {
+      for (int i = 0; i < 3; ++i) {
+        tolv::ent::event::EnableCollisionEvent on;
+        on.SetName(P(c.mName));
+        on.SetEnable(true);
+        EXPECT_TRUE(inst->Notify(&on));
+        inst->Disable(P(c.mName));
+        inst->Enable(P(c.mName));
+      }
+    });
+    EXPECT_EQ(printed, c.mPrinted);
+    auto* entry = inst->FindPrimitive(P(c.mName));
+    if (entry != nullptr) {
+      EXPECT_TRUE(entry->enabled);
+    }
+    EXPECT_TRUE(inst->IsEnabled());
+    // Another entity of the same data is reported for itself.
+    EntityHarness other("grunt2");
+    auto* second = other.Add<DynamicCollisionInst>(*data);
+    const std::string again = comptest::CaptureOutput([&] { second->Enable(P(c.mName)); });
+    EXPECT_EQ(again.empty(), std::string(c.mPrinted).empty()) << again;
+    if (!again.empty()) {
+      EXPECT_NE(again.find("Entity 'grunt2'"), std::string::npos) << again;
+    }
+  }
 }
 
 TEST_F(CollisionTest, GetRadiusReadsCapsulesOnly) {

@@ -63,6 +63,8 @@ public:
 
   vix::ent::Entity& GetEntity() { return *mEntity; }
   vix::ent::SceneInst& GetScene() { return mScene; }
+  // The archetype the entity's description names (not owned).
+  void SetArchetype(vix::ent::Archetype* archetype) { mDescription.SetArchetype(archetype); }
   EventRecorder& Recorder() { return *mpRecorder; }
 
 private:

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,13 +49,16 @@ const char* const kPlayers[] = {"/player/grix", "/player/kesh", "/player/quorr",
 // second; what it prints is kept.
 class PlayedLevel {
 public:
-  explicit PlayedLevel(const std::string& level)
+  // The edit, when given, changes the scene's data before it is started.
+  explicit PlayedLevel(const std::string& level, const std::function<void(vix::ent::SceneData&)>& edit = {})
       : mPath("data://" + level + ".qsx"), mpPrevious(vix::AppContextStack::GetRef().GetCurrentApplication()) {
     vix::AppContextStack::GetRef().SetCurrentApplication(&App());
     tolv::TolvSceneInst::SetClock(&Clock);
     mPrinted += Printed([&] { mData.reset(dynamic_cast<vix::ent::SceneData*>(vix::LoadObject(mPath.c_str()))); });
     if (mData == nullptr)
       return;
+    if (edit)
+      edit(*mData);
     mData->SetSceneArchetypesPrepared();
     mPrinted += Printed([&] {
       mScene = std::make_unique<tolv::TolvSceneInst>(mData.get());
@@ -169,6 +173,61 @@ TEST(SamplePlay, EveryExitsTouchGoesToItsTarget) {
     EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
   }
   EXPECT_EQ(exits, 3);
+}
+
+// An exit whose target is no level, or a level that does not exist, prints
+// an error naming the exit, the target and the script that asked; the level
+// goes on running and the scene change goes on as asked.
+TEST(SamplePlay, AnExitTowardsNoLevelNamesTheExitTheTargetAndTheScript) {
+  struct Case {
+    const char* target;    // as the scene keeps it, quoted
+    const char* error;     // the line printed
+    const char* next;      // the scene it ends towards
+  };
+  const Case cases[] = {
+      {"\"levels/9/9/9_9\"",
+       "ERROR: GotoScene: Entity 'exit' asks for the level \"levels/9/9/9_9\", which does not exist (asked by "
+       "data://scripts/levels/exit.qsc)\n",
+       "data://levels/9/9/9_9.qsx"},
+      {"\"levels/1/1\"",
+       "ERROR: GotoScene: Entity 'exit' asks for the level \"levels/1/1\", which does not exist (asked by "
+       "data://scripts/levels/exit.qsc)\n",
+       "data://levels/1/1.qsx"},
+      {"\"../secret\"",
+       "ERROR: GotoScene: Entity 'exit' asks for \"../secret\", which is not a level name (asked by "
+       "data://scripts/levels/exit.qsc); going to levels/1/0/1_0\n",
+       "data://levels/1/0/1_0.qsx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    // The exit's scripts read its target when the scene starts.
+    PlayedLevel played("levels/1/0/1_0", [&](vix::ent::SceneData& data) {
+      auto* description = dynamic_cast<vix::ent::EntData*>(data.FindSceneObject(AddPooledString("exit")));
+      ASSERT_NE(description, nullptr);
+      auto& variables = description->GetVariableMap();
+      auto target = variables.find(AddPooledString("target"));
+      ASSERT_NE(target, variables.end());
+      target->second = AddPooledString(c.target);
+    });
+    ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
+    vix::ent::Entity* exit = played.Find("exit");
+    vix::ent::Entity* grix = played.Find("/player/grix");
+    ASSERT_TRUE(exit != nullptr && grix != nullptr);
+    Printed([&] {
+      tolv::ent::event::CollisionEvent touch(grix, AddPooledString("body"), AddPooledString("body"));
+      exit->Notify(&touch);
+    });
+    played.Frames(3);
+    const std::string printed = played.PrintedSoFar();
+    EXPECT_NE(printed.find(c.error), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("ERROR: "), printed.rfind("ERROR: ")) << "printed once\n" << printed;
+    played.Frames(3); // the level keeps running
+    EXPECT_TRUE(played.Scene()->mbEndScene);
+    const char* next = played.Scene()->mNextScenePath.c_str();
+    EXPECT_EQ(std::string(next != nullptr ? next : ""), c.next);
+    // The level's streams would keep their channels for the tests after.
+    vix::lev2::AudioDevice::GetDevice()->ResetPlaybacks();
+  }
 }
 
 // 2_1's exit is shut behind its door until the key card is taken: the

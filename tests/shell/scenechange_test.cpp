@@ -110,8 +110,9 @@ TEST_F(SceneChangeTest, ANameThatIsNoLevelGoesToTheFirstLevelWithAnError) {
     SCOPED_TRACE(name);
     Run("exit.qsx", "levels/1/3/1_3");
     const std::string printed = Goto(name);
-    EXPECT_EQ(printed.rfind("ERROR: GotoScene: \"", 0), 0u) << printed;
-    EXPECT_NE(printed.find("is not a level name; going to levels/1/0/1_0\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.rfind("ERROR: GotoScene: Entity '' asks for \"", 0), 0u) << printed;
+    EXPECT_NE(printed.find("is not a level name (asked by the program); going to levels/1/0/1_0\n"), std::string::npos)
+        << printed;
     EXPECT_NE(printed.find("\nGoto Scene data://levels/1/0/1_0.qsx\n"), std::string::npos) << printed;
     EXPECT_EQ(Next(), "data://levels/1/0/1_0.qsx");
     EXPECT_STREQ(Profile().LastSceneLoaded, "levels/1/0/1_0");

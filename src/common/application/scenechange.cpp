@@ -2,11 +2,15 @@
 // level's exit and back to the menu. The driver carries them out on its next
 // frame, when it sees the running scene's end flag.
 #include "common/application/levels.h"
+#include "common/application/invokationcontext.h"
 #include "common/application/tolvapplication.h"
+#include "common/components/control/ScriptControllable.h"
 #include "common/components/control/Variables.h"
 #include "common/menu/hud.h"
 #include "common/scene/tolvsceneinst.h"
 
+#include "vix/file/file_env.h"
+#include "vix/file/path.h"
 #include "vix/kernel/debug.h"
 #include "vix/lev2/input/input_manager.h"
 
@@ -20,6 +24,26 @@ namespace {
 constexpr size_t kNameLength = 128;
 constexpr const char kFirstLevel[] = "levels/1/0/1_0";
 constexpr int kExitTriggers[] = {182, 180, 114};
+
+// Who asked for the scene change, for its error lines: the entity whose
+// script or machine runs (else the invocation context's receiver) and the
+// file that asked.
+struct SceneRequest {
+  const char* mEntity = "";
+  const char* mFile = nullptr;
+};
+
+SceneRequest CurrentSceneRequest() {
+  SceneRequest request;
+  request.mFile = ent::ScriptRequestSource::Current();
+  const vix::ent::Entity* entity = ent::ScriptRequestSource::CurrentEntity();
+  if (entity == nullptr)
+    if (const TolvScriptInvokationContext* context = ent::CurrentInvokationContext())
+      entity = context->GetReceiver();
+  if (entity != nullptr && entity->GetName().c_str() != nullptr)
+    request.mEntity = entity->GetName().c_str();
+  return request;
+}
 
 } // namespace
 
@@ -37,12 +61,19 @@ void TolvApplication::GotoScene(vix::PoolString name) {
       *out++ = *in;
   *out = '\0';
   // Only a level name may become a path: anything else could name any file.
+  const SceneRequest request = CurrentSceneRequest();
+  const char* asker = request.mFile != nullptr ? request.mFile : "the program";
   if (!IsLevelName(bare)) {
-    vixprintf("ERROR: GotoScene: \"%s\" is not a level name; going to %s\n", bare, kFirstLevel);
+    vixprintf("ERROR: GotoScene: Entity '%s' asks for \"%s\", which is not a level name (asked by %s); going to %s\n",
+              request.mEntity, bare, asker, kFirstLevel);
     std::snprintf(bare, sizeof(bare), "%s", kFirstLevel);
   }
   char full[kNameLength + sizeof("data://.qsx")]; // holds any bare name whole
   std::snprintf(full, sizeof(full), "data://%s.qsx", bare);
+  // A level asked for by a script or machine (an exit's target) must exist.
+  if (request.mFile != nullptr && vix::file::Path::Fits(full) && !vix::CFileEnv::DoesFileExist(vix::file::Path(full)))
+    vixprintf("ERROR: GotoScene: Entity '%s' asks for the level \"%s\", which does not exist (asked by %s)\n",
+              request.mEntity, bare, asker);
   const vix::PoolString path = vix::AddPooledString(full);
   vixprintf("\nGoto Scene %s\n", path.c_str());
   mpSceneInst->mNextScenePath = path;

@@ -12,6 +12,8 @@
 #include "vix/kernel/vixlut.h"
 #include "vix/math/vector.h"
 
+#include <vector>
+
 namespace vix {
 class Application;
 }
@@ -119,8 +121,15 @@ public:
   using DrawOptionQuery = bool (*)(const vix::Application& application);
   static void SetDrawOptionQuery(DrawOptionQuery query);
 
+  // Whether contacts of a capsule of that name reach an attack's receivers
+  // (health, effects, scripts): "attack", "attack1", "attack2", "attack3".
+  static bool IsAttackContactKey(vix::PoolString name);
+
 private:
   void Switch(vix::PoolString name, bool on);
+  // Prints, once per name, the error of a capsule switched on that no entry
+  // holds or that looks like an attack but no contact key routes.
+  void CheckSwitchedOn(vix::PoolString name);
 
   // The debug drawable's user data.
   struct DrawData {
@@ -134,6 +143,7 @@ private:
   vix::ent::CallbackDrawable mDebugDrawable;
   DrawData mDrawData;
   vix::lev2::GfxMaterial3DSolid* mpMaterial = nullptr; // owned, made on the first draw
+  std::vector<vix::PoolString> mReported;               // names already in an error line
 };
 
 } // namespace tolv::ent

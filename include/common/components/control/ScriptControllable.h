@@ -97,20 +97,33 @@ private:
 };
 
 // Names, while it lives, the file whose requests reach the script
-// controllables (a state machine posting its actions), for the error line of
-// a script name that no script group holds. Main thread only.
+// controllables or the application (a state machine posting its actions, a
+// script running its statements) and the entity it runs for, for the error
+// lines of a script name that no script group holds and of a level that does
+// not exist. Main thread only.
 class ScriptRequestSource {
 public:
-  explicit ScriptRequestSource(const char* file) : mpPrevious(spCurrent) { spCurrent = file; }
-  ~ScriptRequestSource() { spCurrent = mpPrevious; }
+  explicit ScriptRequestSource(const char* file, const vix::ent::Entity* entity = nullptr)
+      : mpPrevious(spCurrent), mpPreviousEntity(spEntity) {
+    spCurrent = file;
+    spEntity = entity;
+  }
+  ~ScriptRequestSource() {
+    spCurrent = mpPrevious;
+    spEntity = mpPreviousEntity;
+  }
   ScriptRequestSource(const ScriptRequestSource&) = delete;
   ScriptRequestSource& operator=(const ScriptRequestSource&) = delete;
   // The innermost file named, or null.
   static const char* Current() { return spCurrent; }
+  // The entity of the innermost source, or null.
+  static const vix::ent::Entity* CurrentEntity() { return spEntity; }
 
 private:
   const char* mpPrevious;
+  const vix::ent::Entity* mpPreviousEntity;
   static inline const char* spCurrent = nullptr;
+  static inline const vix::ent::Entity* spEntity = nullptr;
 };
 
 class ScriptControllableInst

@@ -4,6 +4,7 @@
 
 #include "common/archetypes/PlayerArchetype.h"
 #include "common/components/audio/AudioManager.h"
+#include "common/components/collide/DynamicCollision.h"
 #include "common/events/collision_events.h"
 #include "common/events/sound_events.h"
 #include "pkg/ent/entity.h"
@@ -30,9 +31,7 @@ bool Is(PoolString text, const char* value) {
   return text.c_str() != nullptr && std::strcmp(text.c_str(), value) == 0;
 }
 
-bool IsAttackKey(PoolString key) {
-  return Is(key, "attack") || Is(key, "attack1") || Is(key, "attack2") || Is(key, "attack3");
-}
+bool IsAttackKey(PoolString key) { return DynamicCollisionInst::IsAttackContactKey(key); }
 
 // The sound after "player_collide" or "attack" for a lead character's name.
 const char* CharacterSound(PoolString name, bool attack) {

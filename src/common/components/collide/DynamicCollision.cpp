@@ -2,11 +2,14 @@
 #include "common/components/collide/DynamicCollision.h"
 
 #include "common/events/collision_events.h"
+#include "pkg/ent/archetype.h"
+#include "pkg/ent/archetypeasset.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
 #include "vix/application/app_context.h"
 #include "vix/application/application.h"
 #include "vix/gfx/renderer/renderable.h"
+#include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/gfxmaterial_solid.h"
 #include "vix/lev2/gfx/gfxprimitives.h"
 #include "vix/lev2/gfx/gfxtarget.h"
@@ -15,6 +18,8 @@
 #include "vix/reflect/DirectObjectMapProperty.h"
 #include "vix/reflect/ObjectFunctor.h"
 #include "vix/reflect/ObjectPropertyType.h"
+#include <cstring>
+#include <string>
 
 namespace tolv::ent {
 
@@ -132,8 +137,61 @@ void DynamicCollisionInst::Switch(vix::PoolString name, bool on) {
     enabled = on;
     return;
   }
+  if (on)
+    CheckSwitchedOn(name);
   for (auto it = entries.lower_bound(name); it != entries.end() && (*it).first == name; ++it)
     (*it).second->enabled = on;
+}
+
+bool DynamicCollisionInst::IsAttackContactKey(vix::PoolString name) {
+  for (const char* key : {"attack", "attack1", "attack2", "attack3"})
+    if (name == vix::AddPooledLiteral(key))
+      return true;
+  return false;
+}
+
+namespace {
+
+// Where an entity's archetype comes from: the shared archetype's file, else
+// the archetype named in the scene.
+std::string ArchetypeFile(const vix::ent::Entity* entity) {
+  const vix::ent::Archetype* archetype = entity != nullptr ? entity->GetArchetype() : nullptr;
+  if (archetype == nullptr)
+    return "no archetype";
+  if (auto* reference = static_cast<const vix::ent::ReferenceArchetype*>(
+          vix::ent::ReferenceArchetype::GetClassStatic()->Cast(archetype)))
+    if (reference->GetAsset() != nullptr && reference->GetAsset()->GetName().c_str() != nullptr)
+      return std::string("archetype ") + reference->GetAsset()->GetName().c_str();
+  const char* name = archetype->GetName().c_str();
+  return std::string("the scene's archetype '") + (name != nullptr ? name : "") + "'";
+}
+
+bool LooksLikeAnAttack(vix::PoolString name) {
+  const char* text = name.c_str();
+  return text != nullptr && std::strncmp(text, "attack", 6) == 0;
+}
+
+} // namespace
+
+void DynamicCollisionInst::CheckSwitchedOn(vix::PoolString name) {
+  const bool held = FindPrimitive(name) != nullptr;
+  if (held && (!LooksLikeAnAttack(name) || IsAttackContactKey(name)))
+    return;
+  for (const vix::PoolString& reported : mReported)
+    if (reported == name)
+      return;
+  mReported.push_back(name);
+  const vix::ent::Entity* entity = GetEntity();
+  const char* entityName = entity != nullptr && entity->GetName().c_str() != nullptr ? entity->GetName().c_str() : "";
+  const std::string file = ArchetypeFile(entity);
+  if (!held)
+    vixprintf("ERROR: Entity '%s' switches on the collision capsule \"%s\", which its collision data does not hold "
+              "(%s)\n",
+              entityName, name.c_str(), file.c_str());
+  else
+    vixprintf("ERROR: Entity '%s' switches on the attack capsule \"%s\", which no contact key routes; the keys are "
+              "\"attack\", \"attack1\", \"attack2\" and \"attack3\" (%s)\n",
+              entityName, name.c_str(), file.c_str());
 }
 
 void DynamicCollisionInst::Enable(vix::PoolString name) { Switch(name, true); }

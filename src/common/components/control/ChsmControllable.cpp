@@ -116,7 +116,7 @@ void ChsmControllableInst::Advance() {
   vix::vector<const vix::chsm::Action*> actions;
   mpMachine->ProcessActions(mpInstance, actions);
   const vix::chsm::ComponentAsset* asset = mpData != nullptr ? mpData->GetComponentAsset() : nullptr;
-  ScriptRequestSource source(asset != nullptr ? asset->GetName().c_str() : nullptr);
+  ScriptRequestSource source(asset != nullptr ? asset->GetName().c_str() : nullptr, GetEntity());
   for (const vix::chsm::Action* action : actions) {
     auto* eventAction =
         static_cast<const vix::chsm::EventAction*>(vix::chsm::EventAction::GetClassStatic()->Cast(action));

@@ -3,6 +3,7 @@
 #include "common/archetypes/PlayerArchetype.h"
 #include "common/application/invokationcontext.h"
 #include "common/components/audio/AudioStream.h"
+#include "common/components/collide/DynamicCollision.h"
 #include "common/components/control/ScriptControllable.h"
 #include "common/events/collision_events.h"
 #include "common/events/script_events.h"
@@ -81,12 +82,7 @@ bool IsPlayer(const vix::ent::Archetype* archetype) {
   return archetype != nullptr && tolv::PlayerArchetype::GetClassStatic()->Cast(archetype) != nullptr;
 }
 
-bool IsAttack(PoolString key) {
-  for (const char* name : {"attack", "attack1", "attack2", "attack3"})
-    if (key == vix::AddPooledLiteral(name))
-      return true;
-  return false;
-}
+bool IsAttack(PoolString key) { return DynamicCollisionInst::IsAttackContactKey(key); }
 
 // The group suffix of a player character's name; null for another name.
 const char* PlayerSuffix(const char* name) {
@@ -356,6 +352,7 @@ void ScriptControllableInst::Advance(float dt) {
     mpCurrent = record;
     {
       ContextScope scope(record->mpEvent, record->mpReceiver);
+      ScriptRequestSource source(record->mName.c_str(), GetEntity());
       if (!record->mPlayer.Update(step))
         vixprintf("ScriptPlayer %s Tick failed at time %f\n", record->mName.c_str(),
                   double(record->mPlayer.GetTime()));
