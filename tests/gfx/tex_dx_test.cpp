@@ -319,6 +319,7 @@ TEST_F(TexDxTest, EndingALevelReleasesTheDeviceCopiesOfItsTexturesAndKeepsThePro
   Write("textures/menu_backdrop.tga", MakeTga(2, 2, kQuarters, true));
   Write("textures/level_ground.tga", MakeTga(2, 2, std::vector<uint32_t>(4, kGreen), true));
   vix::asset::AssetClass* clazz = CTexture::GetClassStatic();
+  clazz->PushAssets(); // the program's own assets, below the levels'
   CTexture* menu = vix::asset::LoadAsset<CTexture>(vix::PieceString("textures/menu_backdrop"));
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(Quarters(menu), kQuarters);
@@ -343,6 +344,9 @@ TEST_F(TexDxTest, EndingALevelReleasesTheDeviceCopiesOfItsTexturesAndKeepsThePro
     EXPECT_EQ(menuCopy->RefCount(), menuRefs);
   }
   EXPECT_EQ(Quarters(menu), kQuarters);
+  clazz->PopAssets();
+  EXPECT_EQ(menu->GetTexturePackage(), nullptr);
+  delete menu;
 }
 
 TEST_F(TexDxTest, TexCreateMakesAnEmptyTexture) {
