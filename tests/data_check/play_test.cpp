@@ -401,6 +401,7 @@ TEST(SamplePlay, EveryActionsSoundPlaysThroughTheMixer) {
   std::map<std::string, std::unique_ptr<vix::Object>> files;
   std::vector<Found> found;
   std::vector<vix::lev2::AudioBank*> banks;
+  std::vector<vix::lev2::AudioBank*> loadedHere; // their samples are this mixer's already
   vix::lev2::AudioDeviceFMOD device(false);
   vix::lev2::AudioDevice* previous = vix::lev2::AudioDevice::ReplaceDevice(&device);
   for (const ActionSound& entry : kActionSounds) {
@@ -424,6 +425,7 @@ TEST(SamplePlay, EveryActionsSoundPlaysThroughTheMixer) {
     ASSERT_NE(bank->second, nullptr);
     if (!bank->second->IsLoaded()) {
       ASSERT_TRUE(device.LoadBank(bank->second)) << bank->second->GetName().c_str();
+      loadedHere.push_back(bank->second);
     }
     const vix::lev2::AudioProgram* program = bank->second->FindProgram(single->mProgramName);
     ASSERT_NE(program, nullptr) << "no program " << single->mProgramName.c_str();
@@ -435,6 +437,8 @@ TEST(SamplePlay, EveryActionsSoundPlaysThroughTheMixer) {
   // Each sound through this mixer, the banks' samples lent to it.
   std::vector<std::pair<vix::lev2::AudioSample*, void*>> lent;
   for (vix::lev2::AudioBank* bank : banks) {
+    if (std::find(loadedHere.begin(), loadedHere.end(), bank) != loadedHere.end())
+      continue;
     for (int i = 0; i < bank->GetNumSamples(); ++i) {
       lent.emplace_back(bank->GetSample(i), bank->GetSample(i)->mpDeviceSound);
       bank->GetSample(i)->mpDeviceSound = nullptr;

@@ -30,8 +30,9 @@ double Now() {
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Taps the Return key (a skip key of the legal screens) every tenth of a
-// second until stopped. A plain thread: nothing of it comes from the
+// Taps the Return key (a skip key of the legal screens), down a fifth of a
+// second and up a fifth, until stopped: the keyboard is read once a frame, so
+// each half must outlast a frame of the slowest build on a loaded machine. A plain thread: nothing of it comes from the
 // program's heap, which belongs to whichever application context is current.
 struct LegalScreenSkipper {
   std::atomic<bool> mbRun{true};
@@ -44,7 +45,7 @@ struct LegalScreenSkipper {
     while (skipper->mbRun.load()) {
       down = !down;
       gametest::PushKeyTo(0, SDL_SCANCODE_RETURN, down);
-      const timespec pause{0, 50 * 1000 * 1000};
+      const timespec pause{0, 200 * 1000 * 1000};
       ::nanosleep(&pause, nullptr);
     }
     gametest::PushKeyTo(0, SDL_SCANCODE_RETURN, false);

@@ -141,8 +141,10 @@ TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
               frames, levelStarts, levelChanges, firstResident, mostResident, ResidentKiB());
   EXPECT_GT(levelStarts, 0) << "the walk never left the menu";
   EXPECT_EQ(gPrintedErrorsLength, 0u) << gPrintedErrors;
-  EXPECT_LE(mostResident * 10, firstResident * 11) << "resident memory grew by more than 10%";
 #if !defined(VIX_SYSTEM_ALLOCATOR)
+  // With the system allocator (the sanitizer build) a level's memory is
+  // never given back whole, so only the game's own zones are held to it.
+  EXPECT_LE(mostResident * 10, firstResident * 11) << "resident memory grew by more than 10%";
   EXPECT_TRUE(vix::GetRootMemoryManager().GetListZone().Validate());
 #endif
 }
