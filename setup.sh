@@ -31,11 +31,13 @@ build() { # build <dir> [cmake options...]
   cmake --build "$dir" --parallel "$(nproc)"
 }
 
-run_tests() { # run_tests <dir>
+run_tests() { # run_tests <dir> [timeout]
   # Three tests per core: most of a test's time is spent starting its process
-  # and waiting, so the cores stay busy only with more tests than cores.
+  # and waiting, so the cores stay busy only with more tests than cores. The
+  # timeout only catches a hang: a slow build on a two-core machine takes
+  # minutes over a program that takes seconds here.
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    ctest --test-dir "$1" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout 300
+    ctest --test-dir "$1" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout "${2:-300}"
 }
 
 case "${1:-}" in
@@ -56,7 +58,7 @@ case "${1:-}" in
     # tearing down then have crashed its tracer: the software rasteriser
     # draws on the calling thread and the driver keeps no shader cache, whose
     # writer is a thread of its own, so GL tests start no thread at all.
-    LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests build-asan
+    LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests build-asan 900
     ;;
   single)
     # A source that compiles only beside its batch neighbours fails here.

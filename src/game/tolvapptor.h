@@ -107,6 +107,8 @@ public:
   int32_t GetFrameCount() const { return miFrameCount; }
   int32_t GetNumLevels() const { return miNumLevels; }
   bool IsSkipLegal() const { return mbSkipLegal; }
+  // How long the legal screens showed, in seconds (0 when skipped).
+  float GetLegalScreensSeconds() const { return mfLegalScreensSeconds; }
   bool IsPausedThisFrame() const { return mbPausedThisFrame; }
 
 protected:
@@ -119,6 +121,7 @@ protected:
   PathString mPendingScenePath;
   PathString mScratchPath;
   bool mbSkipLegal = false;
+  float mfLegalScreensSeconds = 0.0f;
   int32_t miFrameCount = 0;
   bool mbPausedThisFrame = false;
   bool mbQuit = false;

@@ -16,6 +16,7 @@
 #include "vix/application/app_context.h"
 #include "vix/file/file_env.h"
 #include "vix/kernel/debug.h"
+#include "vix/kernel/system_timer.h"
 #include "vix/lev2/gfx/font/font.h"
 #include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxenv.h"
@@ -129,6 +130,7 @@ void TolvApptor::init() {
 }
 
 void TolvApptor::ShowLegalScreens(LegalFrameHook eachFrame) {
+  const float start = vix::GetTimerSeconds();
   vix::lev2::CInputManager::GetRef().Poll();
   vix::AppContextStack::GetRef().Push();
   {
@@ -142,6 +144,7 @@ void TolvApptor::ShowLegalScreens(LegalFrameHook eachFrame) {
     }
   }
   vix::AppContextStack::GetRef().Pop();
+  mfLegalScreensSeconds = vix::GetTimerSeconds() - start;
   HandOverInput();
 }
 

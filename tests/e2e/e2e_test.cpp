@@ -74,6 +74,12 @@ using gametest::Chord;
 // ---------------------------------------------------------------------------
 // The mixer's output.
 
+// Holds or releases the mixer's output: while held, nothing it plays moves on.
+void HoldMixerOutput(bool hold) {
+  if (auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice()))
+    device->GetMixSystem().SetOutputPaused(hold);
+}
+
 // The root mean square of a tenth of a second of the mixer's output, rendered
 // directly while the output device is held.
 double MixerLevel() {
@@ -171,9 +177,12 @@ bool WalkToTheMenu() {
   Checkpoint("start");
   Driver();
   E2E_CHECK(e2e::LegalScreensShown(), "the legal screens were not shown");
-  // The controls screen alone stays a minute unless a key skips it.
-  E2E_CHECK(e2e::StartupSeconds() < 60.0, "the legal screens were not skipped by keys: the start-up took %.1f s",
-            e2e::StartupSeconds());
+  // The controls screen alone stays a minute unless a key skips it (the
+  // start-up's loading around the screens is not counted: a slow build
+  // takes a minute over it).
+  const float legal = Driver().GetLegalScreensSeconds();
+  E2E_CHECK(legal < 60.0f, "the legal screens were not skipped by keys: they showed for %.1f s (start-up %.1f s)",
+            double(legal), e2e::StartupSeconds());
   E2E_CHECK(FramesUntil(OnMainMenu, 10), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu());
   Frames(10);
   Checkpoint("menu");
@@ -192,10 +201,13 @@ bool WalkToTheMenu() {
             selected, unselected);
   ExpectMusic();
   // The cursor sounds through the mixer as it moves to the second slot and
-  // back.
+  // back. The mixer's output is held over the frame: a frame of a slow build
+  // can outlast the short sound.
+  HoldMixerOutput(true);
   PushKey(SDL_SCANCODE_DOWN, true);
   Frame();
   E2E_CHECK(InstrumentPlaying(), "moving the cursor plays no sound");
+  HoldMixerOutput(false);
   PushKey(SDL_SCANCODE_DOWN, false);
   Frame();
   TapKey(SDL_SCANCODE_UP);
@@ -216,13 +228,24 @@ bool WalkIntoTheIntro() {
   E2E_CHECK(FramesUntil([&] { return hud.mbLetterbox; }, 5), "the intro cinematic shows no letterbox");
   // The intro fades in over two seconds of game time. Its script is timed by
   // its stream, in real time, and game time lags behind when frames are slow:
-  // a frame is kept from the fade in case the cinematic ends first.
+  // the cinematic can end before the fade does. The frame kept is the last
+  // one with the letterbox, the furthest into the fade.
   E2E_CHECK(FramesUntil([&] { return hud.meFadeMode == HUDManager::EFADE_IN; }, 20), "the intro does not fade in");
+  // The fade still to run, from 1 (black) to 0.
+  auto fadeLeftNow = [&] {
+    return hud.meFadeMode == HUDManager::EFADE_NONE || hud.mfFadeTime <= 0.0f ? 0.0f
+                                                                             : hud.mfFadeTimeLeft / hud.mfFadeTime;
+  };
   e2e::TakeShot("intro");
-  const bool faded = FramesUntil([&] { return hud.meFadeMode == HUDManager::EFADE_NONE || !hud.mbLetterbox; }, 5000) &&
-                     hud.mbLetterbox;
-  if (faded)
-    e2e::TakeShot("intro");
+  float fadeLeft = fadeLeftNow(); // of the kept frame
+  for (int i = 0; i < 5000 && hud.mbLetterbox && hud.meFadeMode != HUDManager::EFADE_NONE; ++i) {
+    Frame();
+    if (hud.mbLetterbox) {
+      e2e::TakeShot("intro");
+      fadeLeft = fadeLeftNow();
+    }
+  }
+  const bool faded = hud.mbLetterbox && hud.meFadeMode == HUDManager::EFADE_NONE;
   const Shot& intro = e2e::ShotNamed("intro");
   // The bars: full-width bands of one colour, the texture's first texel
   // (darkened in proportion while the fade is on).
@@ -236,7 +259,9 @@ bool WalkIntoTheIntro() {
   const double middle = e2e::ShareNear(intro, Rect{0, bar + 1, intro.w, intro.h - bar - 1}, shown, 6);
   E2E_CHECK(top > 0.99 && bottom > 0.99, "the letterbox bars (%d rows of #%06x) cover %.3f at the top, %.3f at the bottom",
             bar, shown, top, bottom);
-  E2E_CHECK(middle < 0.9, "between the bars the scene does not show (%.3f of #%06x)", middle, shown);
+  // The scene shows between the bars once the fade is half way (a frame still
+  // nearly black shows nothing to tell).
+  E2E_CHECK(fadeLeft > 0.5f || middle < 0.9, "between the bars the scene does not show (%.3f of #%06x)", middle, shown);
   return true;
 }
 

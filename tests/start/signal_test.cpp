@@ -95,6 +95,31 @@ Ending WaitForEnd(pid_t pid, double from, double limit) {
 
 int ExitCode(const Ending& ending) { return WIFEXITED(ending.status) ? WEXITSTATUS(ending.status) : -1; }
 
+// Whether the process catches the signal (its handler is installed), read
+// from the kernel's view of it.
+bool CatchesSignal(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigCgt:", 0) == 0)
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u) != 0;
+  return false;
+}
+
+// Waits until the process catches the signal: the first thing grix does, but
+// on a busy machine loading the program can take seconds before it gets
+// there, and a signal before that ends it the default way.
+bool WaitUntilCatching(pid_t pid, int signal, double limit) {
+  const double from = MonotonicSeconds();
+  while (!CatchesSignal(pid, signal)) {
+    if (MonotonicSeconds() - from > limit)
+      return false;
+    const timespec pause{0, 2 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return true;
+}
+
 // A run that ended right but late is tried once more: on a machine busy with
 // other work a process may wait for a processor longer than the limit.
 constexpr int kAttempts = 2;
@@ -156,7 +181,8 @@ TEST_F(GrixProgram, EndsWithinASecondOfASignalInTheStartUpAndTheLegalScreens) {
     Ending ending;
     for (int attempt = 0; attempt < kAttempts && !InTime(ending, c.signal); ++attempt) {
       const pid_t pid = Start(VIX_SAMPLE_DATA);
-      Sleep(c.after);
+      ASSERT_TRUE(WaitUntilCatching(pid, c.signal, 30.0)) << c.phase << ": grix never caught the signal";
+      Sleep(std::max(0.0, c.after - (MonotonicSeconds() - mStart)));
       const double sent = MonotonicSeconds();
       ASSERT_EQ(::kill(pid, c.signal), 0);
       ending = WaitForEnd(pid, sent, 10.0);
@@ -185,8 +211,9 @@ TEST_F(GrixProgram, StartedAwayFromItsDataSaysWhereToStartIt) {
   EXPECT_EQ(output.rfind(expected, 0), 0u) << output;
   EXPECT_NE(output.find("./setup.sh game"), std::string::npos) << output;
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-  // Before any window: the start-up's pause never began.
-  EXPECT_LT(ending.seconds, 1.5);
+  // Before any window: the start-up's five-second pause never ran (it ends
+  // well within that, however long loading the program took).
+  EXPECT_LT(ending.seconds, 4.5);
 }
 
 // ---------------------------------------------------------------------------
