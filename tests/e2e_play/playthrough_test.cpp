@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -726,7 +727,19 @@ void SaveWhatWasWalked() {
   ADD_FAILURE() << "the frames of the checkpoints and the trail walked are in " << folder;
 }
 
+// The game's clock during the walk: a thirtieth of a second a frame, however
+// long the frame took. The walk then plays the same on a fast machine and on
+// a slow, loaded one (where frames of the sanitizer build reach the game's
+// longest step and the companions' positions, and what they touch, differ);
+// only sounds and streams keep real time.
+constexpr float kFrameStep = 1.0f / 30.0f;
+float FixedStepClock() {
+  static uint64_t sFrames = 0;
+  return float(double(++sFrames) * double(kFrameStep));
+}
+
 TEST(PlayThrough, TheSampleWorldIsFinishedByKeys) {
+  tolv::TolvSceneInst::SetClock(&FixedStepClock);
   bool walked = WalkToANewGame() && PlayLevel("data://levels/1/0/1_0.qsx", true);
   walked = walked && PlayLevel("data://levels/1/1/1_1.qsx", false) && WalkThroughTheLevelEnd();
   gWorldOneSkulls = gWorldTotalSkulls;
