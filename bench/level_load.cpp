@@ -2,9 +2,16 @@
 // to its first updated frame, in the phases the game's scene start takes
 // ("read" the scene file into its description, "compose" the entities,
 // "link" and "start" them with their activation, "frame" the first update).
-// Baseline in the same run: plain reads of every file the level loads (its
-// scene, archetypes, machines, scripts, models, clips, textures, mesh, bank
-// and streams) plus the object reader on the scene file alone.
+// Baseline in the same run: plain reads (std::ifstream) of the files the
+// start opened through the file layer, plus the object reader on the scene
+// file alone; cold against cold and warm against warm. The first start in the
+// program is cold (no asset of the level loaded yet) and is compared with
+// reads of every file it opened; the later starts are warm (the model,
+// texture, clip and stream assets stay in their asset sets, as they stay
+// loaded in the game once preloaded) and are compared with reads of the files
+// a warm start opens. The start runs before its baseline to record both
+// lists; run alone, the baseline reads every file of the level's folders
+// (cold) and the scene file (warm) instead.
 //
 // Stress levels made here (1,000, 10,000 and 100,000 placed entities over ten
 // archetypes of walkers on the 1_0 mesh, a world entity with its default
@@ -19,11 +26,6 @@
 // same models drawn in a plain loop: each cluster of each entity's model
 // straight to the device, in one frame with the same camera and head light
 // (no update, no culling, no queue, no menus or display).
-//
-// Level 1_1's start is warm after its first iteration (the model, texture,
-// clip and stream assets stay in their asset sets, as they stay loaded in the
-// game once preloaded) while its baseline reads every file each time: its
-// ratio is an upper bound of the start's own cost.
 #include "gfx/dx_window.h"
 
 #include "common/application/gameviewport.h"
@@ -38,6 +40,8 @@
 #include "platform/d3d9/gl.h"
 #include "vix/application/app_context.h"
 #include "vix/gfx/renderer/rendercontext.h"
+#include "vix/file/file.h"
+#include "vix/file/file_dev.h"
 #include "vix/file/file_env.h"
 #include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
 #include "vix/lev2/gfx/lighting/light.h"
@@ -188,50 +192,128 @@ std::vector<std::string> LevelFiles() {
   return files;
 }
 
-void BM_Level11_Baseline(benchmark::State& state) {
-  Engine();
-  const std::vector<std::string> files = LevelFiles();
-  size_t bytes = 0;
-  double reads = 0, objects = 0;
-  for (auto _ : state) {
-    Clock::time_point mark = Clock::now();
-    for (const std::string& name : files) {
-      std::ifstream in(DataFolder() + name, std::ios::binary);
-      std::ostringstream content;
-      content << in.rdbuf();
-      bytes += content.str().size();
-    }
-    reads += Since(mark);
-    Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
-    objects += Since(mark);
+// The files the file layer opens while one is installed, by their absolute
+// paths (the ones that exist), in the order opened.
+class OpenedFiles final : public vix::FileProgressWatcher {
+public:
+  OpenedFiles() : mDevice(vix::CFileEnv::GetRef().GetDefaultDevice()), mPrevious(mDevice->GetProgressWatcher()) {
+    mDevice->SetProgressWatcher(this);
   }
-  const double n = double(state.iterations());
-  state.counters["files"] = double(files.size());
-  state.counters["reads"] = reads / n;
-  state.counters["object_reader"] = objects / n;
-  state.counters["total"] = (reads + objects) / n;
-  benchmark::DoNotOptimize(bytes);
+  ~OpenedFiles() override { mDevice->SetProgressWatcher(mPrevious); }
+  void Begin() override {}
+  void End() override {}
+  void OnFileOpened(vix::CFile& file) override {
+    vix::file::Path absolute;
+    file.GetFileName().ToAbsolute(absolute, vix::file::Path::EPATHTYPE_NATIVE);
+    if (fs::is_regular_file(absolute.c_str()))
+      names.emplace_back(absolute.c_str());
+  }
+  void OnFileClosed(vix::CFile&) override {}
+  void OnFileRead(vix::CFile&, int) override {}
+  std::vector<std::string> names;
+
+private:
+  vix::CFileDev* mDevice;
+  vix::FileProgressWatcher* mPrevious;
+};
+
+// What level 1_1's first (cold) and second (warm) start opened.
+struct Level11Opened {
+  std::vector<std::string> cold, warm;
+  bool coldRecorded = false, warmRecorded = false;
+};
+Level11Opened& Level11Files() {
+  static Level11Opened sOpened;
+  return sOpened;
 }
 
 void BM_Level11_StartToFirstFrame(benchmark::State& state) {
-  double read = 0, compose = 0, link = 0, start = 0, frame = 0;
+  double read = 0, compose = 0, link = 0, start = 0, frame = 0, cold = 0;
+  int64_t run = 0;
+  Engine();
+  Level11Opened& opened = Level11Files();
   for (auto _ : state) {
     Started level;
-    Quiet([&] { Start(level, "data://levels/1/1/1_1.qsx"); });
-    read += level.read;
-    compose += level.compose;
-    link += level.link;
-    start += level.start;
-    frame += level.frame;
+    {
+      OpenedFiles watcher;
+      Quiet([&] { Start(level, "data://levels/1/1/1_1.qsx"); });
+      if (run == 0 && !opened.coldRecorded) {
+        opened.cold = watcher.names;
+        opened.coldRecorded = true;
+      } else if (run == 1 && !opened.warmRecorded) {
+        opened.warm = watcher.names;
+        opened.warmRecorded = true;
+      }
+    }
+    const double total = level.read + level.compose + level.link + level.start + level.frame;
+    if (run++ == 0) {
+      cold = total;
+    } else {
+      read += level.read;
+      compose += level.compose;
+      link += level.link;
+      start += level.start;
+      frame += level.frame;
+    }
     Quiet([&] { Stop(level); });
   }
-  const double n = double(state.iterations());
+  // The phases are the warm starts' means (the cold one's alone when it ran
+  // once).
+  const double n = run > 1 ? double(run - 1) : 1.0;
+  if (run == 1) {
+    read = compose = link = start = frame = 0;
+    state.counters["warm_total"] = 0;
+  }
+  state.counters["cold_total"] = cold;
   state.counters["read"] = read / n;
   state.counters["compose"] = compose / n;
   state.counters["link"] = link / n;
   state.counters["start"] = start / n;
   state.counters["frame"] = frame / n;
-  state.counters["total"] = (read + compose + link + start + frame) / n;
+  if (run > 1)
+    state.counters["warm_total"] = (read + compose + link + start + frame) / n;
+}
+
+// Plain reads of the files, every byte into memory; answers the bytes.
+size_t ReadPlainly(const std::vector<std::string>& files) {
+  size_t bytes = 0;
+  for (const std::string& name : files) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    bytes += content.str().size();
+  }
+  return bytes;
+}
+
+void BM_Level11_Baseline(benchmark::State& state) {
+  Engine();
+  const Level11Opened& opened = Level11Files();
+  std::vector<std::string> cold = opened.cold, warm = opened.warm;
+  if (!opened.coldRecorded) {
+    for (const std::string& name : LevelFiles())
+      cold.push_back(DataFolder() + name);
+    state.SetLabel("start not run first: every file of the level's folders");
+  }
+  if (!opened.warmRecorded)
+    warm = {DataFolder() + "levels/1/1/1_1.qsx"};
+  size_t bytes = 0;
+  double coldSeconds = 0, warmSeconds = 0;
+  for (auto _ : state) {
+    Clock::time_point mark = Clock::now();
+    bytes += ReadPlainly(cold);
+    Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
+    coldSeconds += Since(mark);
+    bytes += ReadPlainly(warm);
+    Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
+    warmSeconds += Since(mark);
+  }
+  const double n = double(state.iterations());
+  state.counters["files_cold"] = double(cold.size());
+  state.counters["files_warm"] = double(warm.size());
+  state.counters["cold_total"] = coldSeconds / n;
+  state.counters["warm_total"] = warmSeconds / n;
+  benchmark::DoNotOptimize(bytes);
 }
 
 // A stress level: ten walker archetypes, the entities on a 50-unit grid of 40
@@ -516,8 +598,10 @@ void BM_StressLevel_PlainDrawBaseline(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Level11_Baseline)->Unit(benchmark::kMillisecond)->Iterations(vixbench::Iterations(5));
+// The start first: its first iteration is the program's cold start, and it
+// records the files its baseline reads.
 BENCHMARK(BM_Level11_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(vixbench::Iterations(5));
+BENCHMARK(BM_Level11_Baseline)->Unit(benchmark::kMillisecond)->Iterations(vixbench::Iterations(5));
 // The stress sizes, smallest first; a size's frames run for at least a second.
 void StressSizes(benchmark::internal::Benchmark* b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(
