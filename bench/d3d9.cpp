@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -44,6 +45,13 @@ struct Fixture {
   std::vector<Vertex> vertices;
 
   bool Init() {
+    // The rasteriser takes a 64 KiB block from the C heap for every draw and
+    // gives it back: with the heap's thresholds left to adapt, the heap's top
+    // goes back to the kernel and is faulted in again draw after draw, a cost
+    // that swings with the machine's load and swamps both frames. Fixed
+    // thresholds keep both frames in the same mode.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     plat::WindowDesc desc;
     desc.caption = "bench";

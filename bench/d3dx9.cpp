@@ -3,6 +3,12 @@
 // conversions and the processor's own (F16C, where the processor has it), one
 // value at a time (cpu) and eight at a time (cpu8), on the same arrays in each
 // iteration and reports table/processor per direction.
+// Baselines in the same run: the array conversions against the processor's
+// own, eight values at a time (skipped without F16C); the DXT5 decoding
+// against turning the same number of plain RGBA bytes into floats; the TGA
+// read against one copy of its pixel bytes with the red and blue bytes
+// swapped into a new array; the effect parse against one pass of a plain
+// tokenizer over the same text (words, numbers, strings, punctuation).
 #include "platform/d3dx9/effect_source.h"
 #include "platform/d3dx9/half.h"
 #include "platform/d3dx9/image.h"
@@ -15,9 +21,12 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -139,6 +148,40 @@ void BM_HalfRatio(benchmark::State& state) {
   state.counters["to_float/cpu8"] = double(toFloat.count()) / double(toFloatCpu8.count());
 }
 BENCHMARK(BM_HalfRatio);
+
+void BM_FloatToHalfArray_Baseline(benchmark::State& state) {
+  if (!ProcessorHasHalfConversion()) {
+    state.SkipWithError("the processor has no half-float conversion");
+    return;
+  }
+  std::vector<float> in(4096);
+  for (size_t i = 0; i < in.size(); ++i)
+    in[i] = static_cast<float>(i) * 0.37f - 700.0f;
+  std::vector<uint16_t> out(in.size());
+  for (auto _ : state) {
+    ProcessorFloatToHalf8(out.data(), in.data(), in.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+BENCHMARK(BM_FloatToHalfArray_Baseline);
+
+void BM_HalfToFloatArray_Baseline(benchmark::State& state) {
+  if (!ProcessorHasHalfConversion()) {
+    state.SkipWithError("the processor has no half-float conversion");
+    return;
+  }
+  std::vector<uint16_t> in(4096);
+  for (size_t i = 0; i < in.size(); ++i)
+    in[i] = static_cast<uint16_t>(i * 13);
+  std::vector<float> out(in.size());
+  for (auto _ : state) {
+    ProcessorHalfToFloat8(out.data(), in.data(), in.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+BENCHMARK(BM_HalfToFloatArray_Baseline);
 #endif
 
 void BM_DecodeDxt5Surface(benchmark::State& state) {
@@ -154,6 +197,21 @@ void BM_DecodeDxt5Surface(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * size * size);
 }
 BENCHMARK(BM_DecodeDxt5Surface);
+
+void BM_DecodeDxt5Surface_Baseline(benchmark::State& state) {
+  const uint32_t size = 256;
+  std::vector<uint8_t> texels(size * size * 4);
+  for (size_t i = 0; i < texels.size(); ++i)
+    texels[i] = static_cast<uint8_t>(i * 31);
+  std::vector<float> rgba(size * size * 4);
+  for (auto _ : state) {
+    for (size_t i = 0; i < texels.size(); ++i)
+      rgba[i] = static_cast<float>(texels[i]) * (1.0f / 255.0f);
+    benchmark::DoNotOptimize(rgba.data());
+  }
+  state.SetItemsProcessed(state.iterations() * size * size);
+}
+BENCHMARK(BM_DecodeDxt5Surface_Baseline);
 
 void BM_ReadTga(benchmark::State& state) {
   const uint32_t w = 256, h = 256;
@@ -172,7 +230,25 @@ void BM_ReadTga(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTga);
 
-void BM_ParseEffect(benchmark::State& state) {
+void BM_ReadTga_Baseline(benchmark::State& state) {
+  const uint32_t w = 256, h = 256;
+  std::vector<uint8_t> file(18 + w * h * 4, 0x55);
+  for (auto _ : state) {
+    std::vector<uint8_t> pixels(w * h * 4);
+    const uint8_t* src = file.data() + 18;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      pixels[i] = src[i + 2];
+      pixels[i + 1] = src[i + 1];
+      pixels[i + 2] = src[i];
+      pixels[i + 3] = src[i + 3];
+    }
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
+}
+BENCHMARK(BM_ReadTga_Baseline);
+
+std::string EffectText() {
   std::string text;
   for (int i = 0; i < 40; ++i)
     text += "float4x4 M" + std::to_string(i) + " : SEM" + std::to_string(i) + " < string Name = \"m\"; >;\n";
@@ -183,6 +259,11 @@ void BM_ParseEffect(benchmark::State& state) {
     text += "technique t" + std::to_string(i) +
             " { pass p < string tessor_rq_sortpass = \"post\"; > { VertexShader = V; PixelShader = F; "
             "CullMode = None; ZEnable = true; } }\n";
+  return text;
+}
+
+void BM_ParseEffect(benchmark::State& state) {
+  const std::string text = EffectText();
   for (auto _ : state) {
     plat::dxx::EffectSource fx;
     benchmark::DoNotOptimize(plat::dxx::ParseEffect(text.data(), text.size(), "bench.fx", &fx, nullptr));
@@ -190,6 +271,37 @@ void BM_ParseEffect(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseEffect);
+
+void BM_ParseEffect_Baseline(benchmark::State& state) {
+  const std::string text = EffectText();
+  std::vector<std::string_view> tokens;
+  for (auto _ : state) {
+    tokens.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      size_t j = i + 1;
+      if (std::isspace(c)) {
+        ++i;
+        continue;
+      }
+      if (std::isalnum(c) || c == '_') {
+        while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
+          ++j;
+      } else if (c == '"') {
+        while (j < text.size() && text[j] != '"')
+          ++j;
+        ++j;
+      }
+      tokens.emplace_back(text.data() + i, std::min(j, text.size()) - i);
+      i = j;
+    }
+    benchmark::DoNotOptimize(tokens.data());
+  }
+  state.counters["tokens"] = double(tokens.size());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseEffect_Baseline);
 
 } // namespace
 

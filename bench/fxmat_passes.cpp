@@ -3,18 +3,28 @@
 // material throughout (its material values bind once per frame), two
 // materials in turn (their material values bind on every pass), and every
 // value bound on every pass.
+// Baseline in the same run, for each of the three: the same 1,000 blocks of
+// one pass straight on the effect (technique, Begin, BeginPass,
+// CommitChanges, EndPass, End) with the values the material binds set
+// directly from values at hand: the four per-pass engine values (three
+// matrices and the diffuse colour) on every pass, the two per-frame ones on
+// the first, the two artist values on the first pass (one material), on
+// every pass (two materials in turn) or everything on every pass.
 #include <benchmark/benchmark.h>
 
 #include "../tests/gfx/dx_window.h"
 
 #include "vix/file/file_env.h"
 #include "vix/gfx/renderer/rendercontext.h"
+#include "vix/lev2/gfx/dx/dxeffect.h"
 #include "vix/lev2/gfx/dx/gfxtarget_dx.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_fx.h"
 #include "vix/rtti/Class.h"
+
+#include "platform/d3dx9/effect.h"
 
 #include <memory>
 #include <vector>
@@ -106,6 +116,48 @@ void BM_FxMaterialFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBlocks);
 }
 BENCHMARK(BM_FxMaterialFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_FxMaterialFrame_Baseline(benchmark::State& state) {
+  FxBench& b = Get();
+  static const char* const kLabels[] = {"one material", "two materials in turn",
+                                        "every value every pass"};
+  state.SetLabel(kLabels[state.range(0)]);
+  plat::dxx::Effect* effect =
+      static_cast<DxEffect*>(b.materials[0].GetEffect()->GetInternalHandle())->GetEffect();
+  auto param = [effect](const char* name) { return effect->GetParameterByName(nullptr, name); };
+  const plat::dxx::FxHandle technique = effect->GetTechniqueByName("lit");
+  const plat::dxx::FxHandle mvp = param("mvp"), viewIT = param("viewIT"), modelView = param("modelView"),
+                            diffuse = param("diffuse"), modColor = param("modColor"), time = param("time"),
+                            tint = param("tint"), gloss = param("gloss");
+  const vix::TMatrix4<float> matrix;
+  const float white[4] = {1, 1, 1, 1}, blue[4] = {0, 0, 1, 1};
+  const int64_t mode = state.range(0);
+  for (auto _ : state) {
+    for (int i = 0; i < kBlocks; ++i) {
+      effect->SetTechnique(technique);
+      uint32_t passes = 0;
+      effect->Begin(&passes, 0);
+      effect->BeginPass(0);
+      effect->SetMatrix(mvp, matrix.GetArray());
+      effect->SetMatrix(viewIT, matrix.GetArray());
+      effect->SetMatrix(modelView, matrix.GetArray());
+      effect->SetFloatArray(diffuse, white, 4);
+      if (i == 0 || mode == 2) {
+        effect->SetFloatArray(modColor, white, 4);
+        effect->SetFloat(time, 0.0f);
+      }
+      if (i == 0 || mode != 0) {
+        effect->SetFloatArray(tint, blue, 4);
+        effect->SetFloat(gloss, 0.5f);
+      }
+      effect->CommitChanges();
+      effect->EndPass();
+      effect->End();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kBlocks);
+}
+BENCHMARK(BM_FxMaterialFrame_Baseline)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,9 +2,16 @@
 // to its first updated frame, in the phases the game's scene start takes
 // ("read" the scene file into its description, "compose" the entities,
 // "link" and "start" them with their activation, "frame" the first update).
-// Baseline in the same run: plain reads of every file the level loads (its
-// scene, archetypes, machines, scripts, models, clips, textures, mesh, bank
-// and streams) plus the object reader on the scene file alone.
+// Baseline in the same run: plain reads (std::ifstream) of the files the
+// start opened through the file layer, plus the object reader on the scene
+// file alone; cold against cold and warm against warm. The first start in the
+// program is cold (no asset of the level loaded yet) and is compared with
+// reads of every file it opened; the later starts are warm (the model,
+// texture, clip and stream assets stay in their asset sets, as they stay
+// loaded in the game once preloaded) and are compared with reads of the files
+// a warm start opens. The start runs before its baseline to record both
+// lists; run alone, the baseline reads every file of the level's folders
+// (cold) and the scene file (warm) instead.
 //
 // Stress levels made here (1,000, 10,000 and 100,000 placed entities over ten
 // archetypes of walkers on the 1_0 mesh, a world entity with its default
@@ -16,14 +23,12 @@
 // same temporary state. Its frame as the game shows it, the scene's update
 // and then the window's frame drawn through the game viewport at 640 x 480
 // (offscreen) with the world camera over the field, is measured against the
-// same models drawn in a plain loop: each cluster of each entity's model
-// straight to the device, in one frame with the same camera and head light
-// (no update, no culling, no queue, no menus or display).
-//
-// Level 1_1's start is warm after its first iteration (the model, texture,
-// clip and stream assets stay in their asset sets, as they stay loaded in the
-// game once preloaded) while its baseline reads every file each time: its
-// ratio is an upper bound of the start's own cost.
+// same models drawn in hand-written OpenGL inside the same frame of the
+// window (its clear and present): one program (the model's world, view and
+// projection, a head light's Lambert term, the diffuse texture), and for each
+// cluster of each entity's model its vertex buffer, three attribute pointers
+// and an indexed draw per primitive group (no update, no culling, no queue,
+// no menus or display).
 #include "gfx/dx_window.h"
 
 #include "common/application/gameviewport.h"
@@ -36,10 +41,17 @@
 #include "pkg/ent/scene.h"
 #include "vix/Localization/LocalizationManager.h"
 #include "platform/d3d9/gl.h"
+#include "platform/d3d9/buffer.h"
+#include "platform/d3d9/texture.h"
 #include "vix/application/app_context.h"
 #include "vix/gfx/renderer/rendercontext.h"
+#include "vix/file/file.h"
+#include "vix/file/file_dev.h"
 #include "vix/file/file_env.h"
+#include "vix/lev2/gfx/dx/dxtexturepackage.h"
 #include "vix/lev2/gfx/gfxmaterial_wiibasic.h"
+#include "vix/lev2/gfx/gfxvtxbuf.h"
+#include "vix/lev2/gfx/texture.h"
 #include "vix/lev2/gfx/lighting/light.h"
 #include "vix/lev2/gfx/lighting/lightmanager.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
@@ -60,6 +72,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +92,13 @@ double Since(Clock::time_point& mark) {
 // The 640 x 480 headless window, made once.
 vixtest::DxWindow& Window() {
   static vixtest::DxWindow sWindow = [] {
+    // The rasteriser takes a 64 KiB block from the C heap for every draw and
+    // gives it back: with the heap's thresholds left to adapt, the heap's top
+    // can go back to the kernel and be faulted in again draw after draw, a
+    // cost that swings with the machine's load. Fixed thresholds keep the
+    // frames and their baselines in the same mode.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     vix::rtti::Class::InitializeClasses();
     vix::lev2::GfxMaterialWiiBasic::InitTechniqueMap();
     return vixtest::MakeDxWindow(640, 480, "level load");
@@ -188,50 +208,128 @@ std::vector<std::string> LevelFiles() {
   return files;
 }
 
-void BM_Level11_Baseline(benchmark::State& state) {
-  Engine();
-  const std::vector<std::string> files = LevelFiles();
-  size_t bytes = 0;
-  double reads = 0, objects = 0;
-  for (auto _ : state) {
-    Clock::time_point mark = Clock::now();
-    for (const std::string& name : files) {
-      std::ifstream in(DataFolder() + name, std::ios::binary);
-      std::ostringstream content;
-      content << in.rdbuf();
-      bytes += content.str().size();
-    }
-    reads += Since(mark);
-    Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
-    objects += Since(mark);
+// The files the file layer opens while one is installed, by their absolute
+// paths (the ones that exist), in the order opened.
+class OpenedFiles final : public vix::FileProgressWatcher {
+public:
+  OpenedFiles() : mDevice(vix::CFileEnv::GetRef().GetDefaultDevice()), mPrevious(mDevice->GetProgressWatcher()) {
+    mDevice->SetProgressWatcher(this);
   }
-  const double n = double(state.iterations());
-  state.counters["files"] = double(files.size());
-  state.counters["reads"] = reads / n;
-  state.counters["object_reader"] = objects / n;
-  state.counters["total"] = (reads + objects) / n;
-  benchmark::DoNotOptimize(bytes);
+  ~OpenedFiles() override { mDevice->SetProgressWatcher(mPrevious); }
+  void Begin() override {}
+  void End() override {}
+  void OnFileOpened(vix::CFile& file) override {
+    vix::file::Path absolute;
+    file.GetFileName().ToAbsolute(absolute, vix::file::Path::EPATHTYPE_NATIVE);
+    if (fs::is_regular_file(absolute.c_str()))
+      names.emplace_back(absolute.c_str());
+  }
+  void OnFileClosed(vix::CFile&) override {}
+  void OnFileRead(vix::CFile&, int) override {}
+  std::vector<std::string> names;
+
+private:
+  vix::CFileDev* mDevice;
+  vix::FileProgressWatcher* mPrevious;
+};
+
+// What level 1_1's first (cold) and second (warm) start opened.
+struct Level11Opened {
+  std::vector<std::string> cold, warm;
+  bool coldRecorded = false, warmRecorded = false;
+};
+Level11Opened& Level11Files() {
+  static Level11Opened sOpened;
+  return sOpened;
 }
 
 void BM_Level11_StartToFirstFrame(benchmark::State& state) {
-  double read = 0, compose = 0, link = 0, start = 0, frame = 0;
+  double read = 0, compose = 0, link = 0, start = 0, frame = 0, cold = 0;
+  int64_t run = 0;
+  Engine();
+  Level11Opened& opened = Level11Files();
   for (auto _ : state) {
     Started level;
-    Quiet([&] { Start(level, "data://levels/1/1/1_1.qsx"); });
-    read += level.read;
-    compose += level.compose;
-    link += level.link;
-    start += level.start;
-    frame += level.frame;
+    {
+      OpenedFiles watcher;
+      Quiet([&] { Start(level, "data://levels/1/1/1_1.qsx"); });
+      if (run == 0 && !opened.coldRecorded) {
+        opened.cold = watcher.names;
+        opened.coldRecorded = true;
+      } else if (run == 1 && !opened.warmRecorded) {
+        opened.warm = watcher.names;
+        opened.warmRecorded = true;
+      }
+    }
+    const double total = level.read + level.compose + level.link + level.start + level.frame;
+    if (run++ == 0) {
+      cold = total;
+    } else {
+      read += level.read;
+      compose += level.compose;
+      link += level.link;
+      start += level.start;
+      frame += level.frame;
+    }
     Quiet([&] { Stop(level); });
   }
-  const double n = double(state.iterations());
+  // The phases are the warm starts' means (the cold one's alone when it ran
+  // once).
+  const double n = run > 1 ? double(run - 1) : 1.0;
+  if (run == 1) {
+    read = compose = link = start = frame = 0;
+    state.counters["warm_total"] = 0;
+  }
+  state.counters["cold_total"] = cold;
   state.counters["read"] = read / n;
   state.counters["compose"] = compose / n;
   state.counters["link"] = link / n;
   state.counters["start"] = start / n;
   state.counters["frame"] = frame / n;
-  state.counters["total"] = (read + compose + link + start + frame) / n;
+  if (run > 1)
+    state.counters["warm_total"] = (read + compose + link + start + frame) / n;
+}
+
+// Plain reads of the files, every byte into memory; answers the bytes.
+size_t ReadPlainly(const std::vector<std::string>& files) {
+  size_t bytes = 0;
+  for (const std::string& name : files) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    bytes += content.str().size();
+  }
+  return bytes;
+}
+
+void BM_Level11_Baseline(benchmark::State& state) {
+  Engine();
+  const Level11Opened& opened = Level11Files();
+  std::vector<std::string> cold = opened.cold, warm = opened.warm;
+  if (!opened.coldRecorded) {
+    for (const std::string& name : LevelFiles())
+      cold.push_back(DataFolder() + name);
+    state.SetLabel("start not run first: every file of the level's folders");
+  }
+  if (!opened.warmRecorded)
+    warm = {DataFolder() + "levels/1/1/1_1.qsx"};
+  size_t bytes = 0;
+  double coldSeconds = 0, warmSeconds = 0;
+  for (auto _ : state) {
+    Clock::time_point mark = Clock::now();
+    bytes += ReadPlainly(cold);
+    Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
+    coldSeconds += Since(mark);
+    bytes += ReadPlainly(warm);
+    Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
+    warmSeconds += Since(mark);
+  }
+  const double n = double(state.iterations());
+  state.counters["files_cold"] = double(cold.size());
+  state.counters["files_warm"] = double(warm.size());
+  state.counters["cold_total"] = coldSeconds / n;
+  state.counters["warm_total"] = warmSeconds / n;
+  benchmark::DoNotOptimize(bytes);
 }
 
 // A stress level: ten walker archetypes, the entities on a 50-unit grid of 40
@@ -439,85 +537,204 @@ void BM_StressLevel_DrawnFrame(benchmark::State& state) {
   state.counters["draw_per_entity_us"] = draw / n / entities * 1e6;
 }
 
-// The same models in one frame of the window, drawn in a plain loop.
+// The vertex layout of the props' models: position, normal and texture
+// coordinates first, 40 bytes a vertex.
+constexpr GLsizei kPropVertexBytes = 40;
+
+GLuint PlainProgram() {
+  const char* vs = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec2 uv;
+uniform mat4 wvp;
+uniform mat4 world;
+uniform vec3 toLight;
+out vec2 vUv;
+out float vLight;
+void main() {
+  vec4 p = wvp * vec4(position, 1.0);
+  gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);
+  vec3 n = normalize((world * vec4(normal, 0.0)).xyz);
+  vLight = max(dot(n, toLight), 0.0);
+  vUv = uv;
+}
+)";
+  const char* fs = R"(#version 330 core
+in vec2 vUv;
+in float vLight;
+uniform sampler2D diffuse;
+out vec4 color;
+void main() { color = vec4(texture(diffuse, vUv).rgb * vLight, 1.0); }
+)";
+  const GLuint program = glCreateProgram();
+  for (int stage = 0; stage < 2; ++stage) {
+    const GLuint shader = glCreateShader(stage ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
+    glShaderSource(shader, 1, stage ? &fs : &vs, nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  return program;
+}
+
+// The OpenGL state the hand-written frame changes, put back afterwards so
+// that the device's record of the context stays true.
+struct SavedGl {
+  GLint program = 0, vao = 0, arrayBuffer = 0, activeUnit = 0, texture = 0, sampler = 0, depthFunc = 0;
+  GLboolean depthMask = GL_TRUE, depth = GL_FALSE, blend = GL_FALSE, cull = GL_FALSE;
+  SavedGl() {
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    depth = glIsEnabled(GL_DEPTH_TEST);
+    blend = glIsEnabled(GL_BLEND);
+    cull = glIsEnabled(GL_CULL_FACE);
+  }
+  ~SavedGl() {
+    glUseProgram(GLuint(program));
+    glBindVertexArray(GLuint(vao));
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glBindSampler(0, GLuint(sampler));
+    glActiveTexture(GLenum(activeUnit));
+    glDepthFunc(GLenum(depthFunc));
+    glDepthMask(depthMask);
+    Enable(GL_DEPTH_TEST, depth);
+    Enable(GL_BLEND, blend);
+    Enable(GL_CULL_FACE, cull);
+  }
+  static void Enable(GLenum cap, GLboolean on) {
+    if (on)
+      glEnable(cap);
+    else
+      glDisable(cap);
+  }
+};
+
+// The same models in one frame of the window, drawn in hand-written OpenGL.
 void BM_StressLevel_PlainDrawBaseline(benchmark::State& state) {
   ShownStress shown(int(state.range(0)));
   vix::lev2::GfxTarget* target = Window().target;
   vix::lev2::CameraData& camera = shown.camera->GetCameraData();
+  struct Draw {
+    GLuint vertices, indices;
+    GLsizei count;
+  };
   struct Model {
-    const vix::lev2::XgmModel* model;
-    vix::lev2::XgmModelInst* inst;
-    vix::TMatrix4<float> world;
+    vix::TMatrix4<float> world, wvp;
+    GLuint texture = 0;
+    std::vector<Draw> draws;
   };
   std::vector<Model> models;
+  size_t skipped = 0;
   for (const auto& item : shown.level.scene->GetEntities())
     if (auto* component = item.second->GetTypedComponent<vix::ent::ModelComponentInst>()) {
       vix::ent::ModelDrawable& drawable = component->GetModelDrawable();
       if (drawable.GetModelInst() == nullptr)
         continue;
-      Model model{drawable.GetModelInst()->GetXgmModel(), drawable.GetModelInst(), {}};
+      const vix::lev2::XgmModel* xgm = drawable.GetModelInst()->GetXgmModel();
+      Model model;
       drawable.GetDrawTransform()->GetMatrix(model.world);
-      models.push_back(model);
-    }
-  vix::lev2::HeadLightData lightData;
-  lightData.SetColor(vix::TVector3<float>(1, 1, 1));
-  vix::TMatrix4<float> lightWorld = camera.GetIVMatrix();
-  vix::lev2::HeadLight light(&lightWorld, &lightData);
-  vix::lev2::LightManagerData managerData;
-  vix::lev2::LightManager manager(&managerData);
-  manager.GetLightContainer().AddLight(&light);
-  light.SetLightBit(1u);
-  manager.RefActiveLights().push_back(&light);
-  tolv::TolvRenderer& renderer = shown.viewport.GetRenderer();
-  const vix::TVector4<float> white(1, 1, 1, 1);
-  const vix::TMatrix4<float> identity;
-  for (auto _ : state) {
-    Clock::time_point mark = Clock::now();
-    target->SetRenderFrameInfo(&renderer.GetFrameInfo());
-    renderer.GetFrameInfo().mpCameraData = &camera;
-    renderer.GetFrameInfo().mpLightManager = &manager;
-    target->BeginFrame();
-    target->PushMMatrix(identity);
-    target->PushVMatrix(camera.GetVMatrix());
-    target->PushPMatrix(camera.GetPMatrix());
-    vix::lev2::LightMask lights(1u, &manager);
-    for (const Model& model : models) {
-      vix::lev2::RenderDrawContext context;
-      context.Clear();
-      context.mpMaterialInstState = &model.inst->RefMaterialState();
-      context.mpRenderer = &renderer;
-      context.mpLightMask = &lights;
-      for (int m = 0; m < model.model->GetNumMeshes(); ++m) {
-        vix::lev2::XgmMesh* mesh = model.model->GetMesh(m);
-        for (int s = 0; s < mesh->GetNumSubMeshes(); ++s) {
-          vix::lev2::XgmSubMesh* submesh = mesh->GetSubMesh(s);
+      model.wvp = model.world * camera.GetVMatrix() * camera.GetPMatrix();
+      for (int m = 0; m < xgm->GetNumMeshes(); ++m) {
+        vix::lev2::XgmMesh* mesh = xgm->GetMesh(m);
+        for (int sm = 0; sm < mesh->GetNumSubMeshes(); ++sm) {
+          vix::lev2::XgmSubMesh* submesh = mesh->GetSubMesh(sm);
+          if (vix::lev2::GfxMaterial* material = submesh->GetMaterial())
+            if (vix::lev2::CTexture* texture = material->GetTexture(vix::lev2::ETEXDEST_DIFFUSE).mpTexture)
+              if (texture->GetTexturePackage() != nullptr && texture->GetTexturePackage()->GetDeviceTexture())
+                model.texture = texture->GetTexturePackage()->GetDeviceTexture()->GlName();
           for (int c = 0; c < submesh->GetNumClusters(); ++c) {
-            vix::lev2::XgmClusterSelection selection;
-            selection.mpMesh = mesh;
-            selection.mpSubMesh = submesh;
-            selection.mpCluster = &submesh->RefCluster(c);
-            model.model->RenderRigid(white, model.world, target, &context, &selection);
+            vix::lev2::XgmCluster& cluster = submesh->RefCluster(c);
+            vix::lev2::VertexBufferBase* vb = cluster.GetVertexBuffer();
+            if (vb == nullptr || vb->GetHandle() == nullptr || vb->GetVtxSize() != kPropVertexBytes) {
+              ++skipped;
+              continue;
+            }
+            for (int g = 0; g < cluster.GetNumPrimGroups(); ++g) {
+              vix::lev2::XgmPrimGroup& group = cluster.RefPrimGroup(g);
+              if (group.GetPrimType() != vix::lev2::EPRIM_TRIANGLES || group.GetIndexBuffer() == nullptr ||
+                  group.GetIndexBuffer()->GetHandle() == nullptr) {
+                ++skipped;
+                continue;
+              }
+              auto* vertices = static_cast<plat::gfx::VertexBuffer*>(vb->GetHandle());
+              auto* indices = static_cast<plat::gfx::IndexBuffer*>(group.GetIndexBuffer()->GetHandle());
+              model.draws.push_back({vertices->DrawName(), indices->DrawName(), GLsizei(group.GetNumIndices())});
+            }
           }
         }
       }
+      models.push_back(model);
     }
-    target->PopPMatrix();
-    target->PopVMatrix();
-    target->PopMMatrix();
+  // The head light shines from the eye along the view.
+  const vix::TMatrix4<float>& iv = camera.GetIVMatrix();
+  vix::TVector3<float> toLight(-iv.GetElemYX(2, 0), -iv.GetElemYX(2, 1), -iv.GetElemYX(2, 2));
+  toLight.Normalize();
+  const GLuint program = PlainProgram();
+  const GLint wvpAt = glGetUniformLocation(program, "wvp"), worldAt = glGetUniformLocation(program, "world"),
+              lightAt = glGetUniformLocation(program, "toLight"), diffuseAt = glGetUniformLocation(program, "diffuse");
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  size_t drawn = 0;
+  for (auto _ : state) {
+    Clock::time_point mark = Clock::now();
+    target->BeginFrame();
+    {
+      SavedGl saved;
+      glUseProgram(program);
+      glBindVertexArray(vao);
+      glEnableVertexAttribArray(0);
+      glEnableVertexAttribArray(1);
+      glEnableVertexAttribArray(2);
+      glUniform3f(lightAt, toLight.x, toLight.y, toLight.z);
+      glUniform1i(diffuseAt, 0);
+      glBindSampler(0, 0);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      drawn = 0;
+      for (const Model& model : models) {
+        glUniformMatrix4fv(wvpAt, 1, GL_FALSE, model.wvp.GetArray());
+        glUniformMatrix4fv(worldAt, 1, GL_FALSE, model.world.GetArray());
+        glBindTexture(GL_TEXTURE_2D, model.texture);
+        for (const Draw& draw : model.draws) {
+          glBindBuffer(GL_ARRAY_BUFFER, draw.vertices);
+          glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kPropVertexBytes, nullptr);
+          glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kPropVertexBytes, reinterpret_cast<void*>(12));
+          glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kPropVertexBytes, reinterpret_cast<void*>(24));
+          glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indices);
+          glDrawElements(GL_TRIANGLES, draw.count, GL_UNSIGNED_SHORT, nullptr);
+          ++drawn;
+        }
+      }
+    }
     target->EndFrame();
     glFinish();
-    renderer.GetFrameInfo().mpCameraData = nullptr;
-    renderer.GetFrameInfo().mpLightManager = nullptr;
-    target->SetRenderFrameInfo(nullptr);
     state.SetIterationTime(Since(mark));
   }
+  glDeleteVertexArrays(1, &vao);
+  glDeleteProgram(program);
   state.counters["models"] = double(models.size());
+  state.counters["draws"] = double(drawn);
+  state.counters["skipped"] = double(skipped);
 }
 
 } // namespace
 
-BENCHMARK(BM_Level11_Baseline)->Unit(benchmark::kMillisecond)->Iterations(vixbench::Iterations(5));
+// The start first: its first iteration is the program's cold start, and it
+// records the files its baseline reads.
 BENCHMARK(BM_Level11_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(vixbench::Iterations(5));
+BENCHMARK(BM_Level11_Baseline)->Unit(benchmark::kMillisecond)->Iterations(vixbench::Iterations(5));
 // The stress sizes, smallest first; a size's frames run for at least a second.
 void StressSizes(benchmark::internal::Benchmark* b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(

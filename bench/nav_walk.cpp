@@ -1,9 +1,13 @@
 // Navigation-mesh walking: 1,000 grounded walkers on a grid mesh of 992
 // triangles (400 cells ten wide, 24 of them raised by 2 with the walls
 // around them), each walking per frame a displacement that crosses one to
-// three triangles. Baseline in the same run: a plain loop that tests each
-// walker's end point against its start triangle and that triangle's three
-// neighbours with a 2D barycentric test. Also one FindTri over the whole mesh.
+// three triangles. Baseline in the same run: a plain walk of the same moves
+// across the triangles' x-z edges (at most five triangles, as the walk's step
+// budget), each step finding the edge the move leaves through and crossing
+// to its neighbour; a wall (a vertical neighbour) or the mesh's border stops
+// the walker where the move meets it, and a 2D barycentric test ends the walk
+// in the triangle that holds the end point. Also one FindTri over the whole
+// mesh.
 #include "common/components/collide/NavMesh.h"
 #include "nav_grid.h"
 #include "vix/rtti/Class.h"
@@ -114,26 +118,67 @@ bool Inside2D(const NavMeshData& mesh, int tri, float x, float z) {
   return u >= 0 && v >= 0 && u + v <= 1;
 }
 
+// The edge of the triangle that the move from (sx, sz) by (dx, dz) leaves
+// through in x-z past the fraction `after` of the move, and the fraction
+// where it crosses; -1 when none.
+int ExitEdge(const NavMeshData& mesh, int tri, float sx, float sz, float dx, float dz, float after, float& at) {
+  const auto& t = mesh.GetTri(tri);
+  int exit = -1;
+  at = 2.0f;
+  for (int e = 0; e < 3; ++e) {
+    const Vec3& a = mesh.GetVert(t.miVerts[e]);
+    const Vec3& b = mesh.GetVert(t.miVerts[(e + 1) % 3]);
+    const float fx = b.x - a.x, fz = b.z - a.z;
+    const float den = dx * fz - dz * fx;
+    if (den == 0)
+      continue;
+    const float ax = a.x - sx, az = a.z - sz;
+    const float along = (ax * fz - az * fx) / den;
+    const float onEdge = (ax * dz - az * dx) / den;
+    if (along > after + 1e-6f && along <= 1.0f && onEdge >= 0 && onEdge <= 1 && along < at) {
+      at = along;
+      exit = e;
+    }
+  }
+  return exit;
+}
+
 void NavWalkBaseline(benchmark::State& state) {
   const NavMeshData& mesh = Mesh();
   std::vector<Walker> walkers = MakeWalkers(mesh);
+  int64_t stopped = 0;
   for (auto _ : state) {
     for (Walker& w : walkers) {
-      const Vec3 end = w.position + Move(w);
-      int found = Inside2D(mesh, w.tri, end.x, end.z) ? w.tri : -1;
-      for (int e = 0; e < 3 && found < 0; ++e) {
-        const int n = mesh.GetTri(w.tri).miNeighbors[e];
-        if (n >= 0 && Inside2D(mesh, n, end.x, end.z))
-          found = n;
+      const Vec3 move = Move(w);
+      const Vec3 end = w.position + move;
+      int tri = w.tri;
+      float reached = 1.0f, from = 0.0f;
+      bool inside = false;
+      for (int step = 0; step < 5 && !inside; ++step) {
+        if (Inside2D(mesh, tri, end.x, end.z)) {
+          inside = true;
+          break;
+        }
+        float at = 0;
+        const int e = ExitEdge(mesh, tri, w.position.x, w.position.z, move.x, move.z, from, at);
+        const int next = e >= 0 ? mesh.GetTri(tri).miNeighbors[e] : -1;
+        if (next < 0 || mesh.IsVerticalTri(next)) {
+          reached = e >= 0 ? at : from; // a wall or the border
+          break;
+        }
+        tri = next;
+        from = at;
       }
-      if (found >= 0 && !mesh.IsVerticalTri(found)) {
-        w.position = end;
-        w.tri = found;
-      }
+      if (!inside && reached == 1.0f)
+        reached = from; // the step budget ran out
+      stopped += inside ? 0 : 1;
+      w.position = w.position + move * reached;
+      w.tri = tri;
     }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kWalkers);
+  state.counters["stopped/frame"] = double(stopped) / double(state.iterations());
 }
 BENCHMARK(NavWalkBaseline);
 

@@ -5,9 +5,12 @@
 //
 // Baselines, in the same run: a plain loop doing the same emission, force
 // (two random bytes per particle), ageing and reaping on plain arrays, twice
-// per frame as the systems do; and a plain loop writing the same six
-// vertices per particle (billboard corners, size, grey and spin interpolated,
-// texture coordinates on the circle) into a preallocated array.
+// per frame as the systems do; and a plain loop drawing the same particles:
+// per system, the same six vertices per particle (billboard corners, size,
+// grey and spin interpolated, texture coordinates on the circle) written into
+// the target's batch buffer after the ones before (emptied when full, as the
+// draws do), and one draw of the range with the system's world matrix, under
+// the systems' material bound once for the frame.
 #include <benchmark/benchmark.h>
 
 #include "../tests/testing/silent_renderer.h"
@@ -25,6 +28,7 @@
 #include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/gfxmaterial_solid.h"
 #include "vix/rtti/Class.h"
 
 #include <cmath>
@@ -261,9 +265,10 @@ void BM_ParticleDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleDraw);
 
-// The same six vertices per particle written into a preallocated array.
+// The same particles drawn by a plain loop into the same batch buffer.
 void BM_ParticleVertexBaseline(benchmark::State& state) {
   World& world = TheWorld();
+  vix::lev2::GfxTarget* target = NullTarget();
   vix::lev2::CameraData camera;
   camera.SetView(V3(0, 500, -800), V3(600, 0, 600), V3(0, 1, 0), 1.0f, 5000.0f, 45.0f);
   camera.CalcMatrices();
@@ -278,7 +283,20 @@ void BM_ParticleVertexBaseline(benchmark::State& state) {
       systems[size_t(i)].particles.push_back(*p);
     world.entities[size_t(i)]->GetDagNode().GetTransformNode().GetMatrix(systems[size_t(i)].world);
   }
-  std::vector<SVtxV12C4T8> vertices(size_t(kCapacity) * 6);
+  // The systems' material, made by one draw of the first system.
+  auto* first = static_cast<TestSystem*>(world.controllables[0]->GetSystems()[0]);
+  {
+    vixtest::SilentRenderer renderer(target);
+    renderer.SetCameraData(&camera);
+    vix::lev2::CallbackRenderable renderable;
+    renderable.mUserData = reinterpret_cast<uintptr_t>(&first->RefDrawRecord());
+    renderable.mRenderCallback = &tolv::ent::ParticleDrawCallback;
+    vix::lev2::RenderDrawContext context;
+    context.mpRenderer = &renderer;
+    renderable.mRenderCallback(context, target, &renderable);
+  }
+  vix::lev2::GfxMaterial* material = first->RefDrawRecord().mpMaterial;
+  auto& buffer = target->RefUIBatchBuffer();
   const float lifespan = 1.0f, size0 = 2.0f, size1 = 6.0f, grey0 = 1.0f, grey1 = 0.0f, spin_rate = 1.5f,
               spin_base = 0.25f;
   auto uv = [](float angle) {
@@ -286,6 +304,8 @@ void BM_ParticleVertexBaseline(benchmark::State& state) {
                                 float(0.5 - double(0.707f * std::cos(angle))));
   };
   for (auto _ : state) {
+    buffer.Reset();
+    target->BindMaterial(material);
     for (const Plain& s : systems) {
       vix::TMatrix4<float> r = s.world;
       r.SetTranslation(0.0f, 0.0f, 0.0f);
@@ -295,7 +315,13 @@ void BM_ParticleVertexBaseline(benchmark::State& state) {
       const V3 x(tx.x, tx.y, tx.z), y(ty.x, ty.y, ty.z);
       const V3 c0 = V3() - x - y, c1 = x - y, c2 = x + y, c3 = V3() - x + y;
       const float inverse = 1.0f / lifespan;
-      SVtxV12C4T8* out = vertices.data();
+      const int vertex_count = 6 * int(s.particles.size());
+      int start = buffer.GetNumVertices();
+      if (start + vertex_count > buffer.GetMax()) {
+        start = 0;
+        buffer.Reset();
+      }
+      auto* out = static_cast<SVtxV12C4T8*>(target->VtxBuf_Lock(buffer, start, vertex_count));
       for (const auto& p : s.particles) {
         float t = p.mfAge * inverse;
         t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
@@ -317,8 +343,14 @@ void BM_ParticleVertexBaseline(benchmark::State& state) {
         *out++ = SVtxV12C4T8(p2, uv2, color);
         *out++ = SVtxV12C4T8(p1, uv1, color);
       }
-      benchmark::DoNotOptimize(vertices.data());
+      buffer.miWriteIndex += vertex_count;
+      buffer.SetNumVertices(buffer.GetNumVertices() + vertex_count);
+      target->VtxBuf_UnLock(buffer);
+      target->PushMMatrix(s.world);
+      target->DrawPrimitive(buffer, vix::lev2::EPRIM_TRIANGLES, start, vertex_count);
+      target->PopMMatrix();
     }
+    target->BindMaterial(nullptr);
     benchmark::ClobberMemory();
   }
   state.counters["particles"] = double(world.ActiveParticles());

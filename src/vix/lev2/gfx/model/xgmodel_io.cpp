@@ -27,22 +27,32 @@
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 namespace vix::lev2 {
 
 // Only "header" and "modeldata" get memory; both are given back when the
 // reader ends (the vertex and index data are copied into buffers by then).
+// They are read whole right after (the reader checks that every payload lies
+// inside the file first, and a short read fills the rest with zeros), so they
+// come from the C heap as they are: the global allocator would zero-fill
+// megabytes only to have them overwritten.
 struct XgmModelChunkAllocator {
   void* Allocate(const PoolString& name, int length) {
-    if (name == AddPooledLiteral("header") || name == AddPooledLiteral("modeldata"))
-      return new unsigned char[size_t(length)]; // zero-filled by the allocator
+    if (name == AddPooledLiteral("header") || name == AddPooledLiteral("modeldata")) {
+      void* buffer = std::malloc(size_t(length));
+      if (buffer == nullptr)
+        throw std::bad_alloc();
+      return buffer;
+    }
     return nullptr;
   }
-  void Release(const PoolString&, void* buffer) { delete[] static_cast<unsigned char*>(buffer); }
+  void Release(const PoolString&, void* buffer) { std::free(buffer); }
 };
 
 namespace {
