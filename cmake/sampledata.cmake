@@ -154,3 +154,6 @@ vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
 # sanitizer build, where the suite's default limit is too short.
 vix_gtest_properties(e2e_playthrough_tests TIMEOUT 1200)
 vix_gtest_properties(handover_tests TIMEOUT 900)
+# Every level started and drawn again per character: two minutes in the
+# sanitizer build on eight cores.
+vix_gtest_properties(look_tests TIMEOUT 900)
