@@ -110,6 +110,31 @@ vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_tes
 vix_game_on_data_test(e2e_playthrough_tests ${CMAKE_SOURCE_DIR}/tests/e2e_play/playthrough_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e_play/navpath.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+# How the sample world looks in play: skies, no slivers, characters that
+# stand out from their ground.
+vix_game_on_data_test(look_tests ${CMAKE_SOURCE_DIR}/tests/e2e_look/look_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e_look/look.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+# The README's pictures of the game (docs/pictures), taken from the game on
+# data/ by game_pictures: `cmake --build build --target readme_pictures`
+# takes them again when a source of the sample world has changed.
+add_executable(game_pictures EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/e2e_look/pictures_main.cpp
+               ${CMAKE_SOURCE_DIR}/tests/e2e_look/look.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
+               ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+target_include_directories(game_pictures PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(game_pictures PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
+vix_link_whole(game_pictures PRIVATE tolv_game)
+vix_link_test_support(game_pictures)
+add_dependencies(game_pictures sample_data)
+file(GLOB_RECURSE vix_picture_sources CONFIGURE_DEPENDS ${vix_data}/*.qsx ${vix_data}/*.tex ${vix_data}/*.lvl
+     ${vix_data}/*.rig ${vix_data}/*.xml ${vix_data}/*.fx ${vix_data}/loc/source/*.txt)
+set(vix_pictures ${CMAKE_SOURCE_DIR}/docs/pictures)
+add_custom_command(OUTPUT ${vix_pictures}/main-menu.png ${vix_pictures}/in-play.png
+  COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+          $<TARGET_FILE:game_pictures> ${vix_pictures}
+  DEPENDS game_pictures ${vix_picture_sources}
+  COMMENT "Taking the README's pictures of the game")
+add_custom_target(readme_pictures DEPENDS ${vix_pictures}/main-menu.png ${vix_pictures}/in-play.png)
 # Missing and damaged files: one at a time in a copy of data/, the game run
 # into the first level.
 vix_game_on_data_test(e2e_failures_tests ${CMAKE_SOURCE_DIR}/tests/e2e_failures/failures_test.cpp)
@@ -129,3 +154,6 @@ vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
 # sanitizer build, where the suite's default limit is too short.
 vix_gtest_properties(e2e_playthrough_tests TIMEOUT 1200)
 vix_gtest_properties(handover_tests TIMEOUT 900)
+# Every level started and drawn again per character: two minutes in the
+# sanitizer build on eight cores.
+vix_gtest_properties(look_tests TIMEOUT 900)

@@ -116,7 +116,10 @@ void TolvApptor::init() {
 
   for (const char* font : {"data://fonts/Vera/vera", "data://fonts/demonnight/demon_night"})
     vix::asset::LoadAsset<vix::TFont<vix::lev2::CTexture>>(font);
-  for (const char* shader : {"tessorshader://ui", "tessorshader://solid", "tessorshader://basic"})
+  // Effects are made only before the first level starts: the sky-screen
+  // archetype's sky effect joins the three the menus and models draw with.
+  for (const char* shader :
+       {"tessorshader://ui", "tessorshader://solid", "tessorshader://basic", "tessorshader://heightmap_edit"})
     vix::asset::LoadAsset<vix::lev2::FxShader>(shader);
 
   tolv::DeclarePreloadLists();

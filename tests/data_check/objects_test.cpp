@@ -274,7 +274,8 @@ TEST(SampleObjects, EveryStateMachineLoadsAsAMachine) {
 TEST(SampleObjects, EveryFileTheObjectsNameExists) {
   const std::map<std::string, std::vector<std::string>> extensions = {
       {"xgmodel", {".xgm"}},      {"xganim", {".xga"}},        {"lev2::audiobank", {".xab"}},
-      {"lev2::audiostream", {".wav", ".mp3"}}, {"component", {".qsx"}}, {"ArchetypeAsset", {".qsx"}}};
+      {"lev2::audiostream", {".wav", ".mp3"}}, {"component", {".qsx"}}, {"ArchetypeAsset", {".qsx"}},
+      {"lev2tex", {".dds", ".tga", ".png"}}};
   auto exists = [](std::string name, const std::vector<std::string>& endings) {
     if (name.rfind("data://", 0) == 0)
       name = name.substr(7);

@@ -180,6 +180,7 @@ const FailureCase kCases[] = {
     {"DebugFont", "textures/editor_font_1.tga", -1, ""},
     {"EffectsBank", "audio/banks/effects.xab", -1, ""},
     {"LevelMusic", "audio/streams/music/world1.wav", -1, ""},
+    {"Sky", "models/levels/lvl_sky_day.tga", -1, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(OneFileEach, MissingFiles, ::testing::ValuesIn(kCases),

@@ -1,11 +1,13 @@
 // A running scene drawn through the test renderer on the Direct3D target,
 // headless: the model entity shows where its transform puts it, the
-// sky-screen entity's textured sphere fills the rest behind it.
+// sky-screen entity's textured sphere fills the rest behind it, its image
+// spread over the dome; a sky whose file is missing draws nothing.
 #include "ent_gfx_testing.h"
 #include "testing/ent_test_classes.h"
 #include "testing/test_renderer.h"
 #include "pkg/ent/modelarchetype.h"
 #include "vix/lev2/gfx/camera/cameradata.h"
+#include "vix/asset/Asset.h"
 #include "vix/lev2/gfx/texture.h"
 
 #include "platform/d3d9/device.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -79,9 +82,9 @@ TEST(ModelScenePixels, TheModelShowsWhereItsTransformPutsItWithTheSkyBehind) {
 
   // Every draw takes the archetype's current texture; without one the
   // sphere is still drawn, untextured.
-  auto redraw = [&] {
+  auto redraw = [&](uint32_t background = 0xFF000000u) {
     GfxTargetDX::GetDevice()->Clear(0, nullptr, plat::gfx::kClearTarget | plat::gfx::kClearZBuffer,
-                                    0xFF000000u, 1.0f, 0);
+                                    background, 1.0f, 0);
     scene.QueueDrawables(&renderer);
     renderer.DrawQueue();
   };
@@ -98,6 +101,34 @@ TEST(ModelScenePixels, TheModelShowsWhereItsTransformPutsItWithTheSkyBehind) {
   redraw();
   EXPECT_EQ(material->GetTexture(), nullptr);
   EXPECT_EQ(pixel_at(V3(1.5f, 0, 0)), kWhite);
+
+  // The image spreads over the dome as seen from above: its left half (u
+  // below 0.5) over the half of negative x, its right half over the other.
+  std::unique_ptr<CTexture> halves(CTexture::CreateBlank(4, 4, 0));
+  for (int u = 0; u < 4; ++u)
+    for (int v = 0; v < 4; ++v)
+      halves->SetTexel(u < 2 ? V4(1, 0, 0, 1) : V4(0, 0, 1, 1), vix::TVector2<float>((u + 0.5f) / 4, (v + 0.5f) / 4));
+  sky_kind->SetSkyTexture(halves.get());
+  redraw();
+  EXPECT_EQ(pixel_at(V3(-3.0f, 1, 0)), 0xFFFF0000u);
+  EXPECT_EQ(pixel_at(V3(3.5f, 1, 0)), kSkyBlue);
+
+  // A sky whose file is missing: its loader says so, and the sky leaves the
+  // background as it was.
+  CTexture* missing = vix::asset::DeclareAsset<CTexture>(vix::PieceString("data://nowhere/no_such_sky"));
+  ASSERT_NE(missing, nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(missing->Load());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("ERROR: "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("no_such_sky"), std::string::npos) << printed;
+  sky_kind->SetSkyTexture(missing);
+  constexpr uint32_t kBackground = 0xFF204060u;
+  redraw(kBackground);
+  EXPECT_EQ(pixel_at(V3(-2.0f, 1, 0)), kBackground);
+  EXPECT_EQ(pixel_at(V3(3.2f, 0.5f, 0)), kBackground);
+  EXPECT_EQ(pixel_at(V3(1.5f, 0, 0)), kWhite);
+  sky_kind->SetSkyTexture(nullptr);
 
   target->PopPMatrix();
   target->PopVMatrix();

@@ -88,7 +88,7 @@ private:
 
 // Draws the sky sphere of the renderable's entity: the sky material with the
 // current sky texture, opaque white, under the description's local matrix
-// scaled by kSkyScale.
+// scaled by kSkyScale. A named sky texture that did not load draws nothing.
 void SkyScreenDrawCallback(lev2::RenderDrawContext& context, lev2::GfxTarget* target,
                            const lev2::CallbackRenderable* renderable);
 

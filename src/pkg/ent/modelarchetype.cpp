@@ -97,6 +97,11 @@ void SkyScreenDrawCallback(lev2::RenderDrawContext&, lev2::GfxTarget* target,
                            const lev2::CallbackRenderable* renderable) {
   const auto* data = reinterpret_cast<const SkyScreenUserData*>(renderable->mUserData);
   SkyScreenArchetype* archetype = data->mpArchetype;
+  // A sky whose file did not load (its loader printed the error) leaves the
+  // background as it is: no sphere of undefined texels.
+  const lev2::CTexture* texture = archetype->GetSkyTexture();
+  if (texture != nullptr && texture->GetName().IsSet() && !texture->IsLoaded())
+    return;
   lev2::GfxMaterial3DSolid* material = archetype->RefSkyMaterial(target);
   material->SetTexture(archetype->GetSkyTexture());
 

@@ -19,7 +19,8 @@ sampler2D SkySampler = sampler_state {
 vertex_shader VsSky {
   out vec2 uv;
   void main() {
-    uv = vix_TexCoord0.xy;
+    // The sphere's coordinates run from 0 to 32767 across the image.
+    uv = vix_TexCoord0.xy * (1.0 / 32767.0);
     gl_Position = MatMVP * vec4(vix_Position.xyz, 1.0);
   }
 }

@@ -1,0 +1,221 @@
+// The level models are closed where their navigation meshes say ground:
+// every ground and wall triangle of a level's mesh is drawn by its model;
+// together they form one surface whose every inner edge joins exactly two
+// triangles running it opposite ways; an open edge has no ground beyond it
+// (the level's rim, or a hole); and the model draws no sliver triangle.
+// Read from the generated descriptions the level model and mesh files are
+// written from, beside them in data/models/levels.
+#include "data_check_testing.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Point = std::array<double, 3>;
+using Triangle = std::array<Point, 3>;
+// A position to a hundredth of a unit.
+using Key = std::array<long long, 3>;
+
+Key KeyOf(const Point& p) {
+  return {std::llround(p[0] * 100.0), std::llround(p[1] * 100.0), std::llround(p[2] * 100.0)};
+}
+
+std::set<Key> Corners(const Triangle& t) { return {KeyOf(t[0]), KeyOf(t[1]), KeyOf(t[2])}; }
+
+// Each line of a generated description, its first word apart from the rest.
+void ForEachLine(const std::string& path, const std::function<void(const std::string&, std::istream&)>& take) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    take(word, words);
+  }
+}
+
+Point ReadPoint(std::istream& words) {
+  Point p{};
+  words >> p[0] >> p[1] >> p[2];
+  return p;
+}
+
+// The triangles of every mesh of a modelwrite description.
+std::vector<Triangle> ModelTriangles(const std::string& path) {
+  std::vector<Triangle> triangles;
+  std::vector<Point> vertices;
+  ForEachLine(path, [&](const std::string& word, std::istream& words) {
+    if (word == "cluster") {
+      vertices.clear();
+    } else if (word == "vertex") {
+      vertices.push_back(ReadPoint(words));
+    } else if (word == "group") {
+      std::string kind;
+      words >> kind;
+      std::vector<size_t> indices;
+      for (size_t i; words >> i;)
+        indices.push_back(i);
+      if (kind != "EPRIM_TRIANGLES")
+        return;
+      for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        Triangle t{};
+        for (int k = 0; k < 3; ++k)
+          t[size_t(k)] = indices[i + size_t(k)] < vertices.size() ? vertices[indices[i + size_t(k)]] : Point{};
+        triangles.push_back(t);
+      }
+    }
+  });
+  return triangles;
+}
+
+struct NavMeshText {
+  std::vector<Triangle> ground;
+  std::vector<Triangle> walls;
+};
+
+NavMeshText NavTriangles(const std::string& path) {
+  NavMeshText mesh;
+  std::vector<Point> vertices;
+  ForEachLine(path, [&](const std::string& word, std::istream& words) {
+    if (word == "vertex") {
+      vertices.push_back(ReadPoint(words));
+    } else if (word == "tri") {
+      int kind = 0;
+      size_t v[3] = {};
+      words >> kind >> v[0] >> v[1] >> v[2];
+      Triangle t{};
+      for (int k = 0; k < 3; ++k)
+        t[size_t(k)] = v[k] < vertices.size() ? vertices[v[k]] : Point{};
+      (kind == 0 ? mesh.ground : mesh.walls).push_back(t);
+    }
+  });
+  return mesh;
+}
+
+double Length(const Point& a, const Point& b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The least height of the triangle over its sides: twice its area over its
+// longest side.
+double LeastHeight(const Triangle& t) {
+  const Point u{t[1][0] - t[0][0], t[1][1] - t[0][1], t[1][2] - t[0][2]};
+  const Point v{t[2][0] - t[0][0], t[2][1] - t[0][1], t[2][2] - t[0][2]};
+  const Point n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double area2 = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const double longest = std::max({Length(t[0], t[1]), Length(t[1], t[2]), Length(t[2], t[0])});
+  return longest > 0.0 ? area2 / longest : 0.0;
+}
+
+// Whether the point (x, z) lies inside the triangle's footprint seen from
+// above (its edges excluded).
+bool InsideFootprint(const Triangle& t, double x, double z) {
+  auto side = [&](const Point& a, const Point& b) { return (b[0] - a[0]) * (z - a[2]) - (b[2] - a[2]) * (x - a[0]); };
+  const double s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
+  return (s0 > 1e-6 && s1 > 1e-6 && s2 > 1e-6) || (s0 < -1e-6 && s1 < -1e-6 && s2 < -1e-6);
+}
+
+// What is wrong with a level's surface; empty when it is closed.
+std::string SurfaceFaults(const std::vector<Triangle>& model, const NavMeshText& nav) {
+  std::ostringstream faults;
+  std::set<std::set<Key>> drawn;
+  for (const Triangle& t : model) {
+    drawn.insert(Corners(t));
+    if (LeastHeight(t) < 1.0)
+      faults << "the model draws a sliver (least height " << LeastHeight(t) << ") at (" << t[0][0] << ", "
+             << t[0][1] << ", " << t[0][2] << ")\n";
+  }
+  std::vector<Triangle> surface = nav.ground;
+  surface.insert(surface.end(), nav.walls.begin(), nav.walls.end());
+  // Each directed edge and how often it is run.
+  std::map<std::pair<Key, Key>, int> runs;
+  for (const Triangle& t : surface) {
+    if (drawn.count(Corners(t)) == 0)
+      faults << "the mesh's triangle at (" << t[0][0] << ", " << t[0][1] << ", " << t[0][2] << ") ("
+             << t[1][0] << ", " << t[1][1] << ", " << t[1][2] << ") (" << t[2][0] << ", " << t[2][1] << ", "
+             << t[2][2] << ") is not drawn\n";
+    for (int e = 0; e < 3; ++e)
+      ++runs[{KeyOf(t[size_t(e)]), KeyOf(t[size_t((e + 1) % 3)])}];
+  }
+  for (const auto& [edge, count] : runs) {
+    const auto back = runs.find({edge.second, edge.first});
+    const int opposite = back != runs.end() ? back->second : 0;
+    const Key& a = edge.first;
+    const Key& b = edge.second;
+    if (count > 1 || opposite > 1) {
+      faults << "the edge from (" << a[0] / 100.0 << ", " << a[1] / 100.0 << ", " << a[2] / 100.0
+             << ") is run " << count << " and " << opposite << " times\n";
+      continue;
+    }
+    if (opposite == 1)
+      continue;
+    // An open edge: ground on one side of it only. Of the two points a
+    // unit across its middle, seen from above, at most one lies on ground.
+    const double mx = (a[0] + b[0]) / 200.0, mz = (a[2] + b[2]) / 200.0;
+    const double dx = (b[0] - a[0]) / 100.0, dz = (b[2] - a[2]) / 100.0;
+    const double length = std::sqrt(dx * dx + dz * dz);
+    if (length == 0.0)
+      continue; // a wall's upright edge: its ground edges are checked
+    int sides = 0;
+    for (const double sign : {-1.0, 1.0}) {
+      const double px = mx + sign * dz / length, pz = mz - sign * dx / length;
+      for (const Triangle& g : nav.ground)
+        if (InsideFootprint(g, px, pz)) {
+          ++sides;
+          break;
+        }
+    }
+    if (sides > 1)
+      faults << "a gap: the open edge from (" << a[0] / 100.0 << ", " << a[1] / 100.0 << ", " << a[2] / 100.0
+             << ") to (" << b[0] / 100.0 << ", " << b[1] / 100.0 << ", " << b[2] / 100.0
+             << ") has ground on both sides and no wall\n";
+  }
+  return faults.str();
+}
+
+class LevelSurface : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LevelSurface, IsClosedWhereTheMeshSaysGround) {
+  const std::string base = datacheck::kData + "models/levels/" + GetParam();
+  const std::vector<Triangle> model = ModelTriangles(base + ".model.txt");
+  const NavMeshText nav = NavTriangles(base + ".nav.txt");
+  ASSERT_FALSE(model.empty()) << base;
+  ASSERT_FALSE(nav.ground.empty()) << base;
+  EXPECT_EQ(SurfaceFaults(model, nav), "") << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelSurface, ::testing::Values("menu", "1_0", "1_1", "1_7", "2_1"));
+
+// The check itself, on a square of two cells: closed as made, and each
+// fault it must see.
+TEST(LevelSurfaceCheck, FindsGapsMissingTrianglesAndSlivers) {
+  const Point a{0, 0, 0}, b{100, 0, 0}, c{100, 0, 100}, d{0, 0, 100};
+  const Point e{200, 50, 0}, f{200, 50, 100}, b2{100, 50, 0}, c2{100, 50, 100};
+  NavMeshText nav;
+  // Cell one on the ground, cell two raised by 50, a wall between them.
+  nav.ground = {{a, d, b}, {d, c, b}, {b2, c2, e}, {c2, f, e}};
+  nav.walls = {{b, c, c2}, {c2, b2, b}};
+  std::vector<Triangle> model = nav.ground;
+  model.insert(model.end(), nav.walls.begin(), nav.walls.end());
+  EXPECT_EQ(SurfaceFaults(model, nav), "");
+
+  NavMeshText open = nav;
+  open.walls.clear();
+  EXPECT_NE(SurfaceFaults(nav.ground, open).find("a gap"), std::string::npos);
+
+  std::vector<Triangle> undrawn(model.begin(), model.end() - 1);
+  EXPECT_NE(SurfaceFaults(undrawn, nav).find("is not drawn"), std::string::npos);
+
+  std::vector<Triangle> sliver = model;
+  sliver.push_back({a, b, Point{50, 0.2, 0}});
+  EXPECT_NE(SurfaceFaults(sliver, nav).find("sliver"), std::string::npos);
+}
+
+} // namespace
