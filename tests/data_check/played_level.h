@@ -14,6 +14,7 @@
 #include "testing/temp_folder.h"
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/application/app_context.h"
+#include "vix/mem/memmanager.h"
 #include "vix/object/LoadObject.h"
 
 #include <algorithm>
@@ -85,8 +86,13 @@ public:
     mPrinted += datacheck::Printed([&] {
       for (int frame = 0; frame < count && mScene != nullptr; ++frame) {
         sSeconds += 1.0f / 30.0f;
+        // As the game's frame: the frame's temporary memory is pushed
+        // before the update and popped, its lists forgotten, after it.
+        vix::GetCurrentMemoryManager()->PushTemp(__FILE__, __LINE__);
         App().Update();
         mScene->Update();
+        tolv::ent::CameraComponentInst::ClearSceneFrameLists(*mScene);
+        vix::GetCurrentMemoryManager()->PopTemp();
       }
     });
   }
