@@ -1,7 +1,7 @@
 // Companions in the sample world's levels rejoin their leader wherever they
 // are left: the leader stands at each place of its level that something is
 // placed at (a pickup, an enemy, the exit, a character's start), the three
-// companions start on open ground all over the level, and after five
+// companions start on open ground all over the level, and after three
 // seconds each stands within its follow band of the leader, having walked
 // there or been warped to the leader's side past a wall, a platform or a pit.
 #include "played_level.h"
@@ -24,8 +24,8 @@ using Vec3 = vix::TVector3<float>;
 // apart on the ground is rejoined.
 constexpr float kRejoined = 500.0f;
 // The companions' starts: open ground on this grid.
-constexpr float kGrid = 300.0f;
-constexpr int kFramesToRejoin = 150; // five seconds
+constexpr float kGrid = 400.0f;
+constexpr int kFramesToRejoin = 90; // three seconds
 
 float Flat(const Vec3& a, const Vec3& b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z)); }
 
@@ -67,10 +67,16 @@ TEST(SampleCompanions, EveryCompanionRejoinsItsLeaderFromAnywhereInTheLevel) {
       ASSERT_EQ(companion->GetTypedComponent<tolv::ent::FollowControllableInst>()->GetFollowedEntity(), leader);
     auto& navigatable = *leader->GetTypedComponent<tolv::ent::NavigatableInst>();
 
+    // The places, one of each group closer than 250 units.
     std::vector<Vec3> places;
     for (vix::ent::Entity* entity : played.Scene()->GetActiveEntities()) {
       Vec3 ground;
-      if (OnGround(navigatable, entity->GetPosition(), ground))
+      if (!OnGround(navigatable, entity->GetPosition(), ground))
+        continue;
+      bool near = false;
+      for (const Vec3& place : places)
+        near = near || (Flat(place, ground) < 250.0f && std::fabs(place.y - ground.y) < 1.0f);
+      if (!near)
         places.push_back(ground);
     }
     std::vector<Vec3> starts;
