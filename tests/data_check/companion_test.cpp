@@ -8,6 +8,7 @@
 
 #include "common/archetypes/WorldController.h"
 #include "common/components/control/FollowControllable.h"
+#include "common/components/control/HealthControllable.h"
 #include "common/components/control/SimpleMovable.h"
 
 #include <cmath>

@@ -10,7 +10,9 @@
 #include "common/components/control/InputControllable.h"
 #include "common/menu/hud.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
