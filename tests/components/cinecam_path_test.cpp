@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -31,17 +30,6 @@ Vec3 CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, 
   return (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * (u * u) +
           (p1 * 3.0f - p0 - p2 * 3.0f + p3) * (u * u * u)) *
          0.5f;
-}
-
-// The four lines a spline move prints each frame: the look-at spline at 0 to 3.
-std::string SampleLines(const Vec3 (&spline)[4]) {
-  std::string lines;
-  for (int i = 0; i < 4; i++) {
-    char line[128];
-    std::snprintf(line, sizeof line, "sample at %d %.02f %.02f %.02f\n", i, spline[i].x, spline[i].y, spline[i].z);
-    lines += line;
-  }
-  return lines;
 }
 
 void AddPoints(CineCameraMovableInst& cine, std::initializer_list<Vec3> eyes) {
@@ -99,7 +87,6 @@ TEST(CinePath, AThreePointMoveBlendsItsTwoSegmentsStraight) {
   EXPECT_EQ(cine.mSegmentLengths[0], 500.0f);
   EXPECT_EQ(cine.mSegmentLengths[1], 500.0f);
   EXPECT_EQ(cine.mEyePath.NumCVs(), 5);
-  const Vec3 targets[4] = {a * 2.0f - b + kLook, a + kLook, b + kLook, c + kLook};
   struct Step {
     float elapsed;
     Vec3 eye;
@@ -113,7 +100,7 @@ TEST(CinePath, AThreePointMoveBlendsItsTwoSegmentsStraight) {
   float elapsed = 0.0f;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.elapsed);
-    EXPECT_EQ(level.Frame(s.elapsed - elapsed), SampleLines(targets));
+    EXPECT_EQ(level.Frame(s.elapsed - elapsed), "") << "a move prints nothing";
     elapsed = s.elapsed;
     EXPECT_EQ(cine.miSegment, s.segment);
     ExpectNear(level.Camera().GetEye(), s.eye, 1e-2f);
@@ -121,7 +108,7 @@ TEST(CinePath, AThreePointMoveBlendsItsTwoSegmentsStraight) {
   }
   // The frame that runs off the path ends it without writing the camera.
   level.Camera().SetEye(Vec3(-1, -1, -1));
-  EXPECT_EQ(level.Frame(0.25f), SampleLines(targets));
+  EXPECT_EQ(level.Frame(0.25f), "");
   EXPECT_EQ(cine.mfTimeLeft, 0.0f);
   EXPECT_EQ(level.Camera().GetEye(), Vec3(-1, -1, -1));
   // Holding: the last current values again.

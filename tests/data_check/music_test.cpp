@@ -1,8 +1,8 @@
-// The sample world's music and cinematic sound as written: quiet enough for
-// the effects to stand above them, and without clicks. A click is a jump
-// between neighbouring samples steeper than any note of the tunes can make:
-// a sine of the highest note (1200 Hz) at the file's own peak moves at most
-// 2 pi f A / rate per sample.
+// The sample world's music, cinematic sound and legal screens' sting as
+// written: quiet enough for the effects to stand above them, and without
+// clicks. A click is a jump between neighbouring samples steeper than any
+// note of the tunes can make: a sine of the highest note (1200 Hz) at the
+// file's own peak moves at most 2 pi f A / rate per sample.
 #include "data_check_testing.h"
 
 #include <cmath>
@@ -55,7 +55,7 @@ bool ReadPcm(const std::string& path, Pcm& out) {
 
 TEST(Music, TunesStayQuietAndNeverClick) {
   for (const char* name : {"audio/streams/music/menu.wav", "audio/streams/music/world1.wav",
-                           "audio/streams/cine/intro.wav"}) {
+                           "audio/streams/cine/intro.wav", "audio/streams/legal/logos.wav"}) {
     SCOPED_TRACE(name);
     Pcm pcm;
     ASSERT_TRUE(ReadPcm(datacheck::kData + name, pcm));

@@ -5,6 +5,7 @@
 // which leaves the level); every sound an action names plays through the
 // mixer.
 #include "data_check_testing.h"
+#include "played_level.h"
 
 #include "common/application/levels.h"
 #include "common/components/camera/CameraComponent.h"
@@ -40,98 +41,12 @@
 namespace {
 
 using datacheck::Complains;
+using datacheck::PlayedLevel;
+using datacheck::Stand;
 using datacheck::Printed;
 using vix::AddPooledString;
 
 const char* const kPlayers[] = {"/player/grix", "/player/kesh", "/player/quorr", "/player/tobble"};
-
-// A level as the game starts it, played frame by frame at 30 frames a game
-// second; what it prints is kept.
-class PlayedLevel {
-public:
-  // The edit, when given, changes the scene's data before it is started.
-  explicit PlayedLevel(const std::string& level, const std::function<void(vix::ent::SceneData&)>& edit = {})
-      : mPath("data://" + level + ".qsx"), mpPrevious(vix::AppContextStack::GetRef().GetCurrentApplication()) {
-    vix::AppContextStack::GetRef().SetCurrentApplication(&App());
-    tolv::TolvSceneInst::SetClock(&Clock);
-    mPrinted += Printed([&] { mData.reset(dynamic_cast<vix::ent::SceneData*>(vix::LoadObject(mPath.c_str()))); });
-    if (mData == nullptr)
-      return;
-    if (edit)
-      edit(*mData);
-    mData->SetSceneArchetypesPrepared();
-    mPrinted += Printed([&] {
-      mScene = std::make_unique<tolv::TolvSceneInst>(mData.get());
-      App().mpSceneInst = mScene.get();
-      mScene->mCurrentScenePath = AddPooledString(mPath.c_str());
-      mScene->SetMode(2);
-    });
-    // The game camera draws into the window (as the viewport gives it its
-    // target), so its view, and the contacts in it, are those of a screen.
-    if (vix::ent::Entity* world = Find("world"))
-      if (auto* camera = world->GetTypedComponent<tolv::ent::CameraComponentInst>())
-        camera->GetCameraData().SetGfxTarget(datacheck::Window().target);
-    Frames(10);
-  }
-  ~PlayedLevel() {
-    Printed([&] {
-      if (mScene != nullptr)
-        mScene->SetMode(4);
-      App().mpSceneInst = nullptr;
-      mScene.reset();
-      mData.reset();
-    });
-    tolv::TolvSceneInst::SetClock(nullptr);
-    vix::AppContextStack::GetRef().SetCurrentApplication(mpPrevious);
-  }
-
-  static tolv::TolvApplication& App() {
-    static tolv::TolvApplication* sApplication = [] {
-      datacheck::Window();
-      AddPooledString("data://loc/source");
-      vix::LocalizationManager::Instance().Init("en");
-      // The profiles a scene change saves go to a folder of their own.
-      static vixtest::TempFolder sConfig;
-      ::unsetenv("APPDATA");
-      ::setenv("XDG_CONFIG_HOME", sConfig.Path().c_str(), 1);
-      auto* application = new tolv::TolvApplication;
-      vix::AppContextStack::GetRef().SetCurrentApplication(application);
-      application->Init(0, nullptr);
-      return application;
-    }();
-    return *sApplication;
-  }
-
-  void Frames(int count) {
-    mPrinted += Printed([&] {
-      for (int frame = 0; frame < count && mScene != nullptr; ++frame) {
-        sSeconds += 1.0f / 30.0f;
-        App().Update();
-        mScene->Update();
-      }
-    });
-  }
-
-  tolv::TolvSceneInst* Scene() const { return mScene.get(); }
-  vix::ent::Entity* Find(const char* name) const {
-    return mScene != nullptr ? mScene->FindEntity(AddPooledString(name)) : nullptr;
-  }
-  bool IsActive(const vix::ent::Entity* entity) const {
-    const auto& active = mScene->GetActiveEntities();
-    return std::find(active.begin(), active.end(), entity) != active.end();
-  }
-  const std::string& PrintedSoFar() const { return mPrinted; }
-
-private:
-  static float Clock() { return sSeconds; }
-  static inline float sSeconds = 0.0f;
-
-  std::string mPath;
-  vix::Application* mpPrevious;
-  std::unique_ptr<vix::ent::SceneData> mData;
-  std::unique_ptr<tolv::TolvSceneInst> mScene;
-  std::string mPrinted;
-};
 
 const std::vector<std::string> kLevels = {"levels/menu/menu", "levels/1/0/1_0", "levels/1/1/1_1", "levels/2/1/2_1"};
 
@@ -264,18 +179,6 @@ TEST(SamplePlay, TheKeyCardOpensTheDoorToTheExit) {
 float Damage(vix::ent::Entity* attacker) {
   auto* variables = attacker->GetTypedComponent<tolv::ent::VariablesComponentInst>();
   return variables != nullptr ? variables->GetVariableAsFloat(AddPooledString("damage")) : 0.0f;
-}
-
-// Stands the entity at the place, facing along the heading (degrees, 0 is +z).
-void Stand(vix::ent::Entity* entity, vix::TVector3<float> place, float heading) {
-  auto* movable = entity->GetTypedComponent<tolv::ent::SimpleMovableInst>();
-  auto* navigatable = entity->GetTypedComponent<tolv::ent::NavigatableInst>();
-  ASSERT_NE(movable, nullptr);
-  if (navigatable != nullptr)
-    navigatable->PlaceOnMesh(place);
-  movable->Warp(place);
-  movable->SetHeading(heading);
-  movable->Stop();
 }
 
 // Each character, standing against each enemy and facing it, attacks once

@@ -17,6 +17,8 @@
 #include "vix/file/file_dev.h"
 #include "vix/file/file_env.h"
 #include "vix/kernel/system_timer.h"
+#include "vix/lev2/aud/audiodevice_null.h"
+#include "vix/lev2/aud/audiostream.h"
 #include "vix/lev2/gfx/texture.h"
 #include "vix/lev2/input/input_manager.h"
 #include "vix/lev2/ui/ui.h"
@@ -64,6 +66,8 @@ void WriteLoadingTextures() {
       rendertest::WriteTga("menuhud/textures/loader_gear" + std::to_string(g) + ".tga", 1, 1, {0xFF0000FFu});
     rendertest::WriteTga("menuhud/textures/legal/logo_a.tga", kLogoW, kLogoH, LogoTexels());
     rendertest::WriteTga("menuhud/textures/legal/controls_pc.tga", 1, 1, {0xFF00FF00u});
+    // The sting: what the file holds is not read by the recording device.
+    vixtest::ServedDataFolder().Write("audio/streams/legal/logos.wav", std::string("RIFF"));
     return true;
   }();
   (void)sWritten;
@@ -257,11 +261,39 @@ void SendEnter(bool down) {
   SDL_PushEvent(&event);
 }
 
+// Records the streams the legal screens start and stop; a stream lasts three
+// seconds. One device for the program's run, as the stream asset is loaded
+// once through the device current then.
+class StreamRecorder : public vix::lev2::AudioDeviceNULL {
+public:
+  vix::lev2::AudioStreamHandle DoPlayStream(vix::lev2::AudioStream* stream) override {
+    mPlayed.push_back(stream);
+    mpLast = AudioDeviceNULL::DoPlayStream(stream);
+    return mpLast;
+  }
+  void DoStopStream(vix::lev2::AudioStreamHandle handle) override {
+    mStopped.push_back(handle);
+    AudioDeviceNULL::DoStopStream(handle);
+  }
+  float GetStreamLength(vix::lev2::AudioStream*) override { return 3.0f; }
+  std::vector<vix::lev2::AudioStream*> mPlayed;
+  std::vector<vix::lev2::AudioStreamHandle> mStopped;
+  vix::lev2::AudioStreamHandle mpLast = nullptr;
+};
+
+StreamRecorder& Streams() {
+  static StreamRecorder* sRecorder = new StreamRecorder;
+  return *sRecorder;
+}
+
 class LegalScreensTest : public LoadingTest {
 protected:
   void SetUp() override {
     LoadingTest::SetUp();
     LegalScreens::RestartClock();
+    mpSavedDevice = vix::lev2::AudioDevice::ReplaceDevice(&Streams());
+    Streams().mPlayed.clear();
+    Streams().mStopped.clear();
   }
   // The keyboard device sees Enter up again, and no edge is left over for
   // the next test.
@@ -269,8 +301,11 @@ protected:
     SendEnter(false);
     vix::lev2::CInputManager::GetRef().Poll();
     vix::lev2::CInputManager::GetRef().GetInputDevice(0)->RefInputState().ClearEdges();
+    legal.reset();
+    vix::lev2::AudioDevice::ReplaceDevice(mpSavedDevice);
     LoadingTest::TearDown();
   }
+  vix::lev2::AudioDevice* mpSavedDevice = nullptr;
   // Moves the clock and updates; with `press`, Enter goes down before the
   // update and up after it.
   void Step(float seconds, bool press = false) {
@@ -388,6 +423,43 @@ TEST_F(LegalScreensTest, TheControlsScreenEndsTheSequenceOnAKey) {
   Step(0.0f, true);
   EXPECT_EQ(legal->GetState(), LegalScreens::ESTATE_FADEOUT);
   EXPECT_EQ(legal->GetNextIndex(), -1);
+}
+
+// The screens have a sound of their own: the sting starts with the first
+// logo's fade-in.
+TEST_F(LegalScreensTest, TheStingStartsWithTheFirstLogo) {
+  legal = std::make_unique<LegalScreens>(target);
+  ASSERT_EQ(Streams().mPlayed.size(), 1u);
+  ASSERT_NE(Streams().mPlayed[0], nullptr);
+  EXPECT_STREQ(Streams().mPlayed[0]->GetName().c_str(), LegalScreens::kSoundStream);
+  EXPECT_NE(Streams().mpLast, nullptr);
+}
+
+// Screens left while the sting sounds stop it (the mixer ramps it out);
+// screens that end after it has played out leave its playback alone, which
+// the device may have given to another stream by then.
+TEST_F(LegalScreensTest, TheStingIsStoppedOnlyWhileItSounds) {
+  legal = std::make_unique<LegalScreens>(target);
+  Step(0.0f);
+  Step(1.0f);
+  legal.reset();
+  ASSERT_EQ(Streams().mStopped.size(), 1u);
+  EXPECT_EQ(Streams().mStopped[0], Streams().mpLast);
+
+  Streams().mStopped.clear();
+  LegalScreens::RestartClock();
+  legal = std::make_unique<LegalScreens>(target);
+  Step(0.0f);
+  for (int i = 0; i < 4 && legal->GetState() != LegalScreens::ESTATE_DONE; ++i) {
+    Step(0.5f);  // faded in
+    Step(61.0f); // past the screen's time
+    Step(0.5f);  // faded out
+    Step(0.21f);
+  }
+  Step(0.6f);
+  ASSERT_EQ(legal->GetState(), LegalScreens::ESTATE_DONE);
+  legal.reset();
+  EXPECT_TRUE(Streams().mStopped.empty());
 }
 
 // Frames of the first logo: its image over the white background, faded in

@@ -1,10 +1,12 @@
 #include "description_lines.h"
 #include "bank_description.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 
 namespace vixtools {
 
@@ -53,11 +55,59 @@ template <typename T> int IndexOf(const std::vector<T>& items, const std::string
 
 } // namespace
 
+namespace {
+
+// A shaped tone's value at each frame, in -1..1 before the amplitude.
+std::vector<double> ShapedTone(const XabSample& sample, size_t count) {
+  std::vector<double> out(count, 0.0);
+  const double rate = double(sample.rate);
+  const double length = double(count) / rate;
+  const double release = std::min(0.010, length / 2.0);
+  double phase = 0.0;
+  double soft = 0.0;          // the softened noise
+  uint32_t seed = 0x2545F491u; // the same noise every time
+  for (size_t i = 0; i < count; ++i) {
+    const double t = double(i) / rate;
+    double hz = sample.toneHz;
+    if (sample.sweepHz > 0.0f && length > 0.0)
+      hz = double(sample.toneHz) * std::pow(double(sample.sweepHz) / double(sample.toneHz), t / length);
+    double v = std::sin(phase);
+    if (sample.overtoneGain > 0.0f)
+      v = (v + double(sample.overtoneGain) * std::sin(phase * double(sample.overtoneRatio))) /
+          (1.0 + double(sample.overtoneGain));
+    phase += 2.0 * M_PI * hz / rate;
+    if (sample.noise > 0.0f) {
+      seed = seed * 1664525u + 1013904223u;
+      const double white = double(seed >> 8) / double(1u << 23) - 1.0;
+      soft += 0.25 * (white - soft);
+      v = (1.0 - double(sample.noise)) * v + double(sample.noise) * std::fmax(-1.0, std::fmin(1.0, 2.0 * soft));
+    }
+    double envelope = 1.0;
+    if (sample.attack > 0.0f && t < double(sample.attack))
+      envelope = t / double(sample.attack);
+    else if (sample.decay > 0.0f)
+      envelope = std::exp(-(t - double(sample.attack)) / double(sample.decay));
+    const double left = length - t;
+    if (left < release)
+      envelope *= std::fmax(0.0, left - 1.0 / rate) / release;
+    out[i] = v * envelope;
+  }
+  return out;
+}
+
+} // namespace
+
 std::vector<int16_t> SampleFrames(const XabSample& sample) {
   if (!sample.pcm.empty())
     return sample.pcm;
   std::vector<int16_t> frames(size_t(sample.frames > 0 ? sample.frames : 0), 0);
-  if (!sample.silence && sample.rate > 0) {
+  if (!sample.silence && sample.shaped && sample.rate > 0) {
+    const std::vector<double> shape = ShapedTone(sample, frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const double v = shape[i] * double(sample.amplitude);
+      frames[i] = int16_t(std::lround(std::fmax(-1.0, std::fmin(1.0, v)) * 32767.0));
+    }
+  } else if (!sample.silence && sample.rate > 0) {
     for (size_t i = 0; i < frames.size(); ++i) {
       const double t = double(i) / double(sample.rate);
       const double v = std::sin(2.0 * M_PI * double(sample.toneHz) * t) * double(sample.amplitude);
@@ -149,6 +199,20 @@ bool ParseBankDescription(std::istream& in, XabBank& bank, std::string& error) {
               !ParseFloat(amplitude, sample.amplitude))
             return fail("tone needs a frequency and an amplitude");
           sample.silence = false;
+        } else if (key == "sweep" || key == "attack" || key == "decay" || key == "noise") {
+          float* field = key == "sweep" ? &sample.sweepHz : key == "attack" ? &sample.attack
+                       : key == "decay" ? &sample.decay : &sample.noise;
+          const float most = key == "noise" ? 1.0f : key == "sweep" ? 24000.0f : 60.0f;
+          if (!(words >> value) || !ParseFloat(value, *field) || !(*field > 0.0f) || *field > most)
+            return fail(key + " needs a number above 0 and at most " + std::to_string(int(most)));
+          sample.shaped = true;
+        } else if (key == "overtone") {
+          std::string gain;
+          if (!(words >> value >> gain) || !ParseFloat(value, sample.overtoneRatio) ||
+              !ParseFloat(gain, sample.overtoneGain) || !(sample.overtoneRatio > 0.0f) ||
+              sample.overtoneRatio > 16.0f || !(sample.overtoneGain > 0.0f) || sample.overtoneGain > 1.0f)
+            return fail("overtone needs a ratio above 0 and at most 16 and a gain above 0 and at most 1");
+          sample.shaped = true;
         } else if (key == "silence") {
           sample.silence = true;
         } else if (key == "loop") {

@@ -3,6 +3,16 @@
 //   # a comment
 //   sample <name> rate <hz> frames <n> (tone <hz> <amplitude 0..1> | silence)
 //          [loop <start> <end>]     (first and last frame of the loop)
+//          [sweep <hz>] [attack <seconds>] [decay <seconds>] [noise <share 0..1>]
+//          [overtone <ratio> <gain 0..1>]
+//
+// The shaping words make a tone a sound effect: "sweep" glides the pitch
+// (evenly in octaves) from the tone to the given frequency over the sample,
+// "attack" rises from silence over its time, "decay" then falls by e every
+// that many seconds, "noise" blends in that share of softened noise, and
+// "overtone" adds a partial at the ratio times the pitch. A shaped sample
+// also fades out over its last 10 ms, so it ends in silence; a plain tone is
+// written as before.
 //   instrument <name>
 //   zone sample <sample name> [<field> <value>]...
 //   program <name>
@@ -35,6 +45,14 @@ struct XabSample {
   int32_t loopEnd = 0; // the loop's last frame
   // Frames written instead of the tone or silence when not empty.
   std::vector<int16_t> pcm;
+  // The shaping (see above); a sample with any of it is shaped.
+  bool shaped = false;
+  float sweepHz = 0.0f; // 0: no glide
+  float attack = 0.0f;
+  float decay = 0.0f; // 0: no decay
+  float noise = 0.0f;
+  float overtoneRatio = 0.0f;
+  float overtoneGain = 0.0f;
 };
 
 struct XabInstrument {

@@ -1,7 +1,8 @@
 // The legal screens shown once at start-up: three logo images and the
 // controls screen, each faded in, shown until its time runs out or, after
 // its minimum time, a button skips it, and faded out; at the end the
-// background fades from white to black.
+// background fades from white to black. Their sound, a short sting, starts
+// with the first logo and is stopped when the sequence ends before it.
 #pragma once
 
 #include "common/application/gamerenderer.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 namespace vix::lev2 {
+class AudioStream;
 class CTexture;
 class GfxMaterialUITextured;
 class GfxTarget;
@@ -48,6 +50,7 @@ public:
   static constexpr int32_t kNextEnd = -1;
   static constexpr float kGapTime = 0.2f;
   static constexpr int kMaxVertices = 256;
+  static constexpr const char* kSoundStream = "data://audio/streams/legal/logos";
   static constexpr const char* kControlsTexture = "data://menuhud/textures/legal/controls_pc";
   static constexpr const char* kLogoTextures[3] = {"data://menuhud/textures/legal/logo_a",
                                                     "data://menuhud/textures/legal/logo_b",
@@ -98,6 +101,12 @@ private:
   vix::lev2::CTexture* mpControls = nullptr;
   vix::lev2::CTexture* mpLogos[3] = {};
   vix::lev2::DynamicVertexBuffer<vix::lev2::SVtxV12C4T8> mVertexBuffer;
+  // The sting: its stream (null when its file did not load), its playback
+  // and the clock when it started.
+  vix::lev2::AudioStream* mpSound = nullptr;
+  void* mpSoundPlayback = nullptr;
+  float mfSoundStart = 0.0f;
+  void StopSound();
 
   static bool sbRestartClock;
 };

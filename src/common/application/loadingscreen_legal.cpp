@@ -6,6 +6,8 @@
 #include "vix/asset/Asset.h"
 #include "vix/kernel/assert.h"
 #include "vix/kernel/system_timer.h"
+#include "vix/lev2/aud/audiodevice.h"
+#include "vix/lev2/aud/audiostream.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_ui.h"
 #include "vix/lev2/gfx/gfxtarget.h"
@@ -38,9 +40,15 @@ LegalScreens::LegalScreens(vix::lev2::GfxTarget* target)
     AddScreen(LegalScreenEntry{0.5f, 5.0f, i + 1, i + 1, 640.0f, 480.0f, mpLogos[i], nullptr});
   AddScreen(LegalScreenEntry{0.0f, 60.0f, kNextEnd, kNextEnd, 640.0f, 480.0f, mpControls,
                              &LegalScreens::DrawControlsCaptions});
+  mpSound = vix::asset::LoadAsset<vix::lev2::AudioStream>(vix::PieceString(kSoundStream));
+  if (mpSound != nullptr) {
+    mpSoundPlayback = vix::lev2::AudioDevice::GetDevice()->PlayStream(mpSound);
+    mfSoundStart = vix::GetTimerSeconds();
+  }
 }
 
 LegalScreens::~LegalScreens() {
+  StopSound();
   if (mVertexBuffer.GetHandle() != nullptr)
     mpTarget->VtxBuf_Release(mVertexBuffer);
 }
@@ -111,12 +119,22 @@ void LegalScreens::Update() {
       mBackgroundColor = vix::TVector4<float>(0, 0, 0, 1);
       mfStateStart = now;
       miState = ESTATE_DONE;
+      StopSound();
     }
     break;
   }
   default:
     VIX_ASSERT(0);
   }
+}
+
+void LegalScreens::StopSound() {
+  // A stream that has played out has given its playback back; only one
+  // still sounding is stopped (the mixer ramps it out).
+  vix::lev2::AudioDevice* device = vix::lev2::AudioDevice::GetDevice();
+  if (mpSoundPlayback != nullptr && vix::GetTimerSeconds() - mfSoundStart < device->GetStreamLength(mpSound))
+    device->StopStream(mpSoundPlayback);
+  mpSoundPlayback = nullptr;
 }
 
 void LegalScreens::Draw() {

@@ -287,10 +287,6 @@ void CineCameraMovableInst::SetFromToTime(float duration) {
 }
 
 bool CineCameraMovableInst::AdvanceSpline(float) {
-  for (int i = 0; i < 4; i++) {
-    const Vec3 sample = SplineAt(mTargetPath, float(i));
-    vixprintf("sample at %d %.02f %.02f %.02f\n", i, sample.x, sample.y, sample.z);
-  }
   const int32_t segments = static_cast<int32_t>(mSegmentLengths.size());
   if (miSegment >= segments) {
     mfTimeLeft = 0.0f;

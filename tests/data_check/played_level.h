@@ -1,0 +1,134 @@
+// A level of the sample world started as the game starts it and played
+// frame by frame, for the checks that play what a player does with the data.
+#pragma once
+
+#include "data_check_testing.h"
+
+#include "common/application/tolvapplication.h"
+#include "common/components/camera/CameraComponent.h"
+#include "common/components/collide/Navigatable.h"
+#include "common/components/control/SimpleMovable.h"
+#include "common/scene/tolvsceneinst.h"
+#include "pkg/ent/entity.h"
+#include "pkg/ent/scene.h"
+#include "testing/temp_folder.h"
+#include "vix/Localization/LocalizationManager.h"
+#include "vix/application/app_context.h"
+#include "vix/mem/memmanager.h"
+#include "vix/object/LoadObject.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace datacheck {
+
+// A level as the game starts it, played frame by frame at 30 frames a game
+// second; what it prints is kept.
+class PlayedLevel {
+public:
+  // The edit, when given, changes the scene's data before it is started.
+  explicit PlayedLevel(const std::string& level, const std::function<void(vix::ent::SceneData&)>& edit = {})
+      : mPath("data://" + level + ".qsx"), mpPrevious(vix::AppContextStack::GetRef().GetCurrentApplication()) {
+    vix::AppContextStack::GetRef().SetCurrentApplication(&App());
+    tolv::TolvSceneInst::SetClock(&Clock);
+    mPrinted += datacheck::Printed([&] { mData.reset(dynamic_cast<vix::ent::SceneData*>(vix::LoadObject(mPath.c_str()))); });
+    if (mData == nullptr)
+      return;
+    if (edit)
+      edit(*mData);
+    mData->SetSceneArchetypesPrepared();
+    mPrinted += datacheck::Printed([&] {
+      mScene = std::make_unique<tolv::TolvSceneInst>(mData.get());
+      App().mpSceneInst = mScene.get();
+      mScene->mCurrentScenePath = vix::AddPooledString(mPath.c_str());
+      mScene->SetMode(2);
+    });
+    // The game camera draws into the window (as the viewport gives it its
+    // target), so its view, and the contacts in it, are those of a screen.
+    if (vix::ent::Entity* world = Find("world"))
+      if (auto* camera = world->GetTypedComponent<tolv::ent::CameraComponentInst>())
+        camera->GetCameraData().SetGfxTarget(datacheck::Window().target);
+    Frames(10);
+  }
+  ~PlayedLevel() {
+    datacheck::Printed([&] {
+      if (mScene != nullptr)
+        mScene->SetMode(4);
+      App().mpSceneInst = nullptr;
+      mScene.reset();
+      mData.reset();
+    });
+    tolv::TolvSceneInst::SetClock(nullptr);
+    vix::AppContextStack::GetRef().SetCurrentApplication(mpPrevious);
+  }
+
+  static tolv::TolvApplication& App() {
+    static tolv::TolvApplication* sApplication = [] {
+      datacheck::Window();
+      vix::AddPooledString("data://loc/source");
+      vix::LocalizationManager::Instance().Init("en");
+      // The profiles a scene change saves go to a folder of their own.
+      static vixtest::TempFolder sConfig;
+      ::unsetenv("APPDATA");
+      ::setenv("XDG_CONFIG_HOME", sConfig.Path().c_str(), 1);
+      auto* application = new tolv::TolvApplication;
+      vix::AppContextStack::GetRef().SetCurrentApplication(application);
+      application->Init(0, nullptr);
+      return application;
+    }();
+    return *sApplication;
+  }
+
+  void Frames(int count) {
+    mPrinted += datacheck::Printed([&] {
+      for (int frame = 0; frame < count && mScene != nullptr; ++frame) {
+        sSeconds += 1.0f / 30.0f;
+        // As the game's frame: the frame's temporary memory is pushed
+        // before the update and popped, its lists forgotten, after it.
+        vix::GetCurrentMemoryManager()->PushTemp(__FILE__, __LINE__);
+        App().Update();
+        mScene->Update();
+        tolv::ent::CameraComponentInst::ClearSceneFrameLists(*mScene);
+        vix::GetCurrentMemoryManager()->PopTemp();
+      }
+    });
+  }
+
+  tolv::TolvSceneInst* Scene() const { return mScene.get(); }
+  vix::ent::Entity* Find(const char* name) const {
+    return mScene != nullptr ? mScene->FindEntity(vix::AddPooledString(name)) : nullptr;
+  }
+  bool IsActive(const vix::ent::Entity* entity) const {
+    const auto& active = mScene->GetActiveEntities();
+    return std::find(active.begin(), active.end(), entity) != active.end();
+  }
+  const std::string& PrintedSoFar() const { return mPrinted; }
+
+private:
+  static float Clock() { return sSeconds; }
+  static inline float sSeconds = 0.0f;
+
+  std::string mPath;
+  vix::Application* mpPrevious;
+  std::unique_ptr<vix::ent::SceneData> mData;
+  std::unique_ptr<tolv::TolvSceneInst> mScene;
+  std::string mPrinted;
+};
+
+
+// Stands the entity at the place, facing along the heading (degrees, 0 is +z).
+inline void Stand(vix::ent::Entity* entity, vix::TVector3<float> place, float heading) {
+  auto* movable = entity->GetTypedComponent<tolv::ent::SimpleMovableInst>();
+  auto* navigatable = entity->GetTypedComponent<tolv::ent::NavigatableInst>();
+  ASSERT_NE(movable, nullptr);
+  if (navigatable != nullptr)
+    navigatable->PlaceOnMesh(place);
+  movable->Warp(place);
+  movable->SetHeading(heading);
+  movable->Stop();
+}
+
+} // namespace datacheck
