@@ -22,13 +22,13 @@ namespace {
 using Point = std::array<double, 3>;
 using Triangle = std::array<Point, 3>;
 // A position to a hundredth of a unit.
-using Key = std::array<long long, 3>;
+using PointKey = std::array<long long, 3>;
 
-Key KeyOf(const Point& p) {
+PointKey KeyOf(const Point& p) {
   return {std::llround(p[0] * 100.0), std::llround(p[1] * 100.0), std::llround(p[2] * 100.0)};
 }
 
-std::set<Key> Corners(const Triangle& t) { return {KeyOf(t[0]), KeyOf(t[1]), KeyOf(t[2])}; }
+std::set<PointKey> Corners(const Triangle& t) { return {KeyOf(t[0]), KeyOf(t[1]), KeyOf(t[2])}; }
 
 // Each line of a generated description, its first word apart from the rest.
 void ForEachLine(const std::string& path, const std::function<void(const std::string&, std::istream&)>& take) {
@@ -125,7 +125,7 @@ bool InsideFootprint(const Triangle& t, double x, double z) {
 // What is wrong with a level's surface; empty when it is closed.
 std::string SurfaceFaults(const std::vector<Triangle>& model, const NavMeshText& nav) {
   std::ostringstream faults;
-  std::set<std::set<Key>> drawn;
+  std::set<std::set<PointKey>> drawn;
   for (const Triangle& t : model) {
     drawn.insert(Corners(t));
     if (LeastHeight(t) < 1.0)
@@ -135,7 +135,7 @@ std::string SurfaceFaults(const std::vector<Triangle>& model, const NavMeshText&
   std::vector<Triangle> surface = nav.ground;
   surface.insert(surface.end(), nav.walls.begin(), nav.walls.end());
   // Each directed edge and how often it is run.
-  std::map<std::pair<Key, Key>, int> runs;
+  std::map<std::pair<PointKey, PointKey>, int> runs;
   for (const Triangle& t : surface) {
     if (drawn.count(Corners(t)) == 0)
       faults << "the mesh's triangle at (" << t[0][0] << ", " << t[0][1] << ", " << t[0][2] << ") ("
@@ -147,8 +147,8 @@ std::string SurfaceFaults(const std::vector<Triangle>& model, const NavMeshText&
   for (const auto& [edge, count] : runs) {
     const auto back = runs.find({edge.second, edge.first});
     const int opposite = back != runs.end() ? back->second : 0;
-    const Key& a = edge.first;
-    const Key& b = edge.second;
+    const PointKey& a = edge.first;
+    const PointKey& b = edge.second;
     if (count > 1 || opposite > 1) {
       faults << "the edge from (" << a[0] / 100.0 << ", " << a[1] / 100.0 << ", " << a[2] / 100.0
              << ") is run " << count << " and " << opposite << " times\n";
