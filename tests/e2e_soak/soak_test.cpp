@@ -142,16 +142,24 @@ bool InPlay() {
   return true;
 }
 
-// Escape, then the pause menu's exit item and its "Yes": back to the main menu.
-bool ExitToTheMainMenu() {
-  if (!InPlay())
-    return false;
+// Escape: the pause menu.
+bool Pause() {
   Tap(SDL_SCANCODE_ESCAPE);
-  if (!StepUntil([] { return MenuManager::IsPaused() && IsTop("Pause"); }, 30))
+  return StepUntil([] { return MenuManager::IsPaused() && IsTop("Pause"); }, 30);
+}
+
+// The pause menu's exit item: its confirmation page.
+bool AskToExit() {
+  if (!Pause())
     return false;
   Tap(SDL_SCANCODE_DOWN);
   Tap(SDL_SCANCODE_RETURN);
-  if (!IsTop("Exit Confirm"))
+  return IsTop("Exit Confirm");
+}
+
+// The pause menu's exit item and its "Yes": back to the main menu.
+bool ExitToTheMainMenu() {
+  if (!InPlay() || !AskToExit())
     return false;
   Tap(SDL_SCANCODE_RETURN);
   return StepUntil(OnMainMenu, 60);
@@ -188,21 +196,13 @@ bool TourTheMenus(const char*& failed) {
   if (!StepUntil([] { return InScene("data://levels/2/1/2_1.qsx"); }, 60))
     return false;
   failed = "the pause menu's first item resumes play";
-  if (!InPlay())
-    return false;
-  Tap(SDL_SCANCODE_ESCAPE);
-  if (!StepUntil([] { return MenuManager::IsPaused() && IsTop("Pause"); }, 30))
+  if (!InPlay() || !Pause())
     return false;
   Tap(SDL_SCANCODE_RETURN);
   if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
     return false;
   failed = "the pause menu's exit, refused, leaves the game paused";
-  Tap(SDL_SCANCODE_ESCAPE);
-  if (!StepUntil([] { return MenuManager::IsPaused() && IsTop("Pause"); }, 30))
-    return false;
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
-  if (!IsTop("Exit Confirm"))
+  if (!AskToExit())
     return false;
   Tap(SDL_SCANCODE_DOWN);
   Tap(SDL_SCANCODE_RETURN);
