@@ -130,4 +130,6 @@ vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
 # A whole play-through in one test: minutes of real time, more in the
 # sanitizer build, where the suite's default limit is too short.
 vix_gtest_properties(e2e_playthrough_tests TIMEOUT 1200)
+# The soak's menu tour and walk: several minutes in the sanitizer build.
+vix_gtest_properties(e2e_soak_tests TIMEOUT 900)
 vix_gtest_properties(handover_tests TIMEOUT 900)
