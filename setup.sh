@@ -3,7 +3,8 @@
 #   ./setup.sh game   install what is missing, build, and run grix on data/
 #   ./setup.sh test   install what is missing, build, and run the test suite
 #   ./setup.sh asan   the test suite in the AddressSanitizer/UBSan build
-#   ./setup.sh single every source compiled on its own, without unity batches
+#   ./setup.sh single the test suite with every source compiled on its own
+#                     (no unity batches)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -61,14 +62,14 @@ case "${1:-}" in
     LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests build-asan 900
     ;;
   single)
-    # A source that compiles only beside its batch neighbours fails here.
-    # Objects only (no links, no tests), without optimisation or debug
-    # information: the check is that each source compiles.
+    # Every source compiled on its own, without the unity batches, then linked
+    # and the suite run there: a source that compiles or works only beside its
+    # batch neighbours fails here. No optimisation, no debug information and no
+    # benchmarks keep this third build cheap.
     install_packages
-    cmake -S . -B build-nobatch -G Ninja -DCMAKE_UNITY_BUILD=OFF -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0
-    mapfile -t objects < <(ninja -C build-nobatch -t targets all | sed -n 's/^\(.*\.o\): .*/\1/p')
-    ninja -C build-nobatch -j "$(nproc)" "${objects[@]}"
+    build build-nobatch -DCMAKE_UNITY_BUILD=OFF -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DVIX_BENCH=OFF
+    run_tests build-nobatch
     ;;
   *)
     echo "usage: $0 game|test|asan|single" >&2

@@ -71,7 +71,9 @@ file(GLOB vix_data_check_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/data_c
 add_executable(data_check_tests ${vix_data_check_srcs})
 target_include_directories(data_check_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(data_check_tests PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
-vix_link_whole(data_check_tests PRIVATE tolv_shell)
+# The whole game, as grix links it: its class list pulls in every class a
+# data file may name (without unity batches nothing else would).
+vix_link_whole(data_check_tests PRIVATE tolv_game)
 target_link_libraries(data_check_tests PRIVATE tinyxml2::tinyxml2 GTest::gtest GTest::gtest_main)
 vix_link_test_support(data_check_tests)
 add_dependencies(data_check_tests sample_data)
@@ -153,6 +155,8 @@ vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
 # A whole play-through in one test: minutes of real time, more in the
 # sanitizer build, where the suite's default limit is too short.
 vix_gtest_properties(e2e_playthrough_tests TIMEOUT 1200)
+# The soak's menu tour and walk: several minutes in the sanitizer build.
+vix_gtest_properties(e2e_soak_tests TIMEOUT 900)
 vix_gtest_properties(handover_tests TIMEOUT 900)
 # Every level started and drawn again per character: two minutes in the
 # sanitizer build on eight cores.

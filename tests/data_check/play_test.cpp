@@ -17,6 +17,7 @@
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/SimpleMovable.h"
 #include "common/components/control/Variables.h"
+#include "common/components/particle/ParticleControllable.h"
 #include "common/events/collision_events.h"
 #include "common/scene/tolvsceneinst.h"
 #include "pkg/ent/archetype.h"
@@ -170,6 +171,35 @@ TEST(SamplePlay, TheKeyCardOpensTheDoorToTheExit) {
   EXPECT_TRUE(exitOpen());
   EXPECT_FALSE(played.IsActive(door));
   EXPECT_FALSE(played.IsActive(card));
+  // Dust rises where the door stood.
+  auto* dust = exit->GetTypedComponent<tolv::ent::ParticleControllableInst>();
+  ASSERT_NE(dust, nullptr);
+  EXPECT_TRUE(dust->IsEnabled());
+  EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
+}
+
+// 2_1's exit, the sample world's last, counts the game as beaten for the
+// profile being played, once: it shuts behind the player who walks in.
+TEST(SamplePlay, TheLastExitCountsTheGameAsBeatenOnce) {
+  PlayedLevel played("levels/2/1/2_1");
+  ASSERT_NE(played.Scene(), nullptr);
+  vix::ent::Entity* exit = played.Find("exit");
+  vix::ent::Entity* grix = played.Find("/player/grix");
+  ASSERT_TRUE(exit != nullptr && grix != nullptr);
+  tolv::TolvApplication& app = PlayedLevel::App();
+  const int32_t beaten = app.GetProfile(unsigned(app.GetCurrentProfile())).TimesBeaten;
+  auto* collision = exit->GetTypedComponent<tolv::ent::DynamicCollisionInst>();
+  ASSERT_NE(collision, nullptr);
+  auto body = [&] { return collision->GetEntries().find(AddPooledString("body"))->second->enabled; };
+  collision->Enable(AddPooledString("body")); // as the key card does
+  Printed([&] {
+    tolv::ent::event::CollisionEvent touch(grix, AddPooledString("body"), AddPooledString("body"));
+    exit->Notify(&touch);
+  });
+  played.Frames(3);
+  EXPECT_EQ(app.GetProfile(unsigned(app.GetCurrentProfile())).TimesBeaten, beaten + 1);
+  EXPECT_FALSE(body()) << "the exit stays open to a second touch";
+  EXPECT_TRUE(played.Scene()->mbEndScene);
   EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
 }
 

@@ -1,6 +1,10 @@
-// The sample world played by random keys for a few thousand frames, from
-// the main menu on: new games, play, pause, the pause menu's way back to the
-// main menu, profiles made and deleted. A level's memory is dropped whole
+// The sample world played by keys for a few thousand frames, from the main
+// menu on. First the menus' ways a player takes, in order: a new game, world
+// 1 left by the exit chord, the level-end screen, the pause menu's items
+// (resume; exit refused, then taken), the quit dialog refused, the level
+// select of the played profile, the game continued, and the profile deleted
+// (refused once). Then random keys: new games, play, pause, the pause menu's
+// way back to the main menu, profiles made and deleted. A level's memory is dropped whole
 // when the level ends, so anything that outlives a level in its memory
 // writes into memory that is another's by then: the memory manager's lists
 // must still be whole at the end, and no frame may print an error.
@@ -10,8 +14,12 @@
 // frames after; it must stay within 10% of the first record.
 #include "../e2e/e2e_driver.h"
 
+#include "common/application/tolvapplication.h"
+#include "common/menu/hud.h"
+#include "common/menu/levelend.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
+#include "vix/application/app_context.h"
 #include "vix/mem/memmanager.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +35,9 @@ using gametest::Driver;
 using gametest::Frame;
 using gametest::PushKey;
 
+using gametest::InScene;
 using gametest::ScenePath;
+using gametest::TopMenu;
 
 bool OnMenuLevel() { return std::strcmp(ScenePath(), "data://levels/menu/menu.qsx") == 0; }
 
@@ -87,9 +97,181 @@ void KeepErrorLines(const std::string& printed) {
   }
 }
 
+// A frame whose printed errors are kept.
+void Step() {
+  std::string printed;
+  Frame(&printed);
+  KeepErrorLines(printed);
+}
+
+template <typename Predicate> bool StepUntil(Predicate done, int limit) {
+  for (int i = 0; i < limit && !done(); ++i)
+    Step();
+  return done();
+}
+
+void Tap(SDL_Scancode key) {
+  PushKey(key, true);
+  Step();
+  PushKey(key, false);
+  Step();
+}
+
+void ExitChord() {
+  for (SDL_Scancode key : {SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3})
+    PushKey(key, true);
+  Step();
+  for (SDL_Scancode key : {SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3})
+    PushKey(key, false);
+  Step();
+}
+
+bool IsTop(const char* name) { return std::strcmp(TopMenu(), name) == 0; }
+
+bool SlotInUse(unsigned slot) {
+  auto* application = dynamic_cast<tolv::TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication());
+  return application != nullptr && application->GetProfile(slot).InUse;
+}
+
+// Play under way: the display shows, a few frames on.
+bool InPlay() {
+  if (!StepUntil([] { return HUDManager::GetRef().mbShowHud; }, 60))
+    return false;
+  for (int i = 0; i < 5; ++i)
+    Step();
+  return true;
+}
+
+// Escape: the pause menu.
+bool Pause() {
+  Tap(SDL_SCANCODE_ESCAPE);
+  return StepUntil([] { return MenuManager::IsPaused() && IsTop("Pause"); }, 30);
+}
+
+// The pause menu's exit item: its confirmation page.
+bool AskToExit() {
+  if (!Pause())
+    return false;
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);
+  return IsTop("Exit Confirm");
+}
+
+// The pause menu's exit item and its "Yes": back to the main menu.
+bool ExitToTheMainMenu() {
+  if (!InPlay() || !AskToExit())
+    return false;
+  Tap(SDL_SCANCODE_RETURN);
+  return StepUntil(OnMainMenu, 60);
+}
+
+// The menus' ways, in order; the failed step is named in `failed`.
+bool TourTheMenus(const char*& failed) {
+  failed = "a new game on the first slot starts 1_0";
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 60))
+    return false;
+  // The intro, skipped by the chord (1 and C held, then Return) once it may be.
+  failed = "the chord skips the intro";
+  HUDManager& hud = HUDManager::GetRef();
+  for (int tries = 0; tries < 600 && !(hud.mbShowHud && !hud.mbLetterbox); ++tries) {
+    PushKey(SDL_SCANCODE_1, true);
+    PushKey(SDL_SCANCODE_C, true);
+    Step();
+    Tap(SDL_SCANCODE_RETURN);
+    PushKey(SDL_SCANCODE_1, false);
+    PushKey(SDL_SCANCODE_C, false);
+    Step();
+  }
+  if (!(hud.mbShowHud && !hud.mbLetterbox))
+    return false;
+  failed = "the exit chords lead through 1_1 to the level-end screen and on to 2_1";
+  ExitChord();
+  if (!StepUntil([] { return InScene("data://levels/1/1/1_1.qsx"); }, 60))
+    return false;
+  ExitChord();
+  if (!StepUntil([] { return LevelEndScreen::GetRef().mbActive; }, 30))
+    return false;
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil([] { return InScene("data://levels/2/1/2_1.qsx"); }, 60))
+    return false;
+  failed = "the pause menu's first item resumes play";
+  if (!InPlay() || !Pause())
+    return false;
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
+    return false;
+  failed = "the pause menu's exit, refused, leaves the game paused";
+  if (!AskToExit())
+    return false;
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);
+  if (!IsTop("Pause") || !InScene("data://levels/2/1/2_1.qsx"))
+    return false;
+  Tap(SDL_SCANCODE_UP);
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
+    return false;
+  failed = "the pause menu's exit, taken, leads to the main menu";
+  if (!ExitToTheMainMenu())
+    return false;
+  failed = "the quit dialog, refused twice, leaves the main menu";
+  Tap(SDL_SCANCODE_ESCAPE);
+  if (!StepUntil([] { return IsTop("MenuPause"); }, 30))
+    return false;
+  Tap(SDL_SCANCODE_RETURN);
+  if (!IsTop("Quit Confirm"))
+    return false;
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);
+  if (!IsTop("MenuPause"))
+    return false;
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil(OnMainMenu, 30))
+    return false;
+  failed = "the level select of the played slot starts world 1 again";
+  Tap(SDL_SCANCODE_KP_PLUS);
+  if (!StepUntil([] { return IsTop("Level Select"); }, 30))
+    return false;
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil([] { return InScene("data://levels/1/1/1_1.qsx"); }, 60))
+    return false;
+  if (!ExitToTheMainMenu())
+    return false;
+  failed = "the played slot continues its game";
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil([] { return !OnMenuLevel() && ScenePath()[0] != '\0'; }, 60))
+    return false;
+  if (!ExitToTheMainMenu())
+    return false;
+  failed = "the played slot's deletion, refused, keeps it";
+  Tap(SDL_SCANCODE_KP_MINUS);
+  if (!StepUntil([] { return IsTop("Delete Profile"); }, 30))
+    return false;
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil(OnMainMenu, 30) || !SlotInUse(0))
+    return false;
+  failed = "the played slot's deletion, confirmed, frees it";
+  Tap(SDL_SCANCODE_KP_MINUS);
+  if (!StepUntil([] { return IsTop("Delete Profile"); }, 30))
+    return false;
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);
+  return StepUntil(OnMainMenu, 30) && !SlotInUse(0);
+}
+
 TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
   Driver();
   ASSERT_TRUE(gametest::FramesUntil(OnMainMenu, 20)) << "no main menu: scene <" << ScenePath() << ">";
+  // Reported once no level runs (a message made while one runs goes with it).
+  static const char* sFailed = "";
+  static char sWhere[512];
+  if (!TourTheMenus(sFailed) || !OnMainMenu()) {
+    std::snprintf(sWhere, sizeof sWhere, "scene <%s>, top menu <%s>", ScenePath(), TopMenu());
+    gametest::EndRunningLevel();
+    FAIL() << "the menu tour stopped: " << sFailed << " (" << sWhere << ")";
+  }
 
   bool held[kNumKeys] = {};
   unsigned random = 33; // a seed whose walk goes in and out of 1_0 several times
