@@ -104,7 +104,9 @@ struct Heard {
 };
 Heard gHeard[2048];
 int gHeardLength = 0;
+// What each playback slot played at the last look: program and note.
 const void* gPlaying[vix::lev2::AudioDevice::kmaxplaybacks];
+int gPlayingNote[vix::lev2::AudioDevice::kmaxplaybacks];
 
 double gGameTime = 0.0;
 
@@ -197,7 +199,9 @@ void NoteSounds() {
   for (int i = 0; i < vix::lev2::AudioDevice::kmaxplaybacks; ++i) {
     const vix::lev2::AudioInstrumentPlayback& playback = device->GetPlayback(i);
     const void* program = playback.GetActiveCount() > 0 ? playback.GetProgram() : nullptr;
-    if (program != nullptr && program != gPlaying[i] && gHeardLength < int(std::size(gHeard))) {
+    const int note = program != nullptr ? playback.GetNote() : -1;
+    if (program != nullptr && (program != gPlaying[i] || note != gPlayingNote[i]) &&
+        gHeardLength < int(std::size(gHeard))) {
       Heard& heard = gHeard[gHeardLength++];
       const char* name = playback.GetProgram()->mName.c_str();
       std::snprintf(heard.program, sizeof heard.program, "%s", name != nullptr ? name : "");
@@ -205,6 +209,7 @@ void NoteSounds() {
       heard.time = gGameTime;
     }
     gPlaying[i] = program;
+    gPlayingNote[i] = note;
   }
 }
 
