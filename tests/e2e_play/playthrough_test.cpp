@@ -422,7 +422,10 @@ template <typename Arrived> bool WalkTo(const Vec3& target, Arrived arrived, dou
     while (gGameTime < end) {
       if (arrived())
         return true;
-      if (!E2E_CHECK(StillInLevel(), "the level ended on the way to %s: scene <%s>", what, ScenePath()))
+      if (!E2E_CHECK(StillInLevel(), "the level ended on the way to %s: scene <%s>, next <%s>", what, ScenePath(),
+                      Scene() != nullptr && Scene()->mNextScenePath.c_str() != nullptr
+                          ? Scene()->mNextScenePath.c_str()
+                          : ""))
         return false;
       active = ActiveCharacter();
       const Vec3 here = PositionOf(active);
