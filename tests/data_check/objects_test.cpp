@@ -240,10 +240,16 @@ TEST(SampleObjects, EveryObjectFileReadsWithoutAComplaint) {
     const std::string printed = Printed([&] { object = vix::LoadObject(("data://" + file->name + ".qsx").c_str()); });
     EXPECT_NE(object, nullptr) << file->name;
     EXPECT_FALSE(Complains(printed)) << file->name << ": " << printed;
-    // A machine's tree belongs to the asset that holds its root.
+    // A machine's tree belongs to the asset that holds its root. A shared
+    // archetype is an asset the game keeps for the whole run, and what its
+    // file holds inline (a spawner's own archetype) is kept with it: so is
+    // the object read here.
     if (auto* machine = dynamic_cast<vix::chsm::Component*>(object)) {
       vix::chsm::ComponentAsset holder;
       holder.SetRoot(machine);
+    } else if (file->name.rfind("archetypes/", 0) == 0) {
+      static auto* sKept = new std::vector<vix::Object*>;
+      sKept->push_back(object);
     } else {
       delete object;
     }
@@ -424,7 +430,7 @@ TEST(SampleLevels, EveryPlacedCharacterAndPickupStandsOnTheGround) {
     }
     EXPECT_TRUE(world) << level.name << " has no world entity";
   }
-  EXPECT_EQ(checked, 40); // 10 in 1_0, 13 in 1_1, 10 in 1_7, 7 in 2_1
+  EXPECT_EQ(checked, 41); // 10 in 1_0, 13 in 1_1, 11 in 1_7, 7 in 2_1
 }
 
 // Every level's world gives its game camera sectors it can use (a box with
@@ -468,7 +474,7 @@ TEST(SampleLevels, EveryLevelsCameraSectorsCoverWhatItPlaces) {
       ++covered;
     }
   }
-  EXPECT_EQ(covered, 40);
+  EXPECT_EQ(covered, 41);
 }
 
 // At most eight lights a level; every exit leads to a level that exists; the
@@ -496,7 +502,7 @@ TEST(SampleLevels, LightsExitsAndCharactersStayInsideWhatTheGameTakes) {
           << level.name;
     }
   }
-  EXPECT_EQ(exits, 3);
+  EXPECT_EQ(exits, 4);
 }
 
 // Every level starts the world controller, which loads four skull comments

@@ -14,13 +14,16 @@
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/Navigatable.h"
 #include "common/components/control/ChsmControllable.h"
+#include "common/components/control/FollowControllable.h"
 #include "common/components/control/HealthControllable.h"
+#include "common/components/control/ScriptControllable.h"
 #include "common/components/control/SimpleMovable.h"
 #include "common/components/control/Variables.h"
 #include "common/components/particle/ParticleControllable.h"
 #include "common/events/collision_events.h"
 #include "common/scene/tolvsceneinst.h"
 #include "pkg/ent/archetype.h"
+#include "pkg/ent/archetypeasset.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
 #include "testing/temp_folder.h"
@@ -49,7 +52,8 @@ using vix::AddPooledString;
 
 const char* const kPlayers[] = {"/player/grix", "/player/kesh", "/player/quorr", "/player/tobble"};
 
-const std::vector<std::string> kLevels = {"levels/menu/menu", "levels/1/0/1_0", "levels/1/1/1_1", "levels/2/1/2_1"};
+const std::vector<std::string> kLevels = {"levels/menu/menu", "levels/1/0/1_0", "levels/1/1/1_1", "levels/1/7/1_7",
+                                          "levels/2/1/2_1"};
 
 std::string Unquoted(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
@@ -88,7 +92,7 @@ TEST(SamplePlay, EveryExitsTouchGoesToItsTarget) {
     EXPECT_EQ(std::string(next != nullptr ? next : ""), "data://" + target + ".qsx");
     EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
   }
-  EXPECT_EQ(exits, 3);
+  EXPECT_EQ(exits, 4);
 }
 
 // An exit whose target is no level, or a level that does not exist, prints
@@ -211,13 +215,93 @@ float Damage(vix::ent::Entity* attacker) {
   return variables != nullptr ? variables->GetVariableAsFloat(AddPooledString("damage")) : 0.0f;
 }
 
+// The rockets in flight ("/player/rocket/<spawn>", the name every entity of
+// the characters' rocket pools carries).
+int RocketsInFlight(const PlayedLevel& played) {
+  int count = 0;
+  for (vix::ent::Entity* entity : played.Scene()->GetActiveEntities())
+    count += entity->GetName() == AddPooledString("/player/rocket/<spawn>") ? 1 : 0;
+  return count;
+}
+
+// The lead character fires rockets through its machine (the trigger an
+// attack on the move sets) from out of a blow's reach at 1_1's grunt: each
+// time one rocket leaves, strikes the grunt for the rocket's damage, which
+// starts the grunt's ".rocket" group (its blast script runs anew), and is
+// gone soon after; the second shot takes the pool's other rocket, the third
+// the first again. (The companions, who walk by themselves, carry the same
+// spawner and rockets.)
+TEST(SamplePlay, TheLeadsRocketsStrikeTheEnemy) {
+  PlayedLevel played("levels/1/1/1_1");
+  ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
+  PlayedLevel::App().mbNeverFollow = true; // no companion attacks of its own
+  vix::ent::Entity* grunt = played.Find("grunt");
+  ASSERT_NE(grunt, nullptr);
+  auto* health = grunt->GetTypedComponent<tolv::ent::HealthControllableInst>();
+  auto* scripts = grunt->GetTypedComponent<tolv::ent::ScriptControllableInst>();
+  ASSERT_TRUE(health != nullptr && scripts != nullptr);
+  // The blast script's time since its last start; below 0 before any.
+  auto blast = [&] {
+    const tolv::ent::RunningScript* record =
+        scripts->FindRecord(AddPooledString("data://scripts/enemy/rocket_hit.qsc"));
+    return record != nullptr ? record->mPlayer.GetTime() : -1.0f;
+  };
+  EXPECT_LT(blast(), 0.0f) << "the grunt's blast script ran before any rocket";
+  const vix::TVector3<float> at = grunt->GetPosition();
+  const char* name = kPlayers[0];
+  for (int shot = 0; shot < 3; ++shot) {
+    SCOPED_TRACE(shot);
+    for (size_t i = 0; i < std::size(kPlayers); ++i) {
+      vix::ent::Entity* player = played.Find(kPlayers[i]);
+      ASSERT_NE(player, nullptr);
+      player->GetTypedComponent<tolv::ent::HealthControllableInst>()->SetTakeDamage(false);
+      // Nobody walks after a leader: each stands where it is put.
+      if (auto* follower = player->GetTypedComponent<tolv::ent::FollowControllableInst>())
+        follower->SetFollowedEntity(nullptr);
+      const bool shooter = std::strcmp(kPlayers[i], name) == 0;
+      Stand(player,
+            shooter ? at - vix::TVector3<float>(0.0f, 0.0f, 250.0f)
+                    : at + vix::TVector3<float>(-150.0f + 100.0f * float(i), 0.0f, -450.0f),
+            0.0f);
+    }
+    played.Frames(5);
+    // Back on its spot, facing the grunt, before it fires.
+    vix::ent::Entity* shooter = played.Find(name);
+    shooter->GetTypedComponent<tolv::ent::SimpleMovableInst>()->Warp(at - vix::TVector3<float>(0.0f, 0.0f, 250.0f));
+    shooter->GetTypedComponent<tolv::ent::SimpleMovableInst>()->SetHeading(0.0f);
+    health->RestoreHealth();
+    const float before = health->GetHealth();
+    auto* chsm = shooter->GetTypedComponent<tolv::ent::ChsmControllableInst>();
+    ASSERT_NE(chsm, nullptr);
+    Printed([&] { chsm->TriggerActivate(chsm->FindTrigger(AddPooledString("/Machine/Trigger/DirAttack"))); });
+    int flew = 0;
+    for (int frame = 0; frame < 45 && health->GetHealth() == before; ++frame) {
+      played.Frames(1);
+      flew = std::max(flew, RocketsInFlight(played));
+    }
+    EXPECT_EQ(flew, 1);
+    EXPECT_FLOAT_EQ(before - health->GetHealth(), 20.0f) << "the grunt at health " << health->GetHealth();
+    // The blast script runs for 1.5 s from the hit.
+    played.Frames(20);
+    EXPECT_TRUE(blast() >= 0.0f && blast() < 1.0f) << "the grunt's \".rocket\" group did not start: " << blast();
+    played.Frames(40);
+    EXPECT_EQ(RocketsInFlight(played), 0) << "the spent rocket stays in the level";
+  }
+  PlayedLevel::App().mbNeverFollow = false;
+  EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
+}
+
 // Each character, standing against each enemy and facing it, attacks once
 // through its machine: the enemy loses exactly the character's damage. Then
 // the first character's attacks beat it, and its death takes it out of the
 // level.
 TEST(SamplePlay, EveryCharactersAttackReachesEveryEnemy) {
   int fights = 0;
+  // 1_7 opens with its cinematic, which holds play while it runs; its boss
+  // and the grunts of its hatch are fought in the play-through test.
   for (const std::string& level : kLevels) {
+    if (level == "levels/1/7/1_7")
+      continue;
     SCOPED_TRACE(level);
     PlayedLevel played(level);
     ASSERT_NE(played.Scene(), nullptr);
@@ -331,7 +415,6 @@ TEST(SamplePlay, EveryActionsSoundPlaysThroughTheMixer) {
     const vix::lev2::AudioProgram* program;
     const tolv::ent::AudioEffectPlayData* single;
   };
-  std::map<std::string, std::unique_ptr<vix::Object>> files;
   std::vector<Found> found;
   std::vector<vix::lev2::AudioBank*> banks;
   std::vector<vix::lev2::AudioBank*> loadedHere; // their samples are this mixer's already
@@ -339,13 +422,13 @@ TEST(SamplePlay, EveryActionsSoundPlaysThroughTheMixer) {
   vix::lev2::AudioDevice* previous = vix::lev2::AudioDevice::ReplaceDevice(&device);
   for (const ActionSound& entry : kActionSounds) {
     SCOPED_TRACE(std::string(entry.action) + ": " + entry.archetype + " \"" + entry.sound + "\"");
-    const std::string path = std::string("data://archetypes/") + entry.archetype + ".qsx";
-    std::unique_ptr<vix::Object>& file = files[path];
-    if (file == nullptr) {
-      const std::string read = Printed([&] { file.reset(vix::LoadObject(path.c_str())); });
-      EXPECT_FALSE(Complains(read)) << read;
-    }
-    auto* archetype = dynamic_cast<vix::ent::Archetype*>(file.get());
+    // Read as the game reads a shared archetype: an asset kept for the run.
+    const std::string path = std::string("data://archetypes/") + entry.archetype;
+    vix::ent::ArchetypeAsset* asset = nullptr;
+    const std::string read = Printed([&] { asset = vix::asset::LoadAsset<vix::ent::ArchetypeAsset>(path.c_str()); });
+    EXPECT_FALSE(Complains(read)) << read;
+    ASSERT_NE(asset, nullptr);
+    vix::ent::Archetype* archetype = asset->GetArchetype();
     ASSERT_NE(archetype, nullptr);
     const auto* audio = archetype->GetComponentDataTable().GetTypedData<tolv::ent::AudioEffectComponentData>();
     ASSERT_NE(audio, nullptr);
@@ -395,7 +478,6 @@ TEST(SamplePlay, EveryActionsSoundPlaysThroughTheMixer) {
   for (auto& [sample, sound] : lent)
     sample->mpDeviceSound = sound;
   vix::lev2::AudioDevice::ReplaceDevice(previous);
-  Printed([&] { files.clear(); });
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The game played end to end on the sample world, by keys only, as grix runs
 // it: the legal screens, the main menu with its profile slots, a new game in
 // level 1_0 whose intro cinematic is skipped with the chord, play with the
-// display, the keyboard's exit chord through 1_1 out of world 1 (the
-// level-end screen), level 2_1, and the pause menu back to the main menu.
+// display, the keyboard's exit chord through 1_1 and the boss arena 1_7 out
+// of world 1 (the level-end screen), level 2_1, and the pause menu back to
+// the main menu.
 // Frames are read back at each step; the saved profile and the mixer's
 // output are checked on the way.
 //
@@ -299,8 +300,19 @@ bool WalkOutOfWorldOne() {
     return false;
   E2E_CHECK(!LevelEndScreen::GetRef().mbActive, "the level-end screen shows inside world 1");
   Frames(5);
-  const Shot& last = e2e::TakeShot("1_1");
+  e2e::TakeShot("1_1");
   Checkpoint("exit 1_1");
+  Chord({SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3});
+  if (!E2E_CHECK(FramesUntil([] { return InScene("data://levels/1/7/1_7.qsx"); }, 10),
+                 "the exit chord did not lead from 1_1 to 1_7: scene <%s>", ScenePath()))
+    return false;
+  E2E_CHECK(!LevelEndScreen::GetRef().mbActive, "the level-end screen shows inside world 1");
+  // The arena's intro opens with a fade-in, which goes on over the next
+  // levels when it is cut short: it is let finish.
+  E2E_CHECK(FramesUntil([] { return HUDManager::GetRef().meFadeMode == HUDManager::EFADE_NONE; }, 10),
+            "the fade-in of 1_7's intro does not end: fade mode %d", HUDManager::GetRef().meFadeMode);
+  const Shot& last = e2e::TakeShot("1_7");
+  Checkpoint("exit 1_7");
   Chord({SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3});
   if (!E2E_CHECK(FramesUntil([] { return LevelEndScreen::GetRef().mbActive; }, 5),
                  "leaving world 1 shows no level-end screen: scene <%s>", ScenePath()))

@@ -3,16 +3,20 @@
 // the legal screens, a new game on the first slot, the intro watched to its
 // end, and in each level the active character steered along the level's
 // navigation mesh to every collectible, to every enemy (attacking until it
-// is beaten) and into the exit: 1_0, 1_1, the level-end screen, 2_1 and the
-// main menu. Entities are only read (positions to steer by, health, the
-// running scene's variables), never moved or called.
+// is beaten) and into the exit: 1_0, 1_1, the boss arena 1_7 (flowers, the
+// hatch's waves of grunts, a rocket fired at one of them, the boss beaten
+// and its death ending the level), the level-end screen, 2_1 and the main
+// menu. Entities are only read (positions to steer by, health, the running
+// scene's variables), never moved or called.
 //
 // Checked on the way: each pickup counted once by its scene variable and on
 // the display, the level's totals against what it holds, the sounds of the
 // actions (jump, land, attack, hit, hurt, pick-up, death) started on the
 // audio device, enemies losing health by the attack's damage and hurting
-// the characters back, the level-end screen's figures, the saved profile,
-// and no "ERROR: " or "WARNING: " line. On a failure the frames of the
+// the characters back, a rocket's hit (its damage, the struck enemy's
+// ".rocket" group), the boss bar filling and emptying with the boss's
+// health, the level-end screen's figures, the saved profile, and no
+// "ERROR: " or "WARNING: " line. On a failure the frames of the
 // checkpoints and the trail of positions walked are saved.
 //
 // A level's heap goes with the level, so what the walk keeps lives in static
@@ -29,7 +33,9 @@
 #include "common/components/collide/NavMesh.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/ScriptControllable.h"
+#include "common/components/particle/ParticleControllable.h"
 #include "common/menu/hud.h"
+#include "common/menu/hudgauges.h"
 #include "common/menu/hudcounters.h"
 #include "common/menu/levelend.h"
 #include "common/menu/menumanager.h"
@@ -99,7 +105,9 @@ struct Heard {
 };
 Heard gHeard[2048];
 int gHeardLength = 0;
+// What each playback slot played at the last look: program and note.
 const void* gPlaying[vix::lev2::AudioDevice::kmaxplaybacks];
+int gPlayingNote[vix::lev2::AudioDevice::kmaxplaybacks];
 
 double gGameTime = 0.0;
 
@@ -192,7 +200,9 @@ void NoteSounds() {
   for (int i = 0; i < vix::lev2::AudioDevice::kmaxplaybacks; ++i) {
     const vix::lev2::AudioInstrumentPlayback& playback = device->GetPlayback(i);
     const void* program = playback.GetActiveCount() > 0 ? playback.GetProgram() : nullptr;
-    if (program != nullptr && program != gPlaying[i] && gHeardLength < int(std::size(gHeard))) {
+    const int note = program != nullptr ? playback.GetNote() : -1;
+    if (program != nullptr && (program != gPlaying[i] || note != gPlayingNote[i]) &&
+        gHeardLength < int(std::size(gHeard))) {
       Heard& heard = gHeard[gHeardLength++];
       const char* name = playback.GetProgram()->mName.c_str();
       std::snprintf(heard.program, sizeof heard.program, "%s", name != nullptr ? name : "");
@@ -200,6 +210,7 @@ void NoteSounds() {
       heard.time = gGameTime;
     }
     gPlaying[i] = program;
+    gPlayingNote[i] = note;
   }
 }
 
@@ -236,6 +247,50 @@ bool AnyCharacterHurt() {
   return false;
 }
 
+// The boss bar: hidden until the boss is first struck, then the boss's
+// health over its maximum, and empty, then gone, at its death; watched
+// every frame while the boss's level runs, whoever strikes the boss.
+struct BossBarWatch {
+  tolv::ent::HealthControllableInst* boss = nullptr;
+  int shown = 0;      // falls of the boss's health that the bar followed
+  bool early = false; // shown before the boss was struck
+  bool wrong = false; // showed another share than the boss's health
+  bool empty = false; // shown empty after the boss's death
+  bool gone = false;  // hidden after that
+  float lastHealth = -1.0f;
+  float checkedHealth = -1.0f;
+  double since = 0.0;
+};
+BossBarWatch gBar;
+
+void LookAtTheBossBar() {
+  const HudBossHealth* bar = HUDManager::GetRef().mpBossHealth;
+  if (gBar.boss == nullptr || bar == nullptr || !StillInLevel())
+    return;
+  const float health = gBar.boss->GetHealth();
+  if (health >= gBar.boss->GetMaximum()) {
+    gBar.early = gBar.early || bar->mbVisible;
+    return;
+  }
+  if (health <= 0.0f) {
+    gBar.empty = gBar.empty || (bar->mbVisible && bar->mfFraction <= 0.0f);
+    gBar.gone = gBar.gone || (gBar.empty && !bar->mbVisible);
+    return;
+  }
+  if (health != gBar.lastHealth) {
+    gBar.lastHealth = health;
+    gBar.since = gGameTime;
+    return;
+  }
+  // Settled for a moment: the scripts have written the bar's variables.
+  if (gGameTime - gBar.since > 0.3 && health != gBar.checkedHealth) {
+    const float share = health / gBar.boss->GetMaximum();
+    gBar.wrong = gBar.wrong || !bar->mbVisible || std::fabs(bar->mfFraction - share) > 0.01f;
+    gBar.checkedHealth = health;
+    ++gBar.shown;
+  }
+}
+
 // One frame: its complaints kept, its game time counted, its sounds and the
 // active character's place noted.
 void Step() {
@@ -245,6 +300,7 @@ void Step() {
   if (tolv::TolvSceneInst* scene = Scene())
     gGameTime += double(scene->mfDeltaTime);
   NoteSounds();
+  LookAtTheBossBar();
   for (int p = 0; p < 4; ++p)
     gLowestHealth[p] = std::min(gLowestHealth[p], HealthOf(kPlayerNames[p]));
   if (gGameTime - gLastTrail >= 0.1 && gTrailLength < int(std::size(gTrail))) {
@@ -367,7 +423,10 @@ template <typename Arrived> bool WalkTo(const Vec3& target, Arrived arrived, dou
     while (gGameTime < end) {
       if (arrived())
         return true;
-      if (!E2E_CHECK(StillInLevel(), "the level ended on the way to %s: scene <%s>", what, ScenePath()))
+      if (!E2E_CHECK(StillInLevel(), "the level ended on the way to %s: scene <%s>, next <%s>", what, ScenePath(),
+                      Scene() != nullptr && Scene()->mNextScenePath.c_str() != nullptr
+                          ? Scene()->mNextScenePath.c_str()
+                          : ""))
         return false;
       active = ActiveCharacter();
       const Vec3 here = PositionOf(active);
@@ -402,8 +461,8 @@ template <typename Arrived> bool WalkTo(const Vec3& target, Arrived arrived, dou
 // ---------------------------------------------------------------------------
 // What a level holds.
 
-enum Kind { kSkull, kSalvage, kPowerCell, kKey, kNumKinds };
-const char* const kVariables[kNumKinds] = {"skulls", "salvage", "numberpowercells", "key"};
+enum Kind { kSkull, kSalvage, kPowerCell, kKey, kFlower, kNumKinds };
+const char* const kVariables[kNumKinds] = {"skulls", "salvage", "numberpowercells", "key", "numberflowers"};
 
 struct Collectible {
   vix::ent::Entity* entity;
@@ -433,6 +492,8 @@ int Collectibles(Collectible* out, int capacity) {
         kind = kPowerCell;
       else if (std::strstr(script, "key") != nullptr || std::strstr(script, "card") != nullptr)
         kind = kKey;
+      else if (std::strstr(script, "flower") != nullptr)
+        kind = kFlower;
       if (kind != kNumKinds && count < capacity)
         out[count++] = Collectible{entity, kind};
     }
@@ -469,6 +530,8 @@ int DisplayedCount(Kind kind) {
     HudIconRow* row = world2 ? hud.mpCardRow : hud.mpKeyRow;
     return row != nullptr ? row->miValue : -1;
   }
+  case kFlower:
+    return hud.mpFlowerCounter != nullptr ? hud.mpFlowerCounter->miValue : -1;
   default:
     return -1;
   }
@@ -532,65 +595,267 @@ bool CollectEverything() {
   return true;
 }
 
-// Beats every enemy: walks up to it and attacks (Ctrl held as a player
-// holds it) until it is gone; the companions may join in, or have beaten it
-// already on the way. Its health falls by the attack's damage each hit, and
-// over the level the enemies made their hurt and death sounds, the blows
-// that landed their hit sound, and the enemies hurt the characters back.
+// Health falls by whole blows: 10 for a character's attack, 20 for a
+// rocket, and their sums when both land in one frame.
+struct HealthWatch {
+  explicit HealthWatch(tolv::ent::HealthControllableInst* health)
+      : mpHealth(health), mfPrevious(health->GetHealth()) {}
+  // Notes a fall since the last look; true when there was one.
+  bool Look() {
+    const float now = mpHealth->GetHealth();
+    if (now >= mfPrevious)
+      return false;
+    mbOdd = mbOdd || std::fabs(std::fmod(mfPrevious - now, 10.0f)) > 0.01f;
+    mfLastFall = mfPrevious - now;
+    mfPrevious = now;
+    return true;
+  }
+  tolv::ent::HealthControllableInst* mpHealth;
+  float mfPrevious;
+  float mfLastFall = 0.0f;
+  bool mbOdd = false;
+};
+
+// How a fight is fought: blows from close by, or rockets from out of the
+// enemy's reach.
+enum class Weapon { kBlows, kRockets };
+
+// One attack as a player makes it: for a blow, standing still, the attack
+// key held for a moment, then a pause; for a rocket, an arrow held toward
+// the enemy and the attack key tapped on the move, then the rocket's flight.
+template <typename Frame> void Attack(Weapon weapon, vix::ent::Entity* enemy, Frame frame) {
+  if (weapon == Weapon::kRockets) {
+    const Vec3 d = PositionOf(enemy) - PositionOf(ActiveCharacter());
+    HoldArrows(ArrowsToward(d.x, d.z));
+    for (double stop = gGameTime + 0.1; gGameTime < stop && StillInLevel();)
+      frame();
+  }
+  PushKey(SDL_SCANCODE_LCTRL, true);
+  for (double stop = gGameTime + (weapon == Weapon::kRockets ? 0.15 : 0.2); gGameTime < stop && StillInLevel();)
+    frame();
+  PushKey(SDL_SCANCODE_LCTRL, false);
+  ReleaseArrows();
+}
+
+// Fights one enemy: walks up to it and attacks until it is gone, or with
+// `untilDown` until its health is spent; the companions may join in.
+// `each` runs after every frame of the fight.
+template <typename Each>
+bool Fight(vix::ent::Entity* enemy, Weapon weapon, bool untilDown, double seconds, Each each) {
+  const float reach = weapon == Weapon::kRockets ? 320.0f : 80.0f;
+  auto* health = enemy->GetTypedComponent<tolv::ent::HealthControllableInst>();
+  char what[64];
+  std::snprintf(what, sizeof what, "the enemy %s", enemy->GetName().c_str());
+  HealthWatch watch(health);
+  auto standing = [&] { return IsActive(enemy) && !(untilDown && health->GetHealth() <= 0.0f); };
+  auto frame = [&] {
+    Step();
+    watch.Look();
+    each();
+  };
+  const double end = gGameTime + seconds;
+  int attacks = 0;
+  while (standing() && gGameTime < end) {
+    // Up to it, facing it as the walk ends, then standing still.
+    if (!WalkTo(PositionOf(enemy), [&] { return !standing() || Flat(PositionOf(enemy), PositionOf(ActiveCharacter())) < reach; },
+                30.0, what))
+      return false;
+    ReleaseArrows();
+    if (!standing())
+      break;
+    Attack(weapon, enemy, frame);
+    ++attacks;
+    for (double stop = gGameTime + (weapon == Weapon::kRockets ? 0.6 : 0.4);
+         gGameTime < stop && standing() && StillInLevel();)
+      frame();
+    if (!E2E_CHECK(StillInLevel() || !standing(), "the level ended while fighting %s", what))
+      return false;
+  }
+  ReleaseArrows();
+  if (!E2E_CHECK(!standing(), "%s is still standing after %d attacks (health %.0f; the characters' %.0f %.0f %.0f %.0f)",
+                  what, attacks, health->GetHealth(), HealthOf(kPlayerNames[0]), HealthOf(kPlayerNames[1]),
+                  HealthOf(kPlayerNames[2]), HealthOf(kPlayerNames[3])))
+    return false;
+  E2E_CHECK(!watch.mbOdd, "%s lost health other than by blows of 10 and rockets of 20", what);
+  return true;
+}
+
+// The level's enemies made their hurt and death sounds, the blows that
+// landed their hit sound (rockets: the struck enemy's blast groan), and they
+// hurt the characters back.
+void ExpectTheFightsHeard(double levelStart, Weapon weapon) {
+  E2E_CHECK(HeardSince(levelStart, "attack"), "no attack sound in the fights of %s", LevelName());
+  if (weapon == Weapon::kRockets)
+    E2E_CHECK(HeardSince(levelStart, "hurt", 36), "no rocket's blast in %s", LevelName());
+  else
+    E2E_CHECK(HeardSince(levelStart, "attack", 72), "no hit sound when an attack landed in %s", LevelName());
+  E2E_CHECK(HeardSince(levelStart, "hurt", 60), "no enemy of %s made a hurt sound", LevelName());
+  E2E_CHECK(HeardSince(levelStart, "hurt", 48), "no enemy of %s made a death sound", LevelName());
+  E2E_CHECK(AnyCharacterHurt(), "no enemy of %s hurt a character back", LevelName());
+}
+
+// Beats every enemy of the level, one after the other (the companions may
+// have beaten one already on the way).
 bool BeatEveryEnemy(double levelStart) {
   vix::ent::Entity* enemies[16];
   const int count = Enemies(enemies, 16);
-  for (int i = 0; i < count; ++i) {
-    vix::ent::Entity* enemy = enemies[i];
-    auto* health = enemy->GetTypedComponent<tolv::ent::HealthControllableInst>();
-    char what[64];
-    std::snprintf(what, sizeof what, "the enemy %s", enemy->GetName().c_str());
-    bool oddHit = false;
-    float previous = health->GetHealth();
-    auto watch = [&] {
-      const float now = health->GetHealth();
-      if (now < previous) {
-        oddHit = oddHit || std::fabs(std::fmod(previous - now, 10.0f)) > 0.01f;
-        previous = now;
-      }
-    };
-    const double end = gGameTime + 90.0;
-    int attacks = 0;
-    while (IsActive(enemy) && gGameTime < end) {
-      // Up to it, facing it as the walk ends, then standing still.
-      if (!WalkTo(PositionOf(enemy), [&] { return Flat(PositionOf(enemy), PositionOf(ActiveCharacter())) < 80.0f; },
-                  30.0, what))
-        return false;
-      ReleaseArrows();
-      // The attack key held for a moment, then a pause, as a player taps it.
-      PushKey(SDL_SCANCODE_LCTRL, true);
-      for (double stop = gGameTime + 0.2; gGameTime < stop && StillInLevel();) {
-        Step();
-        watch();
-      }
-      PushKey(SDL_SCANCODE_LCTRL, false);
-      ++attacks;
-      for (double stop = gGameTime + 0.4; gGameTime < stop && IsActive(enemy) && StillInLevel();) {
-        Step();
-        watch();
-      }
-      if (!E2E_CHECK(StillInLevel(), "the level ended while fighting %s", what))
-        return false;
-    }
-    ReleaseArrows();
-    if (!E2E_CHECK(!IsActive(enemy), "%s is still standing after %d attacks (health %.0f)", what, attacks,
-                    health->GetHealth()))
+  for (int i = 0; i < count; ++i)
+    if (!Fight(enemies[i], Weapon::kBlows, false, 90.0, [] {}))
       return false;
-    E2E_CHECK(!oddHit, "%s lost health other than by the attack's damage of 10", what);
-  }
-  if (count > 0) {
-    E2E_CHECK(HeardSince(levelStart, "attack"), "no attack sound in the fights of %s", LevelName());
-    E2E_CHECK(HeardSince(levelStart, "hurt", 60), "no enemy of %s made a hurt sound", LevelName());
-    E2E_CHECK(HeardSince(levelStart, "hurt", 48), "no enemy of %s made a death sound", LevelName());
-    E2E_CHECK(HeardSince(levelStart, "attack", 72), "no hit sound when an attack landed in %s", LevelName());
-    E2E_CHECK(AnyCharacterHurt(), "no enemy of %s hurt a character back", LevelName());
-  }
+  if (count > 0)
+    ExpectTheFightsHeard(levelStart, Weapon::kBlows);
   return true;
+}
+
+// The level started and its cinematic, if any, watched to its end; the
+// game time of its start noted.
+bool ComeToPlay(const char* path, double& levelStart) {
+  Checkpoint(path);
+  if (!E2E_CHECK(StepUntil([&] { return InScene(path); }, 20.0), "level %s did not start: scene <%s>", path,
+                  ScenePath()))
+    return false;
+  gLevelScene = Scene();
+  levelStart = gGameTime;
+  NoteHealthAtStart();
+  HUDManager& hud = HUDManager::GetRef();
+  if (!E2E_CHECK(StepUntil([&] { return hud.mbShowHud && !hud.mbLetterbox; }, 30.0),
+                  "level %s never comes to play (display %d, letterbox %d)", path, hud.mbShowHud, hud.mbLetterbox))
+    return false;
+  Wait(0.5);
+  char shot[32];
+  std::snprintf(shot, sizeof shot, "%s-start", LevelName());
+  e2e::TakeShot(shot);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The boss arena.
+
+const char kRocketName[] = "/player/rocket/<spawn>";
+const char kWaveName[] = "grunt_kind/<spawn>";
+
+int ActiveNamed(const char* name, vix::ent::Entity** out = nullptr, int capacity = 0) {
+  int count = 0;
+  if (tolv::TolvSceneInst* scene = Scene())
+    for (vix::ent::Entity* entity : scene->GetActiveEntities())
+      if (entity->GetName().c_str() != nullptr && std::strcmp(entity->GetName().c_str(), name) == 0) {
+        if (count < capacity)
+          out[count] = entity;
+        ++count;
+      }
+  return count;
+}
+
+// A rocket fired as a player fires one: from out of a blow's reach, an
+// arrow held toward the enemy and the attack key tapped on the move. The
+// rocket leaves the character with its sound, steers and strikes an enemy:
+// that enemy loses the rocket's damage of 20 and groans the blast of its
+// ".rocket" group; the rocket bursts into particles and is gone.
+bool FireARocketAt(vix::ent::Entity* enemy) {
+  Checkpoint("rocket");
+  char what[64];
+  std::snprintf(what, sizeof what, "%s, to fire at", enemy->GetName().c_str());
+  if (!WalkTo(PositionOf(enemy), [&] { return Flat(PositionOf(enemy), PositionOf(ActiveCharacter())) < 320.0f; }, 30.0,
+              what))
+    return false;
+  vix::ent::Entity* enemies[16];
+  const int count = Enemies(enemies, 16);
+  float before[16];
+  for (int i = 0; i < count; ++i)
+    before[i] = enemies[i]->GetTypedComponent<tolv::ent::HealthControllableInst>()->GetHealth();
+  const double since = gGameTime;
+  Attack(Weapon::kRockets, enemy, [] { Step(); });
+  bool flew = false, burst = false;
+  int struck = -1;
+  StepUntil(
+      [&] {
+        vix::ent::Entity* rockets[4];
+        const int flying = ActiveNamed(kRocketName, rockets, 4);
+        flew = flew || flying > 0;
+        for (int r = 0; r < flying && r < 4; ++r)
+          if (const auto* particles = rockets[r]->GetTypedComponent<tolv::ent::ParticleControllableInst>())
+            burst = burst || particles->IsEnabled();
+        for (int i = 0; i < count && struck < 0; ++i)
+          if (before[i] - enemies[i]->GetTypedComponent<tolv::ent::HealthControllableInst>()->GetHealth() >= 19.5f)
+            struck = i;
+        return struck >= 0 && burst;
+      },
+      3.0);
+  e2e::TakeShot("rocket");
+  E2E_CHECK(flew, "Ctrl on the move fired no rocket");
+  E2E_CHECK(HeardSince(since, "attack", 84), "the rocket left without its sound");
+  if (!E2E_CHECK(struck >= 0, "the rocket struck no enemy"))
+    return false;
+  E2E_CHECK(burst, "the rocket did not burst where it struck");
+  E2E_CHECK(HeardSince(since, "hurt", 36), "%s made no blast groan: its \".rocket\" group did not run",
+            enemies[struck]->GetName().c_str());
+  return E2E_CHECK(StepUntil([] { return ActiveNamed(kRocketName) == 0; }, 3.0), "the spent rocket stays in the level");
+}
+
+bool PlayTheBossLevel(const char* path) {
+  double levelStart = 0.0;
+  if (!ComeToPlay(path, levelStart))
+    return false;
+  HUDManager& hud = HUDManager::GetRef();
+  vix::ent::Entity* boss = Find("boss");
+  if (!E2E_CHECK(boss != nullptr, "level %s has no boss", path))
+    return false;
+  gBar = BossBarWatch{};
+  gBar.boss = boss->GetTypedComponent<tolv::ent::HealthControllableInst>();
+  E2E_CHECK(hud.mpBossHealth != nullptr && !hud.mpBossHealth->mbVisible, "the boss bar shows before the fight");
+  if (!CollectEverything())
+    return false;
+
+  // The hatch's waves: the first grunt out takes a rocket, then every grunt
+  // is beaten as it comes, until the hatch has sent them all.
+  Checkpoint("waves");
+  // The grunts seen out of the hatch (a pool of four, each sent once).
+  vix::ent::Entity* seen[4] = {};
+  int numSeen = 0;
+  auto note = [&] {
+    vix::ent::Entity* grunts[4];
+    const int out = std::min(ActiveNamed(kWaveName, grunts, 4), 4);
+    for (int i = 0; i < out; ++i)
+      if (std::find(seen, seen + numSeen, grunts[i]) == seen + numSeen && numSeen < 4)
+        seen[numSeen++] = grunts[i];
+    return out;
+  };
+  bool fired = false;
+  for (double end = gGameTime + 90.0; gGameTime < end;) {
+    vix::ent::Entity* grunts[4];
+    if (!StepUntil([&] { return note() > 0 || numSeen == 4; }, 20.0) || ActiveNamed(kWaveName, grunts, 4) == 0)
+      break;
+    if (!fired) {
+      if (!FireARocketAt(grunts[0]))
+        return false;
+      fired = true;
+      Checkpoint("waves");
+      continue;
+    }
+    if (!Fight(grunts[0], Weapon::kRockets, false, 60.0, note))
+      return false;
+  }
+  if (!E2E_CHECK(numSeen == 4 && ActiveNamed(kWaveName) == 0, "%d of the hatch's 4 grunts came, %d are left",
+                  numSeen, ActiveNamed(kWaveName)))
+    return false;
+
+  // The boss, fought until its health is spent (unless rockets and the
+  // companions have beaten it already); its death ends the level.
+  Checkpoint("boss");
+  if (!Fight(boss, Weapon::kRockets, true, 120.0, [] {}))
+    return false;
+  e2e::TakeShot("1_7-boss-beaten");
+  StepUntil([] { return gBar.gone; }, 3.0);
+  E2E_CHECK(!gBar.early, "the boss bar showed before the boss was struck");
+  E2E_CHECK(!gBar.wrong, "the boss bar did not show the boss's share of health");
+  E2E_CHECK(gBar.shown >= 3, "the boss bar followed only %d of the boss's wounds", gBar.shown);
+  E2E_CHECK(gBar.empty && gBar.gone, "the boss bar did not empty and go at the boss's death (empty %d, gone %d)",
+            gBar.empty, gBar.gone);
+  E2E_CHECK(HeardSince(levelStart, "hurt", 43) || HeardSince(levelStart, "attack", 48), "the boss never roared");
+  ExpectTheFightsHeard(levelStart, Weapon::kRockets);
+  const bool ended = StepUntil([] { return !StillInLevel(); }, 10.0);
+  gBar.boss = nullptr;
+  return E2E_CHECK(ended, "the boss's death did not end %s", path);
 }
 
 // Into the exit, until the scene ends.
@@ -650,22 +915,10 @@ bool Jump() {
 // The walk.
 
 bool PlayLevel(const char* path, bool jump) {
-  Checkpoint(path);
-  if (!E2E_CHECK(StepUntil([&] { return InScene(path); }, 20.0), "level %s did not start: scene <%s>", path,
-                  ScenePath()))
+  double levelStart = 0.0;
+  if (!ComeToPlay(path, levelStart))
     return false;
-  gLevelScene = Scene();
-  const double levelStart = gGameTime;
-  NoteHealthAtStart();
-  HUDManager& hud = HUDManager::GetRef();
-  // The level's cinematic, if any, is watched to its end.
-  if (!E2E_CHECK(StepUntil([&] { return hud.mbShowHud && !hud.mbLetterbox; }, 30.0),
-                  "level %s never comes to play (display %d, letterbox %d)", path, hud.mbShowHud, hud.mbLetterbox))
-    return false;
-  Wait(0.5);
   char shot[32];
-  std::snprintf(shot, sizeof shot, "%s-start", LevelName());
-  e2e::TakeShot(shot);
   if (jump && !Jump())
     return false;
   if (!TryTheClosedExit())
@@ -741,7 +994,8 @@ float FixedStepClock() {
 TEST(PlayThrough, TheSampleWorldIsFinishedByKeys) {
   tolv::TolvSceneInst::SetClock(&FixedStepClock);
   bool walked = WalkToANewGame() && PlayLevel("data://levels/1/0/1_0.qsx", true);
-  walked = walked && PlayLevel("data://levels/1/1/1_1.qsx", false) && WalkThroughTheLevelEnd();
+  walked = walked && PlayLevel("data://levels/1/1/1_1.qsx", false);
+  walked = walked && PlayTheBossLevel("data://levels/1/7/1_7.qsx") && WalkThroughTheLevelEnd();
   gWorldOneSkulls = gWorldTotalSkulls;
   gWorldOneSalvage = gWorldTotalSalvage;
   gWorldTotalSkulls = gWorldTotalSalvage = 0;
