@@ -309,7 +309,7 @@ bool WalkOutOfWorldOne() {
   E2E_CHECK(!LevelEndScreen::GetRef().mbActive, "the level-end screen shows inside world 1");
   // The arena's intro opens with a fade-in, which goes on over the next
   // levels when it is cut short: it is let finish.
-  E2E_CHECK(FramesUntil([] { return HUDManager::GetRef().meFadeMode == HUDManager::EFADE_NONE; }, 10),
+  E2E_CHECK(FramesUntil([] { return HUDManager::GetRef().meFadeMode == HUDManager::EFADE_NONE; }, 1200),
             "the fade-in of 1_7's intro does not end: fade mode %d", HUDManager::GetRef().meFadeMode);
   const Shot& last = e2e::TakeShot("1_7");
   Checkpoint("exit 1_7");

@@ -48,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -55,6 +56,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -981,14 +983,21 @@ void SaveWhatWasWalked() {
 }
 
 // The game's clock during the walk: a thirtieth of a second a frame, however
-// long the frame took. The walk then plays the same on a fast machine and on
-// a slow, loaded one (where frames of the sanitizer build reach the game's
-// longest step and the companions' positions, and what they touch, differ);
-// only sounds and streams keep real time.
-constexpr float kFrameStep = 1.0f / 30.0f;
+// long the frame took, and a frame never shorter than that in real time. The
+// walk then plays the same on a fast machine and on a slow, loaded one (where
+// frames of the sanitizer build reach the game's longest step and the
+// companions' positions, and what they touch, differ), while the streams
+// that time the cinematics keep real time as the game does.
+constexpr double kFrameStep = 1.0 / 30.0;
 float FixedStepClock() {
   static uint64_t sFrames = 0;
-  return float(double(++sFrames) * double(kFrameStep));
+  static auto sLast = std::chrono::steady_clock::now();
+  const auto due = sLast + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(kFrameStep));
+  if (std::chrono::steady_clock::now() < due)
+    std::this_thread::sleep_until(due);
+  sLast = std::chrono::steady_clock::now();
+  return float(double(++sFrames) * kFrameStep);
 }
 
 TEST(PlayThrough, TheSampleWorldIsFinishedByKeys) {

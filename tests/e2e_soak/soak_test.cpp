@@ -185,9 +185,16 @@ bool TourTheMenus(const char*& failed) {
   }
   if (!(hud.mbShowHud && !hud.mbLetterbox))
     return false;
-  failed = "the exit chords lead through 1_1 to the level-end screen and on to 2_1";
+  failed = "the exit chords lead through 1_1 and 1_7 to the level-end screen and on to 2_1";
   ExitChord();
   if (!StepUntil([] { return InScene("data://levels/1/1/1_1.qsx"); }, 60))
+    return false;
+  ExitChord();
+  if (!StepUntil([] { return InScene("data://levels/1/7/1_7.qsx"); }, 60))
+    return false;
+  // The arena's intro opens with a fade-in, let finish (a cut one goes on
+  // over the next levels).
+  if (!StepUntil([&] { return hud.meFadeMode == HUDManager::EFADE_NONE; }, 1200))
     return false;
   ExitChord();
   if (!StepUntil([] { return LevelEndScreen::GetRef().mbActive; }, 30))
