@@ -14,6 +14,7 @@
 
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/application/app_context.h"
+#include "vix/asset/AssetSet.h"
 #include "vix/file/file_env.h"
 #include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/font/font.h"
@@ -115,8 +116,11 @@ void TolvApptor::init() {
 
   for (const char* font : {"data://fonts/Vera/vera", "data://fonts/demonnight/demon_night"})
     vix::asset::LoadAsset<vix::TFont<vix::lev2::CTexture>>(font);
-  for (const char* shader : {"tessorshader://ui", "tessorshader://solid", "tessorshader://basic"})
-    vix::asset::LoadAsset<vix::lev2::FxShader>(shader);
+  {
+    vix::asset::LoadRequester asking("the start-up");
+    for (const char* shader : {"tessorshader://ui", "tessorshader://solid", "tessorshader://basic"})
+      vix::asset::LoadAsset<vix::lev2::FxShader>(shader);
+  }
 
   tolv::DeclarePreloadLists();
 
