@@ -14,6 +14,7 @@
 
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/application/app_context.h"
+#include "vix/asset/AssetSet.h"
 #include "vix/file/file_env.h"
 #include "vix/kernel/debug.h"
 #include "vix/kernel/system_timer.h"
@@ -118,9 +119,12 @@ void TolvApptor::init() {
     vix::asset::LoadAsset<vix::TFont<vix::lev2::CTexture>>(font);
   // Effects are made only before the first level starts: the sky-screen
   // archetype's sky effect joins the three the menus and models draw with.
-  for (const char* shader :
-       {"tessorshader://ui", "tessorshader://solid", "tessorshader://basic", "tessorshader://heightmap_edit"})
-    vix::asset::LoadAsset<vix::lev2::FxShader>(shader);
+  {
+    vix::asset::LoadRequester asking("the start-up");
+    for (const char* shader :
+         {"tessorshader://ui", "tessorshader://solid", "tessorshader://basic", "tessorshader://heightmap_edit"})
+      vix::asset::LoadAsset<vix::lev2::FxShader>(shader);
+  }
 
   tolv::DeclarePreloadLists();
 

@@ -169,6 +169,8 @@ TEST_P(MissingFiles, PrintOneErrorLineAndPlayGoesOn) {
   ASSERT_EQ(errors.size(), 1u) << listed << "lines naming the file:\n" << LinesNaming(played.mPrinted, name);
   EXPECT_NE(errors[0].find(name), std::string::npos) << errors[0];
   EXPECT_NE(errors[0].find(c.mAskedBy), std::string::npos) << errors[0];
+  // The memory manager's complaints about blocks freed in the wrong context.
+  EXPECT_EQ(LinesNaming(played.mPrinted, "Can't deallocate") + LinesNaming(played.mPrinted, "(LEAK?)"), "");
 }
 
 const FailureCase kCases[] = {
@@ -181,6 +183,8 @@ const FailureCase kCases[] = {
     {"EffectsBank", "audio/banks/effects.xab", -1, ""},
     {"LevelMusic", "audio/streams/music/world1.wav", -1, ""},
     {"Sky", "models/levels/lvl_sky_day.tga", -1, ""},
+    {"Effect", "shaders/dx9/fx/basic.fx", -1, "asked for by the start-up"},
+    {"DamagedStream", "audio/streams/music/world1.wav", 30, "damaged"},
 };
 
 INSTANTIATE_TEST_SUITE_P(OneFileEach, MissingFiles, ::testing::ValuesIn(kCases),

@@ -130,8 +130,9 @@ TEST_F(WiiBasicTest, InitLooksUpTheTechniqueOfTheKeyAndTheTwentyParameters) {
         << GfxMaterialWiiBasic::ParamName(GfxMaterialWiiBasic::EParam(p));
 }
 
-// A basic material whose shader does not compile: an "ERROR: " line naming
-// the material, and Init fails; the program goes on. Run in a fresh process,
+// A basic material whose shader does not compile: the shader's "ERROR: "
+// line names the file (the material adds none), and Init fails; the program
+// goes on. Run in a fresh process,
 // where the engine's basic shader has not been loaded yet.
 TEST(WiiBasicInit, AShaderThatDoesNotLoadFailsInit) {
   EXPECT_EXIT(
@@ -148,11 +149,13 @@ TEST(WiiBasicInit, AShaderThatDoesNotLoadFailsInit) {
         material.Init(vixtest::FxDxTarget());
         const std::string out = testing::internal::GetCapturedStdout();
         std::fprintf(stderr, "%s", out.c_str());
-        std::exit(material.InitFailed() && material.GetShader() == nullptr ? 0 : 1);
+        // The shader's line is the only one: the material adds none of its own.
+        std::exit(material.InitFailed() && material.GetShader() == nullptr &&
+                          out.find("basic material") == std::string::npos
+                      ? 0
+                      : 1);
       },
-      testing::ExitedWithCode(0),
-      "ERROR: shader <tessorshader://basic> did not load\nERROR: basic material <lit>: its shader "
-      "<tessorshader://basic> did not load\n");
+      testing::ExitedWithCode(0), "ERROR: shader <tessorshader://basic> did not load\n");
 }
 
 // Run in a fresh process, where the class link has not filled the maps.

@@ -138,4 +138,8 @@ private:
 // name and, when known, what asked for it; once per program for each.
 void ReportMissingAsset(const Asset* asset);
 
+// True the first time in the program's run that this kind and name are
+// given: a failure that each level meets again is reported once.
+bool FirstReportOf(const char* kind, const char* name);
+
 } // namespace vix::asset

@@ -38,20 +38,23 @@ LoadRequester::~LoadRequester() { gpLoadRequester = mpPrevious; }
 
 const char* LoadRequester::Current() { return gpLoadRequester; }
 
-void ReportMissingAsset(const Asset* asset) {
-  const PoolString& name = asset->GetName();
-  const PoolString& kind = asset->GetClass()->Name();
-  // Once per program for each asset: levels declare and ask again.
+bool FirstReportOf(const char* kind, const char* name) {
+  // Program memory: the record outlives every level.
   static auto* sReported = [] {
     SystemHeapScope programMemory;
     return new std::set<std::string, std::less<>, SystemAllocator<std::string>>();
   }();
-  {
-    SystemHeapScope programMemory;
-    const std::string key = std::string(kind.IsSet() ? kind.c_str() : "") + ":" + (name.IsSet() ? name.c_str() : "");
-    if (!sReported->insert(key).second)
-      return;
-  }
+  SystemHeapScope programMemory;
+  const std::string key = std::string(kind != nullptr ? kind : "") + ":" + (name != nullptr ? name : "");
+  return sReported->insert(key).second;
+}
+
+void ReportMissingAsset(const Asset* asset) {
+  const PoolString& name = asset->GetName();
+  const PoolString& kind = asset->GetClass()->Name();
+  // Once per program for each asset: levels declare and ask again.
+  if (!FirstReportOf(kind.IsSet() ? kind.c_str() : "", name.IsSet() ? name.c_str() : ""))
+    return;
   const char* requester = LoadRequester::Current();
   vixprintf("ERROR: %s <%s> did not load: no file of that name%s%s\n", kind.IsSet() ? kind.c_str() : "asset",
             name.IsSet() ? name.c_str() : "", requester != nullptr ? "; asked for by " : "",

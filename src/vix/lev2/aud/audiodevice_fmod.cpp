@@ -1,5 +1,6 @@
 #include "vix/lev2/aud/audiodevice_fmod.h"
 
+#include "vix/asset/AssetSet.h"
 #include "vix/file/path.h"
 #include "vix/kernel/debug.h"
 #include "vix/lev2/aud/audiostream.h"
@@ -310,8 +311,10 @@ bool AudioDeviceFMOD::DoLoadStream(AudioStream* stream, const PieceString& pathT
   std::string error;
   const MixResult result = mSystem.CreateStream(resolved.c_str(), loop, sound, error);
   if (result != kMixOk) {
-    vixprintf("ERROR: stream <%s> does not open: %s (%s)\n", resolved.c_str(), MixErrorString(result),
-              error.c_str());
+    // Once per file: the stream is asked for again by each level that plays it.
+    if (asset::FirstReportOf("stream", resolved.c_str()))
+      vixprintf("ERROR: stream <%s> does not open: %s (%s)\n", resolved.c_str(), MixErrorString(result),
+                error.c_str());
     return false;
   }
   stream->SetDeviceData(sound);

@@ -153,12 +153,10 @@ void GfxMaterialWiiBasic::Init(GfxTarget* target) {
   VIX_ASSERT_MSG(!mBasicTekMap.empty(),
                  "the basic material needs the graphics class link: call GfxClassLink before its Init");
   mpShader = asset::LoadAsset<FxShader>("tessorshader://basic");
+  // A shader that does not load has said so once, naming its file.
   mbInitFailed = mpShader == nullptr;
-  if (mbInitFailed) {
-    vixprintf("ERROR: basic material <%s>: its shader <tessorshader://basic> did not load\n",
-              GetName().c_str());
+  if (mbInitFailed)
     return;
-  }
   auto itb = mBasicTekMap.find(mTechniqueKey);
   VIX_ASSERT(itb!=mBasicTekMap.end());
   auto itp = mPickTekMap.find(mTechniqueKey);

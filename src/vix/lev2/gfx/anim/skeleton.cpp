@@ -21,15 +21,20 @@ void XgmSkeleton::SetNumJoints(int count) {
   delete[] mpInverseBindMatrices;
   delete[] mpBindMatrices;
   delete[] mpJointFlags;
-  mpInverseBindMatrices = new TMatrix4<float>[size_t(count)];
-  mpBindMatrices = new TMatrix4<float>[size_t(count)];
-  mpJointFlags = new int[size_t(count)]();
+  mpInverseBindMatrices = count > 0 ? new TMatrix4<float>[size_t(count)] : nullptr;
+  mpBindMatrices = count > 0 ? new TMatrix4<float>[size_t(count)] : nullptr;
+  mpJointFlags = count > 0 ? new int[size_t(count)]() : nullptr;
 }
 
+// Everything goes, storage included: a model emptied after a failed load may
+// be loaded again while another memory context is current, and must not
+// then free blocks of the context it was first read in.
 void XgmSkeleton::Clear() {
   SetNumJoints(0);
-  mBones.clear();
-  mJointNameMap.clear();
+  mJointNames = vector<PoolString>();
+  mJointParents = vector<int>();
+  mBones = vector<XgmBone>();
+  mJointNameMap = vixlut<PoolString, int>(mJointNameMap.GetKeyPolicy());
   miRootNode = -1;
 }
 

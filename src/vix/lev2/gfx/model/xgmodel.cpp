@@ -136,20 +136,23 @@ void XgmModel::SetBounds(const TVector3<float>& centre, const TVector3<float>& s
   mBoundingRadius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
 }
 
+// The tables' storage goes too (not only their items): a model emptied after
+// a failed load is read again at the next load, perhaps in another memory
+// context, which must not free the blocks of the context it was first read in.
 void XgmModel::Empty() {
   for (size_t i = 0; i < mMeshes.size(); ++i)
     delete mMeshes[i].second;
-  mMeshes.clear();
+  mMeshes = decltype(mMeshes)(EKEYPOLICY_LUT);
   for (size_t i = 0; i < mOwnedMaterials.size(); ++i)
     delete mOwnedMaterials[i];
-  mOwnedMaterials.clear();
+  mOwnedMaterials = decltype(mOwnedMaterials)();
   for (size_t i = 0; i < mOwnedFxParams.size(); ++i)
     delete mOwnedFxParams[i];
-  mOwnedFxParams.clear();
+  mOwnedFxParams = decltype(mOwnedFxParams)();
   for (size_t i = 0; i < mOwnedFxInstances.size(); ++i)
     delete mOwnedFxInstances[i];
-  mOwnedFxInstances.clear();
-  mMaterials.clear();
+  mOwnedFxInstances = decltype(mOwnedFxInstances)();
+  mMaterials = decltype(mMaterials)();
   miNumMaterials = 0;
   miBonesPerCluster = 0;
   mSkeleton.Clear();

@@ -322,8 +322,11 @@ GfxMaterial* XgmFileReader::ReadBasicMaterial(XgmReader& reader, ChunkInputStrea
   mModel.AdoptMaterial(material);
   material->SetName(AddPooledString(name));
   material->Init(mpTarget);
+  // Without its shader (a file missing or not compiling, said once where it
+  // was read) the model stays empty and draws nothing; every model would
+  // otherwise repeat that line.
   if (material->InitFailed()) {
-    Fail("material <%s>: the basic material did not initialise", name);
+    mModel.Empty();
     return nullptr;
   }
   EBlending blending = PropTypeString2EBlending(blendingname);
