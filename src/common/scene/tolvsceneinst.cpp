@@ -174,8 +174,16 @@ namespace {
 
 // Updates every instance of the list; the list is read by index, so that an
 // update that activates an entity cannot leave the walk on freed storage.
+// The instances lie apart in memory (each with its own entity's): the head
+// of one a few places ahead is fetched while one is updated.
 template <typename List> void UpdateAll(TolvSceneInst* scene, const List& list) {
+  constexpr size_t kAhead = 4;
   for (size_t i = 0; i < list.size(); ++i) {
+    if (i + kAhead < list.size()) {
+      const char* ahead = reinterpret_cast<const char*>(list[i + kAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
     vix::ent::ComponentInst* pinst = list[i];
     VIX_ASSERT(pinst != 0);
     pinst->Update(scene);
