@@ -2,7 +2,8 @@
 // argument) with a simple movable and a navigatable
 // on a grid mesh of 992 triangles (400 cells ten wide, 24 raised by 2), each
 // motive turning a little every frame; a frame sets the motives and updates
-// the "physics" and then the "navigate" family lists of the scene. The world
+// the "physics" and then the "navigate" family lists of the scene, through the
+// scene's own walk over a family's list. The world
 // controller's conveyor is on (at zero velocity), so grounded walkers take
 // the conveyor path too.
 //
@@ -10,8 +11,8 @@
 // the same integration, calling NavMeshData::Walk directly and writing the
 // same transforms, with no entity, scene or component in between. A third
 // benchmark times only the per-frame lookups the navigatables make: the
-// "world" entity by name, its world controller and each entity's simple
-// movable. Every benchmark reports "ns_per_entity", so that the three sizes
+// "world" entity's world controller and each entity's simple movable, as
+// they keep them. Every benchmark reports "per_entity", so that the three sizes
 // show the growth of the cost per walker.
 #include "common/archetypes/WorldController.h"
 #include "common/components/collide/Navigatable.h"
@@ -19,8 +20,10 @@
 #include "common/triggers/world_classes.h"
 #include "nav_grid.h"
 #include "per_entity.h"
+#include "pkg/ent/componentref.h"
 #include "pkg/ent/modelarchetype.h"
 #include "pkg/ent/scene.h"
+#include "pkg/ent/updatelist.h"
 #include "vix/math/transform.h"
 #include "vix/rtti/Class.h"
 
@@ -137,10 +140,8 @@ void MotionUpdateScene(benchmark::State& state) {
       walkers[i].heading += kTurn;
       world.movables[i]->SetMotive(Motive(walkers[i].heading, walkers[i].speed));
     }
-    for (vix::ent::ComponentInst* component : physics)
-      component->Update(world.scene.get());
-    for (vix::ent::ComponentInst* component : navigate)
-      component->Update(world.scene.get());
+    vix::ent::UpdateEach(world.scene.get(), physics);
+    vix::ent::UpdateEach(world.scene.get(), navigate);
     benchmark::ClobberMemory();
   }
   vixbench::ReportPerEntity(state, entities);
@@ -224,18 +225,23 @@ void MotionUpdateBaseline(benchmark::State& state) {
   vixbench::ReportPerEntity(state, entities);
 }
 
-// Only what the navigatables look up each frame: the "world" entity by name,
-// its world controller and their own entity's simple movable.
+// Only what the navigatables look up each frame, as they keep it: the
+// "world" entity's world controller and their own entity's simple movable,
+// each found once and then checked against the scene's composition count and
+// the entity's table size.
 void MotionUpdateLookups(benchmark::State& state) {
   const int entities = int(state.range(0));
   MotionScene world(entities);
   const auto& navigate = world.scene->GetFamilyComponents(vix::AddPooledString("navigate"));
-  const vix::PoolString name = vix::AddPooledString("world");
+  struct Kept {
+    vix::ent::SceneComponentRef<const tolv::WorldControllerInst> controller{"world"};
+    vix::ent::EntityComponentRef<tolv::ent::SimpleMovableInst> movable;
+  };
+  std::vector<Kept> kept(navigate.size());
   for (auto _ : state) {
-    for (vix::ent::ComponentInst* component : navigate) {
-      vix::ent::Entity* found = world.scene->FindEntity(name);
-      benchmark::DoNotOptimize(found->GetTypedComponent<tolv::WorldControllerInst>());
-      benchmark::DoNotOptimize(component->GetEntity()->GetTypedComponent<tolv::ent::SimpleMovableInst>());
+    for (size_t i = 0; i < navigate.size(); ++i) {
+      benchmark::DoNotOptimize(kept[i].controller.Find(world.scene.get()));
+      benchmark::DoNotOptimize(kept[i].movable.Get(navigate[i]->GetEntity()));
     }
     benchmark::ClobberMemory();
   }

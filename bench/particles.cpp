@@ -9,7 +9,7 @@
 // per frame as the systems do; and a plain loop writing the same six
 // vertices per particle (billboard corners, size, grey and spin interpolated,
 // texture coordinates on the circle) into a preallocated array. Every
-// benchmark reports "ns_per_entity", so that the sizes show its growth.
+// benchmark reports "per_entity", so that the sizes show its growth.
 #include "per_entity.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // The cost per entity of a benchmark that updates a given number of entities
-// each iteration: items processed and the counter "ns_per_entity", so that
-// the sizes of one benchmark show how that cost grows.
+// each iteration: items processed and the counter "per_entity" (seconds), so
+// that the sizes of one benchmark show how that cost grows.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,10 +12,10 @@ namespace vixbench {
 inline void ReportPerEntity(benchmark::State& state, int entities) {
   const double updates = double(state.iterations()) * double(entities);
   state.SetItemsProcessed(int64_t(updates));
-  // An inverted rate is the time per unit: units of a billion entities give
-  // nanoseconds.
-  state.counters["ns_per_entity"] =
-      benchmark::Counter(updates * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // An inverted rate is the (CPU) time per unit, shown in seconds with a
+  // prefix: "312n" is 312 ns.
+  state.counters["per_entity"] =
+      benchmark::Counter(updates, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // 1,000, 10,000 and 100,000 entities, smallest first: the smoke run takes

@@ -2,7 +2,8 @@
 // state-machine controllable on a fixture
 // machine and a script controllable running two looping timed scripts. A
 // frame updates the scene's "control" list, then its "chsm" list, at 60
-// frames a second. The baseline, timed in the same run over the same
+// frames a second, through the scene's own walk over a family's list. The
+// baseline, timed in the same run over the same
 // frames, is a plain loop over the same players and machine instances:
 // ScriptPlayer::Update, Machine::ProcessActions and the tick's HandleEvent.
 //
@@ -20,6 +21,7 @@
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
+#include "pkg/ent/updatelist.h"
 #include "vix/asset/Asset.h"
 #include "vix/object/LoadObject.h"
 #include "vix/rtti/Class.h"
@@ -124,8 +126,7 @@ Fixture& World(int entities) {
 void Components(Fixture& f) {
   f.scene->mfDeltaTime = kStep;
   for (const char* family : {"control", "chsm"})
-    for (vix::ent::ComponentInst* component : f.scene->GetFamilyComponents(vix::AddPooledString(family)))
-      component->Update(f.scene.get());
+    vix::ent::UpdateEach(f.scene.get(), f.scene->GetFamilyComponents(vix::AddPooledString(family)));
 }
 
 // The same lists without the entity system's per-update checkpoint scope.

@@ -113,11 +113,10 @@ TEST_F(ComponentRefTest, TheActivationStampChangesWithEveryChangeOfTheActiveEnti
     EXPECT_NE(scene.GetActivationStamp(), stamp) << i;
     stamp = scene.GetActivationStamp();
   }
-  // A deactivation of an inactive entity changes nothing.
+  // A deactivation of an inactive entity changes nothing (composed anew:
+  // box1 is another entity now).
+  box1 = scene.FindEntity(AddPooledString("box1"));
   scene.DeactivateEntity(box1);
-  testing::internal::CaptureStdout();
-  scene.DeactivateEntity(box1);
-  testing::internal::GetCapturedStdout();
   stamp = scene.GetActivationStamp();
   testing::internal::CaptureStdout();
   scene.DeactivateEntity(box1);

@@ -105,6 +105,9 @@ void NavigatableInst::DoUpdate(vix::ent::SceneInst* scene) {
   SimpleMovableInst* movable = mMovable.Get(entity);
   if (movable == nullptr)
     return;
+  // The transform written at the end lies apart from the entity: fetched
+  // while the walk runs.
+  __builtin_prefetch(entity->GetDagNode().GetTransformNode().GetTransform());
 
   if (mWalkState.miTriangle >= 0) {
     // Without a loaded mesh there is nothing to walk on: the movable's own
