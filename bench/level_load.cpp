@@ -166,9 +166,15 @@ void Start(Started& level, const std::string& path) {
   level.link = level.scene->link;
   level.start = level.scene->start;
   Since(mark);
+  // The first frame, as every frame of the game, inside the frame's
+  // temporary state: what it leaves there goes when the state is popped.
+  vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
+  memory->PushTemp(__FILE__, __LINE__);
   application->Update();
   level.scene->Update();
   level.frame = Since(mark);
+  tolv::ent::CameraComponentInst::ClearSceneFrameLists(*level.scene);
+  memory->PopTemp();
 }
 
 void Stop(Started& level) {

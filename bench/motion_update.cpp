@@ -1,7 +1,9 @@
-// Moving entities: 2,000 characters with a simple movable and a navigatable
+// Moving entities: 1,000, 10,000 and 100,000 characters (the benchmark's
+// argument) with a simple movable and a navigatable
 // on a grid mesh of 992 triangles (400 cells ten wide, 24 raised by 2), each
 // motive turning a little every frame; a frame sets the motives and updates
-// the "physics" and then the "navigate" family lists of the scene. The world
+// the "physics" and then the "navigate" family lists of the scene, through the
+// scene's own walk over a family's list. The world
 // controller's conveyor is on (at zero velocity), so grounded walkers take
 // the conveyor path too.
 //
@@ -9,15 +11,19 @@
 // the same integration, calling NavMeshData::Walk directly and writing the
 // same transforms, with no entity, scene or component in between. A third
 // benchmark times only the per-frame lookups the navigatables make: the
-// "world" entity by name, its world controller and each entity's simple
-// movable.
+// "world" entity's world controller and each entity's simple movable, as
+// they keep them. Every benchmark reports "per_entity", so that the three sizes
+// show the growth of the cost per walker.
 #include "common/archetypes/WorldController.h"
 #include "common/components/collide/Navigatable.h"
 #include "common/components/control/SimpleMovable.h"
 #include "common/triggers/world_classes.h"
 #include "nav_grid.h"
+#include "per_entity.h"
+#include "pkg/ent/componentref.h"
 #include "pkg/ent/modelarchetype.h"
 #include "pkg/ent/scene.h"
+#include "pkg/ent/updatelist.h"
 #include "vix/math/transform.h"
 #include "vix/rtti/Class.h"
 
@@ -37,7 +43,6 @@ using tolv::ent::NavMeshData;
 using tolv::ent::NavWalkState;
 using Vec3 = vix::TVector3<float>;
 
-constexpr int kEntities = 2000;
 constexpr float kDt = 1.0f / 30.0f;
 constexpr float kTurn = 0.05f; // radians a frame
 using vixbench::Random15;
@@ -65,10 +70,10 @@ struct Start {
   float speed;
 };
 
-std::vector<Start> Starts() {
+std::vector<Start> Starts(int entities) {
   Random15 rnd;
   std::vector<Start> starts;
-  for (int i = 0; i < kEntities; ++i)
+  for (int i = 0; i < entities; ++i)
     starts.push_back({Vec3(rnd.Next(30, 170), 0, rnd.Next(30, 170)), rnd.Next(0, 6.2831853f), rnd.Next(20, 40)});
   return starts;
 }
@@ -80,9 +85,9 @@ struct MotionScene {
   vix::ent::SceneData data;
   std::unique_ptr<vix::ent::SceneInst> scene;
   std::vector<tolv::ent::SimpleMovableInst*> movables;
-  std::vector<Start> starts = Starts();
+  std::vector<Start> starts;
 
-  MotionScene() {
+  explicit MotionScene(int entities) : starts(Starts(entities)) {
     auto* world_kind = new vix::ent::ModelArchetype();
     world_kind->SetName("world_kind");
     auto* mesh = new NavMeshData();
@@ -102,7 +107,7 @@ struct MotionScene {
     kind->GetComponentDataTable().AddComponent(new tolv::ent::SimpleMovableData());
     kind->GetComponentDataTable().AddComponent(new tolv::ent::NavigatableData());
     data.AddSceneObject(kind);
-    for (int i = 0; i < kEntities; ++i) {
+    for (int i = 0; i < entities; ++i) {
       auto* walker = new vix::ent::EntData();
       walker->SetName(("walker" + std::to_string(i)).c_str());
       walker->SetArchetype(kind);
@@ -115,7 +120,7 @@ struct MotionScene {
     scene = std::make_unique<vix::ent::SceneInst>(&data);
     scene->SetMode(2);
     scene->mfDeltaTime = kDt;
-    for (int i = 0; i < kEntities; ++i)
+    for (int i = 0; i < entities; ++i)
       movables.push_back(scene->FindTypedEntityComponent<tolv::ent::SimpleMovableInst>(
           ("walker" + std::to_string(i)).c_str()));
   }
@@ -123,10 +128,11 @@ struct MotionScene {
 };
 
 void MotionUpdateScene(benchmark::State& state) {
-  MotionScene world;
+  const int entities = int(state.range(0));
+  MotionScene world(entities);
   const auto& physics = world.scene->GetFamilyComponents(vix::AddPooledString("physics"));
   const auto& navigate = world.scene->GetFamilyComponents(vix::AddPooledString("navigate"));
-  if (physics.size() != size_t(kEntities) || navigate.size() != size_t(kEntities))
+  if (physics.size() != size_t(entities) || navigate.size() != size_t(entities))
     std::abort();
   std::vector<Start> walkers = world.starts;
   for (auto _ : state) {
@@ -134,15 +140,12 @@ void MotionUpdateScene(benchmark::State& state) {
       walkers[i].heading += kTurn;
       world.movables[i]->SetMotive(Motive(walkers[i].heading, walkers[i].speed));
     }
-    for (vix::ent::ComponentInst* component : physics)
-      component->Update(world.scene.get());
-    for (vix::ent::ComponentInst* component : navigate)
-      component->Update(world.scene.get());
+    vix::ent::UpdateEach(world.scene.get(), physics);
+    vix::ent::UpdateEach(world.scene.get(), navigate);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kEntities);
+  vixbench::ReportPerEntity(state, entities);
 }
-BENCHMARK(MotionUpdateScene)->Unit(benchmark::kMicrosecond);
 
 // The same states in plain arrays.
 struct Plain {
@@ -156,13 +159,14 @@ struct Plain {
 };
 
 void MotionUpdateBaseline(benchmark::State& state) {
+  const int entities = int(state.range(0));
   NavMeshData mesh;
   mesh.SetMeshFile(vix::file::Path(MeshFile().c_str()));
   if (!mesh.Load())
     std::abort();
   tolv::WorldControllerData controllerData;
   tolv::WorldControllerInst controller(&controllerData, nullptr);
-  std::vector<Start> walkers = Starts();
+  std::vector<Start> walkers = Starts(entities);
   std::vector<Plain> plain(walkers.size());
   for (size_t i = 0; i < plain.size(); ++i) {
     Plain& p = plain[i];
@@ -218,27 +222,35 @@ void MotionUpdateBaseline(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kEntities);
+  vixbench::ReportPerEntity(state, entities);
 }
-BENCHMARK(MotionUpdateBaseline)->Unit(benchmark::kMicrosecond);
 
-// Only what the navigatables look up each frame: the "world" entity by name,
-// its world controller and their own entity's simple movable.
+// Only what the navigatables look up each frame, as they keep it: the
+// "world" entity's world controller and their own entity's simple movable,
+// each found once and then checked against the scene's composition count and
+// the entity's table size.
 void MotionUpdateLookups(benchmark::State& state) {
-  MotionScene world;
+  const int entities = int(state.range(0));
+  MotionScene world(entities);
   const auto& navigate = world.scene->GetFamilyComponents(vix::AddPooledString("navigate"));
-  const vix::PoolString name = vix::AddPooledString("world");
+  struct Kept {
+    vix::ent::SceneComponentRef<const tolv::WorldControllerInst> controller{"world"};
+    vix::ent::EntityComponentRef<tolv::ent::SimpleMovableInst> movable;
+  };
+  std::vector<Kept> kept(navigate.size());
   for (auto _ : state) {
-    for (vix::ent::ComponentInst* component : navigate) {
-      vix::ent::Entity* found = world.scene->FindEntity(name);
-      benchmark::DoNotOptimize(found->GetTypedComponent<tolv::WorldControllerInst>());
-      benchmark::DoNotOptimize(component->GetEntity()->GetTypedComponent<tolv::ent::SimpleMovableInst>());
+    for (size_t i = 0; i < navigate.size(); ++i) {
+      benchmark::DoNotOptimize(kept[i].controller.Find(world.scene.get()));
+      benchmark::DoNotOptimize(kept[i].movable.Get(navigate[i]->GetEntity()));
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kEntities);
+  vixbench::ReportPerEntity(state, entities);
 }
-BENCHMARK(MotionUpdateLookups)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(MotionUpdateScene)->Apply(vixbench::EntitySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MotionUpdateBaseline)->Apply(vixbench::EntitySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MotionUpdateLookups)->Apply(vixbench::EntitySizes)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

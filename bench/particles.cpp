@@ -1,4 +1,5 @@
-// Particle systems on entities: 500 entities, each with a particle
+// Particle systems on entities: 1,000, 10,000 and 100,000 entities (the
+// benchmark's argument), each with a particle
 // controllable of one 40-particle system in steady emission (the pool stays
 // full, a few emissions dropping). A frame runs every controllable's update,
 // then every system's draw callback on the null target.
@@ -11,6 +12,9 @@
 // the target's batch buffer after the ones before (emptied when full, as the
 // draws do), and one draw of the range with the system's world matrix, under
 // the systems' material bound once for the frame.
+// Every benchmark reports "per_entity", so that the sizes show its growth.
+#include "per_entity.h"
+
 #include <benchmark/benchmark.h>
 
 #include "../tests/testing/silent_renderer.h"
@@ -32,6 +36,7 @@
 #include "vix/rtti/Class.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +50,6 @@ using tolv::ent::TestSystem;
 using vix::lev2::SVtxV12C4T8;
 using V3 = vix::TVector3<float>;
 
-constexpr int kEntities = 500;
 constexpr int kCapacity = 40;
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -99,16 +103,16 @@ vix::lev2::GfxTarget* NullTarget() {
   return sBuffer->GetContextIfAny();
 }
 
-// 500 entities of one scene, each with its controllable, run for two seconds
-// so that every pool is full.
+// The entities of one scene, each with its controllable, run for two
+// seconds so that every pool is full.
 struct World {
-  World() {
+  explicit World(int count) {
     NullTarget();
     Configure(*item);
     data.AddItem(vix::AddPooledString("sparks"), item.release());
     scene.SetMode(2);
     scene.mfDeltaTime = kFrame;
-    for (int i = 0; i < kEntities; ++i) {
+    for (int i = 0; i < count; ++i) {
       descriptions.push_back(std::make_unique<vix::ent::EntData>());
       entities.push_back(std::make_unique<vix::ent::Entity>(descriptions.back().get(), &scene));
       vix::TMatrix4<float> world;
@@ -139,22 +143,27 @@ struct World {
   std::vector<std::unique_ptr<ParticleControllableInst>> controllables;
 };
 
-World& TheWorld() {
-  static World* sWorld = new World;
-  return *sWorld;
+// One world per size, made when first asked for and kept.
+World& TheWorld(int entities) {
+  static std::map<int, World*> sWorlds;
+  World*& world = sWorlds[entities];
+  if (world == nullptr)
+    world = new World(entities);
+  return *world;
 }
 
 void BM_ParticleUpdate(benchmark::State& state) {
-  World& world = TheWorld();
+  const int entities = int(state.range(0));
+  World& world = TheWorld(entities);
   vix::SRand(1);
   for (auto _ : state) {
     world.Update();
     benchmark::ClobberMemory();
   }
   state.counters["particles"] = double(world.ActiveParticles());
-  state.SetItemsProcessed(state.iterations() * kEntities);
+  vixbench::ReportPerEntity(state, entities);
 }
-BENCHMARK(BM_ParticleUpdate);
+BENCHMARK(BM_ParticleUpdate)->Apply(vixbench::EntitySizes);
 
 // The same work on plain arrays.
 struct PlainSystem {
@@ -208,7 +217,8 @@ void PlainStep(PlainSystem& s, const PlainSettings& k, float dt) {
 }
 
 void BM_ParticleUpdateBaseline(benchmark::State& state) {
-  std::vector<PlainSystem> systems(kEntities);
+  const int entities = int(state.range(0));
+  std::vector<PlainSystem> systems(static_cast<size_t>(entities));
   for (PlainSystem& s : systems) {
     for (int i = 0; i < kCapacity; ++i)
       s.free[i] = &s.storage[i];
@@ -232,22 +242,23 @@ void BM_ParticleUpdateBaseline(benchmark::State& state) {
   for (const PlainSystem& s : systems)
     particles += size_t(s.num_active);
   state.counters["particles"] = double(particles);
-  state.SetItemsProcessed(state.iterations() * kEntities);
+  vixbench::ReportPerEntity(state, entities);
 }
-BENCHMARK(BM_ParticleUpdateBaseline);
+BENCHMARK(BM_ParticleUpdateBaseline)->Apply(vixbench::EntitySizes);
 
 // Every system's draw callback, as the renderer makes it, with a camera for
 // the billboards.
 void BM_ParticleDraw(benchmark::State& state) {
-  World& world = TheWorld();
+  const int entities = int(state.range(0));
+  World& world = TheWorld(entities);
   vix::lev2::GfxTarget* target = NullTarget();
   vixtest::SilentRenderer renderer(target);
   vix::lev2::CameraData camera;
   camera.SetView(V3(0, 500, -800), V3(600, 0, 600), V3(0, 1, 0), 1.0f, 5000.0f, 45.0f);
   camera.CalcMatrices();
   renderer.SetCameraData(&camera);
-  std::vector<vix::lev2::CallbackRenderable> renderables(kEntities);
-  for (int i = 0; i < kEntities; ++i) {
+  std::vector<vix::lev2::CallbackRenderable> renderables(static_cast<size_t>(entities));
+  for (int i = 0; i < entities; ++i) {
     auto* system = static_cast<TestSystem*>(world.controllables[size_t(i)]->GetSystems()[0]);
     renderables[size_t(i)].mUserData = reinterpret_cast<uintptr_t>(&system->RefDrawRecord());
     renderables[size_t(i)].mRenderCallback = &tolv::ent::ParticleDrawCallback;
@@ -261,13 +272,14 @@ void BM_ParticleDraw(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["particles"] = double(world.ActiveParticles());
-  state.SetItemsProcessed(state.iterations() * kEntities);
+  vixbench::ReportPerEntity(state, entities);
 }
-BENCHMARK(BM_ParticleDraw);
+BENCHMARK(BM_ParticleDraw)->Apply(vixbench::EntitySizes);
 
 // The same particles drawn by a plain loop into the same batch buffer.
 void BM_ParticleVertexBaseline(benchmark::State& state) {
-  World& world = TheWorld();
+  const int entities = int(state.range(0));
+  World& world = TheWorld(entities);
   vix::lev2::GfxTarget* target = NullTarget();
   vix::lev2::CameraData camera;
   camera.SetView(V3(0, 500, -800), V3(600, 0, 600), V3(0, 1, 0), 1.0f, 5000.0f, 45.0f);
@@ -276,8 +288,8 @@ void BM_ParticleVertexBaseline(benchmark::State& state) {
     std::vector<vix::lev2::particle::BasicParticle> particles;
     vix::TMatrix4<float> world;
   };
-  std::vector<Plain> systems(kEntities);
-  for (int i = 0; i < kEntities; ++i) {
+  std::vector<Plain> systems(static_cast<size_t>(entities));
+  for (int i = 0; i < entities; ++i) {
     auto* system = static_cast<const TestSystem*>(world.controllables[size_t(i)]->GetSystems()[0]);
     for (const auto* p : system->GetPool().mActive)
       systems[size_t(i)].particles.push_back(*p);
@@ -354,9 +366,9 @@ void BM_ParticleVertexBaseline(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["particles"] = double(world.ActiveParticles());
-  state.SetItemsProcessed(state.iterations() * kEntities);
+  vixbench::ReportPerEntity(state, entities);
 }
-BENCHMARK(BM_ParticleVertexBaseline);
+BENCHMARK(BM_ParticleVertexBaseline)->Apply(vixbench::EntitySizes);
 
 } // namespace
 

@@ -1,7 +1,9 @@
-// 1,000 entities, each with a state-machine controllable on a fixture
+// 1,000, 10,000 and 100,000 entities (the benchmark's argument), each with a
+// state-machine controllable on a fixture
 // machine and a script controllable running two looping timed scripts. A
 // frame updates the scene's "control" list, then its "chsm" list, at 60
-// frames a second. The baseline, timed in the same run over the same
+// frames a second, through the scene's own walk over a family's list. The
+// baseline, timed in the same run over the same
 // frames, is a plain loop over the same players and machine instances:
 // ScriptPlayer::Update, Machine::ProcessActions and the tick's HandleEvent.
 //
@@ -10,7 +12,8 @@
 //
 // Counters: "ns_per_entity" (component time per entity per frame),
 // "baseline_ns" (the same for the plain loop) and "vs_baseline" (their
-// ratio). Run with --benchmark_repetitions=N and read the medians.
+// ratio); "ns_per_entity" over the sizes shows the growth of the cost per
+// entity. Run with --benchmark_repetitions=N and read the medians.
 #include "common/components/control/ChsmControllable.h"
 #include "common/components/control/ScriptControllable.h"
 #include "common/triggers/world_classes.h"
@@ -18,15 +21,19 @@
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
+#include "pkg/ent/updatelist.h"
 #include "vix/asset/Asset.h"
 #include "vix/object/LoadObject.h"
 #include "vix/rtti/Class.h"
+
+#include "per_entity.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +42,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kEntities = 1000;
 constexpr float kStep = 1.0f / 60.0f;
 
 // Binds the machine and prepares the scripts at link, as the game's
@@ -64,8 +70,11 @@ struct Fixture {
 
 void Components(Fixture& f);
 
-Fixture& World() {
-  static Fixture* fixture = [] {
+// One fixture per size, made when first asked for and kept.
+Fixture& World(int entities) {
+  static std::map<int, Fixture*> sFixtures;
+  Fixture*& fixture = sFixtures[entities];
+  if (fixture == nullptr) fixture = [entities] {
     vix::rtti::Class::InitializeClasses();
     tolv::LinkWorldClasses();
     auto* f = new Fixture();
@@ -88,7 +97,7 @@ Fixture& World() {
     archetype->GetComponentDataTable().AddComponent(chsm);
     archetype->GetComponentDataTable().AddComponent(scripts);
     f->data.AddSceneObject(archetype);
-    for (int i = 0; i < kEntities; ++i) {
+    for (int i = 0; i < entities; ++i) {
       auto* description = new vix::ent::EntData();
       description->SetName(("e" + std::to_string(i)).c_str());
       description->SetArchetype(archetype);
@@ -117,8 +126,7 @@ Fixture& World() {
 void Components(Fixture& f) {
   f.scene->mfDeltaTime = kStep;
   for (const char* family : {"control", "chsm"})
-    for (vix::ent::ComponentInst* component : f.scene->GetFamilyComponents(vix::AddPooledString(family)))
-      component->Update(f.scene.get());
+    vix::ent::UpdateEach(f.scene.get(), f.scene->GetFamilyComponents(vix::AddPooledString(family)));
 }
 
 // The same lists without the entity system's per-update checkpoint scope.
@@ -141,7 +149,8 @@ void Baseline(Fixture& f) {
 }
 
 template <void (*Frame)(Fixture&)> void Measure(benchmark::State& state) {
-  Fixture& f = World();
+  const int entities = int(state.range(0));
+  Fixture& f = World(entities);
   double components = 0.0;
   double baseline = 0.0;
   for (auto _ : state) {
@@ -155,8 +164,8 @@ template <void (*Frame)(Fixture&)> void Measure(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   const double frames = double(state.iterations());
-  state.counters["ns_per_entity"] = components / frames / kEntities;
-  state.counters["baseline_ns"] = baseline / frames / kEntities;
+  state.counters["ns_per_entity"] = components / frames / entities;
+  state.counters["baseline_ns"] = baseline / frames / entities;
   state.counters["vs_baseline"] = baseline > 0.0 ? components / baseline : 0.0;
 }
 
@@ -165,8 +174,8 @@ template <void (*Frame)(Fixture&)> void Measure(benchmark::State& state) {
 void BM_ScriptChsmUpdate(benchmark::State& state) { Measure<Components>(state); }
 void BM_ScriptChsmDoUpdate(benchmark::State& state) { Measure<ComponentsDirect>(state); }
 
-BENCHMARK(BM_ScriptChsmUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScriptChsmDoUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptChsmUpdate)->Apply(vixbench::EntitySizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptChsmDoUpdate)->Apply(vixbench::EntitySizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 VIX_RTTI_IMPLEMENT(BenchArchetype, "ScriptChsmBenchArchetype");
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -150,6 +152,43 @@ TEST(CameraFrame, FamiliesFollowTheirNamesAndEntitiesTheirActivation) {
   world.Update();
   EXPECT_EQ(world.Families(), "animate:first;audio:second first;control:second;frustum:world;");
   EXPECT_EQ(world.Camera().GetFamilyLists()->count(P("light")), 0u);
+}
+
+// The camera keeps a copy of the active entities from frame to frame: each
+// activation or deactivation between two frames shows in the next one.
+TEST(CameraFrame, EveryActivationChangeShowsInTheNextFrame) {
+  CameraWorld world;
+  tolv::ent::TimerControllableData timer;
+  vix::ent::Entity& a = world.Add("a", Place(Vec3(0, 0, 100)));
+  world.AddComponent<vix::ent::ComponentInst>(a, timer);
+  vix::ent::Entity& b = world.Add("b", Place(Vec3(0, 0, 200)));
+  world.AddComponent<vix::ent::ComponentInst>(b, timer);
+  struct Step {
+    std::function<void()> change;
+    const char* families;
+  } steps[] = {
+      {[] {}, "control:a b;frustum:world;"},
+      {[] {}, "control:a b;frustum:world;"},
+      {[&] { world.Scene().DeactivateEntity(&a); }, "control:b;frustum:world;"},
+      {[&] { world.Scene().ActivateEntity(&a); }, "control:b a;frustum:world;"},
+      {[&] {
+         world.Scene().QueueDeactivateEntity(&b);
+         world.Scene().ProcessQueuedDeactivations();
+       },
+       "control:a;frustum:world;"},
+      {[&] {
+         vix::ent::Entity& c = world.Add("c", Place(Vec3(0, 0, 300)));
+         world.AddComponent<vix::ent::ComponentInst>(c, timer);
+       },
+       "control:a c;frustum:world;"},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    TemporaryState frame;
+    steps[i].change();
+    world.Update();
+    EXPECT_EQ(world.Families(), steps[i].families) << i;
+    world.Camera().ClearFrameLists();
+  }
 }
 
 TEST(CameraFrame, AnEmptySceneGivesFiveEmptyContainers) {

@@ -134,6 +134,9 @@ public:
 
   // Pool entities are not found.
   Entity* FindEntity(const PoolString& name) const;
+  // How many times the scene has composed its entities: the named entities
+  // (and every entity's components) stay as they are between two counts.
+  uint32_t GetCompositionCount() const { return muCompositions; }
   template <typename T> T* FindTypedEntityComponent(const PoolString& name) const {
     Entity* entity = FindEntity(name);
     return entity != nullptr ? entity->GetTypedComponent<T>() : nullptr;
@@ -148,6 +151,10 @@ public:
     return mActiveComponents;
   }
   const std::list<Entity*>& GetActiveEntities() const { return mActiveEntities; }
+  // A stamp that changes whenever the active entities change (and differs
+  // between scenes): a copy of the list taken at one stamp stays exact until
+  // the stamp changes.
+  uint32_t GetActivationStamp() const { return muActivationStamp; }
   const EntityMap& GetEntities() const { return mEntities; }
 
   void SetNamedObject(const PoolString& name, void* object);
@@ -225,7 +232,12 @@ private:
   std::map<PoolString, ComponentList> mActiveComponents;
   vector<Entity*> mDeactivationQueue;
   vector<Entity*> mActivationQueue;
+  // A new stamp for an active list that changed.
+  void StampActivation();
+
   int miMode = 0;
+  uint32_t muCompositions = 0;
+  uint32_t muActivationStamp = 0;
   SceneData* mpSceneData;
 };
 

@@ -1,5 +1,7 @@
 #include "common/scene/tolvsceneinst.h"
 
+#include "pkg/ent/updatelist.h"
+
 #include "common/components/camera/CameraComponent.h"
 
 #include "vix/kernel/debug.h"
@@ -170,20 +172,6 @@ ent::CameraComponentInst* TolvSceneInst::FindWorldCamera() {
   return camera;
 }
 
-namespace {
-
-// Updates every instance of the list; the list is read by index, so that an
-// update that activates an entity cannot leave the walk on freed storage.
-template <typename List> void UpdateAll(TolvSceneInst* scene, const List& list) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    vix::ent::ComponentInst* pinst = list[i];
-    VIX_ASSERT(pinst != 0);
-    pinst->Update(scene);
-  }
-}
-
-} // namespace
-
 void TolvSceneInst::Update() {
   const float now = gClock();
   const float fdelta = now - mfPrevTime;
@@ -207,29 +195,29 @@ void TolvSceneInst::Update() {
   for (const WholeFamilyStep& family : kLeadingSteps) {
     ItemScope item(family.mItem);
     vix::CheckpointScope checkpoint("%s", family.mCheckpoint);
-    UpdateAll(this, GetFamilyComponents(gFamilies[family.mFamily]));
+    vix::ent::UpdateEach(this, GetFamilyComponents(gFamilies[family.mFamily]));
   }
 
   ent::CameraComponentInst* camera = FindWorldCamera();
   auto subset = [&](EFamily family) -> const SubsetList& {
     return camera != nullptr ? GetFamilySubset(*camera, gFamilies[family]) : EmptySubset();
   };
-  UpdateAll(this, subset(EFAMILY_LIGHT));
+  vix::ent::UpdateEach(this, subset(EFAMILY_LIGHT));
   {
     ItemScope item(EITEM_ANIMATE);
-    UpdateAll(this, subset(EFAMILY_ANIMATE));
+    vix::ent::UpdateEach(this, subset(EFAMILY_ANIMATE));
   }
   {
     ItemScope item(EITEM_ATTACH);
-    UpdateAll(this, subset(EFAMILY_ATTACH));
+    vix::ent::UpdateEach(this, subset(EFAMILY_ATTACH));
   }
   {
     ItemScope item(EITEM_COLLIDE);
-    UpdateAll(this, GetFamilyComponents(gFamilies[EFAMILY_COLLIDE]));
+    vix::ent::UpdateEach(this, GetFamilyComponents(gFamilies[EFAMILY_COLLIDE]));
   }
   if (camera != nullptr && camera->mpFarAudioComponents != nullptr)
-    UpdateAll(this, *camera->mpFarAudioComponents);
-  UpdateAll(this, GetFamilyComponents(gFamilies[EFAMILY_AUDIO]));
+    vix::ent::UpdateEach(this, *camera->mpFarAudioComponents);
+  vix::ent::UpdateEach(this, GetFamilyComponents(gFamilies[EFAMILY_AUDIO]));
 
   ProcessQueuedDeactivations();
   ProcessQueuedActivations();

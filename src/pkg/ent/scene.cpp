@@ -1,5 +1,7 @@
 #include "pkg/ent/scene.h"
 
+#include <atomic>
+
 #include "pkg/ent/drawable.h"
 #include "vix/gfx/renderer/renderer.h"
 
@@ -19,7 +21,15 @@ unsigned AddressWord(const void* pointer) {
 } // namespace
 
 SceneInst::SceneInst(SceneData* data)
-    : mNamedObjects(EKEYPOLICY_LUT), mSpawnerPools(EKEYPOLICY_LUT), mpSceneData(data) {}
+    : mNamedObjects(EKEYPOLICY_LUT), mSpawnerPools(EKEYPOLICY_LUT), mpSceneData(data) {
+  StampActivation();
+}
+
+void SceneInst::StampActivation() {
+  // One count for every scene, so that no two scenes share a stamp.
+  static std::atomic<uint32_t> sStamps{0};
+  muActivationStamp = ++sStamps;
+}
 
 SceneInst::~SceneInst() {
   for (auto& item : mSpawnerPools) {
@@ -82,6 +92,7 @@ void SceneInst::ClearActiveLists() {
   mActiveEntities.clear();
   mActiveComponents.clear();
   mDeactivationQueue.clear();
+  StampActivation();
 }
 
 void SceneInst::DeleteEntity(Entity* entity) {
@@ -94,6 +105,8 @@ void SceneInst::DeleteEntity(Entity* entity) {
 }
 
 void SceneInst::ComposeEntities() {
+  // Counted before the entities go: a look-up kept from before is stale.
+  ++muCompositions;
   RetireEntities();
   for (auto& item : mEntities) {
     vixprintf("deleting ent<%08x:%s>\n", AddressWord(item.second), item.first.c_str());
@@ -178,6 +191,7 @@ void SceneInst::ActivateEntity(Entity* entity) {
   if (IsEntityActive(entity))
     return;
   mActiveEntities.push_back(entity);
+  StampActivation();
   for (auto& item : entity->GetComponents().GetComponents())
     if (!item.second->DoNotify(this))
       mActiveComponents[item.second->GetFamily()].push_back(item.second);
@@ -202,6 +216,7 @@ void SceneInst::DeactivateEntity(Entity* entity) {
   auto* record = static_cast<ActivationRecord*>(entity->GetActivationData());
   mActiveEntities.erase(record->mPosition);
   record->mPosition = mActiveEntities.end();
+  StampActivation();
   for (auto& item : entity->GetComponents().GetComponents()) {
     auto family = mActiveComponents.find(item.second->GetFamily());
     if (family == mActiveComponents.end())

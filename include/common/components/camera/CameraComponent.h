@@ -144,6 +144,14 @@ private:
   void ClassifyEntity(vix::ent::Entity* entity, FamilyCache& cache);
   bool IsModelVisible(const vix::ent::ModelComponentInst* model, const vix::TMatrix4<float>& world) const;
   ComponentList& FamilyList(const vix::PoolString& family, FamilyCache& cache);
+  // The scene's active entities in one array, copied again only when the
+  // scene's activation stamp has changed: walking the list's nodes costs a
+  // fetch from memory per entity in a large level.
+  const vix::vector<vix::ent::Entity*>& ActiveEntities(const vix::ent::SceneInst& scene);
+
+  vix::vector<vix::ent::Entity*> mActive;
+  const vix::ent::SceneInst* mpActiveScene = nullptr;
+  uint32_t muActiveStamp = 0;
 
 public:
   const CameraComponentData* data;

@@ -7,12 +7,15 @@
 #pragma once
 
 #include "common/components/collide/NavMesh.h"
+#include "pkg/ent/componentref.h"
 
 namespace tolv {
 class WorldControllerInst;
 }
 
 namespace tolv::ent {
+
+class SimpleMovableInst;
 
 class NavigatableData : public vix::rtti::RTTI<NavigatableData, vix::ent::ComponentData> {
 public:
@@ -70,6 +73,9 @@ private:
   bool mbClampFace;
   const NavMeshData* mpMesh = nullptr;
   NavWalkState mWalkState;
+  // Kept from frame to frame: the entity's movable, the world's controller.
+  vix::ent::EntityComponentRef<SimpleMovableInst> mMovable;
+  vix::ent::SceneComponentRef<const WorldControllerInst> mController;
 };
 
 } // namespace tolv::ent

@@ -6,8 +6,13 @@
 #pragma once
 
 #include "pkg/ent/component.h"
+#include "pkg/ent/componentref.h"
 
 namespace tolv::ent {
+
+class GroundControllableInst;
+class SimpleAnimatableInst;
+class SimpleMovableInst;
 
 class AirControllableData : public vix::rtti::RTTI<AirControllableData, vix::ent::ComponentData> {
 public:
@@ -56,6 +61,11 @@ private:
   float mfHopSpeed = 0.0f;
   // The jump height was above 0.005 when the speeds were computed.
   bool mbScrub = false;
+  // Kept from frame to frame: the entity's movable, animatable and ground
+  // controllable.
+  vix::ent::EntityComponentRef<SimpleMovableInst> mMovable;
+  vix::ent::EntityComponentRef<SimpleAnimatableInst> mAnimatable;
+  vix::ent::EntityComponentRef<const GroundControllableInst> mGround;
 };
 
 } // namespace tolv::ent

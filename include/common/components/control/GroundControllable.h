@@ -8,9 +8,17 @@
 #pragma once
 
 #include "pkg/ent/component.h"
+#include "pkg/ent/componentref.h"
 #include "vix/math/vector.h"
 
+namespace tolv {
+class WorldControllerInst;
+}
+
 namespace tolv::ent {
+
+class SimpleAnimatableInst;
+class SimpleMovableInst;
 
 class GroundControllableData : public vix::rtti::RTTI<GroundControllableData, vix::ent::ComponentData> {
 public:
@@ -74,6 +82,11 @@ private:
   const GroundControllableData* mpData;
   bool mbEnabled = false;
   bool mbIdle = false;
+  // Kept from frame to frame: the world's controller, the entity's movable
+  // and animatable.
+  vix::ent::SceneComponentRef<const WorldControllerInst> mController;
+  vix::ent::EntityComponentRef<SimpleMovableInst> mMovable;
+  vix::ent::EntityComponentRef<SimpleAnimatableInst> mAnimatable;
 };
 
 } // namespace tolv::ent

@@ -80,25 +80,42 @@ void CameraComponentInst::DoUpdate(vix::ent::SceneInst* scene) {
 
   // Each list is made once at the size it may reach: a list that grew by
   // doubling would leave every outgrown copy in the frame's memory.
-  const auto& active = scene->GetActiveEntities();
+  const vix::vector<vix::ent::Entity*>& active = ActiveEntities(*scene);
   mpVisibleDrawables->reserve(active.size());
   mpFarAudioComponents->reserve(scene->GetFamilyComponents(Families().mAudio).size());
   FamilyCache cache;
   cache.mpScene = scene;
-  // The entities and their list nodes lie apart from one another: the next
-  // ones are fetched while one is classified.
-  const auto end = active.end();
-  auto ahead = active.begin();
-  for (int i = 0; i < 2 && ahead != end; ++i)
-    ++ahead;
-  for (auto it = active.begin(); it != end; ++it) {
-    if (ahead != end) {
-      __builtin_prefetch(*ahead);
-      __builtin_prefetch(&(*ahead)->GetComponents());
-      ++ahead;
+  // The entities, their tables and transforms lie apart from one another:
+  // each entity is fetched four places ahead, what it points to (the entity
+  // then at hand) two places ahead.
+  const size_t count = active.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 4 < count) {
+      __builtin_prefetch(active[i + 4]);
+      __builtin_prefetch(reinterpret_cast<const char*>(active[i + 4]) + 64);
     }
-    ClassifyEntity(*it, cache);
+    if (i + 2 < count) {
+      const vix::ent::Entity* entity = active[i + 2];
+      const auto& components = entity->GetComponents().GetComponentsConst();
+      if (!components.empty())
+        __builtin_prefetch(&*components.begin());
+      __builtin_prefetch(entity->GetDagNode().GetTransformNode().GetTransform());
+    }
+    ClassifyEntity(active[i], cache);
   }
+}
+
+const vix::vector<vix::ent::Entity*>& CameraComponentInst::ActiveEntities(const vix::ent::SceneInst& scene) {
+  if (&scene != mpActiveScene || scene.GetActivationStamp() != muActiveStamp) {
+    const auto& list = scene.GetActiveEntities();
+    mActive.clear();
+    mActive.reserve(list.size());
+    for (vix::ent::Entity* entity : list)
+      mActive.push_back(entity);
+    mpActiveScene = &scene;
+    muActiveStamp = scene.GetActivationStamp();
+  }
+  return mActive;
 }
 
 CameraComponentInst::ComponentList& CameraComponentInst::FamilyList(const vix::PoolString& family,

@@ -19,7 +19,8 @@ namespace {
 
 // Interned at each use: a name first interned during a level goes with the
 // level's pool, so no static keeps one.
-vix::PoolString WorldName() { return vix::AddPooledLiteral("world"); }
+constexpr const char* kWorldName = "world";
+vix::PoolString WorldName() { return vix::AddPooledLiteral(kWorldName); }
 
 // Rockets report a wall instead of walking when they cannot be placed.
 bool IsRocket(const vix::PoolString& name) {
@@ -51,7 +52,7 @@ void NavigatableInst::Describe() {
 }
 
 NavigatableInst::NavigatableInst(const NavigatableData* data, vix::ent::Entity* entity)
-    : RTTIType(data, entity), mpData(data), mbClampFace(data->mbDefaultClampFace) {
+    : RTTIType(data, entity), mpData(data), mbClampFace(data->mbDefaultClampFace), mController(kWorldName) {
   mWalkState.mbGrounded = false;
 }
 
@@ -99,12 +100,14 @@ bool NavigatableInst::Notify(const vix::event::Event* event) {
 
 void NavigatableInst::DoUpdate(vix::ent::SceneInst* scene) {
   vix::ent::Entity* entity = GetEntity();
-  vix::ent::Entity* world = scene != nullptr ? scene->FindEntity(WorldName()) : nullptr;
-  const WorldControllerInst* controller = world != nullptr ? world->GetTypedComponent<WorldControllerInst>() : nullptr;
+  const WorldControllerInst* controller = mController.Find(scene);
   FindMesh(scene);
-  SimpleMovableInst* movable = entity != nullptr ? entity->GetTypedComponent<SimpleMovableInst>() : nullptr;
+  SimpleMovableInst* movable = mMovable.Get(entity);
   if (movable == nullptr)
     return;
+  // The transform written at the end lies apart from the entity: fetched
+  // while the walk runs.
+  __builtin_prefetch(entity->GetDagNode().GetTransformNode().GetTransform());
 
   if (mWalkState.miTriangle >= 0) {
     // Without a loaded mesh there is nothing to walk on: the movable's own

@@ -77,8 +77,8 @@ void AirControllableInst::Update(float dt) {
   if (!mbEnabled)
     return;
   vix::ent::Entity* entity = GetEntity();
-  auto* movable = entity->GetTypedComponent<SimpleMovableInst>();
-  auto* anim = entity->GetTypedComponent<SimpleAnimatableInst>();
+  auto* movable = mMovable.Get(entity);
+  auto* anim = mAnimatable.Get(entity);
   if (movable == nullptr)
     return;
   const float j = mfJumpSpeed;
@@ -87,7 +87,7 @@ void AirControllableInst::Update(float dt) {
   const float p = mbScrub ? (j - movable->GetVelocity().y) / (2.0f * j) : 0.0f;
   if (anim != nullptr)
     anim->ChangeAnimationFrameToMiddle(p);
-  const auto* ground = entity->GetTypedComponent<GroundControllableInst>();
+  const auto* ground = mGround.Get(entity);
   if (ground == nullptr)
     return;
   const vix::TVector3<float> m = movable->GetMotive();

@@ -20,7 +20,6 @@ namespace tolv::ent {
 namespace {
 
 struct GroundNameTable {
-  vix::PoolString world = vix::AddPooledString("world");
   vix::PoolString idle = vix::AddPooledString("idle");
   vix::PoolString walk = vix::AddPooledString("walk");
   vix::PoolString run = vix::AddPooledString("run");
@@ -78,7 +77,7 @@ void GroundControllableInst::Describe() {
 }
 
 GroundControllableInst::GroundControllableInst(const GroundControllableData* data, vix::ent::Entity* entity)
-    : RTTIType(data, entity), mpData(data) {}
+    : RTTIType(data, entity), mpData(data), mController("world") {}
 
 void GroundControllableInst::DoStart(vix::ent::SceneInst*, const vix::TMatrix4<float>&) {
   mbEnabled = false;
@@ -149,13 +148,12 @@ void GroundControllableInst::DoUpdate(vix::ent::SceneInst* scene) { Update(scene
 void GroundControllableInst::Update(vix::ent::SceneInst* scene, float dt) {
   if (!mbEnabled || scene == nullptr)
     return;
-  vix::ent::Entity* world = scene->FindEntity(GroundNames().world);
-  if (world == nullptr)
+  if (mController.FindEntity(scene) == nullptr)
     return;
-  const auto* controller = world->GetTypedComponent<WorldControllerInst>();
+  const auto* controller = mController.Find(scene);
   vix::ent::Entity* entity = GetEntity();
-  auto* movable = entity->GetTypedComponent<SimpleMovableInst>();
-  auto* anim = entity->GetTypedComponent<SimpleAnimatableInst>();
+  auto* movable = mMovable.Get(entity);
+  auto* anim = mAnimatable.Get(entity);
   if (movable == nullptr || anim == nullptr)
     return;
 
