@@ -42,6 +42,7 @@
 #include "common/scene/tolvsceneinst.h"
 #include "pkg/ent/entity.h"
 #include "vix/application/app_context.h"
+#include "vix/kernel/random.h"
 #include "vix/lev2/aud/audiobank.h"
 #include "vix/lev2/aud/audiodevice.h"
 
@@ -53,6 +54,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -231,11 +233,13 @@ const char* const kPlayerNames[] = {"/player/grix", "/player/tobble", "/player/q
 float gHealthAtStart[4];
 float gLowestHealth[4];
 
-float HealthOf(const char* name) {
-  vix::ent::Entity* player = Find(name);
-  const auto* health = player != nullptr ? player->GetTypedComponent<tolv::ent::HealthControllableInst>() : nullptr;
+// The health of a character entity (0 without a health component).
+float LifeOf(vix::ent::Entity* entity) {
+  const auto* health = entity != nullptr ? entity->GetTypedComponent<tolv::ent::HealthControllableInst>() : nullptr;
   return health != nullptr ? health->GetHealth() : 0.0f;
 }
+
+float HealthOf(const char* name) { return LifeOf(Find(name)); }
 
 void NoteHealthAtStart() {
   for (int p = 0; p < 4; ++p)
@@ -257,6 +261,7 @@ struct BossBarWatch {
   int shown = 0;      // falls of the boss's health that the bar followed
   bool early = false; // shown before the boss was struck
   bool wrong = false; // showed another share than the boss's health
+  char wrongText[160] = "";
   bool empty = false; // shown empty after the boss's death
   bool gone = false;  // hidden after that
   float lastHealth = -1.0f;
@@ -287,7 +292,12 @@ void LookAtTheBossBar() {
   // Settled for a moment: the scripts have written the bar's variables.
   if (gGameTime - gBar.since > 0.3 && health != gBar.checkedHealth) {
     const float share = health / gBar.boss->GetMaximum();
-    gBar.wrong = gBar.wrong || !bar->mbVisible || std::fabs(bar->mfFraction - share) > 0.01f;
+    if (!gBar.wrong && (!bar->mbVisible || std::fabs(bar->mfFraction - share) > 0.01f)) {
+      gBar.wrong = true;
+      std::snprintf(gBar.wrongText, sizeof gBar.wrongText, "health %.0f of %.0f, bar %s at %.3f, at %.1f s",
+                    double(health), double(gBar.boss->GetMaximum()), bar->mbVisible ? "shown" : "hidden",
+                    double(bar->mfFraction), gGameTime);
+    }
     gBar.checkedHealth = health;
     ++gBar.shown;
   }
@@ -658,6 +668,13 @@ bool Fight(vix::ent::Entity* enemy, Weapon weapon, bool untilDown, double second
   const double end = gGameTime + seconds;
   int attacks = 0;
   while (standing() && gGameTime < end) {
+    // A lead with no life left cannot fight: the player swaps (+) to the
+    // next character, as often as it takes to find one still standing.
+    for (int swaps = 0; swaps < 4 && ActiveCharacter() != nullptr && LifeOf(ActiveCharacter()) <= 0.0f; ++swaps) {
+      ReleaseArrows();
+      Press(SDL_SCANCODE_KP_PLUS);
+      Wait(0.3);
+    }
     // Up to it, facing it as the walk ends, then standing still.
     if (!WalkTo(PositionOf(enemy), [&] { return !standing() || Flat(PositionOf(enemy), PositionOf(ActiveCharacter())) < reach; },
                 30.0, what))
@@ -849,7 +866,7 @@ bool PlayTheBossLevel(const char* path) {
   e2e::TakeShot("1_7-boss-beaten");
   StepUntil([] { return gBar.gone; }, 3.0);
   E2E_CHECK(!gBar.early, "the boss bar showed before the boss was struck");
-  E2E_CHECK(!gBar.wrong, "the boss bar did not show the boss's share of health");
+  E2E_CHECK(!gBar.wrong, "the boss bar did not show the boss's share of health (%s)", gBar.wrongText);
   E2E_CHECK(gBar.shown >= 3, "the boss bar followed only %d of the boss's wounds", gBar.shown);
   E2E_CHECK(gBar.empty && gBar.gone, "the boss bar did not empty and go at the boss's death (empty %d, gone %d)",
             gBar.empty, gBar.gone);
@@ -934,9 +951,14 @@ bool PlayLevel(const char* path, bool jump) {
   return WalkIntoTheExit();
 }
 
+constexpr uint32_t kRandomSeed = 1;
+
 bool WalkToANewGame() {
   Checkpoint("start");
   Driver();
+  // The game seeds its generator from the clock; the walk takes one seed, so
+  // that the companions' pauses and every other draw repeat from run to run.
+  vix::SRand(kRandomSeed);
   E2E_CHECK(e2e::LegalScreensShown(), "the legal screens were not shown");
   if (!E2E_CHECK(StepUntil(OnMainMenu, 10.0), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu()))
     return false;

@@ -13,6 +13,7 @@
 #include "common/application/gameprofile.h"
 #include "common/application/loadingscreen.h"
 #include "common/application/profilesfile.h"
+#include "common/menu/hud.h"
 #include "common/menu/levelend.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
@@ -275,8 +276,15 @@ void TellAndWaitForTheSignal() {
     if (!FramesUntil([] { return InScene("data://levels/1/1/1_1.qsx"); }, 20))
       ::_exit(92);
     Chord({SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3});
-    if (!FramesUntil([] { return LevelEndScreen::GetRef().mbActive; }, 20))
+    if (!FramesUntil([] { return InScene("data://levels/1/7/1_7.qsx"); }, 20))
       ::_exit(93);
+    // The arena's intro fade, let finish (a cut one goes on over the next
+    // screens).
+    if (!FramesUntil([] { return HUDManager::GetRef().meFadeMode == HUDManager::EFADE_NONE; }, 1200))
+      ::_exit(94);
+    Chord({SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3});
+    if (!FramesUntil([] { return LevelEndScreen::GetRef().mbActive; }, 20))
+      ::_exit(95);
     Notify("level-end");
     break;
   case Phase::QuitItem:
