@@ -22,6 +22,9 @@ using Vec3 = vix::TVector3<float>;
 constexpr float kFullTurn = 6.2831853f; // radians
 
 TEST(SampleIntro, TheIntroFliesOverTheLevelBehindTheLetterboxAndEndsInPlay) {
+  // The intro runs on the session's first visit of 1_0: another test's visit
+  // is forgotten.
+  PlayedLevel::App().SetVariable(vix::AddPooledString("intro_seen"), vix::AddPooledString("0"));
   PlayedLevel played("levels/1/0/1_0");
   ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
   vix::ent::Entity* worldEntity = played.Find("world");
