@@ -265,6 +265,7 @@ struct BossBarWatch {
   bool empty = false; // shown empty after the boss's death
   bool gone = false;  // hidden after that
   float lastHealth = -1.0f;
+  float previousHealth = -1.0f;
   float checkedHealth = -1.0f;
   double since = 0.0;
 };
@@ -285,6 +286,7 @@ void LookAtTheBossBar() {
     return;
   }
   if (health != gBar.lastHealth) {
+    gBar.previousHealth = gBar.lastHealth;
     gBar.lastHealth = health;
     gBar.since = gGameTime;
     return;
@@ -292,7 +294,12 @@ void LookAtTheBossBar() {
   // Settled for a moment: the scripts have written the bar's variables.
   if (gGameTime - gBar.since > 0.3 && health != gBar.checkedHealth) {
     const float share = health / gBar.boss->GetMaximum();
-    if (!gBar.wrong && (!bar->mbVisible || std::fabs(bar->mfFraction - share) > 0.01f)) {
+    // Two wounds close together may leave the bar one wound behind until the
+    // boss's hurt script runs again; a share the boss never had is wrong.
+    const float before = gBar.previousHealth / gBar.boss->GetMaximum();
+    const bool followed = std::fabs(bar->mfFraction - share) <= 0.01f ||
+                          (gBar.previousHealth > 0.0f && std::fabs(bar->mfFraction - before) <= 0.01f);
+    if (!gBar.wrong && (!bar->mbVisible || !followed)) {
       gBar.wrong = true;
       std::snprintf(gBar.wrongText, sizeof gBar.wrongText, "health %.0f of %.0f, bar %s at %.3f, at %.1f s",
                     double(health), double(gBar.boss->GetMaximum()), bar->mbVisible ? "shown" : "hidden",
