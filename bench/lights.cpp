@@ -76,12 +76,18 @@ void GatherEightLights_Baseline(benchmark::State& state) {
 }
 BENCHMARK(GatherEightLights_Baseline);
 
-void SelectLightsForAThousandDrawables(benchmark::State& state) {
-  LightWorld world;
-  world.manager.GatherLights(world.frustum);
+// A thousand drawables on a 40-wide grid, 10 units apart.
+std::vector<V3> ThousandDrawablePositions() {
   std::vector<V3> positions;
   for (int i = 0; i < 1000; ++i)
     positions.emplace_back(float(i % 40) * 10.0f - 200.0f, 0.0f, float(i / 40) * 10.0f);
+  return positions;
+}
+
+void SelectLightsForAThousandDrawables(benchmark::State& state) {
+  LightWorld world;
+  world.manager.GatherLights(world.frustum);
+  const std::vector<V3> positions = ThousandDrawablePositions();
   for (auto _ : state) {
     uint32_t all = 0;
     for (const V3& p : positions) {
@@ -108,9 +114,7 @@ void SelectLightsForAThousandDrawables_Baseline(benchmark::State& state) {
     lightPositions.push_back(world.manager.GetActiveLight(i)->GetWorldPosition());
     lightRadii.push_back(world.data.GetRadius());
   }
-  std::vector<V3> positions;
-  for (int i = 0; i < 1000; ++i)
-    positions.emplace_back(float(i % 40) * 10.0f - 200.0f, 0.0f, float(i / 40) * 10.0f);
+  const std::vector<V3> positions = ThousandDrawablePositions();
   for (auto _ : state) {
     uint32_t all = 0;
     for (const V3& p : positions) {
