@@ -37,7 +37,11 @@ TEST(SampleIntro, TheIntroFliesOverTheLevelBehindTheLetterboxAndEndsInPlay) {
   HUDManager& hud = HUDManager::GetRef();
   ASSERT_TRUE(world->IsCinematicRunning());
 
+  // Played on a real clock, as the game plays it: the cinematic is timed by
+  // its sound, the camera's flight by the game clock.
   int frames = 0;
+  float seconds = 0.0f;
+  int flying = 0;
   int overGround = 0;
   int letterboxed = 0;
   float flown = 0.0f;
@@ -45,33 +49,39 @@ TEST(SampleIntro, TheIntroFliesOverTheLevelBehindTheLetterboxAndEndsInPlay) {
   Vec3 eye = camera->GetEye();
   Vec3 look = camera->GetLookat() - eye;
   float lowest = eye.y;
-  while (world->IsCinematicRunning() && frames < 30 * 30) {
-    played.Frames(1);
+  while (world->IsCinematicRunning() && seconds < 30.0f) {
+    seconds += played.PacedFrame();
     ++frames;
     letterboxed += hud.mbLetterbox ? 1 : 0;
     const Vec3 now = camera->GetEye();
     const Vec3 direction = camera->GetLookat() - now;
-    flown += (now - eye).Mag();
+    const float step = (now - eye).Mag();
+    flown += step;
     const float headingThen = std::atan2(look.x, look.z);
     const float headingNow = std::atan2(direction.x, direction.z);
     turned += std::fabs(std::remainder(headingNow - headingThen, kFullTurn)) * 360.0f / kFullTurn;
     eye = now;
     look = direction;
     lowest = std::min(lowest, now.y);
-    Vec3 below(now.x, 5000.0f, now.z);
-    overGround += navigatable->PlaceOnMesh(below) >= 0 ? 1 : 0;
+    // Where the sound outlasts the flight (a starved sound device), the
+    // camera holds its last place; the flight's own frames are judged.
+    if (step > 0.01f) {
+      ++flying;
+      Vec3 below(now.x, 5000.0f, now.z);
+      overGround += navigatable->PlaceOnMesh(below) >= 0 ? 1 : 0;
+    }
   }
   // Grix back on the mesh where he stands.
   Vec3 here = played.Find("/player/grix")->GetPosition();
   navigatable->PlaceOnMesh(here);
 
   EXPECT_FALSE(world->IsCinematicRunning()) << "the intro does not end";
-  EXPECT_GE(frames, 6 * 30) << "the intro is over in " << frames << " frames";
+  EXPECT_GE(seconds, 6.0f) << "the intro is over in " << seconds << " s";
   EXPECT_EQ(letterboxed, frames - 1) << "the letterbox shows in the cinematic's frames only";
   EXPECT_GT(flown, 4000.0f) << "the camera hardly moves";
   EXPECT_GT(turned, 120.0f) << "the camera hardly turns";
-  EXPECT_GT(overGround, frames / 3) << "the camera's eye is over the level in " << overGround << " of " << frames
-                                    << " frames";
+  EXPECT_GT(overGround, flying / 3) << "the camera's eye is over the level in " << overGround << " of " << flying
+                                    << " frames of its flight";
   EXPECT_GT(lowest, 200.0f) << "the camera goes under the level's top";
 
   // In play: no letterbox, the display back, the keyboard's character

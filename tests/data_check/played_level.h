@@ -18,10 +18,12 @@
 #include "vix/object/LoadObject.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace datacheck {
 
@@ -86,15 +88,25 @@ public:
     mPrinted += datacheck::Printed([&] {
       for (int frame = 0; frame < count && mScene != nullptr; ++frame) {
         sSeconds += 1.0f / 30.0f;
-        // As the game's frame: the frame's temporary memory is pushed
-        // before the update and popped, its lists forgotten, after it.
-        vix::GetCurrentMemoryManager()->PushTemp(__FILE__, __LINE__);
-        App().Update();
-        mScene->Update();
-        tolv::ent::CameraComponentInst::ClearSceneFrameLists(*mScene);
-        vix::GetCurrentMemoryManager()->PopTemp();
+        Frame();
       }
     });
+  }
+
+  // One frame as the game times it on a real clock: at least a thirtieth of
+  // a second long, the game clock moving by the time that really passed.
+  // What is timed by the sound (cinematics) then keeps step with the game
+  // however slow the machine's frames are. Returns the seconds it took.
+  float PacedFrame() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = mLastPaced == Clock::time_point{} ? Clock::now() : mLastPaced;
+    std::this_thread::sleep_until(start + std::chrono::microseconds(33334));
+    const Clock::time_point now = Clock::now();
+    const float seconds = std::chrono::duration<float>(now - start).count();
+    mLastPaced = now;
+    sSeconds += seconds;
+    mPrinted += datacheck::Printed([&] { Frame(); });
+    return seconds;
   }
 
   tolv::TolvSceneInst* Scene() const { return mScene.get(); }
@@ -108,6 +120,18 @@ public:
   const std::string& PrintedSoFar() const { return mPrinted; }
 
 private:
+  // As the game's frame: the frame's temporary memory is pushed before the
+  // update and popped, its lists forgotten, after it.
+  void Frame() {
+    if (mScene == nullptr)
+      return;
+    vix::GetCurrentMemoryManager()->PushTemp(__FILE__, __LINE__);
+    App().Update();
+    mScene->Update();
+    tolv::ent::CameraComponentInst::ClearSceneFrameLists(*mScene);
+    vix::GetCurrentMemoryManager()->PopTemp();
+  }
+
   static float Clock() { return sSeconds; }
   static inline float sSeconds = 0.0f;
 
@@ -116,6 +140,7 @@ private:
   std::unique_ptr<vix::ent::SceneData> mData;
   std::unique_ptr<tolv::TolvSceneInst> mScene;
   std::string mPrinted;
+  std::chrono::steady_clock::time_point mLastPaced{};
 };
 
 
