@@ -134,8 +134,7 @@ TEST(SampleCameras, EverySectorKeepsTheWalkingCharacterInViewAndOnItsCourse) {
     auto* camera = worldEntity->GetTypedComponent<tolv::ent::CameraComponentInst>();
     ASSERT_TRUE(world != nullptr && game != nullptr && camera != nullptr);
     // A level's intro plays to its end first.
-    for (int frame = 0; frame < 60 * 30 && world->IsCinematicRunning(); ++frame)
-      played.Frames(1);
+    played.PacedFramesWhile([&] { return world->IsCinematicRunning(); });
     ASSERT_FALSE(world->IsCinematicRunning()) << "the intro does not end";
     datacheck::Printed([&] { world->PauseAllEnemies(true); });
     played.Frames(2);

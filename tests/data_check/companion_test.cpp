@@ -45,8 +45,7 @@ TEST(SampleCompanions, EveryCompanionRejoinsItsLeaderFromAnywhereInTheLevel) {
     ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
     auto* world = played.Find("world")->GetTypedComponent<tolv::WorldControllerInst>();
     ASSERT_NE(world, nullptr);
-    for (int frame = 0; frame < 60 * 30 && world->IsCinematicRunning(); ++frame)
-      played.Frames(1);
+    played.PacedFramesWhile([&] { return world->IsCinematicRunning(); });
     // Without enemies to fight, every companion only follows.
     datacheck::Printed([&] { world->KillAllEnemies(); });
     played.Frames(30);

@@ -109,6 +109,13 @@ public:
     return seconds;
   }
 
+  // Paced frames while the condition holds, for at most the given seconds of
+  // real time (a cinematic is timed by its sound, so by the real clock).
+  void PacedFramesWhile(const std::function<bool()>& condition, float limitSeconds = 60.0f) {
+    for (float seconds = 0.0f; condition() && seconds < limitSeconds;)
+      seconds += PacedFrame();
+  }
+
   tolv::TolvSceneInst* Scene() const { return mScene.get(); }
   vix::ent::Entity* Find(const char* name) const {
     return mScene != nullptr ? mScene->FindEntity(vix::AddPooledString(name)) : nullptr;
