@@ -165,8 +165,12 @@ void TolvApptor::StartScene(const char* path) {
       HUDManager& hud = HUDManager::GetRef();
       hud.AttachScene(mpSceneInst);
       hud.mbEnabled = true;
-      if (tolv::IsMenuScenePath(path))
+      // The menus start in the clear: a level left while its screen faded out
+      // (held black) has no script here to fade it in again.
+      if (tolv::IsMenuScenePath(path)) {
         hud.mbLetterbox = false;
+        hud.FadeIn(0.0f);
+      }
 
       miFrameCount = 0;
       std::printf("ExecLevel End<%s> miNumLevels<%d>\n", path, miNumLevels);

@@ -216,6 +216,23 @@ TEST_F(GameDriver, LeavingAWorldShowsTheLevelEndScreenUntilSelect) {
   EXPECT_TRUE(HUDManager::GetRef().mbEnabled);
 }
 
+// A level left while its screen fades out (the pause menu's exit during a
+// boss's death) leaves the menu level in the clear: the menus have no script
+// to fade the held black in again.
+TEST_F(GameDriver, AFadeOutCutShortByLeavingALevelDoesNotDarkenTheMenu) {
+  EnterLevel("levels/1/1/1_1");
+  ASSERT_TRUE(FramesUntil([] { return ScenePath() == "data://levels/1/1/1_1.qsx"; }));
+  HUDManager& hud = HUDManager::GetRef();
+  hud.FadeOut(2.0f);
+  Frame();
+  ASSERT_EQ(hud.meFadeMode, HUDManager::EFADE_OUT);
+  App()->ReturnToMenu();
+  ASSERT_TRUE(FramesUntil([] { return tolv::IsMenuScenePath(ScenePath().c_str()); }));
+  for (int i = 0; i < 90; ++i)
+    Frame();
+  EXPECT_EQ(hud.meFadeMode, HUDManager::EFADE_NONE);
+}
+
 TEST_F(GameDriver, AnEndedSceneLeavesNoSceneForAScriptToChange) {
   EnterLevel("levels/1/0/1_0");
   Frame(); // the menu level ends here
