@@ -276,6 +276,25 @@ TEST(SampleObjects, EveryStateMachineLoadsAsAMachine) {
   }
 }
 
+// Every particle system draws an image: without one its particles are
+// plain white squares.
+TEST(SampleObjects, EveryParticleSystemDrawsATexture) {
+  int systems = 0;
+  for (const auto& file : ObjectFiles())
+    Elements(file->document.FirstChildElement(), "object", [&](const tinyxml2::XMLElement* object) {
+      if (object->Attribute("type", "ParticleItem") == nullptr)
+        return;
+      ++systems;
+      bool textured = false;
+      for (const tinyxml2::XMLElement* property = object->FirstChildElement("property"); property != nullptr;
+           property = property->NextSiblingElement("property"))
+        textured = textured || property->Attribute("name", "Texture") != nullptr;
+      EXPECT_TRUE(textured) << file->name << ": a particle system (line " << object->GetLineNum()
+                            << ") names no texture";
+    });
+  EXPECT_GT(systems, 0);
+}
+
 // Every asset, mesh and script the object files name is a file of data/.
 TEST(SampleObjects, EveryFileTheObjectsNameExists) {
   const std::map<std::string, std::vector<std::string>> extensions = {
