@@ -11,7 +11,11 @@
 #include "vix/lev2/gfx/model/xgmodel.h"
 #include "vix/lev2/gfx/texture.h"
 
+#include "platform/d3dx9/image.h"
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -38,6 +42,53 @@ TEST(SampleFiles, EveryTextureLoadsWithinItsSize) {
     EXPECT_LE(texture->GetHeight(), 512) << name;
     EXPECT_GT(texture->GetWidth() * texture->GetHeight(), 0) << name;
   }
+}
+
+// The boss bar's layers, front to back: the frame is open where the display
+// puts the slot (texels 75 to 203 across and rows 12 to 20 of 256 x 32) and
+// whole elsewhere; the slot's rim is open inside; the fill behind them is
+// whole. A closed frame or rim hides the fill.
+TEST(SampleFiles, TheBossBarsFrameAndRimAreOpenOverItsFill) {
+  // The alpha of every texel, row by row from the top, as the game's image
+  // reader reads the file.
+  auto alphas = [](const char* name, int& w, int& h) {
+    std::ifstream file(datacheck::kData + "menuhud/textures/" + name + ".tga", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    plat::dxx::Image image;
+    std::vector<int> out;
+    if (!plat::dxx::ReadImage(bytes.data(), bytes.size(), &image) || image.info.format != plat::dxx::Format::A8R8G8B8)
+      return out;
+    const plat::dxx::ImageSurface& surface = image.Surface(0, 0);
+    w = int(surface.width);
+    h = int(surface.height);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        out.push_back(image.Data(surface)[size_t(y) * surface.rowPitch + size_t(x) * 4 + 3]);
+    return out;
+  };
+  int w = 0, h = 0;
+  const std::vector<int> frame = alphas("bosshealthbar02", w, h);
+  ASSERT_FALSE(frame.empty());
+  int open = 0, closed = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool slot = x * 256 >= 75 * w && x * 256 < 204 * w && y * 32 >= 12 * h && y * 32 < 21 * h;
+      (slot ? open : closed) += frame[size_t(y * w + x)] == 0 ? (slot ? 1 : 0) : (slot ? 0 : 1);
+    }
+  const int slotTexels = 129 * 9 * w * h / (256 * 32);
+  EXPECT_EQ(open, slotTexels) << "the frame hides the slot";
+  EXPECT_EQ(closed, w * h - slotTexels) << "the frame has holes beside the slot";
+
+  const std::vector<int> rim = alphas("bosshealthbg", w, h);
+  ASSERT_FALSE(rim.empty());
+  for (int y = h / 8; y < h - h / 8; ++y)
+    for (int x = w / 8; x < w - w / 8; ++x)
+      ASSERT_EQ(rim[size_t(y * w + x)], 0) << "the rim hides the fill at " << x << "," << y;
+
+  const std::vector<int> fill = alphas("bosshealthfg", w, h);
+  ASSERT_FALSE(fill.empty());
+  for (int alpha : fill)
+    ASSERT_EQ(alpha, 255) << "the fill has holes";
 }
 
 // Levels, pickups and props, and characters: models whose textures all load.

@@ -306,7 +306,9 @@ void LookAtTheBossBar() {
                     double(bar->mfFraction), gGameTime);
     }
     gBar.checkedHealth = health;
-    ++gBar.shown;
+    // The bar as the player sees it once it first follows a wound.
+    if (++gBar.shown == 1)
+      e2e::TakeShot("boss-struck");
   }
 }
 

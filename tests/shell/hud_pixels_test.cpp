@@ -3,6 +3,7 @@
 // their texture's first texel over a half-done fade, and the panel's parts.
 #include "hud_testing.h"
 
+#include "common/application/gamerenderer.h"
 #include "common/menu/levelend.h"
 #include "common/menu/menusprite.h"
 #include "gfx/dx_window.h"
@@ -81,8 +82,12 @@ protected:
   // One frame of the window: cleared grey, the drawing queued through the
   // test renderer and drawn, the pixels read back.
   std::vector<uint32_t> Frame(const std::function<void(vix::lev2::Renderer*)>& draw) {
+    vixtest::TestRenderer renderer(mWindow->target);
+    return Frame(renderer, draw);
+  }
+  // The same through the given renderer.
+  std::vector<uint32_t> Frame(vix::lev2::Renderer& renderer, const std::function<void(vix::lev2::Renderer*)>& draw) {
     vix::lev2::GfxTargetDX* target = mWindow->target;
-    vixtest::TestRenderer renderer(target);
     target->SetClearColor(vix::TVector4<float>(0.8f, 0.8f, 0.8f, 1.0f));
     target->BeginFrame();
     draw(&renderer);
@@ -171,6 +176,52 @@ TEST_F(HudPixelsTest, TheLevelEndPanelsSeparatorsAndBackground) {
                          Probe{320, 300, 0x00ff00}, // salvage row (210, 285)-(430, 345)
                          Probe{150, 365, 0xff0000}, // footer (145, 360)-(495, 420)
                          Probe{140, 365, 0x333333}, Probe{320, 425, 0x333333}}) {
+    const uint32_t c = pixels[size_t(p.y) * kW + size_t(p.x)];
+    EXPECT_TRUE(NearRGB(c, p.rgb)) << p.x << "," << p.y << ": " << std::hex << c;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The boss bar half full: the frame in front, drawn where its texels are not
+// transparent; the slot's rim behind it, open inside; the fill behind both,
+// over the slot's left half. The frame's texture is open over the slot (its
+// texels 75 to 203 across and rows 12 to 20 of 256 x 32, where the slot is
+// drawn), so the fill shows there and the scene behind the empty half.
+TEST_F(HudPixelsTest, TheBossBarsFillShowsThroughItsFrameAndRim) {
+  vix::lev2::GfxTargetDX* target = mWindow->target;
+  std::vector<vix::TVector4<float>> frameTexels, rimTexels;
+  for (int row = 0; row < 32; ++row)
+    for (int col = 0; col < 256; ++col) {
+      const bool slot = col >= 75 && col < 204 && row >= 12 && row < 21;
+      frameTexels.push_back(slot ? vix::TVector4<float>(0, 0, 0, 0) : vix::TVector4<float>(1, 0, 0, 1));
+      const bool rim = row < 3 || row >= 29 || col < 3 || col >= 253;
+      rimTexels.push_back(rim ? vix::TVector4<float>(0, 0, 1, 1) : vix::TVector4<float>(0, 0, 0, 0));
+    }
+  DeviceTexture frame(target, frameTexels, 256);
+  DeviceTexture rim(target, rimTexels, 256);
+  DeviceTexture fill(target, {{0, 1, 0, 1}});
+  HudBossHealth bar;
+  bar.mpBarTexture = &frame.texture;
+  bar.mpBackTexture = &rim.texture;
+  bar.mpFillTexture = &fill.texture;
+  bar.mbVisible = true;
+  bar.mfFraction = 0.5f;
+  tolv::TolvRenderer renderer;
+  renderer.Init(target);
+  const std::vector<uint32_t> pixels = Frame(renderer, [&](vix::lev2::Renderer* r) { bar.Draw(r); });
+  ASSERT_EQ(pixels.size(), size_t(kW * kH));
+  struct Probe {
+    int x, y;
+    uint32_t rgb;
+  };
+  // The frame spans x 140.8 to 499.2 and y 16 to 105.6; the slot x 245.8 to
+  // 426.4 and y 50.6 to 74; the fill the slot's left half, to x 336.1.
+  for (const Probe& p : {Probe{150, 30, 0xff0000}, Probe{490, 100, 0xff0000}, Probe{320, 40, 0xff0000},
+                         Probe{260, 62, 0x00ff00}, Probe{330, 62, 0x00ff00}, Probe{345, 62, 0xcccccc},
+                         Probe{420, 62, 0xcccccc}, Probe{320, 10, 0xcccccc}}) {
     const uint32_t c = pixels[size_t(p.y) * kW + size_t(p.x)];
     EXPECT_TRUE(NearRGB(c, p.rgb)) << p.x << "," << p.y << ": " << std::hex << c;
   }
