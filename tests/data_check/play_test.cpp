@@ -230,6 +230,30 @@ TEST(SamplePlay, TheBonusShowsOnlyWhenEverySkullOfEveryWorldIsFound) {
   other = kept;
 }
 
+// The boss arena counts its visits in the application variable
+// "arena_visits": the first visit's intro flies in from over the south-west
+// corner, a later visit's starts at the cut to the team.
+TEST(SamplePlay, ALaterVisitOfTheArenaStartsItsIntroAtTheCut) {
+  tolv::TolvApplication& app = PlayedLevel::App();
+  app.SetVariable(AddPooledString("arena_visits"), AddPooledString("0"));
+  const vix::TVector3<float> cut(0.0f, 300.0f, -950.0f); // the locator "cam_team"
+  for (int visit = 1; visit <= 2; ++visit) {
+    SCOPED_TRACE(visit);
+    PlayedLevel played("levels/1/7/1_7");
+    ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
+    EXPECT_STREQ(app.GetVariable(AddPooledString("arena_visits")).c_str(), visit == 1 ? "1" : "2");
+    const auto* camera = played.Find("world")->GetTypedComponent<tolv::ent::CameraComponentInst>();
+    ASSERT_NE(camera, nullptr);
+    const float fromCut = (camera->GetEye() - cut).Mag();
+    if (visit == 1)
+      EXPECT_GT(fromCut, 500.0f) << "the first visit's intro starts at the cut";
+    else
+      EXPECT_LT(fromCut, 1.0f) << "a later visit's intro does not start at the cut";
+    EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
+  }
+  app.SetVariable(AddPooledString("arena_visits"), AddPooledString("0"));
+}
+
 // While the scene pauses the enemies (as a cinematic does), 1_1's grunt
 // holds still: it strikes at nobody, even with Grix beside it; let go, it
 // strikes again.

@@ -32,6 +32,7 @@
 #include "common/application/profilesfile.h"
 #include "common/application/tolvapplication.h"
 #include "common/components/camera/CameraComponent.h"
+#include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/NavMesh.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/ScriptControllable.h"
@@ -327,6 +328,7 @@ struct IntroWatch {
   const vix::ent::Entity* boss = nullptr;
   Vec3 from;
   float drift = 0.0f;     // the boss's farthest from where the intro found it
+  int stomping = 0;       // frames of the intro with the boss's blow out
   int unpaused = 0;       // frames of the intro with the enemies not paused
   double start = -1.0;    // game time of the intro's first and last frames
   double end = -1.0;
@@ -342,6 +344,10 @@ void LookAtTheIntro() {
   }
   gIntro.end = gGameTime;
   gIntro.drift = std::max(gIntro.drift, Flat(PositionOf(gIntro.boss), gIntro.from));
+  if (const auto* collision = gIntro.boss->GetTypedComponent<tolv::ent::DynamicCollisionInst>()) {
+    const auto attack = collision->GetEntries().find(vix::AddPooledString("attack"));
+    gIntro.stomping += attack != collision->GetEntries().end() && attack->second->enabled ? 1 : 0;
+  }
   gIntro.unpaused += SceneText("PauseAllEnemies") != "1" ? 1 : 0;
 }
 
@@ -865,8 +871,8 @@ int NotesHeardSince(double since, const char* program, int* notes, int capacity)
 
 // The arena's intro, the first visit's: played whole (from the fly-in on,
 // about ten seconds), counted as a visit by the application, with the
-// enemies held still all along (the boss stomps every four seconds
-// otherwise) and let go when play starts.
+// enemies held still all along (the boss, which stomps every four seconds
+// otherwise, never strikes nor moves) and let go when play starts.
 void ExpectTheIntroHeldTheEnemies() {
   const tolv::TolvApplication* app = App();
   const char* visits = app != nullptr ? app->GetVariable(vix::AddPooledString("arena_visits")).c_str() : nullptr;
@@ -875,7 +881,8 @@ void ExpectTheIntroHeldTheEnemies() {
   E2E_CHECK(gIntro.end - gIntro.start >= 9.5, "the first visit's intro lasted %.1f s, not the whole ten",
             gIntro.end - gIntro.start);
   E2E_CHECK(gIntro.unpaused <= 1, "the enemies were not paused for %d frames of the intro", gIntro.unpaused);
-  E2E_CHECK(gIntro.drift < 5.0f, "the boss moved %.0f units during the intro", double(gIntro.drift));
+  E2E_CHECK(gIntro.stomping == 0 && gIntro.drift < 5.0f, "the boss stomped %d frames and moved %.1f units during the intro",
+            gIntro.stomping, double(gIntro.drift));
   E2E_CHECK(SceneText("PauseAllEnemies") == "0", "play started with the enemies paused (\"%s\")",
             SceneText("PauseAllEnemies").c_str());
   gIntro.boss = nullptr;
