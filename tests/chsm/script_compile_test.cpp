@@ -96,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"Script:Print(\"%s%n\")", true, "%s%n\n"},
         StatementCase{"Probe:TakeObject(Probe:Me())", true, "object probe\n"},
         StatementCase{"Probe:TakeVector(Math:NormalVector3(0 0 5))", true, "vector 0 0 1\n"},
-        StatementCase{"Probe:TakeFloat(2.5), Probe:TakeBool(1)", true, "float 2.5\nbool 1\n"}));
+        StatementCase{"Probe:TakeFloat(2.5), Probe:TakeBool(1)", true, "float 2.5\nbool 1\n"},
+        StatementCase{"Script:Print(Probe:Echo(\"echo\"))", true, "echo\n"},
+        // A string result nobody reads leaves nothing behind for the next.
+        StatementCase{"Probe:Echo(\"twice\"), Script:Print(Probe:Echo(\"twice\"))", true, "twice\n"},
+        StatementCase{"Script:Print(Probe:Echo(\"same\")), Script:Print(Probe:Echo(\"same\"))", true,
+                      "same\nsame\n"}));
 
 TEST(CompiledScriptTest, AnOpenCallCompilesButNeverRuns) {
   scripttest::InitializeClassesOnce();

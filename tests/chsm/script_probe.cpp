@@ -12,6 +12,7 @@ void ScriptProbe::Describe() {
   d.AddFunctor("TakeVector", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeVector));
   d.AddFunctor("TakeObject", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeObject));
   d.AddFunctor("Me", vix::reflect::MakeObjectFunctor(&ScriptProbe::Me));
+  d.AddFunctor("Echo", vix::reflect::MakeObjectFunctor(&ScriptProbe::Echo));
 }
 
 void ScriptProbe::TakeFloat(float value) { vixprintf("float %g\n", double(value)); }

@@ -20,6 +20,7 @@ public:
   void TakeVector(vix::TVector3<float> value);
   void TakeObject(vix::Object* object);
   vix::Object* Me() { return this; }
+  vix::PoolString Echo(vix::PoolString text) { return text; }
 };
 
 ScriptProbe& Probe();

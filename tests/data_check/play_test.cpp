@@ -207,6 +207,91 @@ TEST(SamplePlay, TheLastExitCountsTheGameAsBeatenOnce) {
   EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
 }
 
+// 1_0's bonus salvage stays only for a team that has found every skull of
+// every world (the bests of any profile in use, not only the one played);
+// otherwise it leaves the level before play begins.
+TEST(SamplePlay, TheBonusShowsOnlyWhenEverySkullOfEveryWorldIsFound) {
+  tolv::TolvApplication& app = PlayedLevel::App();
+  tolv::TolvGameProfile& other = app.GetProfile(2);
+  const tolv::TolvGameProfile kept = other;
+  for (int all : {0, 1}) {
+    SCOPED_TRACE(all);
+    other.InUse = all == 1;
+    for (int32_t& skulls : other.MaxSkulls)
+      skulls = all == 1 ? 15 : 14;
+    ASSERT_EQ(app.AllSkullsCollected(), all == 1);
+    PlayedLevel played("levels/1/0/1_0");
+    ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
+    vix::ent::Entity* bonus = played.Find("bonus");
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(played.IsActive(bonus), all == 1);
+    EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
+  }
+  other = kept;
+}
+
+// The boss arena counts its visits in the application variable
+// "arena_visits": the first visit's intro flies in from over the south-west
+// corner, a later visit's starts at the cut to the team.
+TEST(SamplePlay, ALaterVisitOfTheArenaStartsItsIntroAtTheCut) {
+  tolv::TolvApplication& app = PlayedLevel::App();
+  app.SetVariable(AddPooledString("arena_visits"), AddPooledString("0"));
+  const vix::TVector3<float> cut(0.0f, 300.0f, -950.0f); // the locator "cam_team"
+  for (int visit = 1; visit <= 2; ++visit) {
+    SCOPED_TRACE(visit);
+    PlayedLevel played("levels/1/7/1_7");
+    ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
+    EXPECT_STREQ(app.GetVariable(AddPooledString("arena_visits")).c_str(), visit == 1 ? "1" : "2");
+    const auto* camera = played.Find("world")->GetTypedComponent<tolv::ent::CameraComponentInst>();
+    ASSERT_NE(camera, nullptr);
+    const float fromCut = (camera->GetEye() - cut).Mag();
+    if (visit == 1)
+      EXPECT_GT(fromCut, 500.0f) << "the first visit's intro starts at the cut";
+    else
+      EXPECT_LT(fromCut, 1.0f) << "a later visit's intro does not start at the cut";
+    EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
+  }
+  app.SetVariable(AddPooledString("arena_visits"), AddPooledString("0"));
+}
+
+// While the scene pauses the enemies (as a cinematic does), 1_1's grunt
+// holds still: it strikes at nobody, even with Grix beside it; let go, it
+// strikes again.
+TEST(SamplePlay, AnEnemyHoldsStillWhileTheEnemiesArePaused) {
+  PlayedLevel played("levels/1/1/1_1");
+  ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
+  vix::ent::Entity* grunt = played.Find("grunt");
+  vix::ent::Entity* grix = played.Find("/player/grix");
+  ASSERT_TRUE(grunt != nullptr && grix != nullptr);
+  const auto* collision = grunt->GetTypedComponent<tolv::ent::DynamicCollisionInst>();
+  ASSERT_NE(collision, nullptr);
+  grix->GetTypedComponent<tolv::ent::HealthControllableInst>()->SetTakeDamage(false);
+  // The frames of three seconds in which the grunt's blow is out.
+  auto strikes = [&] {
+    int frames = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+      Stand(grix, grunt->GetPosition() + vix::TVector3<float>(0.0f, 0.0f, -80.0f), 0.0f);
+      played.Frames(1);
+      auto attack = collision->GetEntries().find(AddPooledString("attack"));
+      frames += attack != collision->GetEntries().end() && attack->second->enabled ? 1 : 0;
+    }
+    return frames;
+  };
+  auto pause = [&](const char* value) {
+    played.Scene()->SetVariable(AddPooledString("PauseAllEnemies"), AddPooledString(value));
+  };
+  EXPECT_GT(strikes(), 0) << "the grunt strikes at nobody to begin with";
+  pause("1");
+  played.Frames(30); // a blow under way ends first
+  EXPECT_EQ(strikes(), 0) << "the paused grunt strikes";
+  pause("0");
+  EXPECT_GT(strikes(), 0) << "the grunt let go does not strike again";
+  pause("1");
+  played.Frames(30);
+  EXPECT_EQ(strikes(), 0) << "the grunt does not hold still a second time";
+  EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
+}
+
 // ---------------------------------------------------------------------------
 // Fights
 

@@ -14,6 +14,7 @@
 #include "testing/temp_folder.h"
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/application/app_context.h"
+#include "vix/lev2/aud/audiodevice.h"
 #include "vix/mem/memmanager.h"
 #include "vix/object/LoadObject.h"
 
@@ -62,6 +63,10 @@ public:
       App().mpSceneInst = nullptr;
       mScene.reset();
       mData.reset();
+      // As the game ends a scene: what the level played stops, and its
+      // streams give their channels back for the next level.
+      if (vix::lev2::AudioDevice* device = vix::lev2::AudioDevice::GetDevice())
+        device->ResetPlaybacks();
     });
     tolv::TolvSceneInst::SetClock(nullptr);
     vix::AppContextStack::GetRef().SetCurrentApplication(mpPrevious);

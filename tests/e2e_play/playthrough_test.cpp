@@ -5,8 +5,8 @@
 // navigation mesh to every collectible, to every enemy (attacking until it
 // is beaten) and into the exit: 1_0, 1_1, the boss arena 1_7 (flowers, the
 // hatch's waves of grunts, a rocket fired at one of them, the boss beaten
-// and its death ending the level), the level-end screen, 2_1 and the main
-// menu. Entities are only read (positions to steer by, health, the running
+// and its death ending the level after an outro), the level-end screen, 2_1
+// and the main menu. Entities are only read (positions to steer by, health, the running
 // scene's variables), never moved or called.
 //
 // Checked on the way: each pickup counted once by its scene variable and on
@@ -15,7 +15,9 @@
 // audio device, enemies losing health by the attack's damage and hurting
 // the characters back, a rocket's hit (its damage, the struck enemy's
 // ".rocket" group), the boss bar filling and emptying with the boss's
-// health, the level-end screen's figures, the saved profile, and no
+// health, the arena's enemies held still during its intro and outro, the
+// flowers' cycling chime, the outro's synced camera path and looping dances,
+// the level-end screen's figures, the saved profile, and no
 // "ERROR: " or "WARNING: " line. On a failure the frames of the
 // checkpoints and the trail of positions walked are saved.
 //
@@ -30,6 +32,7 @@
 #include "common/application/profilesfile.h"
 #include "common/application/tolvapplication.h"
 #include "common/components/camera/CameraComponent.h"
+#include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/NavMesh.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/ScriptControllable.h"
@@ -192,6 +195,13 @@ int Variable(const char* name) {
   return scene != nullptr ? int(scene->GetVariableAsFloat(vix::AddPooledString(name))) : 0;
 }
 
+// A variable of the running scene as it stands ("" when unset).
+std::string SceneText(const char* name) {
+  tolv::TolvSceneInst* scene = Scene();
+  const char* text = scene != nullptr ? scene->GetVariable(vix::AddPooledString(name)).c_str() : nullptr;
+  return text != nullptr ? text : "";
+}
+
 bool StillInLevel() { return Scene() == gLevelScene && Scene() != nullptr && !Scene()->mbEndScene; }
 
 // ---------------------------------------------------------------------------
@@ -314,6 +324,35 @@ void LookAtTheBossBar() {
 
 // One frame: its complaints kept, its game time counted, its sounds and the
 // active character's place noted.
+// The boss arena's intro: the enemies held still ("PauseAllEnemies" "1")
+// while the letterbox shows; watched every frame from the level's start.
+struct IntroWatch {
+  const vix::ent::Entity* boss = nullptr;
+  Vec3 from;
+  float drift = 0.0f;     // the boss's farthest from where the intro found it
+  int stomping = 0;       // frames of the intro with the boss's blow out
+  int unpaused = 0;       // frames of the intro with the enemies not paused
+  double start = -1.0;    // game time of the intro's first and last frames
+  double end = -1.0;
+};
+IntroWatch gIntro;
+
+void LookAtTheIntro() {
+  if (gIntro.boss == nullptr || !StillInLevel() || !HUDManager::GetRef().mbLetterbox)
+    return;
+  if (gIntro.start < 0.0) {
+    gIntro.start = gGameTime;
+    gIntro.from = PositionOf(gIntro.boss);
+  }
+  gIntro.end = gGameTime;
+  gIntro.drift = std::max(gIntro.drift, Flat(PositionOf(gIntro.boss), gIntro.from));
+  if (const auto* collision = gIntro.boss->GetTypedComponent<tolv::ent::DynamicCollisionInst>()) {
+    const auto attack = collision->GetEntries().find(vix::AddPooledString("attack"));
+    gIntro.stomping += attack != collision->GetEntries().end() && attack->second->enabled ? 1 : 0;
+  }
+  gIntro.unpaused += SceneText("PauseAllEnemies") != "1" ? 1 : 0;
+}
+
 void Step() {
   std::string printed;
   gametest::Frame(&printed);
@@ -322,6 +361,7 @@ void Step() {
     gGameTime += double(scene->mfDeltaTime);
   NoteSounds();
   LookAtTheBossBar();
+  LookAtTheIntro();
   for (int p = 0; p < 4; ++p)
     gLowestHealth[p] = std::min(gLowestHealth[p], HealthOf(kPlayerNames[p]));
   if (gGameTime - gLastTrail >= 0.1 && gTrailLength < int(std::size(gTrail))) {
@@ -737,7 +777,7 @@ bool BeatEveryEnemy(double levelStart) {
 
 // The level started and its cinematic, if any, watched to its end; the
 // game time of its start noted.
-bool ComeToPlay(const char* path, double& levelStart) {
+bool ComeToPlay(const char* path, double& levelStart, void (*started)() = nullptr) {
   Checkpoint(path);
   if (!E2E_CHECK(StepUntil([&] { return InScene(path); }, 20.0), "level %s did not start: scene <%s>", path,
                   ScenePath()))
@@ -745,6 +785,8 @@ bool ComeToPlay(const char* path, double& levelStart) {
   gLevelScene = Scene();
   levelStart = gGameTime;
   NoteHealthAtStart();
+  if (started != nullptr)
+    started();
   HUDManager& hud = HUDManager::GetRef();
   if (!E2E_CHECK(StepUntil([&] { return hud.mbShowHud && !hud.mbLetterbox; }, 30.0),
                   "level %s never comes to play (display %d, letterbox %d)", path, hud.mbShowHud, hud.mbLetterbox))
@@ -820,10 +862,105 @@ bool FireARocketAt(vix::ent::Entity* enemy) {
   return E2E_CHECK(StepUntil([] { return ActiveNamed(kRocketName) == 0; }, 3.0), "the spent rocket stays in the level");
 }
 
+// The notes of a program started since the time, in order.
+int NotesHeardSince(double since, const char* program, int* notes, int capacity) {
+  int count = 0;
+  for (int i = 0; i < gHeardLength; ++i)
+    if (gHeard[i].time >= since && std::strcmp(gHeard[i].program, program) == 0 && count < capacity)
+      notes[count++] = gHeard[i].note;
+  return count;
+}
+
+// The arena's intro, the first visit's: played whole (from the fly-in on,
+// about ten seconds), counted as a visit by the application, with the
+// enemies held still all along (the boss, which stomps every four seconds
+// otherwise, never strikes nor moves) and let go when play starts.
+void ExpectTheIntroHeldTheEnemies() {
+  const tolv::TolvApplication* app = App();
+  const char* visits = app != nullptr ? app->GetVariable(vix::AddPooledString("arena_visits")).c_str() : nullptr;
+  E2E_CHECK(visits != nullptr && std::strcmp(visits, "1") == 0, "the arena's visits count \"%s\", not \"1\"",
+            visits != nullptr ? visits : "");
+  E2E_CHECK(gIntro.end - gIntro.start >= 9.5, "the first visit's intro lasted %.1f s, not the whole ten",
+            gIntro.end - gIntro.start);
+  E2E_CHECK(gIntro.unpaused <= 1, "the enemies were not paused for %d frames of the intro", gIntro.unpaused);
+  E2E_CHECK(gIntro.stomping == 0 && gIntro.drift < 5.0f, "the boss stomped %d frames and moved %.1f units during the intro",
+            gIntro.stomping, double(gIntro.drift));
+  E2E_CHECK(SceneText("PauseAllEnemies") == "0", "play started with the enemies paused (\"%s\")",
+            SceneText("PauseAllEnemies").c_str());
+  gIntro.boss = nullptr;
+}
+
+// The boss's outro: the camera's synced path from the west mark (0 s) by
+// the south mark (2 s) to the east mark (5 s), whatever the distances;
+// Grix's little ring and Kesh's round danced over and over (a path that
+// did not loop would have ended after its first round); the enemies paused
+// and all down; then the level ends.
+bool WatchTheOutro() {
+  Checkpoint("outro");
+  HUDManager& hud = HUDManager::GetRef();
+  if (!E2E_CHECK(StepUntil([&] { return hud.mbLetterbox || !StillInLevel(); }, 3.0) && StillInLevel(),
+                  "no outro after the boss's death"))
+    return false;
+  vix::ent::Entity* world = Find("world");
+  vix::ent::Entity* grix = Find("/player/grix");
+  vix::ent::Entity* kesh = Find("/player/kesh");
+  const auto* camera = world != nullptr ? world->GetTypedComponent<tolv::ent::CameraComponentInst>() : nullptr;
+  if (!E2E_CHECK(camera != nullptr && grix != nullptr && kesh != nullptr, "the outro's actors are missing"))
+    return false;
+  const Vec3 west(-700.0f, 400.0f, -300.0f), south(0.0f, 450.0f, -600.0f), ring(0.0f, 0.0f, 200.0f);
+  const double start = gGameTime;
+  float fromWest = -1.0f, nearestSouth = 1e9f, grixAway = 0.0f, grixLate = 0.0f, keshLate = 0.0f;
+  double atSouth = -1.0;
+  int unpaused = 0, standing = 0;
+  Vec3 grixLast = PositionOf(grix), keshLast = PositionOf(kesh);
+  while (StillInLevel() && gGameTime - start < 5.5) {
+    const double t = gGameTime - start;
+    const Vec3 eye = camera->GetEye();
+    if (fromWest < 0.0f)
+      fromWest = (eye - west).Mag();
+    if ((eye - south).Mag() < nearestSouth) {
+      nearestSouth = (eye - south).Mag();
+      atSouth = t;
+    }
+    if (t > 1.0)
+      grixAway = std::max(grixAway, Flat(PositionOf(grix), ring));
+    if (t > 3.5) {
+      grixLate += Flat(PositionOf(grix), grixLast);
+      keshLate += Flat(PositionOf(kesh), keshLast);
+    }
+    grixLast = PositionOf(grix);
+    keshLast = PositionOf(kesh);
+    unpaused += SceneText("PauseAllEnemies") != "1" ? 1 : 0;
+    if (t > 2.5) {
+      vix::ent::Entity* enemies[16];
+      const int count = Enemies(enemies, 16);
+      for (int i = 0; i < count; ++i)
+        standing += LifeOf(enemies[i]) > 0.0f ? 1 : 0;
+    }
+    Step();
+  }
+  e2e::TakeShot("1_7-outro");
+  E2E_CHECK(fromWest >= 0.0f && fromWest < 30.0f, "the outro's camera starts %.0f units from the west mark",
+            double(fromWest));
+  E2E_CHECK(nearestSouth < 30.0f && std::fabs(atSouth - 2.0) < 0.25,
+            "the outro's camera passes the south mark %.0f units off, %.2f s in (not on its time, 2 s)",
+            double(nearestSouth), atSouth);
+  E2E_CHECK(grixAway < 150.0f, "Grix danced %.0f units away from his ring", double(grixAway));
+  E2E_CHECK(grixLate > 60.0f && keshLate > 40.0f,
+            "the dances did not go round again: Grix moved %.0f and Kesh %.0f units after 3.5 s", double(grixLate),
+            double(keshLate));
+  E2E_CHECK(unpaused <= 1, "the enemies were not paused for %d frames of the outro", unpaused);
+  return E2E_CHECK(standing == 0, "enemies still stood %d frames after the outro cleared them", standing);
+}
+
 bool PlayTheBossLevel(const char* path) {
   double levelStart = 0.0;
-  if (!ComeToPlay(path, levelStart))
+  if (!ComeToPlay(path, levelStart, [] {
+        gIntro = IntroWatch{};
+        gIntro.boss = Find("boss");
+      }))
     return false;
+  ExpectTheIntroHeldTheEnemies();
   HUDManager& hud = HUDManager::GetRef();
   vix::ent::Entity* boss = Find("boss");
   if (!E2E_CHECK(boss != nullptr, "level %s has no boss", path))
@@ -833,6 +970,13 @@ bool PlayTheBossLevel(const char* path) {
   E2E_CHECK(hud.mpBossHealth != nullptr && !hud.mpBossHealth->mbVisible, "the boss bar shows before the fight");
   if (!CollectEverything())
     return false;
+  // The flowers chime a rising arpeggio: the world's "flower" sound cycles
+  // through its three notes, one a flower.
+  int notes[8];
+  const int chimes = NotesHeardSince(levelStart, "item_pickup", notes, 8);
+  E2E_CHECK(chimes == 3 && notes[0] == 72 && notes[1] == 76 && notes[2] == 79,
+            "the flowers chimed %d notes (%d, %d, %d), not 72, 76 and 79 in turn", chimes, chimes > 0 ? notes[0] : -1,
+            chimes > 1 ? notes[1] : -1, chimes > 2 ? notes[2] : -1);
 
   // The hatch's waves: the first grunt out takes a rocket, then every grunt
   // is beaten as it comes, until the hatch has sent them all.
@@ -881,6 +1025,8 @@ bool PlayTheBossLevel(const char* path) {
             gBar.empty, gBar.gone);
   E2E_CHECK(HeardSince(levelStart, "hurt", 43) || HeardSince(levelStart, "attack", 48), "the boss never roared");
   ExpectTheFightsHeard(levelStart, Weapon::kRockets);
+  if (!WatchTheOutro())
+    return false;
   const bool ended = StepUntil([] { return !StillInLevel(); }, 10.0);
   gBar.boss = nullptr;
   return E2E_CHECK(ended, "the boss's death did not end %s", path);

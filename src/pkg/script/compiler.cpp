@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace vix::script {
@@ -84,16 +85,37 @@ private:
 // The process-wide result buffer: every call writes its result here in the
 // binary form and its parent reads it at once. Object results travel as
 // indices of the shallow table, never as addresses.
+//
+// Each result is a stream of its own: the binary layers, whose string tables
+// grow as strings pass, are made for one result and gone once it has been
+// read or left unread. So a result nobody reads leaves no string behind that
+// the writer would refer to and the reader never saw, and the tables'
+// memory, taken from the memory context current during the call, is given
+// back in that same context (a level's, say), never after it has ended.
 struct ResultBuffer {
   char text[kResultCapacity + 1] = {};
   uint32_t length = 0;
   ShallowObjectTable table;
   ResultInputStream input;
-  BinaryDeserializer binary_reader{input};
-  ShallowDeserializer reader{binary_reader, table};
   ResultOutputStream output{text, &length};
-  BinarySerializer binary_writer{output};
-  ShallowSerializer writer{binary_writer, table};
+  std::optional<BinaryDeserializer> binary_reader;
+  std::optional<ShallowDeserializer> reader;
+  std::optional<BinarySerializer> binary_writer;
+  std::optional<ShallowSerializer> writer;
+
+  void Open() {
+    Close();
+    binary_reader.emplace(input);
+    reader.emplace(*binary_reader, table);
+    binary_writer.emplace(output);
+    writer.emplace(*binary_writer, table);
+  }
+  void Close() {
+    writer.reset();
+    binary_writer.reset();
+    reader.reset();
+    binary_reader.reset();
+  }
 };
 
 ResultBuffer& Results() {
@@ -217,18 +239,22 @@ reflect::IDeserializer* Function::Evaluate() {
       if (mArguments[i] == nullptr)
         continue;
       reflect::IDeserializer* value = mArguments[i]->Evaluate();
-      if (results.length == 0)
-        continue; // the nested call returned nothing
-      reflect::BidirectionalSerializer bidi(*value);
-      mpInvokation->ApplyParam(bidi, int(i));
+      if (results.length != 0) {
+        reflect::BidirectionalSerializer bidi(*value);
+        mpInvokation->ApplyParam(bidi, int(i));
+      } // else the nested call returned nothing
+      results.Close();
     }
     results.length = 0;
     results.text[0] = 0;
-    reflect::BidirectionalSerializer bidi(results.writer);
+    results.Open();
+    reflect::BidirectionalSerializer bidi(*results.writer);
     mpFunctor->Invoke(mpTarget, mpInvokation, &bidi);
   }
+  if (!results.reader)
+    results.Open();
   results.input.SetString(PieceString(results.text, results.length));
-  return &results.reader;
+  return &*results.reader;
 }
 
 void CompiledScript::ReleaseUnboundLiterals() {
@@ -298,8 +324,10 @@ bool CompiledScript::EndFunction() {
 bool CompiledScript::Execute() {
   if (!mCallStack.empty())
     return false;
-  for (Function* function : mTopLevel)
+  for (Function* function : mTopLevel) {
     function->Evaluate();
+    Results().Close(); // a statement's own result is not read
+  }
   return true;
 }
 
