@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,31 @@ int XgmLargestIndex(const unsigned char* src, int32_t count) {
   return largest;
 }
 
+// The blanks sscanf skips.
+bool XgmIsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// One "%g" number at `p` (the text ends at `end`) as sscanf reads it, or
+// false when there is none.
+// Plain decimal numbers ending at a blank or the text's end are read with
+// from_chars (the same correctly rounded value); any other form (a sign of
+// "+", hexadecimal, a number running into other characters, a value out of
+// range) goes to sscanf itself.
+bool XgmReadNumber(const char*& p, const char* end, float& value) {
+  const char* q = p;
+  while (XgmIsBlank(*q))
+    ++q;
+  const auto [next, ec] = std::from_chars(q, end, value);
+  if (ec == std::errc() && (next == end || XgmIsBlank(*next))) {
+    p = next;
+    return true;
+  }
+  int used = 0;
+  if (std::sscanf(p, "%g%n", &value, &used) != 1)
+    return false;
+  p += used;
+  return true;
+}
+
 // Reads `count` numbers from the text as the property text reader does:
 // whitespace-separated "%g" numbers, the missing ones 0, the ones after them
 // ignored. Answers how many numbers the text holds, at most count + 1
@@ -104,15 +130,14 @@ int XgmReadNumbers(const char* text, float* v, int count) {
     v[i] = 0.0f;
   int found = 0;
   const char* p = text;
+  const char* end = text + std::strlen(text);
   while (found <= count) {
     float value = 0.0f;
-    int used = 0;
-    if (std::sscanf(p, "%g%n", &value, &used) != 1)
+    if (!XgmReadNumber(p, end, value))
       break;
     if (found < count)
       v[found] = value;
     ++found;
-    p += used;
   }
   return found;
 }
@@ -550,7 +575,7 @@ bool XgmFileReader::ReadCluster(XgmReader& reader, ChunkInputStream& header, Xgm
     return Fail("mesh <%s>: vertex size %d is not the %d bytes of %s", meshname, ivtxsize, vb->GetVtxSize(),
                 formatname);
   const int64_t ivtxbytes = int64_t(inumverts) * ivtxsize;
-  vixprintf("%s vert mem2 size %d\n", meshname, int(ivtxbytes));
+  vixprintf_unflushed("%s vert mem2 size %d\n", meshname, int(ivtxbytes));
   if (inumverts > 0) {
     const unsigned char* src = DataAt(ivtxoffset, ivtxbytes, "vertex data");
     if (src == nullptr)
