@@ -74,23 +74,25 @@ float XgmReadFloat(ChunkInputStream& stream) {
 
 int XgmIndexAt(const unsigned char* src, int32_t i) { return src[2 * i] | (src[2 * i + 1] << 8); }
 
-// The largest of `count` little-endian 16-bit indices (0 for none): a loop
-// without an exit over whole 16-bit loads, which the compiler turns into
-// vector code.
+// Copies `count` 16-bit indices unchanged and answers the largest (0 for
+// none), in one pass: a loop without an exit over whole 16-bit loads and
+// stores, which the compiler turns into vector code.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("tree-vectorize")))
 #endif
-int XgmLargestIndex(const unsigned char* src, int32_t count) {
+int XgmCopyIndices(unsigned char* dst, const unsigned char* src, int32_t count) {
   if constexpr (std::endian::native != std::endian::little) {
     int largest = 0;
     for (int32_t i = 0; i < count; ++i)
       largest = std::max(largest, XgmIndexAt(src, i));
+    std::memcpy(dst, src, size_t(count) * 2);
     return largest;
   }
   uint16_t largest = 0;
   for (int32_t i = 0; i < count; ++i) {
     uint16_t index;
     std::memcpy(&index, src + 2 * i, 2);
+    std::memcpy(dst + 2 * i, &index, 2);
     largest = std::max(largest, index);
   }
   return largest;
@@ -638,16 +640,18 @@ bool XgmFileReader::ReadPrimGroup(XgmReader& reader, ChunkInputStream& header, X
   const unsigned char* src = DataAt(ioffset, int64_t(inumindices) * 2, "index data");
   if (src == nullptr)
     return false;
-  if (XgmLargestIndex(src, inumindices) >= inumverts) {
+  // Checked while it is copied (the bytes are read once); a bad index
+  // empties the model, buffer and all.
+  auto* dst = static_cast<unsigned char*>(mpTarget->IdxBuf_Lock(*ib, 0, inumindices));
+  const int largest = XgmCopyIndices(dst, src, inumindices);
+  mpTarget->IdxBuf_UnLock(*ib);
+  if (largest >= inumverts) {
     int32_t i = 0;
     while (XgmIndexAt(src, i) < inumverts)
       ++i;
     return Fail("mesh <%s>: index %d of a group is %d, not below the cluster's %d vertices", meshname, i,
                 XgmIndexAt(src, i), inumverts);
   }
-  void* dst = mpTarget->IdxBuf_Lock(*ib, 0, inumindices);
-  std::memcpy(dst, src, size_t(inumindices) * 2);
-  mpTarget->IdxBuf_UnLock(*ib);
   return true;
 }
 
