@@ -159,6 +159,44 @@ TEST_F(ModelLoader, ReadsTheSkeletonAndResolvesJointBindings) {
   EXPECT_EQ(cluster.mJointSkelIndices[1], 1);
 }
 
+// Clusters that bind the same joints in the same order, in another order,
+// more of them and fewer: each binding names its own joint.
+TEST_F(ModelLoader, EachClusterResolvesItsOwnBindings) {
+  const char* const clusters[][4] = {
+      {"knee", "hip", nullptr, nullptr},
+      {"knee", "hip", nullptr, nullptr},
+      {"hip", "root", "knee", nullptr},
+      {"root", nullptr, nullptr, nullptr},
+      {"root", "hip", "knee", "hip"},
+  };
+  std::string description = std::string(kSkinned).substr(0, std::string(kSkinned).find("mesh body"));
+  description += "mesh body\nsubmesh skin\n";
+  for (const auto& joints : clusters) {
+    description += "cluster EVTXSTREAMFMT_V12N12T8I4W4\njoints";
+    for (const char* joint : joints)
+      if (joint != nullptr)
+        description += std::string(" ") + joint;
+    description += "\n";
+  }
+  XgmModel model;
+  std::string out;
+  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(description), &out)) << out;
+  const XgmSubMesh& submesh = *model.GetMesh(0)->GetSubMesh(0);
+  ASSERT_EQ(submesh.GetNumClusters(), 5);
+  for (int c = 0; c < 5; ++c) {
+    SCOPED_TRACE(c);
+    const XgmCluster& cluster = submesh.RefCluster(c);
+    int count = 0;
+    while (count < 4 && clusters[c][count] != nullptr)
+      ++count;
+    ASSERT_EQ(cluster.GetNumJointBindings(), count);
+    for (int b = 0; b < count; ++b) {
+      EXPECT_EQ(cluster.GetJointBinding(b), AddPooledString(clusters[c][b]));
+      EXPECT_EQ(cluster.mJointSkelIndices[size_t(b)], model.RefSkel().GetJointIndex(AddPooledString(clusters[c][b])));
+    }
+  }
+}
+
 TEST_F(ModelLoader, AMissingFileLeavesTheModelEmptyAndLoaded) {
   modeltest::EnsureLoaderTarget();
   XgmModel model;

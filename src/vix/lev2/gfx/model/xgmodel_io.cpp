@@ -34,6 +34,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 namespace vix::lev2 {
 
@@ -191,12 +192,17 @@ private:
   GfxTarget* mpTarget = nullptr;
   ChunkInputStream* mpModelData = nullptr;
   // Joint bindings already resolved, by the string offset that names the
-  // joint: clusters of one skeleton bind the same joints over and over.
+  // joint: clusters of one skeleton bind the same joints over and over,
+  // mostly in the same order, so the binding at each position of the last
+  // cluster is tried first.
   struct XgmBoundJoint {
+    bool resolved = false; // any offset a file holds may name a joint
+    int32_t offset = 0;
     PoolString name;
     int index = 0;
   };
   std::unordered_map<int32_t, XgmBoundJoint> mBoundJoints;
+  std::vector<XgmBoundJoint> mLastBindings;
 };
 
 void XgmFileReader::Print(const char* level, const char* format, va_list args) {
@@ -609,17 +615,23 @@ bool XgmFileReader::ReadCluster(XgmReader& reader, ChunkInputStream& header, Xgm
   for (int32_t ijb = 0; ijb < inumjb; ++ijb) {
     XgmReadInt(header); // not used
     const int32_t inameoffset = XgmReadInt(header);
-    auto known = mBoundJoints.find(inameoffset);
-    if (known == mBoundJoints.end()) {
-      const PoolString jointname = AddPooledString(reader.GetString(inameoffset));
-      auto itfind = jointmap.find(jointname);
-      if (!(itfind != jointmap.end()))
-        VixAssertFunction("Assert At: [File %s] [Line %d] [Reason: Assertion %s failed]", __FILE__, __LINE__,
-                          "itfind != mdl->mSkeleton.mmJointNameMap.end()");
-      known = mBoundJoints.emplace(inameoffset, XgmBoundJoint{jointname, (*itfind).second}).first;
+    if (size_t(ijb) >= mLastBindings.size())
+      mLastBindings.resize(size_t(ijb) + 1);
+    XgmBoundJoint& last = mLastBindings[size_t(ijb)];
+    if (!last.resolved || last.offset != inameoffset) {
+      auto known = mBoundJoints.find(inameoffset);
+      if (known == mBoundJoints.end()) {
+        const PoolString jointname = AddPooledString(reader.GetString(inameoffset));
+        auto itfind = jointmap.find(jointname);
+        if (!(itfind != jointmap.end()))
+          VixAssertFunction("Assert At: [File %s] [Line %d] [Reason: Assertion %s failed]", __FILE__, __LINE__,
+                            "itfind != mdl->mSkeleton.mmJointNameMap.end()");
+        known = mBoundJoints.emplace(inameoffset, XgmBoundJoint{true, inameoffset, jointname, (*itfind).second}).first;
+      }
+      last = known->second;
     }
-    cluster.mJoints[size_t(ijb)] = known->second.name;
-    cluster.mJointSkelIndices[size_t(ijb)] = known->second.index;
+    cluster.mJoints[size_t(ijb)] = last.name;
+    cluster.mJointSkelIndices[size_t(ijb)] = last.index;
   }
   if (inumjb > 0)
     mModel.SetSkinned(true);
