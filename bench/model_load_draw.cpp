@@ -1,6 +1,8 @@
 // Models: loading a model of 16 meshes x 4 clusters x 1,000 vertices through
-// the loader, against one read of the same file and uploading its vertex and
-// index bytes straight to OpenGL buffers; and a frame of 64 skinned cluster
+// the loader (its "vert mem2 size" lines included), against one read of the
+// same file into unfilled memory from the C heap and uploading its vertex and
+// index bytes straight to OpenGL buffers (both end with the buffers gone and
+// the driver finished); and a frame of 64 skinned cluster
 // draws (32 bindings each) against the rigid draws of the same clusters.
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 #include <malloc.h>
 #include <unistd.h>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,8 +118,9 @@ void BM_LoadModel(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond);
 
-// One read of the whole file and one buffer per cluster and group, filled
-// from the bytes where the file keeps them ("modeldata" is the last payload).
+// One read of the whole file into unfilled memory from the C heap and one
+// buffer per cluster and group, filled from the bytes where the file keeps
+// them ("modeldata" is the last payload).
 void BM_ReadAndUploadToGl(benchmark::State& state) {
   Fixture& f = Get();
   const size_t vbytes = size_t(kVertices) * 36, ibytes = size_t(kIndices) * 2;
@@ -124,10 +128,12 @@ void BM_ReadAndUploadToGl(benchmark::State& state) {
   std::vector<GLuint> names(size_t(kMeshes) * kClusters * 2);
   for (auto _ : state) {
     std::ifstream in(f.path, std::ios::binary | std::ios::ate);
-    std::vector<char> file(size_t(in.tellg()));
+    const size_t size = size_t(in.tellg());
+    // Unfilled memory from the C heap, as the loader reads into.
+    const std::unique_ptr<char, decltype(&std::free)> file(static_cast<char*>(std::malloc(size)), &std::free);
     in.seekg(0);
-    in.read(file.data(), std::streamsize(file.size()));
-    const char* data = file.data() + file.size() - total;
+    in.read(file.get(), std::streamsize(size));
+    const char* data = file.get() + size - total;
     glGenBuffers(GLsizei(names.size()), names.data());
     for (size_t c = 0; c < names.size() / 2; ++c) {
       glBindBuffer(GL_COPY_WRITE_BUFFER, names[2 * c]);

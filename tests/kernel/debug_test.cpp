@@ -112,6 +112,28 @@ TEST_F(DebugChannel, AFileThatCannotBeOpenedTakesNothing) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// A line left in standard output's buffer goes out in its place, to both
+// outputs, and is out before a stop's message.
+TEST_F(DebugChannel, AnUnflushedLineKeepsItsPlaceAndReachesTheDebuggerOutput) {
+  Route("stderr");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  vixprintf_unflushed("one %d\n", 1);
+  vixprintf("two\n");
+  vixprintf_unflushed("three\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "one 1\ntwo\nthree\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "one 1\ntwo\nthree\n");
+}
+
+TEST(Diagnostics, AnUnflushedLineIsOutBeforeAStop) {
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(
+      {
+        vixprintf_unflushed("left in the buffer\n");
+        VIX_ASSERT(1 == 2);
+      },
+      "left in the buffer\n" + AssertCondition("1 == 2"));
+}
+
 TEST(Diagnostics, VixprintfCutsAt1023Characters) {
   std::string longText(1500, 'a');
   testing::internal::CaptureStdout();

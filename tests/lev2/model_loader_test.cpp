@@ -10,6 +10,7 @@
 #include "vix/lev2/gfx/gfxvtxbuf.h"
 #include "vix/lev2/gfx/texture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -156,6 +157,44 @@ TEST_F(ModelLoader, ReadsTheSkeletonAndResolvesJointBindings) {
   EXPECT_EQ(cluster.GetJointBinding(0), AddPooledString("knee"));
   EXPECT_EQ(cluster.mJointSkelIndices[0], 2);
   EXPECT_EQ(cluster.mJointSkelIndices[1], 1);
+}
+
+// Clusters that bind the same joints in the same order, in another order,
+// more of them and fewer: each binding names its own joint.
+TEST_F(ModelLoader, EachClusterResolvesItsOwnBindings) {
+  const char* const clusters[][4] = {
+      {"knee", "hip", nullptr, nullptr},
+      {"knee", "hip", nullptr, nullptr},
+      {"hip", "root", "knee", nullptr},
+      {"root", nullptr, nullptr, nullptr},
+      {"root", "hip", "knee", "hip"},
+  };
+  std::string description = std::string(kSkinned).substr(0, std::string(kSkinned).find("mesh body"));
+  description += "mesh body\nsubmesh skin\n";
+  for (const auto& joints : clusters) {
+    description += "cluster EVTXSTREAMFMT_V12N12T8I4W4\njoints";
+    for (const char* joint : joints)
+      if (joint != nullptr)
+        description += std::string(" ") + joint;
+    description += "\n";
+  }
+  XgmModel model;
+  std::string out;
+  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(description), &out)) << out;
+  const XgmSubMesh& submesh = *model.GetMesh(0)->GetSubMesh(0);
+  ASSERT_EQ(submesh.GetNumClusters(), 5);
+  for (int c = 0; c < 5; ++c) {
+    SCOPED_TRACE(c);
+    const XgmCluster& cluster = submesh.RefCluster(c);
+    int count = 0;
+    while (count < 4 && clusters[c][count] != nullptr)
+      ++count;
+    ASSERT_EQ(cluster.GetNumJointBindings(), count);
+    for (int b = 0; b < count; ++b) {
+      EXPECT_EQ(cluster.GetJointBinding(b), AddPooledString(clusters[c][b]));
+      EXPECT_EQ(cluster.mJointSkelIndices[size_t(b)], model.RefSkel().GetJointIndex(AddPooledString(clusters[c][b])));
+    }
+  }
 }
 
 TEST_F(ModelLoader, AMissingFileLeavesTheModelEmptyAndLoaded) {
@@ -422,6 +461,81 @@ TEST_F(ModelLoader, LooseTextsLoadWithAWarning) {
   EXPECT_EQ(bind.GetElemYX(3, 3), 0.0f); // missing
 }
 
+// Matrix texts in every form the "%g" conversion reads: each joint matrix
+// holds what a loop of sscanf("%g%n") over the text reads, bit for bit, and
+// a text that is not sixteen numbers warns.
+TEST_F(ModelLoader, MatrixNumbersReadAsTheFormattedReaderReadsThem) {
+  const auto byScanf = [](const std::string& text, float* v) {
+    for (int i = 0; i < 16; ++i)
+      v[i] = 0.0f;
+    int found = 0;
+    for (const char* p = text.c_str(); found <= 16;) {
+      float value = 0.0f;
+      int used = 0;
+      if (std::sscanf(p, "%g%n", &value, &used) != 1)
+        break;
+      if (found < 16)
+        v[found] = value;
+      ++found;
+      p += used;
+    }
+    return found;
+  };
+  const char* const texts[] = {
+      "0.1 -2.5e-3 1e10 3.4028235e38 1.17549435e-38 1e-45 7 -0 .5 -.5 5. 123456789 0.333333343 1E5 2.5E-3 16",
+      "1.00000005960464477539062 1.0000001788139343262 0.1000000000000000055511151231257827 3 4 5 6 7 8 9 10 11 12 "
+      "13 14 15",
+      "+1 +2.5 0x1p3 0X10 -0x.8p1 1 2 3 4 5 6 7 8 9 10 11",
+      "1e39 -1e39 1e-50 inf -inf INFINITY nan -nan 1 2 3 4 5 6 7 8",
+      "1\t2\n3\v4\f5\r6 7 8 9 10 11 12 13 14 15 16 17",
+      "  1 2 3 4 5 6 7 8 9 10 11 12 13 14 15",
+      "1,2 3 4 5 6 7 8 9 10 11 12 13 14 15 16",
+      "1 2 3 1e 5 6",
+      "1 2 3 1.5e+ 6",
+      "1 2 3 1.5e+x 6",
+      "1 2 - 1 2",
+      "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16x",
+      "",
+  };
+  // A bind text long enough to be replaced by any of the above, padded.
+  const std::string description =
+      "joint root -1\nbind" + [] {
+        std::string numbers;
+        for (int i = 0; i < 16; ++i)
+          numbers += " 1111111111";
+        return numbers;
+      }() + "\n";
+  const std::vector<unsigned char> built = modeltest::BuildFromText(description);
+  const std::string placeholder = [] {
+    std::string text = "1.11111e+09";
+    for (int i = 1; i < 16; ++i)
+      text += " 1.11111e+09";
+    return text;
+  }();
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ASSERT_LE(std::strlen(text), placeholder.size());
+    std::string bytes(built.begin(), built.end());
+    const size_t at = bytes.find(placeholder);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, placeholder.size(), text + std::string(placeholder.size() - std::strlen(text), ' '));
+    XgmModel model;
+    std::string out;
+    ASSERT_TRUE(modeltest::LoadBytes(model, std::vector<unsigned char>(bytes.begin(), bytes.end()), &out)) << out;
+    float expected[16];
+    const int found = byScanf(text, expected);
+    const vix::TMatrix4<float>& bind = model.RefSkel().RefBindMatrix(0);
+    for (int i = 0; i < 16; ++i) {
+      const float got = bind.GetElemYX(i / 4, i % 4);
+      uint32_t gotBits = 0, expectedBits = 0;
+      std::memcpy(&gotBits, &got, 4);
+      std::memcpy(&expectedBits, &expected[i], 4);
+      EXPECT_EQ(gotBits, expectedBits) << "number " << i << ": " << got << " against " << expected[i];
+    }
+    EXPECT_EQ(out.find("a matrix text is not 16 numbers") != std::string::npos, found != 16) << out;
+  }
+}
+
 TEST_F(ModelLoader, AFileWithoutModelDataFails) {
   vixtools::ChunkWriter writer;
   writer.SetType("xgm");
@@ -458,6 +572,20 @@ TEST_F(ModelLoaderDeathTest, DocumentedStopsOfTheReaderAndTheAccessors) {
         },
         c.expected);
   }
+}
+
+// The lines of the clusters read so far are out before a stop.
+TEST_F(ModelLoaderDeathTest, AClusterLineIsOutBeforeAStop) {
+  const auto bytes = modeltest::BuildFromText(
+      "material skin ModelTestMaterial\nmesh m\nsubmesh skin\ncluster EVTXSTREAMFMT_V12N6C2T4\njoints hip\n");
+  modeltest::EnsureLoaderTarget();
+  const std::string path = modeltest::WriteModelBytes(bytes);
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(
+      {
+        XgmModel model;
+        XgmModelLoader().LoadAsset(&model, vix::file::Path(path.c_str()));
+      },
+      "m vert mem2 size 0\n" + vixtest::AssertCondition("itfind != mdl->mSkeleton.mmJointNameMap.end()"));
 }
 
 TEST_F(ModelLoaderDeathTest, ClusterAndGroupAccessorsCheckTheirIndex) {

@@ -10,6 +10,11 @@
 // Formats with the C runtime into 1024 characters (cut at 1023) and writes the
 // text to standard output and to the debugger output. No newline is added.
 void vixprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same text, left in standard output's buffer: it goes out with the next
+// flush (any vixprintf, a stop or the program's end), in order with every
+// other line. For lines printed many times in a row, where a write per line
+// would cost more than the work it reports.
+void vixprintf_unflushed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 namespace vix {
 

@@ -12,16 +12,31 @@ char gSharedMessage[vix::kSharedMessageBufferSize];
 vix::StopHandler gStopHandler = vix::DefaultStopHandler;
 } // namespace
 
-void vixprintf(const char* format, ...) {
+namespace {
+
+void PrintToConsole(const char* format, va_list args) {
   char buffer[vix::kVixPrintfBufferSize];
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  buffer[sizeof(buffer) - 1] = 0;
+  std::fputs(buffer, stdout);
+  plat::OutputDebugText(buffer);
+}
+
+} // namespace
+
+void vixprintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  PrintToConsole(format, args);
   va_end(args);
-  buffer[sizeof(buffer) - 1] = 0;
-  std::printf("%s", buffer);
-  plat::OutputDebugText(buffer);
   std::fflush(stdout);
+}
+
+void vixprintf_unflushed(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  PrintToConsole(format, args);
+  va_end(args);
 }
 
 void VixAssertFunction(const char* format, ...) {

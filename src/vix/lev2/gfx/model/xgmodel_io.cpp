@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 namespace vix::lev2 {
 
@@ -73,26 +75,53 @@ float XgmReadFloat(ChunkInputStream& stream) {
 
 int XgmIndexAt(const unsigned char* src, int32_t i) { return src[2 * i] | (src[2 * i + 1] << 8); }
 
-// The largest of `count` little-endian 16-bit indices (0 for none): a loop
-// without an exit over whole 16-bit loads, which the compiler turns into
-// vector code.
+// Copies `count` 16-bit indices unchanged and answers the largest (0 for
+// none), in one pass: a loop without an exit over whole 16-bit loads and
+// stores, which the compiler turns into vector code.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("tree-vectorize")))
 #endif
-int XgmLargestIndex(const unsigned char* src, int32_t count) {
+int XgmCopyIndices(unsigned char* dst, const unsigned char* src, int32_t count) {
   if constexpr (std::endian::native != std::endian::little) {
     int largest = 0;
     for (int32_t i = 0; i < count; ++i)
       largest = std::max(largest, XgmIndexAt(src, i));
+    std::memcpy(dst, src, size_t(count) * 2);
     return largest;
   }
   uint16_t largest = 0;
   for (int32_t i = 0; i < count; ++i) {
     uint16_t index;
     std::memcpy(&index, src + 2 * i, 2);
+    std::memcpy(dst + 2 * i, &index, 2);
     largest = std::max(largest, index);
   }
   return largest;
+}
+
+// The blanks sscanf skips.
+bool XgmIsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// One "%g" number at `p` (the text ends at `end`) as sscanf reads it, or
+// false when there is none.
+// Plain decimal numbers ending at a blank or the text's end are read with
+// from_chars (the same correctly rounded value); any other form (a sign of
+// "+", hexadecimal, a number running into other characters, a value out of
+// range) goes to sscanf itself.
+bool XgmReadNumber(const char*& p, const char* end, float& value) {
+  const char* q = p;
+  while (XgmIsBlank(*q))
+    ++q;
+  const auto [next, ec] = std::from_chars(q, end, value);
+  if (ec == std::errc() && (next == end || XgmIsBlank(*next))) {
+    p = next;
+    return true;
+  }
+  int used = 0;
+  if (std::sscanf(p, "%g%n", &value, &used) != 1)
+    return false;
+  p += used;
+  return true;
 }
 
 // Reads `count` numbers from the text as the property text reader does:
@@ -104,15 +133,14 @@ int XgmReadNumbers(const char* text, float* v, int count) {
     v[i] = 0.0f;
   int found = 0;
   const char* p = text;
+  const char* end = text + std::strlen(text);
   while (found <= count) {
     float value = 0.0f;
-    int used = 0;
-    if (std::sscanf(p, "%g%n", &value, &used) != 1)
+    if (!XgmReadNumber(p, end, value))
       break;
     if (found < count)
       v[found] = value;
     ++found;
-    p += used;
   }
   return found;
 }
@@ -164,12 +192,17 @@ private:
   GfxTarget* mpTarget = nullptr;
   ChunkInputStream* mpModelData = nullptr;
   // Joint bindings already resolved, by the string offset that names the
-  // joint: clusters of one skeleton bind the same joints over and over.
+  // joint: clusters of one skeleton bind the same joints over and over,
+  // mostly in the same order, so the binding at each position of the last
+  // cluster is tried first.
   struct XgmBoundJoint {
+    bool resolved = false; // any offset a file holds may name a joint
+    int32_t offset = 0;
     PoolString name;
     int index = 0;
   };
   std::unordered_map<int32_t, XgmBoundJoint> mBoundJoints;
+  std::vector<XgmBoundJoint> mLastBindings;
 };
 
 void XgmFileReader::Print(const char* level, const char* format, va_list args) {
@@ -550,7 +583,7 @@ bool XgmFileReader::ReadCluster(XgmReader& reader, ChunkInputStream& header, Xgm
     return Fail("mesh <%s>: vertex size %d is not the %d bytes of %s", meshname, ivtxsize, vb->GetVtxSize(),
                 formatname);
   const int64_t ivtxbytes = int64_t(inumverts) * ivtxsize;
-  vixprintf("%s vert mem2 size %d\n", meshname, int(ivtxbytes));
+  vixprintf_unflushed("%s vert mem2 size %d\n", meshname, int(ivtxbytes));
   if (inumverts > 0) {
     const unsigned char* src = DataAt(ivtxoffset, ivtxbytes, "vertex data");
     if (src == nullptr)
@@ -582,17 +615,23 @@ bool XgmFileReader::ReadCluster(XgmReader& reader, ChunkInputStream& header, Xgm
   for (int32_t ijb = 0; ijb < inumjb; ++ijb) {
     XgmReadInt(header); // not used
     const int32_t inameoffset = XgmReadInt(header);
-    auto known = mBoundJoints.find(inameoffset);
-    if (known == mBoundJoints.end()) {
-      const PoolString jointname = AddPooledString(reader.GetString(inameoffset));
-      auto itfind = jointmap.find(jointname);
-      if (!(itfind != jointmap.end()))
-        VixAssertFunction("Assert At: [File %s] [Line %d] [Reason: Assertion %s failed]", __FILE__, __LINE__,
-                          "itfind != mdl->mSkeleton.mmJointNameMap.end()");
-      known = mBoundJoints.emplace(inameoffset, XgmBoundJoint{jointname, (*itfind).second}).first;
+    if (size_t(ijb) >= mLastBindings.size())
+      mLastBindings.resize(size_t(ijb) + 1);
+    XgmBoundJoint& last = mLastBindings[size_t(ijb)];
+    if (!last.resolved || last.offset != inameoffset) {
+      auto known = mBoundJoints.find(inameoffset);
+      if (known == mBoundJoints.end()) {
+        const PoolString jointname = AddPooledString(reader.GetString(inameoffset));
+        auto itfind = jointmap.find(jointname);
+        if (!(itfind != jointmap.end()))
+          VixAssertFunction("Assert At: [File %s] [Line %d] [Reason: Assertion %s failed]", __FILE__, __LINE__,
+                            "itfind != mdl->mSkeleton.mmJointNameMap.end()");
+        known = mBoundJoints.emplace(inameoffset, XgmBoundJoint{true, inameoffset, jointname, (*itfind).second}).first;
+      }
+      last = known->second;
     }
-    cluster.mJoints[size_t(ijb)] = known->second.name;
-    cluster.mJointSkelIndices[size_t(ijb)] = known->second.index;
+    cluster.mJoints[size_t(ijb)] = last.name;
+    cluster.mJointSkelIndices[size_t(ijb)] = last.index;
   }
   if (inumjb > 0)
     mModel.SetSkinned(true);
@@ -613,16 +652,18 @@ bool XgmFileReader::ReadPrimGroup(XgmReader& reader, ChunkInputStream& header, X
   const unsigned char* src = DataAt(ioffset, int64_t(inumindices) * 2, "index data");
   if (src == nullptr)
     return false;
-  if (XgmLargestIndex(src, inumindices) >= inumverts) {
+  // Checked while it is copied (the bytes are read once); a bad index
+  // empties the model, buffer and all.
+  auto* dst = static_cast<unsigned char*>(mpTarget->IdxBuf_Lock(*ib, 0, inumindices));
+  const int largest = XgmCopyIndices(dst, src, inumindices);
+  mpTarget->IdxBuf_UnLock(*ib);
+  if (largest >= inumverts) {
     int32_t i = 0;
     while (XgmIndexAt(src, i) < inumverts)
       ++i;
     return Fail("mesh <%s>: index %d of a group is %d, not below the cluster's %d vertices", meshname, i,
                 XgmIndexAt(src, i), inumverts);
   }
-  void* dst = mpTarget->IdxBuf_Lock(*ib, 0, inumindices);
-  std::memcpy(dst, src, size_t(inumindices) * 2);
-  mpTarget->IdxBuf_UnLock(*ib);
   return true;
 }
 
