@@ -83,6 +83,9 @@ endfunction()
 # libraries it needs) into a program that does not use it.
 function(vix_link_test_support target)
   target_link_libraries(${target} PRIVATE stdc++ vix_test_support)
+  if(VIX_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/testing/sanitizer/defaults.cpp)
+  endif()
 endfunction()
 
 function(vix_subsystem name)
