@@ -316,12 +316,6 @@ TEST_F(TexDxTest, ASavedTextureReadsBackEqual) {
 // run), so ending the level must give back the device's copies. A texture
 // loaded before the levels keeps its copy and its texels throughout.
 TEST_F(TexDxTest, EndingALevelReleasesTheDeviceCopiesOfItsTexturesAndKeepsTheProgramsOwn) {
-#if defined(VIX_SYSTEM_ALLOCATOR)
-  // In the sanitizer build the leak checker's own tracer faults at the
-  // program's exit after this test (while it scans the main thread's dynamic
-  // thread-local storage); the normal build runs it.
-  GTEST_SKIP() << "run in the normal build";
-#endif
   Write("textures/menu_backdrop.tga", MakeTga(2, 2, kQuarters, true));
   Write("textures/level_ground.tga", MakeTga(2, 2, std::vector<uint32_t>(4, kGreen), true));
   vix::asset::AssetClass* clazz = CTexture::GetClassStatic();
