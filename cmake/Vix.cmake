@@ -83,6 +83,12 @@ endfunction()
 # libraries it needs) into a program that does not use it.
 function(vix_link_test_support target)
   target_link_libraries(${target} PRIVATE stdc++ vix_test_support)
+  # In the sanitizer build each such program carries the test programs'
+  # sanitizer defaults (a function the sanitizer runtime looks up, so it is
+  # compiled into the program itself rather than taken from the library).
+  if(VIX_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/testing/sanitizer/defaults.cpp)
+  endif()
 endfunction()
 
 function(vix_subsystem name)

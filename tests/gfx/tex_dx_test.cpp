@@ -8,6 +8,8 @@
 #include "platform_gfx/d3dx9_fixtures.h"
 #include "testing/death.h"
 #include "testing/temp_folder.h"
+#include "vix/asset/Asset.h"
+#include "vix/asset/AssetClass.h"
 #include "vix/file/file_env.h"
 #include "vix/lev2/gfx/capturebuffer.h"
 #include "vix/lev2/gfx/dx/dxtexturepackage.h"
@@ -307,6 +309,44 @@ TEST_F(TexDxTest, ASavedTextureReadsBackEqual) {
       read.push_back(word);
     }
   EXPECT_EQ(read, texels);
+}
+
+// A level's textures are loaded in the level's asset level and drawn; when the
+// level ends its memory goes whole (the texture objects' destructors never
+// run), so ending the level must give back the device's copies. A texture
+// loaded before the levels keeps its copy and its texels throughout.
+TEST_F(TexDxTest, EndingALevelReleasesTheDeviceCopiesOfItsTexturesAndKeepsTheProgramsOwn) {
+  Write("textures/menu_backdrop.tga", MakeTga(2, 2, kQuarters, true));
+  Write("textures/level_ground.tga", MakeTga(2, 2, std::vector<uint32_t>(4, kGreen), true));
+  vix::asset::AssetClass* clazz = CTexture::GetClassStatic();
+  clazz->PushAssets(); // the program's own assets, below the levels'
+  CTexture* menu = vix::asset::LoadAsset<CTexture>(vix::PieceString("textures/menu_backdrop"));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(Quarters(menu), kQuarters);
+  pg::BaseTexture* menuCopy = menu->GetTexturePackage()->GetDeviceTexture();
+  ASSERT_NE(menuCopy, nullptr);
+  const uint32_t menuRefs = menuCopy->RefCount();
+  for (int level = 0; level < 4; ++level) {
+    SCOPED_TRACE(level);
+    clazz->PushAssets();
+    CTexture* ground = vix::asset::LoadAsset<CTexture>(vix::PieceString("textures/level_ground"));
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(Quarters(ground), std::vector<uint32_t>(4, kGreen));
+    pg::BaseTexture* copy = ground->GetTexturePackage()->GetDeviceTexture();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Quarters(menu), kQuarters); // the effect now holds the menu's copy
+    copy->AddRef();
+    clazz->PopAssets();
+    EXPECT_EQ(ground->GetTexturePackage(), nullptr);
+    EXPECT_EQ(copy->Release(), 0u) << "the device still holds the ended level's texture";
+    delete ground; // level memory would have gone whole; here the test owns it
+    EXPECT_EQ(menu->GetTexturePackage()->GetDeviceTexture(), menuCopy);
+    EXPECT_EQ(menuCopy->RefCount(), menuRefs);
+  }
+  EXPECT_EQ(Quarters(menu), kQuarters);
+  clazz->PopAssets();
+  EXPECT_EQ(menu->GetTexturePackage(), nullptr);
+  delete menu;
 }
 
 TEST_F(TexDxTest, TexCreateMakesAnEmptyTexture) {

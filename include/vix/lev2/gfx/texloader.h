@@ -18,7 +18,8 @@ public:
   // name wins); a missing file leaves the texture without device record.
   bool LoadAsset(asset::Asset* asset, const file::Path& path) override;
   // Checks the asset is a texture and, when it has a device record, that
-  // record; frees nothing.
+  // record, then drops the record: its file bytes and its device texture are
+  // released (the texture then binds as none until loaded again).
   void DestroyAsset(asset::Asset* asset) override;
 
 private:

@@ -37,11 +37,17 @@ bool TexLoader::LoadAsset(asset::Asset* asset, const file::Path& path) {
 }
 
 // A texture whose file was missing has no record: there is nothing to check.
+// The record goes with the load: its file bytes and the device's copy are
+// released here, since the texture object itself may live in memory that is
+// dropped whole (a level's) without its destructor running.
 void TexLoader::DestroyAsset(asset::Asset* asset) {
   CTexture* texture = rtti::downcast<CTexture*>(asset);
+  if (texture->GetTexturePackage() == nullptr)
+    return;
   GfxTarget* target = GfxEnv::GetRef()->GetLoaderTarget();
-  if (target != nullptr && texture->GetTexturePackage() != nullptr)
+  if (target != nullptr)
     target->TexCheckPackage(texture);
+  texture->SetTexturePackage(nullptr);
 }
 
 } // namespace vix::lev2
