@@ -1,8 +1,9 @@
 // Particle systems on entities: 1,000, 10,000 and 100,000 entities (the
 // benchmark's argument), each with a particle
 // controllable of one 40-particle system in steady emission (the pool stays
-// full, a few emissions dropping). A frame runs every controllable's update,
-// then every system's draw callback on the null target.
+// full, a few emissions dropping). A frame runs every controllable's update
+// through the scene's walk over a family's list (which fetches ahead), then
+// every system's draw callback on the null target.
 //
 // Baselines, in the same run: a plain loop doing the same emission, force
 // (two random bytes per particle), ageing and reaping on plain arrays, twice
@@ -23,6 +24,7 @@
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
+#include "pkg/ent/updatelist.h"
 #include "vix/file/file_env.h"
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/gfx/renderer/renderer.h"
@@ -120,14 +122,12 @@ struct World {
       entities.back()->GetDagNode().GetTransformNode().GetTransform()->SetMatrix(world);
       controllables.emplace_back(
           static_cast<ParticleControllableInst*>(data.CreateComponent(entities.back().get())));
+      list.push_back(controllables.back().get());
     }
     for (int frame = 0; frame < 120; ++frame)
       Update();
   }
-  void Update() {
-    for (auto& c : controllables)
-      c->DoUpdate(&scene);
-  }
+  void Update() { vix::ent::UpdateEach(&scene, list); }
   size_t ActiveParticles() const {
     size_t n = 0;
     for (const auto& c : controllables)
@@ -141,6 +141,7 @@ struct World {
   std::vector<std::unique_ptr<vix::ent::EntData>> descriptions;
   std::vector<std::unique_ptr<vix::ent::Entity>> entities;
   std::vector<std::unique_ptr<ParticleControllableInst>> controllables;
+  std::vector<vix::ent::ComponentInst*> list; // the family's list
 };
 
 // One world per size, made when first asked for and kept.

@@ -112,6 +112,28 @@ TEST_F(ScriptRuntimeTest, StatementsRunWhenTheirTimeIsReached) {
   EXPECT_TRUE(Frame(1.0f).empty());
 }
 
+// The fetch stages the family walk runs ahead of an update read what the
+// last update noted (records, timeline entries, due statements) and change
+// nothing: the same statements run in the same frames, through a stop and a
+// restart.
+TEST_F(ScriptRuntimeTest, FetchingAheadChangesNothing) {
+  Build({{"startup", "timed.qsc"}});
+  auto fetched = [&](float dt) {
+    for (int stage = 0; stage < vix::ent::ComponentInst::kFetchStages; ++stage)
+      Scripts()->FetchAhead(stage);
+    return Frame(dt);
+  };
+  EXPECT_TRUE(fetched(0.25f).empty());
+  Scripts()->StartScripts(P("startup"));
+  Frames frames;
+  for (int i = 0; i < 6; ++i)
+    frames.push_back(fetched(0.25f));
+  EXPECT_EQ(frames, (Frames{{"t0"}, {"t0.5"}, {}, {"t1"}, {}, {}}));
+  Scripts()->StartScript(Name("timed.qsc"));
+  EXPECT_EQ(fetched(0.1f), (std::vector<std::string>{"t0"}));
+  EXPECT_EQ(fetched(0.5f), (std::vector<std::string>{"t0.5"}));
+}
+
 TEST_F(ScriptRuntimeTest, MultiplexedScriptRunsOnItsSlotWithTheSummedSteps) {
   Build({{"startup", "timed.qsc"}});
   Scripts()->StartScript(Name("timed.qsc"));

@@ -8,6 +8,8 @@
 #include "vix/math/matrix4.h"
 #include "vix/object/Object.h"
 
+#include <cstdint>
+
 namespace vix::ent {
 
 class Entity;
@@ -65,6 +67,20 @@ public:
   // The per-frame entry: DoUpdate inside a checkpoint scope
   // "ComponentInst::Update".
   void Update(SceneInst* scene);
+
+  // Fetching ahead. A family walk asks each instance, some places before
+  // its update, to have the processor fetch what the update will read: stage
+  // 0 once the instance's first two cache lines have been asked for, then
+  // stages 1, 2 and 3, each a few places later, so that a stage may read
+  // what the stages before it fetched and only that (a chain of blocks, one
+  // link a stage). A fetch is a hint: it changes nothing, and a stale or
+  // freed address does no harm. An instance gets the call only for the
+  // stages it asked for with SetFetchStages.
+  static constexpr int kFetchStages = 4;
+  void FetchAhead(int stage) const {
+    if ((muFetchStages >> stage) & 1u)
+      DoFetchAhead(stage);
+  }
   // DoStart once until the next Stop.
   void Start(SceneInst* scene, const TMatrix4<float>& start);
   // DoStop only after a Start.
@@ -79,10 +95,16 @@ public:
 protected:
   ComponentInst() = default;
 
+  // The fetches of one stage; empty here.
+  virtual void DoFetchAhead(int stage) const;
+  // A kind with a DoFetchAhead names its stages once made: bit n for stage n.
+  void SetFetchStages(unsigned stages) { muFetchStages = uint8_t(stages); }
+
 private:
   const ComponentData* mpData = nullptr;
   Entity* mpEntity = nullptr;
   bool mbStarted = false;
+  uint8_t muFetchStages = 0;
 };
 
 // The one engine data class without an instance: a text-to-text map that an

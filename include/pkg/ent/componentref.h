@@ -28,6 +28,9 @@ public:
     }
     return mpFound;
   }
+  // The instance of the last look-up, without looking again (it may be gone
+  // since): for fetching ahead only.
+  const T* GetKept() const { return mpFound; }
 
 private:
   const Entity* mpEntity = nullptr;

@@ -125,6 +125,9 @@ public:
   // open by the compile.
   bool Execute();
 
+  // Asks the processor for the calls Execute runs; a hint.
+  void FetchAhead() const;
+
   void AllocateFunctions(int count);
   // Ends the literal arguments no call has taken (those of calls left open or
   // of a failed compile), before the frame-zone state they live in is popped.
@@ -184,6 +187,12 @@ public:
   void Goto(float t);
   void Wait(bool condition);
   float GetTime() const { return mfTime; }
+  // The timeline and the entry the next update looks at first (null when
+  // finished), for fetching them ahead of the update.
+  const ScriptTimeline* GetTimeline() const { return mpTimeline; }
+  const ScriptTimeline::value_type* GetCursorEntry() const {
+    return mpTimeline != nullptr && mCursor < mEnd ? &(*mpTimeline)[mCursor] : nullptr;
+  }
 
 private:
   // The entry at a position, checked against the timeline's range.

@@ -41,6 +41,7 @@ ComponentInst::ComponentInst(const ComponentData* data, Entity* entity)
 
 bool ComponentInst::DoNotify(SceneInst*) { return false; }
 void ComponentInst::DoUpdate(SceneInst*) {}
+void ComponentInst::DoFetchAhead(int) const {}
 void ComponentInst::DoStart(SceneInst*, const TMatrix4<float>&) {}
 void ComponentInst::DoStop(SceneInst*) {}
 

@@ -2,6 +2,7 @@
 
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
+#include "vix/kernel/prefetch.h"
 #include "vix/mem/memmanager.h"
 #include "vix/mem/vixmem.h"
 #include "vix/object/ObjectClass.h"
@@ -270,6 +271,12 @@ CompiledScript::~CompiledScript() {
   for (int i = miCapacity - 1; i >= miCapacity - miUsed; --i)
     reinterpret_cast<Function*>(mpFunctionBlock + size_t(i) * sizeof(Function))->~Function();
   ::operator delete[](mpFunctionBlock);
+}
+
+void CompiledScript::FetchAhead() const {
+  if (!mTopLevel.empty())
+    PrefetchBytes(&mTopLevel[0], mTopLevel.size() * sizeof(Function*), 2);
+  PrefetchBytes(mpFunctionBlock + size_t(miCapacity - miUsed) * sizeof(Function), size_t(miUsed) * sizeof(Function), 8);
 }
 
 void CompiledScript::AllocateFunctions(int count) {

@@ -61,6 +61,11 @@ public:
   const NavWalkState& GetWalkState() const { return mWalkState; }
   const NavMeshData* GetMesh() const { return mpMesh; }
 
+protected:
+  // Stage 0: the instance, its entity and its movable; stage 1: the
+  // entity's transform.
+  void DoFetchAhead(int stage) const override;
+
 private:
   // The "world" entity's mesh data, looked up while not yet found.
   const NavMeshData* FindMesh(vix::ent::SceneInst* scene);

@@ -62,6 +62,10 @@ public:
   const vix::chsm::Machine* GetMachine() const { return mpMachine; }
   vix::chsm::ComponentInstance* GetInstance() const { return mpInstance; }
 
+protected:
+  // Stage 0: the machine's instance; stage 1: its data block.
+  void DoFetchAhead(int stage) const override;
+
 private:
   vix::chsm::Machine* RootMachine() const;
   void DeactivateTree(const vix::chsm::Trigger* trigger);

@@ -182,8 +182,25 @@ public:
   int GetFrameCount() const { return miFrameCount; }
   bool IsPaused() const { return mbPaused; }
 
+protected:
+  // Stage 0: the instance itself; stage 1: its record table and walk, and
+  // the records, timelines and timeline entries the last update left first
+  // in line; stages 2 and 3: the statement of an entry due within the next
+  // frames and its calls.
+  void DoFetchAhead(int stage) const override;
+
 private:
+  // The records whose blocks are fetched ahead, and how soon (seconds of a
+  // record's time) an entry's statement must be due to be fetched.
+  static constexpr int kFetchRecords = 3;
+  static constexpr float kFetchDue = 0.05f;
+
   RunningScript* Find(vix::PoolString script);
+  // Notes the blocks the next update reads first.
+  void NoteFetches(const std::vector<RunningScript*>& walk);
+  // The statement of the noted entry when it is due soon, else null; reads
+  // the record and the entry.
+  const vix::script::CompiledScript* DueStatement(int record) const;
   std::vector<vix::PoolString> Group(vix::PoolString group) const;
   void ClearQueue();
   void HandleCollision(const vix::event::Event* event);
@@ -203,6 +220,12 @@ private:
   std::vector<RunningScript*> mWalk;
   bool mbPaused = false;
   int miFrameCount = 0;
+  // Kept by NoteFetches for DoFetchAhead. The records, and the timelines
+  // they own, live as long as the instance, so a noted entry stays readable
+  // (its statement may be due by then, or not).
+  const RunningScript* mFetchRecord[kFetchRecords] = {};
+  const vix::script::ScriptTimeline* mFetchTimeline[kFetchRecords] = {};
+  const vix::script::ScriptTimeline::value_type* mFetchEntry[kFetchRecords] = {};
 };
 
 } // namespace tolv::ent

@@ -29,6 +29,9 @@ class TolvParticleSystem : public vix::rtti::RTTI<TolvParticleSystem, vix::Objec
 public:
   virtual void Reset() {}
   virtual void Update(float) {}
+  // Asks the processor for the blocks the next Update reads beyond the
+  // system's first lines; a hint, empty here.
+  virtual void FetchAhead() const {}
 
   float GetTime() const { return mfTime; }
 
@@ -85,7 +88,16 @@ public:
 
   const vix::vector<TolvParticleSystem*>& GetSystems() const { return mSystems; }
 
+protected:
+  // Stage 0: the list of systems; stage 1: the systems' first lines; stage
+  // 2: each system's own blocks (TolvParticleSystem::FetchAhead).
+  void DoFetchAhead(int stage) const override;
+
 private:
+  // The systems fetched ahead.
+  static constexpr size_t kFetchSystems = 4;
+  static constexpr size_t kSystemHead = 256;
+
   [[maybe_unused]] const ParticleControllableData* mpData;
   bool mbEnabled;
   vix::vector<TolvParticleSystem*> mSystems;

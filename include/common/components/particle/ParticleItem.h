@@ -152,6 +152,8 @@ public:
 
   void Reset() override;
   void Update(float dt) override;
+  // The rest of the system and its pool's lists and particles.
+  void FetchAhead() const override;
   // One simulation step: emission (until the duration), forces and ageing,
   // reaping.
   void Step(float dt);

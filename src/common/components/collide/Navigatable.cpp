@@ -8,6 +8,7 @@
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
 #include "vix/kernel/debug.h"
+#include "vix/kernel/prefetch.h"
 #include "vix/reflect/ObjectFunctor.h"
 #include "vix/reflect/ObjectPropertyType.h"
 
@@ -54,6 +55,21 @@ void NavigatableInst::Describe() {
 NavigatableInst::NavigatableInst(const NavigatableData* data, vix::ent::Entity* entity)
     : RTTIType(data, entity), mpData(data), mbClampFace(data->mbDefaultClampFace), mController(kWorldName) {
   mWalkState.mbGrounded = false;
+  SetFetchStages(0b11u);
+}
+
+void NavigatableInst::DoFetchAhead(int stage) const {
+  const vix::ent::Entity* entity = GetEntity();
+  if (entity == nullptr)
+    return;
+  const vix::TransformNode& node = entity->GetDagNode().GetTransformNode();
+  if (stage == 0) {
+    vix::PrefetchObject(this);
+    vix::PrefetchObject(&node);
+    vix::PrefetchObject(mMovable.GetKept());
+  } else if (stage == 1) {
+    vix::PrefetchBytes(node.GetTransform(), 128);
+  }
 }
 
 const NavMeshData* NavigatableInst::FindMesh(vix::ent::SceneInst* scene) {

@@ -9,6 +9,7 @@
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
 #include "vix/kernel/debug.h"
+#include "vix/kernel/prefetch.h"
 #include "vix/object/Event.h"
 #include "vix/reflect/ObjectPropertyType.h"
 #include "vix/reflect/ObjectFunctor.h"
@@ -64,7 +65,9 @@ void ChsmControllableInst::Describe() {
 }
 
 ChsmControllableInst::ChsmControllableInst(const ChsmControllableData* data, vix::ent::Entity* entity)
-    : RTTIType(data, entity), mpData(data) {}
+    : RTTIType(data, entity), mpData(data) {
+  SetFetchStages(0b11u);
+}
 
 ChsmControllableInst::~ChsmControllableInst() {
   delete mpInstance;
@@ -106,6 +109,17 @@ void ChsmControllableInst::DoStart(vix::ent::SceneInst*, const vix::TMatrix4<flo
     return;
   DeactivateTree(mpMachine->GetFirstTrigger());
   mpMachine->Restart(mpInstance);
+}
+
+void ChsmControllableInst::DoFetchAhead(int stage) const {
+  if (mpInstance == nullptr)
+    return;
+  if (stage == 0) {
+    vix::PrefetchObject(mpInstance);
+  } else if (stage == 1) {
+    vix::DataBlock& block = mpInstance->GetData();
+    vix::PrefetchBytes(block.Data(), block.GetSize(), 4);
+  }
 }
 
 void ChsmControllableInst::DoUpdate(vix::ent::SceneInst*) { Advance(); }

@@ -17,6 +17,7 @@
 #include "vix/file/file_env.h"
 #include "vix/file/path.h"
 #include "vix/kernel/debug.h"
+#include "vix/kernel/prefetch.h"
 #include "vix/kernel/random.h"
 #include "vix/object/Event.h"
 #include "vix/reflect/ObjectFunctor.h"
@@ -115,6 +116,7 @@ void ScriptControllableInst::Describe() {
 
 ScriptControllableInst::ScriptControllableInst(const ScriptControllableData* data, vix::ent::Entity* entity)
     : RTTIType(data, entity), mpData(data), mGroups(vix::EKEYPOLICY_MULTILUT), mRecords(vix::EKEYPOLICY_LUT) {
+  SetFetchStages(0b1111u);
   if (data == nullptr)
     return;
   for (const auto& entry : data->GetScriptMap())
@@ -369,7 +371,48 @@ void ScriptControllableInst::Advance(float dt) {
     }
     mpCurrent = nullptr;
   }
+  NoteFetches(walk);
   mWalk.swap(walk);
+}
+
+void ScriptControllableInst::NoteFetches(const std::vector<RunningScript*>& walk) {
+  for (int i = 0; i < kFetchRecords; ++i) {
+    const RunningScript* record = size_t(i) < walk.size() ? walk[size_t(i)] : nullptr;
+    const auto* entry = record != nullptr ? record->mPlayer.GetCursorEntry() : nullptr;
+    mFetchRecord[i] = record;
+    mFetchTimeline[i] = entry != nullptr ? record->mPlayer.GetTimeline() : nullptr;
+    mFetchEntry[i] = entry;
+  }
+}
+
+void ScriptControllableInst::DoFetchAhead(int stage) const {
+  if (stage == 0) {
+    vix::PrefetchObject(this);
+  } else if (stage == 1) {
+    if (!mRecords.empty())
+      vix::PrefetchBytes(&*mRecords.begin(), mRecords.size() * sizeof(*mRecords.begin()), 4);
+    if (!mWalk.empty())
+      vix::PrefetchBytes(mWalk.data(), mWalk.size() * sizeof(RunningScript*), 4);
+    for (int i = 0; i < kFetchRecords; ++i) {
+      vix::PrefetchObject(mFetchRecord[i]);
+      vix::PrefetchObject(mFetchTimeline[i]);
+      vix::PrefetchObject(mFetchEntry[i]);
+    }
+  } else if (stage == 2) {
+    for (int i = 0; i < kFetchRecords; ++i)
+      vix::PrefetchObject(DueStatement(i));
+  } else if (stage == 3) {
+    for (int i = 0; i < kFetchRecords; ++i)
+      if (const vix::script::CompiledScript* statement = DueStatement(i))
+        statement->FetchAhead();
+  }
+}
+
+const vix::script::CompiledScript* ScriptControllableInst::DueStatement(int record) const {
+  const auto* entry = mFetchEntry[record];
+  if (entry == nullptr || entry->first > mFetchRecord[record]->mPlayer.GetTime() + kFetchDue)
+    return nullptr;
+  return entry->second;
 }
 
 void ScriptControllableInst::DoStop(vix::ent::SceneInst*) {

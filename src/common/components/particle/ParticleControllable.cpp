@@ -4,6 +4,7 @@
 #include "common/events/spawn_events.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
+#include "vix/kernel/prefetch.h"
 #include "vix/mem/memmanager.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
 #include "vix/reflect/ObjectFunctor.h"
@@ -119,6 +120,7 @@ void ParticleControllableInst::Describe() {
 ParticleControllableInst::ParticleControllableInst(const ParticleControllableData* data,
                                                    vix::ent::Entity* entity)
     : RTTIType(data, entity), mpData(data), mbEnabled(data->IsDefaultEnable()) {
+  SetFetchStages(0b111u);
   vix::MemoryTag tag("tolv::particles");
   for (const auto& item : data->GetSystems()) {
     if (item.second == nullptr)
@@ -139,6 +141,22 @@ void ParticleControllableInst::DoUpdate(vix::ent::SceneInst* scene) {
   const float dt = scene->mfDeltaTime;
   for (TolvParticleSystem* system : mSystems)
     system->Update(dt);
+}
+
+void ParticleControllableInst::DoFetchAhead(int stage) const {
+  if (!mbEnabled || mSystems.empty())
+    return;
+  const size_t count = mSystems.size() < kFetchSystems ? mSystems.size() : kFetchSystems;
+  if (stage == 0) {
+    vix::PrefetchBytes(&mSystems[0], count * sizeof(TolvParticleSystem*));
+  } else if (stage == 1) {
+    for (size_t i = 0; i < count; ++i)
+      vix::PrefetchBytes(mSystems[i], kSystemHead);
+  } else if (stage == 2) {
+    for (size_t i = 0; i < count; ++i)
+      if (const TolvParticleSystem* system = mSystems[i])
+        system->FetchAhead();
+  }
 }
 
 bool ParticleControllableInst::Notify(const vix::event::Event* event) {

@@ -5,6 +5,7 @@
 
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/entity.h"
+#include "vix/kernel/prefetch.h"
 #include "vix/kernel/random.h"
 #include "vix/lev2/gfx/gfxmaterial_solid.h"
 #include "vix/lev2/gfx/texture.h"
@@ -188,6 +189,17 @@ void TestSystem::Update(float dt) {
   if (mfTime >= start)
     Step(dt);
   mfTime += dt;
+}
+
+void TestSystem::FetchAhead() const {
+  auto fetch = [](const auto& list) {
+    if (!list.empty())
+      vix::PrefetchBytes(&list[0], list.size() * sizeof(list[0]), 64);
+  };
+  vix::PrefetchObject(this);
+  fetch(mPool.mActive);
+  fetch(mPool.mFree);
+  fetch(mPool.mStorage);
 }
 
 void TestSystem::Step(float dt) {
