@@ -1,8 +1,10 @@
 // The sample world played by keys for a few thousand frames, from the main
-// menu on. First the menus' ways a player takes, in order: a new game, world
-// 1 left by the exit chord, the level-end screen, the pause menu's items
+// menu on. First the menus' ways a player takes, in order: a new game whose
+// intro shows the skip notice to Return alone, world 1 left by the exit
+// chord, the level-end screen, the pause menu's items
 // (resume; exit refused, then taken), the quit dialog refused, the level
-// select of the played profile, the game continued, and the profile deleted
+// select of the played profile (left by the back key and by its Back item,
+// world 2 still shut, world 1 started again), the game continued, and the profile deleted
 // (refused once). Then random keys: new games, play, pause, the pause menu's
 // way back to the main menu, profiles made and deleted. A level's memory is dropped whole
 // when the level ends, so anything that outlives a level in its memory
@@ -165,15 +167,29 @@ bool ExitToTheMainMenu() {
   return StepUntil(OnMainMenu, 60);
 }
 
+// The main menu's level select key on the selected slot.
+bool ShowLevelSelect() {
+  Tap(SDL_SCANCODE_KP_PLUS);
+  return StepUntil([] { return IsTop("Level Select"); }, 30);
+}
+
 // The menus' ways, in order; the failed step is named in `failed`.
 bool TourTheMenus(const char*& failed) {
   failed = "a new game on the first slot starts 1_0";
   Tap(SDL_SCANCODE_RETURN);
   if (!StepUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 60))
     return false;
+  // Return alone only shows the notice that the intro cannot be skipped so.
+  failed = "Return alone shows the skip notice in the intro";
+  HUDManager& hud = HUDManager::GetRef();
+  for (int tries = 0; tries < 300 && !hud.mbShowSkipNotice; ++tries)
+    Tap(SDL_SCANCODE_RETURN);
+  if (!hud.mbShowSkipNotice || !hud.mbLetterbox)
+    return false;
+  for (int i = 0; i < 5; ++i)
+    Step();
   // The intro, skipped by the chord (1 and C held, then Return) once it may be.
   failed = "the chord skips the intro";
-  HUDManager& hud = HUDManager::GetRef();
   for (int tries = 0; tries < 600 && !(hud.mbShowHud && !hud.mbLetterbox); ++tries) {
     PushKey(SDL_SCANCODE_1, true);
     PushKey(SDL_SCANCODE_C, true);
@@ -237,10 +253,31 @@ bool TourTheMenus(const char*& failed) {
   Tap(SDL_SCANCODE_RETURN);
   if (!StepUntil(OnMainMenu, 30))
     return false;
-  failed = "the level select of the played slot starts world 1 again";
-  Tap(SDL_SCANCODE_KP_PLUS);
-  if (!StepUntil([] { return IsTop("Level Select"); }, 30))
+  failed = "the level select of the played slot, left by the back key (Ctrl)";
+  if (!ShowLevelSelect())
     return false;
+  Tap(SDL_SCANCODE_LCTRL);
+  if (!StepUntil(OnMainMenu, 30))
+    return false;
+  failed = "the level select of the played slot, left by its Back item";
+  if (!ShowLevelSelect())
+    return false;
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil(OnMainMenu, 30))
+    return false;
+  failed = "the level select of the played slot keeps world 2 shut until it is finished";
+  if (!ShowLevelSelect())
+    return false;
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);
+  for (int i = 0; i < 5; ++i)
+    Step();
+  if (!IsTop("Level Select") || !OnMenuLevel())
+    return false;
+  failed = "the level select of the played slot starts world 1 again";
+  Tap(SDL_SCANCODE_UP);
   Tap(SDL_SCANCODE_RETURN);
   if (!StepUntil([] { return InScene("data://levels/1/1/1_1.qsx"); }, 60))
     return false;
