@@ -2,7 +2,8 @@
 // menu on. First the menus' ways a player takes, in order: a new game whose
 // intro shows the skip notice to Return alone, world 1 left by the exit
 // chord, the level-end screen, the pause menu's items
-// (resume; exit refused, then taken), the quit dialog refused, the level
+// (resume; the pause on losing the window's focus; exit refused, then
+// taken), the quit dialog refused and the one on losing the focus, the level
 // select of the played profile (left by the back key and by its Back item,
 // world 2 still shut, world 1 started again), the game continued, and the profile deleted
 // (refused once). Then random keys: new games, play, pause, the pause menu's
@@ -224,6 +225,17 @@ bool TourTheMenus(const char*& failed) {
   Tap(SDL_SCANCODE_RETURN);
   if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
     return false;
+  failed = "losing the window's focus pauses play; back in focus, the pause menu's first item resumes it";
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  if (!StepUntil([] { return MenuManager::IsPaused() && IsTop("Pause"); }, 30))
+    return false;
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  for (int i = 0; i < 3; ++i)
+    Step();
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
+    return false;
   failed = "the pause menu's exit, refused, leaves the game paused";
   if (!AskToExit())
     return false;
@@ -249,6 +261,17 @@ bool TourTheMenus(const char*& failed) {
   Tap(SDL_SCANCODE_RETURN);
   if (!IsTop("MenuPause"))
     return false;
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil(OnMainMenu, 30))
+    return false;
+  failed = "losing the window's focus on the main menu asks whether to quit; back in focus, Resume stays";
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  if (!StepUntil([] { return IsTop("MenuPause"); }, 30))
+    return false;
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  for (int i = 0; i < 3; ++i)
+    Step();
   Tap(SDL_SCANCODE_DOWN);
   Tap(SDL_SCANCODE_RETURN);
   if (!StepUntil(OnMainMenu, 30))
