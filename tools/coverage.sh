@@ -10,7 +10,7 @@
 # src/game), the engine (src/vix and src/pkg) and the stand-ins
 # (src/platform). Headers under include/ are not counted. The gcovr summary
 # stays in build-coverage/coverage-<mode>.json. JOBS sets the parallel
-# compile jobs (default: the number of cores).
+# compile jobs and test programs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,8 +49,10 @@ fi
 
 # The counts of the build itself (the tools writing data/) are not play.
 find "$dir" -name '*.gcda' -delete
+# The play programs run on real time (the play-through's party can lose a
+# fight on a starved machine): no more of them at once than JOBS.
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-  ctest --test-dir "$dir" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout 900 \
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 1200 \
   "${select[@]}" || echo "some tests failed; the figures cover what ran" >&2
 
 summary=$dir/coverage-$mode.json

@@ -4,7 +4,7 @@
 // there (no stop) and print exactly one "ERROR: " line naming the file.
 // The player's own files go the same way: a damaged profiles file, a
 // settings folder that cannot be made, display configurations good and bad,
-// and the drawing switches on the command line; a message box the game
+// and the switches on the command line; a message box the game
 // opens on the way is closed by Return, as a player closes it.
 #include "testing/game_driver.h"
 #include "testing/temp_folder.h"
@@ -249,8 +249,8 @@ struct SettingsCase {
   // text; none when null.
   const char* mFile;
   const char* mText;
-  // Arguments after the first scene's (at most four; the rest null).
-  const char* mArguments[4];
+  // Arguments after the first scene's (at most six; the rest null).
+  const char* mArguments[6];
   // The one line printed of the case ("ERROR: " or "WARNING: ", and a part
   // of its text); none of either kind when the prefix is null.
   const char* mPrefix;
@@ -314,9 +314,9 @@ const SettingsCase kSettingsCases[] = {
      "GrixConfig.xml: the resolution \"200x100\" is smaller than 320x240; using 640x480", nullptr, 640, 480},
     {"DisplayConfigWithoutResolution", "GrixTheGame/GrixConfig.xml", "<grix_settings><resolution/>", {},
      "WARNING: ", "holds no <resolution> in <grix_settings>", nullptr, 640, 480},
-    // The navigation mesh and collision drawn over play.
-    {"DrawingSwitches", nullptr, nullptr, {"-draw_navmesh", "1", "-draw_collision", "1"}, nullptr, nullptr, nullptr,
-     640, 480},
+    // The navigation mesh and collision drawn over play, the followers held.
+    {"Switches", nullptr, nullptr, {"-draw_navmesh", "1", "-draw_collision", "1", "-never_follow", "1"}, nullptr,
+     nullptr, nullptr, 640, 480},
 };
 
 INSTANTIATE_TEST_SUITE_P(OneEach, PlayersFiles, ::testing::ValuesIn(kSettingsCases),
