@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+// The coverage build's counters: the child ends without the exit handlers
+// that would write them, so it writes them itself (absent elsewhere).
+extern "C" void __gcov_dump() __attribute__((weak));
+
 namespace {
 
 WinApptor<TolvApptor>* gpDriver = nullptr;
@@ -102,6 +106,8 @@ bool CloseMessageBox(const char* where) {
   std::printf("\nthe window is %dx%d\n", window->Width(), window->Height());
   std::printf("\nthe walk ended in <%s>\n", ScenePath());
   std::fflush(stdout);
+  if (__gcov_dump != nullptr)
+    __gcov_dump();
   std::_Exit(status);
 }
 
