@@ -5,6 +5,8 @@
 #                              tests labelled "play": the end-to-end test, the
 #                              soak and every other game-on-data program)
 #   tools/coverage.sh suite    the whole test suite
+# Every program links the counters' writer, __gcov_dump, so that a test's
+# child process that ends without exit handlers can write its counters.
 # Prints the share of lines run for each folder under src/ (each file counted
 # in the folder that holds it), then the totals of the game (src/common and
 # src/game), the engine (src/vix and src/pkg) and the stand-ins
@@ -35,7 +37,7 @@ dir=build-coverage
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIX_BENCH=OFF \
   -DCMAKE_C_FLAGS=--coverage -DCMAKE_CXX_FLAGS=--coverage \
-  -DCMAKE_EXE_LINKER_FLAGS=--coverage
+  -DCMAKE_EXE_LINKER_FLAGS="--coverage -Wl,-u,__gcov_dump"
 if [ "$mode" = play ]; then
   # Only the play programs (and what they need: the libraries, the tools that
   # write data/): one target per program, named by its tests ("<program>:<shard>").

@@ -26,8 +26,9 @@
 #include <string>
 #include <vector>
 
-// The coverage build's counters: the child ends without the exit handlers
-// that would write them, so it writes them itself (absent elsewhere).
+// The coverage build's counters (tools/coverage.sh links the writer in;
+// absent elsewhere): the child ends without the exit handlers that would
+// write them, so it writes them itself.
 extern "C" void __gcov_dump() __attribute__((weak));
 
 namespace {
