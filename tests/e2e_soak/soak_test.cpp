@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -120,6 +121,28 @@ void Tap(SDL_Scancode key) {
   Step();
 }
 
+// The keys tapped in turn.
+void Taps(std::initializer_list<SDL_Scancode> keys) {
+  for (SDL_Scancode key : keys)
+    Tap(key);
+}
+
+void Steps(int count) {
+  for (int i = 0; i < count; ++i)
+    Step();
+}
+
+// The window's focus lost until `paused` holds, then given back.
+template <typename Predicate> bool LoseTheFocusUntil(Predicate paused) {
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  if (!StepUntil(paused, 30))
+    return false;
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Steps(3);
+  return true;
+}
+
 void ExitChord() {
   for (SDL_Scancode key : {SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3})
     PushKey(key, true);
@@ -187,8 +210,7 @@ bool TourTheMenus(const char*& failed) {
     Tap(SDL_SCANCODE_RETURN);
   if (!hud.mbShowSkipNotice || !hud.mbLetterbox)
     return false;
-  for (int i = 0; i < 5; ++i)
-    Step();
+  Steps(5);
   // The intro, skipped by the chord (1 and C held, then Return) once it may be.
   failed = "the chord skips the intro";
   for (int tries = 0; tries < 600 && !(hud.mbShowHud && !hud.mbLetterbox); ++tries) {
@@ -226,25 +248,18 @@ bool TourTheMenus(const char*& failed) {
   if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
     return false;
   failed = "losing the window's focus pauses play; back in focus, the pause menu's first item resumes it";
-  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-  if (!StepUntil([] { return MenuManager::IsPaused() && IsTop("Pause"); }, 30))
+  if (!LoseTheFocusUntil([] { return MenuManager::IsPaused() && IsTop("Pause"); }))
     return false;
-  gametest::PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
-  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-  for (int i = 0; i < 3; ++i)
-    Step();
   Tap(SDL_SCANCODE_RETURN);
   if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
     return false;
   failed = "the pause menu's exit, refused, leaves the game paused";
   if (!AskToExit())
     return false;
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
   if (!IsTop("Pause") || !InScene("data://levels/2/1/2_1.qsx"))
     return false;
-  Tap(SDL_SCANCODE_UP);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_UP, SDL_SCANCODE_RETURN});
   if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
     return false;
   failed = "the pause menu's exit, taken, leads to the main menu";
@@ -257,23 +272,16 @@ bool TourTheMenus(const char*& failed) {
   Tap(SDL_SCANCODE_RETURN);
   if (!IsTop("Quit Confirm"))
     return false;
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
   if (!IsTop("MenuPause"))
     return false;
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
   if (!StepUntil(OnMainMenu, 30))
     return false;
   failed = "losing the window's focus on the main menu asks whether to quit; back in focus, Resume stays";
-  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-  if (!StepUntil([] { return IsTop("MenuPause"); }, 30))
+  if (!LoseTheFocusUntil([] { return IsTop("MenuPause"); }))
     return false;
-  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-  for (int i = 0; i < 3; ++i)
-    Step();
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
   if (!StepUntil(OnMainMenu, 30))
     return false;
   failed = "the level select of the played slot, left by the back key (Ctrl)";
@@ -285,23 +293,18 @@ bool TourTheMenus(const char*& failed) {
   failed = "the level select of the played slot, left by its Back item";
   if (!ShowLevelSelect())
     return false;
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
   if (!StepUntil(OnMainMenu, 30))
     return false;
   failed = "the level select of the played slot keeps world 2 shut until it is finished";
   if (!ShowLevelSelect())
     return false;
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
-  for (int i = 0; i < 5; ++i)
-    Step();
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+  Steps(5);
   if (!IsTop("Level Select") || !OnMenuLevel())
     return false;
   failed = "the level select of the played slot starts world 1 again";
-  Tap(SDL_SCANCODE_UP);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_UP, SDL_SCANCODE_RETURN});
   if (!StepUntil([] { return InScene("data://levels/1/1/1_1.qsx"); }, 60))
     return false;
   if (!ExitToTheMainMenu())
