@@ -155,9 +155,13 @@ vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
 # A whole play-through in one test: minutes of real time, more in the
 # sanitizer build, where the suite's default limit is too short.
 vix_gtest_properties(e2e_playthrough_tests TIMEOUT 1200)
-# The soak's menu tour and walk: several minutes in the sanitizer build.
-vix_gtest_properties(e2e_soak_tests TIMEOUT 900)
+# The soak's menu tour and walk: several minutes in the sanitizer build (13
+# under a load of 36 on eight cores).
+vix_gtest_properties(e2e_soak_tests TIMEOUT 1200)
 vix_gtest_properties(handover_tests TIMEOUT 900)
+# Seventeen games started in child processes, four or five a shard: near a
+# minute each in the sanitizer build on a loaded machine.
+vix_gtest_properties(e2e_failures_tests TIMEOUT 900)
 # Every level started and drawn again per character: two minutes in the
 # sanitizer build on eight cores.
 vix_gtest_properties(look_tests TIMEOUT 900)

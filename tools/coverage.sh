@@ -5,12 +5,14 @@
 #                              tests labelled "play": the end-to-end test, the
 #                              soak and every other game-on-data program)
 #   tools/coverage.sh suite    the whole test suite
+# Every program links the counters' writer, __gcov_dump, so that a test's
+# child process that ends without exit handlers can write its counters.
 # Prints the share of lines run for each folder under src/ (each file counted
 # in the folder that holds it), then the totals of the game (src/common and
 # src/game), the engine (src/vix and src/pkg) and the stand-ins
 # (src/platform). Headers under include/ are not counted. The gcovr summary
 # stays in build-coverage/coverage-<mode>.json. JOBS sets the parallel
-# compile jobs (default: the number of cores).
+# compile jobs and test programs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,7 +37,7 @@ dir=build-coverage
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIX_BENCH=OFF \
   -DCMAKE_C_FLAGS=--coverage -DCMAKE_CXX_FLAGS=--coverage \
-  -DCMAKE_EXE_LINKER_FLAGS=--coverage
+  -DCMAKE_EXE_LINKER_FLAGS="--coverage -Wl,-u,__gcov_dump"
 if [ "$mode" = play ]; then
   # Only the play programs (and what they need: the libraries, the tools that
   # write data/): one target per program, named by its tests ("<program>:<shard>").
@@ -49,8 +51,10 @@ fi
 
 # The counts of the build itself (the tools writing data/) are not play.
 find "$dir" -name '*.gcda' -delete
+# The play programs run on real time (the play-through's party can lose a
+# fight on a starved machine): no more of them at once than JOBS.
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-  ctest --test-dir "$dir" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout 900 \
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 1200 \
   "${select[@]}" || echo "some tests failed; the figures cover what ran" >&2
 
 summary=$dir/coverage-$mode.json

@@ -2,9 +2,14 @@
 // of a copy of data/ is removed or damaged, and the game runs headless in a
 // child process from the menu into the first level. The child must get
 // there (no stop) and print exactly one "ERROR: " line naming the file.
+// The player's own files go the same way: a damaged profiles file, a
+// settings folder that cannot be made, display configurations good and bad,
+// and the switches on the command line; a message box the game
+// opens on the way is closed by Return, as a player closes it.
 #include "testing/game_driver.h"
 #include "testing/temp_folder.h"
 
+#include "common/menu/menudialog.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
 
@@ -20,6 +25,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The coverage build's counters (tools/coverage.sh links the writer in;
+// absent elsewhere): the child ends without the exit handlers that would
+// write them, so it writes them itself.
+extern "C" void __gcov_dump() __attribute__((weak));
 
 namespace {
 
@@ -38,10 +48,31 @@ bool OnMainMenu() {
          std::strcmp(top->mName.c_str(), "Main") == 0;
 }
 
+bool MessageBoxOpen() {
+  const MenuDialog* dialog = MenuManager::GetDialog();
+  return dialog != nullptr && dialog->IsOpen();
+}
+
+// A message box the game shows, closed by Return; noted for the parent as
+// "a message box on <where>, closed" (or "not closed"). False when it stays.
+bool CloseMessageBox(const char* where) {
+  if (!MessageBoxOpen())
+    return true;
+  // Drawn for a few frames first, as a player sees it.
+  for (int frame = 0; frame < 5; ++frame)
+    gametest::Frame();
+  gametest::TapKey(SDL_SCANCODE_RETURN);
+  const bool closed = gametest::FramesUntil([] { return !MessageBoxOpen(); }, 10);
+  std::printf("\na message box on %s, %s\n", where, closed ? "closed" : "not closed");
+  return closed;
+}
+
 // The child's walk: the game started in the data copy (the menu level named,
-// so the legal screens are skipped), a new game on the first slot, and a
-// while in the first level. Its answer is its exit status.
-[[noreturn]] void PlayInChild(const std::string& data, const std::string& config, const std::string& output) {
+// so the legal screens are skipped, and the case's own arguments after it),
+// a new game on the first slot, and a while in the first level. Its answer
+// is its exit status.
+[[noreturn]] void PlayInChild(const std::string& data, const std::string& config, const std::string& output,
+                              const std::vector<const char*>& arguments) {
   std::FILE* out = std::freopen(output.c_str(), "w", stdout);
   if (out == nullptr || ::dup2(::fileno(stdout), STDERR_FILENO) < 0)
     std::_Exit(10);
@@ -49,23 +80,35 @@ bool OnMainMenu() {
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   if (::chdir(data.c_str()) != 0)
     std::_Exit(11);
-  static char arg0[] = "grix";
-  static char arg1[] = "-scene";
-  static char arg2[] = "levels/menu/menu.qsx";
-  static char* argv[] = {arg0, arg1, arg2, nullptr};
-  gpDriver = tolv::StartGame(3, argv);
+  std::vector<char*> argv;
+  for (const char* argument : {"grix", "-scene", "levels/menu/menu.qsx"})
+    argv.push_back(const_cast<char*>(argument));
+  for (const char* argument : arguments)
+    argv.push_back(const_cast<char*>(argument));
+  const int argc = int(argv.size());
+  argv.push_back(nullptr);
+  gpDriver = tolv::StartGame(argc, argv.data());
   int status = 0;
   if (!gametest::FramesUntil(OnMainMenu, 100)) {
     status = 12;
+  } else if (!CloseMessageBox("the main menu")) {
+    status = 14;
   } else {
     gametest::TapKey(SDL_SCANCODE_RETURN);
     if (!gametest::FramesUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 100))
       status = 13;
-    for (int frame = 0; frame < 60 && status == 0; ++frame)
+    for (int frame = 0; frame < 60 && status == 0; ++frame) {
       gametest::Frame();
+      if (!CloseMessageBox("the first level"))
+        status = 15;
+    }
   }
+  const plat::Window* window = gpDriver->GetWindowHandle();
+  std::printf("\nthe window is %dx%d\n", window->Width(), window->Height());
   std::printf("\nthe walk ended in <%s>\n", ScenePath());
   std::fflush(stdout);
+  if (__gcov_dump != nullptr)
+    __gcov_dump();
   std::_Exit(status);
 }
 
@@ -74,13 +117,16 @@ struct Played {
   std::string mPrinted;
 };
 
-Played Play(const std::string& data) {
-  vixtest::TempFolder config;
-  const std::string output = config.Path() + "/printed.txt";
+// The game played in a child on the data folder, with the settings folder
+// `config` (a fresh one when empty) and the arguments after the scene's.
+Played Play(const std::string& data, const std::string& config = "", const std::vector<const char*>& arguments = {}) {
+  vixtest::TempFolder scratch;
+  const std::string settings = config.empty() ? scratch.Path() : config;
+  const std::string output = scratch.Path() + "/printed.txt";
   std::fflush(stdout);
   const pid_t child = ::fork();
   if (child == 0)
-    PlayInChild(data, config.Path(), output);
+    PlayInChild(data, settings, output, arguments);
   Played played;
   int status = 0;
   if (child > 0 && ::waitpid(child, &status, 0) == child)
@@ -92,14 +138,28 @@ Played Play(const std::string& data) {
   return played;
 }
 
-// The lines that start with "ERROR: ".
-std::vector<std::string> ErrorLines(const std::string& printed) {
+// The lines that start with the prefix.
+std::vector<std::string> LinesStartingWith(const std::string& printed, const char* prefix) {
   std::vector<std::string> lines;
   std::istringstream in(printed);
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("ERROR: ", 0) == 0)
+    if (line.rfind(prefix, 0) == 0)
       lines.push_back(line);
   return lines;
+}
+
+std::vector<std::string> ErrorLines(const std::string& printed) { return LinesStartingWith(printed, "ERROR: "); }
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines)
+    joined += line + "\n";
+  return joined;
+}
+
+// The end of what the child printed, for a failure's message.
+std::string Tail(const std::string& printed) {
+  return printed.substr(printed.size() > 4000 ? printed.size() - 4000 : 0);
 }
 
 // The lines that hold the text.
@@ -160,13 +220,10 @@ TEST_P(MissingFiles, PrintOneErrorLineAndPlayGoesOn) {
   else
     data.Truncate(c.mFile, size_t(c.mKeep));
   const Played played = Play(data.Path());
-  EXPECT_EQ(played.mStatus, 0) << played.mPrinted.substr(played.mPrinted.size() > 4000 ? played.mPrinted.size() - 4000 : 0);
+  EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
   const std::vector<std::string> errors = ErrorLines(played.mPrinted);
-  std::string listed;
-  for (const std::string& line : errors)
-    listed += line + "\n";
   const std::string name = std::filesystem::path(c.mFile).stem().string();
-  ASSERT_EQ(errors.size(), 1u) << listed << "lines naming the file:\n" << LinesNaming(played.mPrinted, name);
+  ASSERT_EQ(errors.size(), 1u) << Joined(errors) << "lines naming the file:\n" << LinesNaming(played.mPrinted, name);
   EXPECT_NE(errors[0].find(name), std::string::npos) << errors[0];
   EXPECT_NE(errors[0].find(c.mAskedBy), std::string::npos) << errors[0];
   // The memory manager's complaints about blocks freed in the wrong context.
@@ -189,6 +246,88 @@ const FailureCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(OneFileEach, MissingFiles, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.mLabel; });
+
+// The player's own files in the game's settings folder, and the command
+// line: what the game prints of them, the message box it shows, the window
+// it opens.
+struct SettingsCase {
+  const char* mLabel;
+  // A file written under the settings folder (XDG_CONFIG_HOME), with its
+  // text; none when null.
+  const char* mFile;
+  const char* mText;
+  // Arguments after the first scene's (at most six; the rest null).
+  const char* mArguments[6];
+  // The one line printed of the case ("ERROR: " or "WARNING: ", and a part
+  // of its text); none of either kind when the prefix is null.
+  const char* mPrefix;
+  const char* mNaming;
+  // Where a message box shows ("the main menu", "the first level"); none
+  // when null.
+  const char* mMessageBox;
+  int mWidth, mHeight;
+};
+
+class PlayersFiles : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(PlayersFiles, AreToldOfAndPlayGoesOn) {
+  const SettingsCase& c = GetParam();
+  vixtest::TempFolder config;
+  if (c.mFile != nullptr) {
+    const std::filesystem::path file = std::filesystem::path(config.Path()) / c.mFile;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << c.mText;
+  }
+  std::vector<const char*> arguments;
+  for (const char* argument : c.mArguments)
+    if (argument != nullptr)
+      arguments.push_back(argument);
+  const Played played = Play(VIX_SAMPLE_DATA, config.Path(), arguments);
+  EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
+
+  const std::vector<std::string> errors = ErrorLines(played.mPrinted);
+  const std::vector<std::string> warnings = LinesStartingWith(played.mPrinted, "WARNING: ");
+  const bool error = c.mPrefix != nullptr && std::strcmp(c.mPrefix, "ERROR: ") == 0;
+  const bool warning = c.mPrefix != nullptr && !error;
+  ASSERT_EQ(errors.size(), error ? 1u : 0u) << Joined(errors);
+  ASSERT_EQ(warnings.size(), warning ? 1u : 0u) << Joined(warnings);
+  if (c.mPrefix != nullptr) {
+    const std::string& line = error ? errors[0] : warnings[0];
+    EXPECT_NE(line.find(c.mNaming), std::string::npos) << line;
+  }
+  const std::vector<std::string> boxes = LinesStartingWith(played.mPrinted, "a message box on ");
+  if (c.mMessageBox == nullptr)
+    EXPECT_EQ(Joined(boxes), "");
+  else
+    EXPECT_EQ(Joined(boxes), std::string("a message box on ") + c.mMessageBox + ", closed\n");
+  char window[64];
+  std::snprintf(window, sizeof window, "the window is %dx%d\n", c.mWidth, c.mHeight);
+  EXPECT_NE(played.mPrinted.find(window), std::string::npos) << LinesNaming(played.mPrinted, "the window is");
+  EXPECT_EQ(LinesNaming(played.mPrinted, "Can't deallocate") + LinesNaming(played.mPrinted, "(LEAK?)"), "");
+}
+
+const SettingsCase kSettingsCases[] = {
+    // Slots start empty, and the player is told so on the main menu; the
+    // damaged file is kept aside.
+    {"DamagedProfiles", "GrixTheGame/profiles.qsx", "these are not the profiles", {}, "ERROR: ",
+     "profiles.qsx\" is damaged and its backup", "the main menu", 640, 480},
+    // A file where the settings folder should be: the new game's save fails,
+    // and the player is told so in the level.
+    {"SettingsFolderIsAFile", "GrixTheGame", "", {}, "ERROR: ", "could not be made", "the first level", 640, 480},
+    {"DisplaySize", "GrixTheGame/GrixConfig.xml", "<grix_settings><resolution>800x600</resolution></grix_settings>",
+     {}, nullptr, nullptr, nullptr, 800, 600},
+    {"DisplaySizeTooSmall", "GrixTheGame/GrixConfig.xml",
+     "<grix_settings><resolution>200x100</resolution></grix_settings>", {}, "WARNING: ",
+     "GrixConfig.xml: the resolution \"200x100\" is smaller than 320x240; using 640x480", nullptr, 640, 480},
+    {"DisplayConfigWithoutResolution", "GrixTheGame/GrixConfig.xml", "<grix_settings><resolution/>", {},
+     "WARNING: ", "holds no <resolution> in <grix_settings>", nullptr, 640, 480},
+    // The navigation mesh and collision drawn over play, the followers held.
+    {"Switches", nullptr, nullptr, {"-draw_navmesh", "1", "-draw_collision", "1", "-never_follow", "1"}, nullptr,
+     nullptr, nullptr, 640, 480},
+};
+
+INSTANTIATE_TEST_SUITE_P(OneEach, PlayersFiles, ::testing::ValuesIn(kSettingsCases),
+                         [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.mLabel; });
 
 } // namespace
 

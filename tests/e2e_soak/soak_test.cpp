@@ -1,8 +1,11 @@
 // The sample world played by keys for a few thousand frames, from the main
-// menu on. First the menus' ways a player takes, in order: a new game, world
-// 1 left by the exit chord, the level-end screen, the pause menu's items
-// (resume; exit refused, then taken), the quit dialog refused, the level
-// select of the played profile, the game continued, and the profile deleted
+// menu on. First the menus' ways a player takes, in order: a new game whose
+// intro shows the skip notice to Return alone, world 1 left by the exit
+// chord, the level-end screen, the pause menu's items
+// (resume; the pause on losing the window's focus; exit refused, then
+// taken), the quit dialog refused and the one on losing the focus, the level
+// select of the played profile (left by the back key and by its Back item,
+// world 2 still shut, world 1 started again), the game continued, and the profile deleted
 // (refused once). Then random keys: new games, play, pause, the pause menu's
 // way back to the main menu, profiles made and deleted. A level's memory is dropped whole
 // when the level ends, so anything that outlives a level in its memory
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -117,6 +121,28 @@ void Tap(SDL_Scancode key) {
   Step();
 }
 
+// The keys tapped in turn.
+void Taps(std::initializer_list<SDL_Scancode> keys) {
+  for (SDL_Scancode key : keys)
+    Tap(key);
+}
+
+void Steps(int count) {
+  for (int i = 0; i < count; ++i)
+    Step();
+}
+
+// The window's focus lost until `paused` holds, then given back.
+template <typename Predicate> bool LoseTheFocusUntil(Predicate paused) {
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  if (!StepUntil(paused, 30))
+    return false;
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Steps(3);
+  return true;
+}
+
 void ExitChord() {
   for (SDL_Scancode key : {SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3})
     PushKey(key, true);
@@ -165,15 +191,28 @@ bool ExitToTheMainMenu() {
   return StepUntil(OnMainMenu, 60);
 }
 
+// The main menu's level select key on the selected slot.
+bool ShowLevelSelect() {
+  Tap(SDL_SCANCODE_KP_PLUS);
+  return StepUntil([] { return IsTop("Level Select"); }, 30);
+}
+
 // The menus' ways, in order; the failed step is named in `failed`.
 bool TourTheMenus(const char*& failed) {
   failed = "a new game on the first slot starts 1_0";
   Tap(SDL_SCANCODE_RETURN);
   if (!StepUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 60))
     return false;
+  // Return alone only shows the notice that the intro cannot be skipped so.
+  failed = "Return alone shows the skip notice in the intro";
+  HUDManager& hud = HUDManager::GetRef();
+  for (int tries = 0; tries < 300 && !hud.mbShowSkipNotice; ++tries)
+    Tap(SDL_SCANCODE_RETURN);
+  if (!hud.mbShowSkipNotice || !hud.mbLetterbox)
+    return false;
+  Steps(5);
   // The intro, skipped by the chord (1 and C held, then Return) once it may be.
   failed = "the chord skips the intro";
-  HUDManager& hud = HUDManager::GetRef();
   for (int tries = 0; tries < 600 && !(hud.mbShowHud && !hud.mbLetterbox); ++tries) {
     PushKey(SDL_SCANCODE_1, true);
     PushKey(SDL_SCANCODE_C, true);
@@ -208,15 +247,19 @@ bool TourTheMenus(const char*& failed) {
   Tap(SDL_SCANCODE_RETURN);
   if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
     return false;
+  failed = "losing the window's focus pauses play; back in focus, the pause menu's first item resumes it";
+  if (!LoseTheFocusUntil([] { return MenuManager::IsPaused() && IsTop("Pause"); }))
+    return false;
+  Tap(SDL_SCANCODE_RETURN);
+  if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
+    return false;
   failed = "the pause menu's exit, refused, leaves the game paused";
   if (!AskToExit())
     return false;
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
   if (!IsTop("Pause") || !InScene("data://levels/2/1/2_1.qsx"))
     return false;
-  Tap(SDL_SCANCODE_UP);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_UP, SDL_SCANCODE_RETURN});
   if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
     return false;
   failed = "the pause menu's exit, taken, leads to the main menu";
@@ -229,19 +272,39 @@ bool TourTheMenus(const char*& failed) {
   Tap(SDL_SCANCODE_RETURN);
   if (!IsTop("Quit Confirm"))
     return false;
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
   if (!IsTop("MenuPause"))
     return false;
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
   if (!StepUntil(OnMainMenu, 30))
     return false;
-  failed = "the level select of the played slot starts world 1 again";
-  Tap(SDL_SCANCODE_KP_PLUS);
-  if (!StepUntil([] { return IsTop("Level Select"); }, 30))
+  failed = "losing the window's focus on the main menu asks whether to quit; back in focus, Resume stays";
+  if (!LoseTheFocusUntil([] { return IsTop("MenuPause"); }))
     return false;
-  Tap(SDL_SCANCODE_RETURN);
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+  if (!StepUntil(OnMainMenu, 30))
+    return false;
+  failed = "the level select of the played slot, left by the back key (Ctrl)";
+  if (!ShowLevelSelect())
+    return false;
+  Tap(SDL_SCANCODE_LCTRL);
+  if (!StepUntil(OnMainMenu, 30))
+    return false;
+  failed = "the level select of the played slot, left by its Back item";
+  if (!ShowLevelSelect())
+    return false;
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+  if (!StepUntil(OnMainMenu, 30))
+    return false;
+  failed = "the level select of the played slot keeps world 2 shut until it is finished";
+  if (!ShowLevelSelect())
+    return false;
+  Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
+  Steps(5);
+  if (!IsTop("Level Select") || !OnMenuLevel())
+    return false;
+  failed = "the level select of the played slot starts world 1 again";
+  Taps({SDL_SCANCODE_UP, SDL_SCANCODE_RETURN});
   if (!StepUntil([] { return InScene("data://levels/1/1/1_1.qsx"); }, 60))
     return false;
   if (!ExitToTheMainMenu())
