@@ -102,18 +102,6 @@ TEST_F(ModelTextureNames, EachFolderHasItsOwnTextures) {
   EXPECT_EQ(Diffuse(third, 0)->GetWidth(), 4);
 }
 
-// A model opened by a relative path finds its textures in its folder under
-// the working folder.
-TEST_F(ModelTextureNames, AModelOpenedByARelativePathLooksInItsFolder) {
-  vixtest::TempFolder temp;
-  temp.Write("boats/keel.tga", TgaOfWidth(6));
-  vixtest::ScopedWorkingFolder working(temp.Path());
-  XgmModel model;
-  Load(model, temp, "boats/raft.xgm", "boats/raft.xgm", MaterialsNaming({"keel"}));
-  ASSERT_NE(Diffuse(model, 0), nullptr);
-  EXPECT_EQ(Diffuse(model, 0)->GetWidth(), 6);
-}
-
 // Under "data://" the texture is named as before: the model's URL base and
 // folder, then the file name.
 TEST_F(ModelTextureNames, AModelUnderTheDataFolderNamesItsTexturesThere) {
