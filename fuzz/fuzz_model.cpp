@@ -2,7 +2,8 @@
 // every mesh, sub-mesh, cluster and primitive group, reading the copied
 // vertex and index data, and dumps the model. Materials of the FX class
 // "FuzzMaterial" (registered here, it loads no shader) and basic materials
-// are made by the reader. Inputs whose
+// are made by the reader; textures are looked for beside the model, where
+// the one the seed names lies. Inputs whose
 // container the chunk-file reader would stop on are skipped (fuzz_chunkfile
 // covers the container). The documented stops end in the engine's orderly
 // stop by design; the other damage gives an "ERROR: " line and a failed load.
@@ -43,6 +44,10 @@ const std::string& FileName() {
     char pattern[] = "/tmp/vixfuzz-model-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
       std::abort();
+    // The texture the seed names, beside the model: the null target reads
+    // none of its bytes.
+    if (std::FILE* texture = std::fopen((std::string(pattern) + "/glass.tga").c_str(), "wb"))
+      std::fclose(texture);
     return std::string(pattern) + "/model.xgm";
   }();
   return name;

@@ -229,3 +229,50 @@ TEST(FileEnv, FileChooserFilterMustFitItsBuffer) {
 }
 
 } // namespace
+
+// A folder named by a URL base of its own: the same base for every spelling
+// of one folder, another for another folder, and names under it resolve to
+// that folder's files.
+TEST_F(FileEnvResolve, AFolderGetsAUrlBaseOfItsOwn) {
+  vixtest::TempFolder one;
+  vixtest::TempFolder two;
+  one.Write("ship.tga", "one");
+  two.Write("ship.tga", "two");
+  const std::string base = CFileEnv::UrlBaseForFolder(one.Path() + "/");
+  ASSERT_FALSE(base.empty());
+  EXPECT_EQ(base.find("folder"), 0u) << base;
+  EXPECT_EQ(base.substr(base.size() - 3), "://");
+  EXPECT_EQ(CFileEnv::UrlBaseForFolder(one.Path()), base);
+  const std::string other = CFileEnv::UrlBaseForFolder(two.Path());
+  EXPECT_NE(other, base);
+  EXPECT_EQ(std::string(CFileEnv::GetPathFromUrlExt(base + "ship.tga").c_str()), one / "ship.tga");
+  EXPECT_EQ(std::string(CFileEnv::GetPathFromUrlExt(other + "ship.tga").c_str()), two / "ship.tga");
+  EXPECT_TRUE(CFileEnv::DoesFileExist(Path((base + "ship.tga").c_str())));
+  EXPECT_FALSE(CFileEnv::DoesFileExist(Path((base + "boat.tga").c_str())));
+  vix::CFile file((other + "ship.tga").c_str(), vix::EFM_READ);
+  ASSERT_TRUE(file.IsOpen());
+  char text[4] = {};
+  file.Read(text, 3);
+  EXPECT_STREQ(text, "two");
+  // A relative folder is the working folder's: "sub" and its absolute form
+  // are one folder.
+  mTemp.MakeFolder("sub");
+  EXPECT_EQ(CFileEnv::UrlBaseForFolder("sub"), CFileEnv::UrlBaseForFolder(Cwd() + "sub/"));
+}
+
+TEST_F(FileEnvResolve, AFolderBaseSkipsNamesTakenAndRefusesWhatCannotHoldAFile) {
+  vixtest::TempFolder folder;
+  // Whatever number comes next is taken by a caller's own base.
+  for (int n = 1; n < 64; ++n) {
+    SFileDevContext ctx;
+    ctx.SetFilesystemBase("taken/");
+    ctx.mbPrependFilesystemBase = true;
+    if (!CFileEnv::IsUrlBaseRegistered("folder" + std::to_string(n)))
+      CFileEnv::RegisterUrlBase("folder" + std::to_string(n) + "://", ctx);
+  }
+  const std::string base = CFileEnv::UrlBaseForFolder(folder.Path());
+  ASSERT_FALSE(base.empty());
+  EXPECT_EQ(std::string(CFileEnv::GetPathFromUrlExt(base + "a").c_str()), folder / "a");
+  EXPECT_EQ(CFileEnv::UrlBaseForFolder(""), "");
+  EXPECT_EQ(CFileEnv::UrlBaseForFolder("/" + std::string(254, 'f') + "/"), "");
+}

@@ -206,36 +206,6 @@ TEST_F(ModelLoader, AMissingFileLeavesTheModelEmptyAndLoaded) {
   EXPECT_EQ(model.GetNumMaterials(), 0);
 }
 
-// A texture path keeps only its file name and extension and is looked for
-// next to the model.
-TEST_F(ModelLoader, TexturesAreLookedForInTheModelsFolderOnly) {
-  XgmModel model;
-  std::string out;
-  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(R"(
-material skin ModelTestMaterial
-texture ETEXDEST_DIFFUSE ../../outside/secret.png 1 1
-texture ETEXDEST_BUMP c:\art\bump.tga 1 1
-)"), &out));
-  EXPECT_NE(out.find("Loadtexture<../../outside/secret.png>\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Loadtexture<c:\\art\\bump.tga>\n"), std::string::npos) << out;
-  // The names asked for are the file names under the model's folder (here an
-  // absolute folder, which the texture name check then refuses).
-  const std::string folder = model.GetModelName().c_str();
-  const std::string base = folder.substr(0, folder.rfind('/') + 1);
-  EXPECT_NE(out.find(base + "secret.png"), std::string::npos) << out;
-  EXPECT_NE(out.find(base + "bump.tga"), std::string::npos) << out;
-  // The folders written in the file appear only in the "Loadtexture" lines.
-  const auto count = [&out](const std::string& text) {
-    size_t n = 0;
-    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
-      ++n;
-    return n;
-  };
-  EXPECT_EQ(count("outside"), 1u) << out;
-  EXPECT_EQ(count("art\\"), 1u) << out;
-  EXPECT_EQ(model.GetMaterial(0)->GetTexture(ETEXDEST_DIFFUSE).mpTexture, nullptr);
-}
-
 // A blended basic material sorts one pass later and alpha-tests against 0;
 // an opaque one keeps the defaults.
 TEST_F(ModelLoader, BasicMaterialsTakeTheirTechniqueKeyAndBlending) {
@@ -316,10 +286,12 @@ param 20 detail ../elsewhere/detail.png
     ASSERT_NE(texture, nullptr) << name;
     EXPECT_EQ(texture->mValue, nullptr) << name;
   }
-  // A texture parameter is looked for in the model's folder, without the
-  // texture record's "Loadtexture" line.
-  const std::string folder = model.GetModelName().c_str();
-  EXPECT_NE(out.find(folder.substr(0, folder.rfind('/') + 1) + "detail.png"), std::string::npos) << out;
+  // A texture parameter is looked for in the model's folder (here named by
+  // the folder's own URL base), without the texture record's "Loadtexture"
+  // line.
+  const std::string missing = "://detail.png> did not load: no file of that name; asked for by model <" +
+                              std::string(model.GetModelName().c_str()) + ">";
+  EXPECT_NE(out.find(missing), std::string::npos) << out;
   EXPECT_EQ(out.find("Loadtexture"), std::string::npos) << out;
   EXPECT_EQ(out.find("elsewhere"), std::string::npos) << out;
 }

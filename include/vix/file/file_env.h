@@ -27,6 +27,14 @@ public:
   // URL bases. The table key is the base name without "://" ("data").
   static void RegisterUrlBase(const std::string& url, const SFileDevContext& ctx);
   static bool IsUrlBaseRegistered(const std::string& name);
+  // The URL base ("folder1://") that names one file-system folder (a folder
+  // without URL base), for a reader that finds files beside a file it opened
+  // by a file-system path rather than by URL: the names it makes then keep a
+  // base and stay inside that folder, as names under "data://" stay inside
+  // the data folder. A relative folder is taken from the working folder. The
+  // first request for a folder registers a new base, later ones give the
+  // same base. "" for an empty folder or one too long to hold a file name.
+  static std::string UrlBaseForFolder(const std::string& folder);
   // The registered context's base (when it prepends) + pre + the text after
   // the URL base + post. A bare registered base ("data://") resolves to its
   // folder; an unregistered base or a drive text comes back unchanged.
@@ -114,6 +122,8 @@ private:
 
   CFileDev* mpDefaultDevice = nullptr;
   std::map<std::string, SFileDevContext> mUrlBases;
+  // Absolute folder -> the base text that UrlBaseForFolder registered for it.
+  std::map<std::string, std::string> mFolderBases;
 };
 
 // The file chooser for tools: the chosen file, or "" when cancelled. The last

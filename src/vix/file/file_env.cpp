@@ -30,6 +30,34 @@ bool CFileEnv::IsUrlBaseRegistered(const std::string& name) {
   return bases.find(name) != bases.end();
 }
 
+std::string CFileEnv::UrlBaseForFolder(const std::string& folder) {
+  if (folder.empty())
+    return std::string();
+  const bool closed = folder.back() == '/' || folder.back() == '\\';
+  const std::string text = closed ? folder : folder + "/";
+  // The folder, relative or absolute, must leave room for a file name.
+  if (!file::Path::Fits((text + "x").c_str()))
+    return std::string();
+  SFileDevContext context;
+  context.SetFilesystemBase(text);
+  context.mbPrependFilesystemBase = true;
+  if (!file::Path::Fits((context.mAbsBase + "x").c_str()))
+    return std::string();
+  CFileEnv& env = GetRef();
+  auto known = env.mFolderBases.find(context.mAbsBase);
+  if (known != env.mFolderBases.end())
+    return known->second;
+  // "folder<n>", skipping a name some caller registered itself.
+  size_t n = env.mFolderBases.size() + 1;
+  while (IsUrlBaseRegistered("folder" + std::to_string(n)))
+    ++n;
+  const std::string base = "folder" + std::to_string(n) + "://";
+  RegisterUrlBase(base, context);
+  SystemHeapScope programMemory;
+  env.mFolderBases.emplace(context.mAbsBase, base);
+  return base;
+}
+
 SFileDevContext CFileEnv::GetUrlBaseContext(const std::string& name) {
   const auto& bases = GetRef().mUrlBases;
   auto it = bases.find(name);

@@ -8,6 +8,7 @@
 #include "vix/asset/AssetNameCheck.h"
 #include "vix/asset/AssetSet.h"
 #include "vix/file/chunkfile.h"
+#include "vix/file/file_env.h"
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/gfxenv.h"
@@ -501,19 +502,35 @@ bool XgmFileReader::ReadTextures(XgmReader& reader, ChunkInputStream& header, Gf
 }
 
 // The texture keeps only its file name and extension and is looked for in
-// the model's own folder: a model names nothing outside it.
+// the model's own folder: a model names nothing outside it. A model opened
+// by a file-system path rather than by URL has its folder named by a URL
+// base of its own, so that its textures are found beside it too.
 CTexture* XgmFileReader::ResolveTexture(const char* text) {
   const char* base = text;
   for (const char* p = text; *p != '\0'; ++p)
     if (*p == '/' || *p == '\\' || *p == ':')
       base = p + 1;
-  if (*base == '\0' || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
+  if (*base == '\0' || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0) {
+    vixprintf("ERROR: model <%s>: the texture <%s> names no file; the slot stays without texture\n", mPath.c_str(),
+              text);
     return nullptr;
-  char urlbase[sizeof(file::Path::NameString)] = {0};
-  char folder[sizeof(file::Path::NameString)] = {0};
-  mPath.GetUrlBase(urlbase);
-  mPath.GetFolder(folder);
-  const std::string name = std::string(urlbase) + folder + base;
+  }
+  char part[sizeof(file::Path::NameString)] = {0};
+  std::string folder;
+  if (mPath.HasUrlBase()) {
+    folder = mPath.GetUrlBase(part);
+    folder += mPath.GetFolder(part);
+  } else {
+    file::Path absolute;
+    mPath.ToAbsoluteFolder(absolute, file::Path::EPATHTYPE_NATIVE);
+    folder = CFileEnv::UrlBaseForFolder(absolute.c_str());
+    if (folder.empty()) {
+      vixprintf("ERROR: model <%s>: its folder cannot be named for the texture <%s>; the slot stays without "
+                "texture\n", mPath.c_str(), text);
+      return nullptr;
+    }
+  }
+  const std::string name = folder + base;
   if (!file::Path::Fits(name.c_str()) || !asset::CheckAssetName(PieceString(name.c_str()), "texture"))
     return nullptr;
   asset::Asset* asset = CTexture::GetClassStatic()->DeclareAsset(PieceString(name.c_str()));
