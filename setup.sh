@@ -2,9 +2,10 @@
 # Set-up and build entry point.
 #   ./setup.sh game   install what is missing, build, and run grix on data/
 #   ./setup.sh test   install what is missing, build, and run the test suite
-#   ./setup.sh asan   the test suite in the AddressSanitizer/UBSan build
-#   ./setup.sh single the test suite with every source compiled on its own
-#                     (no unity batches)
+#   ./setup.sh asan   the test suite in the AddressSanitizer/UBSan build, every
+#                     source compiled on its own (no unity batches)
+#   ./setup.sh single the test suite with every source compiled on its own,
+#                     without sanitizers
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,9 +28,10 @@ install_packages() {
 }
 
 build() { # build <dir> [cmake options...]
-  local dir=$1; shift
+  local dir=$1 t0=$SECONDS; shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" --parallel "$(nproc)"
+  echo "build $dir: $((SECONDS - t0)) s"
 }
 
 run_tests() { # run_tests <dir> [timeout]
@@ -37,8 +39,10 @@ run_tests() { # run_tests <dir> [timeout]
   # and waiting, so the cores stay busy only with more tests than cores. The
   # timeout only catches a hang: a slow build on a two-core machine takes
   # minutes over a program that takes seconds here.
+  local t0=$SECONDS
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     ctest --test-dir "$1" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout "${2:-300}"
+  echo "suite $1: $((SECONDS - t0)) s"
 }
 
 case "${1:-}" in
@@ -53,8 +57,13 @@ case "${1:-}" in
     run_tests build
     ;;
   asan)
+    # Every source is compiled on its own here, outside the unity batches: a
+    # source that compiles or works only beside its batch neighbours, or a
+    # program that works only because a batch pulled a neighbour's object
+    # (and its class registrations) into its link, fails this build.
     install_packages
-    build build-asan -DVIX_SANITIZE=ON -DVIX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    build build-asan -DVIX_SANITIZE=ON -DVIX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_UNITY_BUILD=OFF
     # The leak checker stops every thread at exit, and driver threads still
     # tearing down then have crashed its tracer: the software rasteriser
     # draws on the calling thread and the driver keeps no shader cache, whose
@@ -62,10 +71,9 @@ case "${1:-}" in
     LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests build-asan 900
     ;;
   single)
-    # Every source compiled on its own, without the unity batches, then linked
-    # and the suite run there: a source that compiles or works only beside its
-    # batch neighbours fails here. No optimisation, no debug information and no
-    # benchmarks keep this third build cheap.
+    # As asan's build, without the sanitizers: every source compiled on its
+    # own, linked, and the suite run there. No optimisation, no debug
+    # information and no benchmarks keep it cheap.
     install_packages
     build build-nobatch -DCMAKE_UNITY_BUILD=OFF -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DVIX_BENCH=OFF

@@ -165,3 +165,11 @@ vix_gtest_properties(e2e_failures_tests TIMEOUT 900)
 # Every level started and drawn again per character: two minutes in the
 # sanitizer build on eight cores.
 vix_gtest_properties(look_tests TIMEOUT 900)
+# The longest programs start first (CTest starts the dearest tests first; a
+# fresh clone has no measured times yet), so that on a two-core machine they
+# do not start last and run on alone after every other test has ended.
+vix_gtest_properties(e2e_playthrough_tests COST 300)
+vix_gtest_properties(e2e_soak_tests COST 300)
+vix_gtest_properties(handover_tests COST 200)
+vix_gtest_properties(e2e_failures_tests COST 100)
+vix_gtest_properties(look_tests COST 100)
