@@ -34,6 +34,7 @@
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/NavMesh.h"
+#include "common/components/control/CineControllable.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/ScriptControllable.h"
 #include "common/components/particle/ParticleControllable.h"
@@ -373,6 +374,7 @@ struct CardWatch {
   char nearest[32] = "";
   float distance = 0.0f;
   double taken = -1.0;
+  double seen = -1.0; // the last frame it lay there
 };
 CardWatch gCard;
 
@@ -383,6 +385,7 @@ void LookAtTheCard() {
     gCard.taken = gGameTime;
     return;
   }
+  gCard.seen = gGameTime;
   gCard.distance = 1e9f;
   for (const char* name : kPlayerNames) {
     const vix::ent::Entity* player = Find(name);
@@ -956,12 +959,21 @@ struct OutroWatch {
   float fromWest = -1.0f, nearestSouth = 1e9f, grixAway = 0.0f, grixLate = 0.0f, keshLate = 0.0f;
   Vec3 grixLast, keshLast;
   int unpaused = 0, standing = 0;
+  double bossDown = -1.0; // game time the boss's health first ran out
+  double grixTaken = -1.0; // game time a cinematic first took Grix over
 };
 OutroWatch gOutro;
 constexpr double kOutroWatched = 5.5;
 
 void LookAtTheOutro() {
-  if (!gOutro.armed || !StillInLevel() || (gOutro.start < 0.0 && !HUDManager::GetRef().mbLetterbox))
+  if (!gOutro.armed || !StillInLevel())
+    return;
+  if (gOutro.bossDown < 0.0 && gBar.boss != nullptr && gBar.boss->GetHealth() <= 0.0f)
+    gOutro.bossDown = gGameTime;
+  const auto* cine = gOutro.grix->GetTypedComponent<tolv::ent::CineControllableInst>();
+  if (gOutro.grixTaken < 0.0 && cine != nullptr && cine->IsUnderCinematicControl())
+    gOutro.grixTaken = gGameTime;
+  if (gOutro.start < 0.0 && !HUDManager::GetRef().mbLetterbox)
     return;
   const Vec3 west(-700.0f, 400.0f, -300.0f), south(0.0f, 450.0f, -600.0f), ring(0.0f, 0.0f, 200.0f);
   if (gOutro.start < 0.0) {
@@ -1017,7 +1029,9 @@ bool WatchTheOutro() {
   gOutro.armed = false;
   e2e::TakeShot("1_7-outro");
   E2E_CHECK(gOutro.fromWest >= 0.0f && gOutro.fromWest < 30.0f,
-            "the outro's camera starts %.0f units from the west mark", double(gOutro.fromWest));
+            "the outro's camera starts %.0f units from the west mark (the boss fell at %.2f s, a cinematic took "
+            "Grix over at %.2f s, the letterbox came on at %.2f s)",
+            double(gOutro.fromWest), gOutro.bossDown, gOutro.grixTaken, gOutro.start);
   E2E_CHECK(gOutro.nearestSouth < 30.0f && std::fabs(gOutro.atSouth - 2.0) < 0.25,
             "the outro's camera passes the south mark %.0f units off, %.2f s in (not on its time, 2 s)",
             double(gOutro.nearestSouth), gOutro.atSouth);
@@ -1122,23 +1136,29 @@ bool WalkIntoTheExit() {
 
 // A level with a door: its exit lets nobody out while the door is shut.
 // The character walks up to the exit and waits there; the level goes on.
+// A companion may take the key card on the way (companions pick things up
+// too): the door is then open and the shut exit cannot be tried.
 bool TryTheClosedExit() {
   vix::ent::Entity* door = Find("door");
   vix::ent::Entity* exit = Find("exit");
   if (door == nullptr || exit == nullptr)
     return true;
   const std::string level = LevelName();
-  WalkTo(PositionOf(exit), [&] { return !StillInLevel() || Flat(PositionOf(exit), PositionOf(ActiveCharacter())) < 95.0f; },
+  auto cardGone = [] { return gCard.card != nullptr && gCard.taken >= 0.0; };
+  WalkTo(PositionOf(exit),
+         [&] {
+           return !StillInLevel() || cardGone() || Flat(PositionOf(exit), PositionOf(ActiveCharacter())) < 95.0f;
+         },
          30.0, "the shut exit");
   ReleaseArrows();
-  Wait(1.0);
+  StepUntil([&] { return !StillInLevel() || cardGone(); }, 1.0);
   e2e::TakeShot("door-shut");
-  char card[96] = "";
-  if (gCard.taken >= 0.0)
-    std::snprintf(card, sizeof card, " (the key card went at %.1f s, %s %.0f units from it)", gCard.taken,
-                  gCard.nearest, double(gCard.distance));
-  return E2E_CHECK(StillInLevel() && IsActive(door), "the exit of %s let the character out with its door shut%s",
-                    level.c_str(), card);
+  if (cardGone())
+    return E2E_CHECK(StillInLevel(), "the exit of %s let the character out once %s took the key card at %.1f s, "
+                     "before the walk had tried the shut exit",
+                     level.c_str(), gCard.nearest, gCard.taken);
+  return E2E_CHECK(StillInLevel() && IsActive(door), "the exit of %s let the character out with its door shut",
+                   level.c_str());
 }
 
 // Taking the key card opened the door, with a thud.
@@ -1181,7 +1201,7 @@ bool PlayLevel(const char* path, bool jump) {
     return false;
   if (!TryTheClosedExit())
     return false;
-  const double since = gGameTime;
+  const double since = gCard.taken >= 0.0 ? gCard.seen : gGameTime;
   if (!CollectEverything() || !BeatEveryEnemy(levelStart))
     return false;
   ExpectTheDoorOpen(since);
