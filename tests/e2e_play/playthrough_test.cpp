@@ -34,6 +34,7 @@
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/NavMesh.h"
+#include "common/components/control/CineControllable.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/ScriptControllable.h"
 #include "common/components/particle/ParticleControllable.h"
@@ -48,6 +49,7 @@
 #include "vix/kernel/random.h"
 #include "vix/lev2/aud/audiobank.h"
 #include "vix/lev2/aud/audiodevice.h"
+#include "vix/lev2/aud/audiodevice_fmod.h"
 
 #include <gtest/gtest.h>
 
@@ -112,11 +114,46 @@ struct Heard {
 };
 Heard gHeard[2048];
 int gHeardLength = 0;
-// What each playback slot played at the last look: program and note.
-const void* gPlaying[vix::lev2::AudioDevice::kmaxplaybacks];
-int gPlayingNote[vix::lev2::AudioDevice::kmaxplaybacks];
 
 double gGameTime = 0.0;
+
+// The mixer the game plays through, noting each sound the game starts on
+// one of its channels, as the game starts it. A look at the playback slots
+// after every frame would miss a short sound that ends between two looks
+// while a loaded machine runs a frame long and the mixer's thread plays on,
+// and a sound started again in the slot that just played the same one.
+class HearingDevice final : public vix::lev2::AudioDeviceFMOD {
+public:
+  void DoPlaySound(vix::lev2::AudioInstrumentPlayback* playback) override {
+    AudioDeviceFMOD::DoPlaySound(playback);
+    // A voice that got a channel keeps it in the playback until the next
+    // start, whether or not the mixer has played it out since.
+    bool started = false;
+    for (int i = 0; i < playback->GetNumVoices(); ++i)
+      started = started || playback->GetChannel(i) != nullptr;
+    const vix::lev2::AudioProgram* program = playback->GetProgram();
+    if (!started || program == nullptr || gHeardLength >= int(std::size(gHeard)))
+      return;
+    Heard& heard = gHeard[gHeardLength++];
+    const char* name = program->mName.c_str();
+    std::snprintf(heard.program, sizeof heard.program, "%s", name != nullptr ? name : "");
+    heard.note = playback->GetNote();
+    heard.time = gGameTime;
+  }
+};
+
+// Makes the hearing mixer the game's audio device, before the game makes
+// its own; false when the game has one already.
+bool ListenToTheGame() {
+  static HearingDevice* sDevice = nullptr;
+  if (sDevice != nullptr)
+    return vix::lev2::AudioDevice::GetDevice() == sDevice;
+  sDevice = new HearingDevice();
+  if (vix::lev2::AudioDevice::ReplaceDevice(sDevice) != nullptr)
+    return false;
+  sDevice->ResetPlaybacks();
+  return true;
+}
 
 // The scene of the level being played: every step of the walk stops when
 // another scene runs (an exit touched on the way, say).
@@ -206,27 +243,6 @@ bool StillInLevel() { return Scene() == gLevelScene && Scene() != nullptr && !Sc
 
 // ---------------------------------------------------------------------------
 // Frames and keys.
-
-void NoteSounds() {
-  vix::lev2::AudioDevice* device = vix::lev2::AudioDevice::GetDevice();
-  if (device == nullptr)
-    return;
-  for (int i = 0; i < vix::lev2::AudioDevice::kmaxplaybacks; ++i) {
-    const vix::lev2::AudioInstrumentPlayback& playback = device->GetPlayback(i);
-    const void* program = playback.GetActiveCount() > 0 ? playback.GetProgram() : nullptr;
-    const int note = program != nullptr ? playback.GetNote() : -1;
-    if (program != nullptr && (program != gPlaying[i] || note != gPlayingNote[i]) &&
-        gHeardLength < int(std::size(gHeard))) {
-      Heard& heard = gHeard[gHeardLength++];
-      const char* name = playback.GetProgram()->mName.c_str();
-      std::snprintf(heard.program, sizeof heard.program, "%s", name != nullptr ? name : "");
-      heard.note = playback.GetNote();
-      heard.time = gGameTime;
-    }
-    gPlaying[i] = program;
-    gPlayingNote[i] = note;
-  }
-}
 
 // Whether the program (and the note, unless -1) started since the time.
 bool HeardSince(double since, const char* program, int note = -1) {
@@ -322,8 +338,6 @@ void LookAtTheBossBar() {
   }
 }
 
-// One frame: its complaints kept, its game time counted, its sounds and the
-// active character's place noted.
 // The boss arena's intro: the enemies held still ("PauseAllEnemies" "1")
 // while the letterbox shows; watched every frame from the level's start.
 struct IntroWatch {
@@ -353,15 +367,51 @@ void LookAtTheIntro() {
   gIntro.unpaused += SceneText("PauseAllEnemies") != "1" ? 1 : 0;
 }
 
+// A level's key card: when it went, and which character stood nearest to it
+// in the last frame it lay there; watched every frame from the level's start.
+struct CardWatch {
+  const vix::ent::Entity* card = nullptr;
+  char nearest[32] = "";
+  float distance = 0.0f;
+  double taken = -1.0;
+  double seen = -1.0; // the last frame it lay there
+};
+CardWatch gCard;
+
+void LookAtTheCard() {
+  if (gCard.card == nullptr || gCard.taken >= 0.0 || !StillInLevel())
+    return;
+  if (!IsActive(gCard.card)) {
+    gCard.taken = gGameTime;
+    return;
+  }
+  gCard.seen = gGameTime;
+  gCard.distance = 1e9f;
+  for (const char* name : kPlayerNames) {
+    const vix::ent::Entity* player = Find(name);
+    const float distance = Flat(PositionOf(player), PositionOf(gCard.card));
+    if (player != nullptr && distance < gCard.distance) {
+      gCard.distance = distance;
+      std::snprintf(gCard.nearest, sizeof gCard.nearest, "%s", name);
+    }
+  }
+}
+
+// The boss's outro, watched every frame once armed (below).
+void LookAtTheOutro();
+
+// One frame: its complaints kept, its game time counted, the characters'
+// health and the active character's place noted.
 void Step() {
   std::string printed;
   gametest::Frame(&printed);
   KeepComplaints(printed);
   if (tolv::TolvSceneInst* scene = Scene())
     gGameTime += double(scene->mfDeltaTime);
-  NoteSounds();
   LookAtTheBossBar();
   LookAtTheIntro();
+  LookAtTheCard();
+  LookAtTheOutro();
   for (int p = 0; p < 4; ++p)
     gLowestHealth[p] = std::min(gLowestHealth[p], HealthOf(kPlayerNames[p]));
   if (gGameTime - gLastTrail >= 0.1 && gTrailLength < int(std::size(gTrail))) {
@@ -719,7 +769,8 @@ bool Fight(vix::ent::Entity* enemy, Weapon weapon, bool untilDown, double second
   while (standing() && gGameTime < end) {
     // A lead with no life left cannot fight: the player swaps (+) to the
     // next character, as often as it takes to find one still standing.
-    for (int swaps = 0; swaps < 4 && ActiveCharacter() != nullptr && LifeOf(ActiveCharacter()) <= 0.0f; ++swaps) {
+    for (int swaps = 0; swaps < 4 && standing() && ActiveCharacter() != nullptr && LifeOf(ActiveCharacter()) <= 0.0f;
+         ++swaps) {
       ReleaseArrows();
       Press(SDL_SCANCODE_KP_PLUS);
       Wait(0.3);
@@ -894,63 +945,102 @@ void ExpectTheIntroHeldTheEnemies() {
 // the south mark (2 s) to the east mark (5 s), whatever the distances;
 // Grix's little ring and Kesh's round danced over and over (a path that
 // did not loop would have ended after its first round); the enemies paused
-// and all down; then the level ends.
+// and all down; then the level ends. Watched every frame from the one the
+// letterbox comes on in, after the boss's fight has begun, for five and a
+// half seconds: the walk may still be busy with the fight's last keys when
+// the outro starts.
+struct OutroWatch {
+  bool armed = false;
+  const tolv::ent::CameraComponentInst* camera = nullptr;
+  const vix::ent::Entity* grix = nullptr;
+  const vix::ent::Entity* kesh = nullptr;
+  double start = -1.0;  // game time of the outro's first frame
+  double atSouth = -1.0; // seconds in when the camera came nearest the south mark
+  float fromWest = -1.0f, nearestSouth = 1e9f, grixAway = 0.0f, grixLate = 0.0f, keshLate = 0.0f;
+  Vec3 grixLast, keshLast;
+  int unpaused = 0, standing = 0;
+  double bossDown = -1.0; // game time the boss's health first ran out
+  double grixTaken = -1.0; // game time a cinematic first took Grix over
+};
+OutroWatch gOutro;
+constexpr double kOutroWatched = 5.5;
+
+void LookAtTheOutro() {
+  if (!gOutro.armed || !StillInLevel())
+    return;
+  if (gOutro.bossDown < 0.0 && gBar.boss != nullptr && gBar.boss->GetHealth() <= 0.0f)
+    gOutro.bossDown = gGameTime;
+  const auto* cine = gOutro.grix->GetTypedComponent<tolv::ent::CineControllableInst>();
+  if (gOutro.grixTaken < 0.0 && cine != nullptr && cine->IsUnderCinematicControl())
+    gOutro.grixTaken = gGameTime;
+  if (gOutro.start < 0.0 && !HUDManager::GetRef().mbLetterbox)
+    return;
+  const Vec3 west(-700.0f, 400.0f, -300.0f), south(0.0f, 450.0f, -600.0f), ring(0.0f, 0.0f, 200.0f);
+  if (gOutro.start < 0.0) {
+    gOutro.start = gGameTime;
+    gOutro.fromWest = (gOutro.camera->GetEye() - west).Mag();
+    gOutro.grixLast = PositionOf(gOutro.grix);
+    gOutro.keshLast = PositionOf(gOutro.kesh);
+  }
+  const double t = gGameTime - gOutro.start;
+  if (t >= kOutroWatched)
+    return;
+  const Vec3 eye = gOutro.camera->GetEye();
+  if ((eye - south).Mag() < gOutro.nearestSouth) {
+    gOutro.nearestSouth = (eye - south).Mag();
+    gOutro.atSouth = t;
+  }
+  if (t > 1.0)
+    gOutro.grixAway = std::max(gOutro.grixAway, Flat(PositionOf(gOutro.grix), ring));
+  if (t > 3.5) {
+    gOutro.grixLate += Flat(PositionOf(gOutro.grix), gOutro.grixLast);
+    gOutro.keshLate += Flat(PositionOf(gOutro.kesh), gOutro.keshLast);
+  }
+  gOutro.grixLast = PositionOf(gOutro.grix);
+  gOutro.keshLast = PositionOf(gOutro.kesh);
+  gOutro.unpaused += SceneText("PauseAllEnemies") != "1" ? 1 : 0;
+  if (t > 2.5) {
+    vix::ent::Entity* enemies[16];
+    const int count = Enemies(enemies, 16);
+    for (int i = 0; i < count; ++i)
+      gOutro.standing += LifeOf(enemies[i]) > 0.0f ? 1 : 0;
+  }
+}
+
+// Arms the outro's watch for the boss's fight; false without its actors.
+bool WatchForTheOutro() {
+  gOutro = OutroWatch{};
+  vix::ent::Entity* world = Find("world");
+  gOutro.camera = world != nullptr ? world->GetTypedComponent<tolv::ent::CameraComponentInst>() : nullptr;
+  gOutro.grix = Find("/player/grix");
+  gOutro.kesh = Find("/player/kesh");
+  gOutro.armed = gOutro.camera != nullptr && gOutro.grix != nullptr && gOutro.kesh != nullptr;
+  return E2E_CHECK(gOutro.armed, "the outro's actors are missing");
+}
+
 bool WatchTheOutro() {
   Checkpoint("outro");
-  HUDManager& hud = HUDManager::GetRef();
-  if (!E2E_CHECK(StepUntil([&] { return hud.mbLetterbox || !StillInLevel(); }, 3.0) && StillInLevel(),
-                  "no outro after the boss's death"))
+  const bool started = StepUntil([] { return gOutro.start >= 0.0 || !StillInLevel(); }, 3.0) && StillInLevel();
+  if (!E2E_CHECK(started, "no outro after the boss's death")) {
+    gOutro.armed = false;
     return false;
-  vix::ent::Entity* world = Find("world");
-  vix::ent::Entity* grix = Find("/player/grix");
-  vix::ent::Entity* kesh = Find("/player/kesh");
-  const auto* camera = world != nullptr ? world->GetTypedComponent<tolv::ent::CameraComponentInst>() : nullptr;
-  if (!E2E_CHECK(camera != nullptr && grix != nullptr && kesh != nullptr, "the outro's actors are missing"))
-    return false;
-  const Vec3 west(-700.0f, 400.0f, -300.0f), south(0.0f, 450.0f, -600.0f), ring(0.0f, 0.0f, 200.0f);
-  const double start = gGameTime;
-  float fromWest = -1.0f, nearestSouth = 1e9f, grixAway = 0.0f, grixLate = 0.0f, keshLate = 0.0f;
-  double atSouth = -1.0;
-  int unpaused = 0, standing = 0;
-  Vec3 grixLast = PositionOf(grix), keshLast = PositionOf(kesh);
-  while (StillInLevel() && gGameTime - start < 5.5) {
-    const double t = gGameTime - start;
-    const Vec3 eye = camera->GetEye();
-    if (fromWest < 0.0f)
-      fromWest = (eye - west).Mag();
-    if ((eye - south).Mag() < nearestSouth) {
-      nearestSouth = (eye - south).Mag();
-      atSouth = t;
-    }
-    if (t > 1.0)
-      grixAway = std::max(grixAway, Flat(PositionOf(grix), ring));
-    if (t > 3.5) {
-      grixLate += Flat(PositionOf(grix), grixLast);
-      keshLate += Flat(PositionOf(kesh), keshLast);
-    }
-    grixLast = PositionOf(grix);
-    keshLast = PositionOf(kesh);
-    unpaused += SceneText("PauseAllEnemies") != "1" ? 1 : 0;
-    if (t > 2.5) {
-      vix::ent::Entity* enemies[16];
-      const int count = Enemies(enemies, 16);
-      for (int i = 0; i < count; ++i)
-        standing += LifeOf(enemies[i]) > 0.0f ? 1 : 0;
-    }
-    Step();
   }
+  StepUntil([] { return !StillInLevel() || gGameTime - gOutro.start >= kOutroWatched; }, kOutroWatched);
+  gOutro.armed = false;
   e2e::TakeShot("1_7-outro");
-  E2E_CHECK(fromWest >= 0.0f && fromWest < 30.0f, "the outro's camera starts %.0f units from the west mark",
-            double(fromWest));
-  E2E_CHECK(nearestSouth < 30.0f && std::fabs(atSouth - 2.0) < 0.25,
+  E2E_CHECK(gOutro.fromWest >= 0.0f && gOutro.fromWest < 30.0f,
+            "the outro's camera starts %.0f units from the west mark (the boss fell at %.2f s, a cinematic took "
+            "Grix over at %.2f s, the letterbox came on at %.2f s)",
+            double(gOutro.fromWest), gOutro.bossDown, gOutro.grixTaken, gOutro.start);
+  E2E_CHECK(gOutro.nearestSouth < 30.0f && std::fabs(gOutro.atSouth - 2.0) < 0.25,
             "the outro's camera passes the south mark %.0f units off, %.2f s in (not on its time, 2 s)",
-            double(nearestSouth), atSouth);
-  E2E_CHECK(grixAway < 150.0f, "Grix danced %.0f units away from his ring", double(grixAway));
-  E2E_CHECK(grixLate > 60.0f && keshLate > 40.0f,
-            "the dances did not go round again: Grix moved %.0f and Kesh %.0f units after 3.5 s", double(grixLate),
-            double(keshLate));
-  E2E_CHECK(unpaused <= 1, "the enemies were not paused for %d frames of the outro", unpaused);
-  return E2E_CHECK(standing == 0, "enemies still stood %d frames after the outro cleared them", standing);
+            double(gOutro.nearestSouth), gOutro.atSouth);
+  E2E_CHECK(gOutro.grixAway < 150.0f, "Grix danced %.0f units away from his ring", double(gOutro.grixAway));
+  E2E_CHECK(gOutro.grixLate > 60.0f && gOutro.keshLate > 40.0f,
+            "the dances did not go round again: Grix moved %.0f and Kesh %.0f units after 3.5 s",
+            double(gOutro.grixLate), double(gOutro.keshLate));
+  E2E_CHECK(gOutro.unpaused <= 1, "the enemies were not paused for %d frames of the outro", gOutro.unpaused);
+  return E2E_CHECK(gOutro.standing == 0, "enemies still stood %d frames after the outro cleared them", gOutro.standing);
 }
 
 bool PlayTheBossLevel(const char* path) {
@@ -1014,7 +1104,7 @@ bool PlayTheBossLevel(const char* path) {
   // The boss, fought until its health is spent (unless rockets and the
   // companions have beaten it already); its death ends the level.
   Checkpoint("boss");
-  if (!Fight(boss, Weapon::kRockets, true, 120.0, [] {}))
+  if (!WatchForTheOutro() || !Fight(boss, Weapon::kRockets, true, 120.0, [] {}))
     return false;
   e2e::TakeShot("1_7-boss-beaten");
   StepUntil([] { return gBar.gone; }, 3.0);
@@ -1046,18 +1136,29 @@ bool WalkIntoTheExit() {
 
 // A level with a door: its exit lets nobody out while the door is shut.
 // The character walks up to the exit and waits there; the level goes on.
+// A companion may take the key card on the way (companions pick things up
+// too): the door is then open and the shut exit cannot be tried.
 bool TryTheClosedExit() {
   vix::ent::Entity* door = Find("door");
   vix::ent::Entity* exit = Find("exit");
   if (door == nullptr || exit == nullptr)
     return true;
-  WalkTo(PositionOf(exit), [&] { return !StillInLevel() || Flat(PositionOf(exit), PositionOf(ActiveCharacter())) < 95.0f; },
+  const std::string level = LevelName();
+  auto cardGone = [] { return gCard.card != nullptr && gCard.taken >= 0.0; };
+  WalkTo(PositionOf(exit),
+         [&] {
+           return !StillInLevel() || cardGone() || Flat(PositionOf(exit), PositionOf(ActiveCharacter())) < 95.0f;
+         },
          30.0, "the shut exit");
   ReleaseArrows();
-  Wait(1.0);
+  StepUntil([&] { return !StillInLevel() || cardGone(); }, 1.0);
   e2e::TakeShot("door-shut");
+  if (cardGone())
+    return E2E_CHECK(StillInLevel(), "the exit of %s let the character out once %s took the key card at %.1f s, "
+                     "before the walk had tried the shut exit",
+                     level.c_str(), gCard.nearest, gCard.taken);
   return E2E_CHECK(StillInLevel() && IsActive(door), "the exit of %s let the character out with its door shut",
-                    LevelName());
+                   level.c_str());
 }
 
 // Taking the key card opened the door, with a thud.
@@ -1090,14 +1191,17 @@ bool Jump() {
 
 bool PlayLevel(const char* path, bool jump) {
   double levelStart = 0.0;
-  if (!ComeToPlay(path, levelStart))
+  if (!ComeToPlay(path, levelStart, [] {
+        gCard = CardWatch{};
+        gCard.card = Find("card");
+      }))
     return false;
   char shot[32];
   if (jump && !Jump())
     return false;
   if (!TryTheClosedExit())
     return false;
-  const double since = gGameTime;
+  const double since = gCard.taken >= 0.0 ? gCard.seen : gGameTime;
   if (!CollectEverything() || !BeatEveryEnemy(levelStart))
     return false;
   ExpectTheDoorOpen(since);
@@ -1110,6 +1214,8 @@ constexpr uint32_t kRandomSeed = 1;
 
 bool WalkToANewGame() {
   Checkpoint("start");
+  if (!E2E_CHECK(ListenToTheGame(), "the game made its audio device before the walk could listen to it"))
+    return false;
   Driver();
   // The game seeds its generator from the clock; the walk takes one seed, so
   // that the companions' pauses and every other draw repeat from run to run.
