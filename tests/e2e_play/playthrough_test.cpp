@@ -1058,7 +1058,9 @@ bool PlayTheBossLevel(const char* path) {
   gBar = BossBarWatch{};
   gBar.boss = boss->GetTypedComponent<tolv::ent::HealthControllableInst>();
   E2E_CHECK(hud.mpBossHealth != nullptr && !hud.mpBossHealth->mbVisible, "the boss bar shows before the fight");
-  if (!CollectEverything())
+  // The outro is watched from now on: rockets and the companions may beat
+  // the boss while the hatch's waves are fought.
+  if (!WatchForTheOutro() || !CollectEverything())
     return false;
   // The flowers chime a rising arpeggio: the world's "flower" sound cycles
   // through its three notes, one a flower.
@@ -1104,7 +1106,7 @@ bool PlayTheBossLevel(const char* path) {
   // The boss, fought until its health is spent (unless rockets and the
   // companions have beaten it already); its death ends the level.
   Checkpoint("boss");
-  if (!WatchForTheOutro() || !Fight(boss, Weapon::kRockets, true, 120.0, [] {}))
+  if (!Fight(boss, Weapon::kRockets, true, 120.0, [] {}))
     return false;
   e2e::TakeShot("1_7-boss-beaten");
   StepUntil([] { return gBar.gone; }, 3.0);
