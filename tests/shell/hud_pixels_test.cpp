@@ -17,6 +17,7 @@
 #include "vix/lev2/gfx/texture.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,19 @@ bool NearRGB(uint32_t c, uint32_t rgb) {
     if (std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 2)
       return false;
   return true;
+}
+
+// A pixel expected at a place of the 640 x 480 frame.
+struct Probe {
+  int x, y;
+  uint32_t rgb;
+};
+
+void ExpectProbes(const std::vector<uint32_t>& pixels, std::initializer_list<Probe> probes) {
+  for (const Probe& p : probes) {
+    const uint32_t c = pixels[size_t(p.y) * kW + size_t(p.x)];
+    EXPECT_TRUE(NearRGB(c, p.rgb)) << p.x << "," << p.y << ": " << std::hex << c;
+  }
 }
 
 class HudPixelsTest : public HudTest {
@@ -117,16 +131,8 @@ TEST_F(HudPixelsTest, LetterboxBarsOverAHalfDoneFade) {
   // The overlay, on top of everything, takes half of every colour away:
   // bars of 48 rows at the top and the bottom, green at half, and the grey
   // screen at half between them.
-  struct Probe {
-    int x, y;
-    uint32_t rgb;
-  };
-  for (const Probe& p : {Probe{0, 0, 0x007f00}, Probe{320, 47, 0x007f00}, Probe{639, 20, 0x007f00},
-                         Probe{320, 48, 0x666666}, Probe{5, 240, 0x666666}, Probe{320, 431, 0x666666},
-                         Probe{320, 432, 0x007f00}, Probe{639, 479, 0x007f00}}) {
-    const uint32_t c = pixels[size_t(p.y) * kW + size_t(p.x)];
-    EXPECT_TRUE(NearRGB(c, p.rgb)) << p.x << "," << p.y << ": " << std::hex << c;
-  }
+  ExpectProbes(pixels, {{0, 0, 0x007f00}, {320, 47, 0x007f00}, {639, 20, 0x007f00}, {320, 48, 0x666666},
+                        {5, 240, 0x666666}, {320, 431, 0x666666}, {320, 432, 0x007f00}, {639, 479, 0x007f00}});
 }
 
 TEST_F(HudPixelsTest, TheLevelEndPanelsSeparatorsAndBackground) {
@@ -162,28 +168,17 @@ TEST_F(HudPixelsTest, TheLevelEndPanelsSeparatorsAndBackground) {
   screen.mpFont = font;
   screen.mpElementsTexture = nullptr;
   ASSERT_EQ(pixels.size(), size_t(kW * kH));
-  struct Probe {
-    int x, y;
-    uint32_t rgb;
-  };
-  for (const Probe& p : {Probe{10, 10, 0x333333},   // background
-                         Probe{285, 50, 0x00ff00},  // title panel (280, 45)-(360, 105)
-                         Probe{232, 120, 0x0000ff}, // left separator between panels
-                         Probe{407, 120, 0x0000ff}, // right separator
-                         Probe{250, 120, 0x333333}, // beside them
-                         Probe{215, 140, 0x00ff00}, // header panel (210, 135)-(430, 195)
-                         Probe{425, 265, 0x00ff00}, // skull row (210, 210)-(430, 270)
-                         Probe{320, 300, 0x00ff00}, // salvage row (210, 285)-(430, 345)
-                         Probe{150, 365, 0xff0000}, // footer (145, 360)-(495, 420)
-                         Probe{140, 365, 0x333333}, Probe{320, 425, 0x333333}}) {
-    const uint32_t c = pixels[size_t(p.y) * kW + size_t(p.x)];
-    EXPECT_TRUE(NearRGB(c, p.rgb)) << p.x << "," << p.y << ": " << std::hex << c;
-  }
+  ExpectProbes(pixels, {{10, 10, 0x333333},   // background
+                        {285, 50, 0x00ff00},  // title panel (280, 45)-(360, 105)
+                        {232, 120, 0x0000ff}, // left separator between panels
+                        {407, 120, 0x0000ff}, // right separator
+                        {250, 120, 0x333333}, // beside them
+                        {215, 140, 0x00ff00}, // header panel (210, 135)-(430, 195)
+                        {425, 265, 0x00ff00}, // skull row (210, 210)-(430, 270)
+                        {320, 300, 0x00ff00}, // salvage row (210, 285)-(430, 345)
+                        {150, 365, 0xff0000}, // footer (145, 360)-(495, 420)
+                        {140, 365, 0x333333}, {320, 425, 0x333333}});
 }
-
-} // namespace
-
-namespace {
 
 // The boss bar half full: the frame in front, drawn where its texels are not
 // transparent; the slot's rim behind it, open inside; the fill behind both,
@@ -213,18 +208,10 @@ TEST_F(HudPixelsTest, TheBossBarsFillShowsThroughItsFrameAndRim) {
   renderer.Init(target);
   const std::vector<uint32_t> pixels = Frame(renderer, [&](vix::lev2::Renderer* r) { bar.Draw(r); });
   ASSERT_EQ(pixels.size(), size_t(kW * kH));
-  struct Probe {
-    int x, y;
-    uint32_t rgb;
-  };
   // The frame spans x 140.8 to 499.2 and y 16 to 105.6; the slot x 245.8 to
   // 426.4 and y 50.6 to 74; the fill the slot's left half, to x 336.1.
-  for (const Probe& p : {Probe{150, 30, 0xff0000}, Probe{490, 100, 0xff0000}, Probe{320, 40, 0xff0000},
-                         Probe{260, 62, 0x00ff00}, Probe{330, 62, 0x00ff00}, Probe{345, 62, 0xcccccc},
-                         Probe{420, 62, 0xcccccc}, Probe{320, 10, 0xcccccc}}) {
-    const uint32_t c = pixels[size_t(p.y) * kW + size_t(p.x)];
-    EXPECT_TRUE(NearRGB(c, p.rgb)) << p.x << "," << p.y << ": " << std::hex << c;
-  }
+  ExpectProbes(pixels, {{150, 30, 0xff0000}, {490, 100, 0xff0000}, {320, 40, 0xff0000}, {260, 62, 0x00ff00},
+                        {330, 62, 0x00ff00}, {345, 62, 0xcccccc}, {420, 62, 0xcccccc}, {320, 10, 0xcccccc}});
 }
 
 } // namespace
