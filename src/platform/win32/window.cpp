@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/win32/debug.h"
+#include "platform/win32/displaywatch.h"
 
 namespace plat {
 
@@ -29,6 +30,7 @@ bool StartVideo() {
     Report("ERROR: cannot start the video subsystem: %s\n", SDL_GetError());
     return false;
   }
+  WatchDisplayConnection();
   // Keep the OpenGL library loaded for the rest of the process: otherwise it is
   // unloaded with the last window and loaded again with the next one, and the
   // driver's own allocations are dropped on the floor each time.

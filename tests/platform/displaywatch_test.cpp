@@ -1,0 +1,61 @@
+// A failing X display ends the game through the platform's stop: one
+// "ERROR: " line and status 1, no exit handlers (Xlib's own handlers call
+// exit(), whose static destructors ran while the game's zones were in use).
+#include "platform/win32/displaywatch.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+
+namespace {
+
+TEST(DisplayWatchDeathTest, ALostConnectionStopsWithOneErrorLine) {
+  EXPECT_EXIT(plat::StopOnDisplayLost(), ::testing::ExitedWithCode(1),
+              "^ERROR: the connection to the X display was lost \\(the window was closed by force or the display "
+              "server ended\\); the game stops\n$");
+}
+
+TEST(DisplayWatchDeathTest, ARefusedRequestIsNamedInItsErrorLine) {
+  EXPECT_EXIT(plat::StopOnDisplayError(3, 4, 0, 0x200006), ::testing::ExitedWithCode(1),
+              "^ERROR: the X display refused a request \\(error 3, request 4.0, resource 0x200006\\); the game "
+              "stops\n$");
+}
+
+// On a real X display (skipped where there is none): a window's connection cut
+// under it ends the process at its next event pump through the stop above.
+TEST(DisplayWatchDeathTest, AWindowWhoseConnectionIsCutEndsThroughTheStop) {
+  if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
+    GTEST_SKIP() << "no X display";
+  EXPECT_EXIT(
+      {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        plat::WindowDesc desc;
+        desc.caption = "display watch";
+        desc.width = 64;
+        desc.height = 64;
+        desc.visible = false;
+        plat::Window* window = plat::Window::Create(desc);
+        if (window == nullptr)
+          std::_Exit(3);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window->Sdl(), &info) || info.subsystem != SDL_SYSWM_X11)
+          std::_Exit(4);
+        ::shutdown(ConnectionNumber(info.info.x11.display), SHUT_RDWR);
+        for (int i = 0; i < 100; ++i) {
+          SDL_Event event;
+          while (SDL_PollEvent(&event)) {
+          }
+          SDL_Delay(10);
+        }
+        std::_Exit(5);
+      },
+      ::testing::ExitedWithCode(1), "ERROR: the connection to the X display was lost");
+}
+
+} // namespace
