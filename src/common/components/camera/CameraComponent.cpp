@@ -87,14 +87,14 @@ void CameraComponentInst::DoUpdate(vix::ent::SceneInst* scene) {
   FamilyCache cache;
   cache.mpScene = scene;
   // The entities, their tables and transforms lie apart from one another:
-  // each entity is fetched eight places ahead, what it points to (its whole
-  // component table and its transform) four places ahead.
+  // each entity is fetched sixteen places ahead, what it points to (its whole
+  // component table and its transform) eight places ahead.
   const size_t count = active.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + 8 < count)
-      vix::PrefetchBytes(active[i + 8], 128);
-    if (i + 4 < count) {
-      const vix::ent::Entity* entity = active[i + 4];
+    if (i + 16 < count)
+      vix::PrefetchObject(active[i + 16]);
+    if (i + 8 < count) {
+      const vix::ent::Entity* entity = active[i + 8];
       const auto& components = entity->GetComponents().GetComponentsConst();
       if (!components.empty())
         vix::PrefetchBytes(&*components.begin(), components.size() * sizeof(*components.begin()), 4);
