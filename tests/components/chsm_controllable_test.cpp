@@ -89,6 +89,11 @@ TEST_F(ChsmControllableTest, EntryActionsReachTheComponentsOnTheFirstUpdate) {
   ChsmControllableInst* chsm = Chsm("door1");
   ASSERT_NE(chsm->GetMachine(), nullptr);
   EXPECT_EQ(chsm->GetMachine(), asset->GetRoot());
+  // Bound machines are updated: both doors are in the family's list.
+  const auto& list = mScene.Scene().GetFamilyComponents(P("chsm"));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0], chsm);
+  EXPECT_EQ(list[1], Chsm("door2"));
   EXPECT_TRUE(InState("door1", "/Machine/Root/Idle"));
   // Queued by the restart at start, not yet run.
   EXPECT_EQ(chsm->GetMachine()->GetQueuedCount(chsm->GetInstance()), 2u);
@@ -216,6 +221,12 @@ TEST(ChsmControllableUnbound, WithoutAMachine) {
   ChsmControllableInst* chsm = scene.Component<ChsmControllableInst>("crate");
   EXPECT_EQ(chsm->GetMachine(), nullptr);
   EXPECT_EQ(chsm->GetInstance(), nullptr);
+  // Its update would do nothing: it stays out of the family's update list,
+  // and leaves and joins the scene again without complaint.
+  EXPECT_TRUE(scene.Scene().GetFamilyComponents(P("chsm")).empty());
+  scene.Scene().DeactivateEntity(scene.Find("crate"));
+  scene.Scene().ActivateEntity(scene.Find("crate"));
+  EXPECT_TRUE(scene.Scene().GetFamilyComponents(P("chsm")).empty());
   ActivateTriggerEvent event;
   event.SetTrigger(P("/Machine/Trigger/Jump"));
   EXPECT_FALSE(chsm->Notify(&event));

@@ -86,6 +86,12 @@ public:
   // DoStop only after a Start.
   void Stop(SceneInst* scene);
 
+  // Instances made while a ComponentArena scope is open come from that
+  // family's blocks, the others from the general allocator; delete gives each
+  // back where it came from.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* instance, size_t bytes);
+
   bool IsStarted() const { return mbStarted; }
   const ComponentData* GetData() const { return mpData; }
   Entity* GetEntity() const { return mpEntity; }

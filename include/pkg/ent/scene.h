@@ -13,6 +13,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace vix::lev2 {
@@ -21,6 +22,8 @@ class Renderer;
 }
 
 namespace vix::ent {
+
+class ComponentArena;
 
 class SceneData : public rtti::RTTI<SceneData, Object> {
 public:
@@ -156,6 +159,9 @@ public:
   // the stamp changes.
   uint32_t GetActivationStamp() const { return muActivationStamp; }
   const EntityMap& GetEntities() const { return mEntities; }
+  // The blocks the scene's component instances are made in, one run per
+  // family (see Archetype::ComposeEntity).
+  ComponentArena* GetComponentArena() { return mpComponentArena.get(); }
 
   void SetNamedObject(const PoolString& name, void* object);
   void* FindNamedObject(const PoolString& name) const;
@@ -220,6 +226,8 @@ private:
   void DeleteEntity(Entity* entity);
   static PoolString ReadAndStep(PoolString value, int step);
 
+  // Declared first: it goes last, after every entity and its components.
+  std::unique_ptr<ComponentArena> mpComponentArena;
   EntityMap mEntities;
   // Every activation record made, freed with its entity or the scene.
   std::set<ActivationRecord*> mActivationRecords;

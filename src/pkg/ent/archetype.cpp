@@ -1,7 +1,9 @@
 #include "pkg/ent/archetype.h"
 
 #include "pkg/ent/archetypeasset.h"
+#include "pkg/ent/componentarena.h"
 #include "pkg/ent/entity.h"
+#include "pkg/ent/scene.h"
 #include "vix/kernel/debug.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
 #include "vix/reflect/ObjectFunctor.h"
@@ -76,6 +78,11 @@ void Archetype::ComposeEntity(Entity* entity) const {
     if (item.second == nullptr)
       continue;
     const auto* data = rtti::downcast<const ComponentData*>(item.second);
+    // The scene's instances of one family are made side by side, in the
+    // order the scene composes (and then activates) its entities, so that
+    // the family's update walks its instances in memory order.
+    SceneInst* scene = entity->GetSceneInst();
+    ComponentArena::Scope arena(scene != nullptr ? scene->GetComponentArena() : nullptr, data->GetFamily());
     if (ComponentInst* component = data->CreateComponent(entity))
       entity->GetComponents().AddComponent(component);
   }

@@ -1,5 +1,6 @@
 #include "pkg/ent/component.h"
 
+#include "pkg/ent/componentarena.h"
 #include "pkg/ent/entity.h"
 #include "vix/kernel/debug.h"
 #include "vix/kernel/perf_item.h"
@@ -34,6 +35,31 @@ PoolString ComponentData::GetFamily() const {
       static_cast<const rtti::ICastable*>(GetClass())));
   VIX_ASSERT(clazz);
   return clazz->GetFamily();
+}
+
+namespace {
+
+// Each instance is preceded by the family whose blocks hold it (null for
+// the general allocator); the header keeps the instance 16-byte aligned.
+constexpr size_t kHeader = 16;
+
+} // namespace
+
+void* ComponentInst::operator new(size_t bytes) {
+  ComponentArena::Family* family = ComponentArena::Current();
+  void* block = family != nullptr ? family->Allocate(bytes + kHeader) : ::operator new(bytes + kHeader);
+  *static_cast<ComponentArena::Family**>(block) = family;
+  return static_cast<char*>(block) + kHeader;
+}
+
+void ComponentInst::operator delete(void* instance, size_t bytes) {
+  if (instance == nullptr)
+    return;
+  void* block = static_cast<char*>(instance) - kHeader;
+  if (ComponentArena::Family* family = *static_cast<ComponentArena::Family**>(block))
+    family->Release(block, bytes + kHeader);
+  else
+    ::operator delete(block);
 }
 
 ComponentInst::ComponentInst(const ComponentData* data, Entity* entity)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "pkg/ent/componentarena.h"
 #include "pkg/ent/drawable.h"
 #include "vix/gfx/renderer/renderer.h"
 
@@ -21,7 +22,8 @@ unsigned AddressWord(const void* pointer) {
 } // namespace
 
 SceneInst::SceneInst(SceneData* data)
-    : mNamedObjects(EKEYPOLICY_LUT), mSpawnerPools(EKEYPOLICY_LUT), mpSceneData(data) {
+    : mpComponentArena(std::make_unique<ComponentArena>()), mNamedObjects(EKEYPOLICY_LUT),
+      mSpawnerPools(EKEYPOLICY_LUT), mpSceneData(data) {
   StampActivation();
 }
 

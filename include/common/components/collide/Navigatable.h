@@ -6,6 +6,7 @@
 // writes the entity's transform from the movable's position and heading.
 #pragma once
 
+#include <cstdint>
 #include "common/components/collide/NavMesh.h"
 #include "pkg/ent/componentref.h"
 
@@ -73,9 +74,14 @@ private:
   bool CanWalk() const;
   void Post(const vix::event::Event& event);
   void WriteTransform(const Vec3& position, float heading);
+  // Whether the entity is a rocket (its name holds "rocket" and not
+  // "explode"): the name stays with the entity, so it is read once.
+  bool IsRocketEntity();
 
   const NavigatableData* mpData;
   bool mbClampFace;
+  // -1 until IsRocketEntity has read the name, then 0 or 1.
+  int8_t miRocket = -1;
   const NavMeshData* mpMesh = nullptr;
   NavWalkState mWalkState;
   // Kept from frame to frame: the entity's movable, the world's controller.

@@ -41,6 +41,9 @@ public:
   // (the component then stays unbound). Done once, at entity link.
   bool BindMachine();
 
+  // True (kept out of the "chsm" update list) when no machine is bound and
+  // the data's asset has none to bind: its update would do nothing.
+  bool DoNotify(vix::ent::SceneInst* scene) override;
   void DoUpdate(vix::ent::SceneInst* scene) override;
   void DoStart(vix::ent::SceneInst* scene, const vix::TMatrix4<float>& start) override;
   void DoStop(vix::ent::SceneInst* scene) override;

@@ -1,5 +1,6 @@
 // The camera component pair.
 #include "common/components/camera/CameraComponent.h"
+#include "vix/kernel/prefetch.h"
 
 #include "common/archetypes/PropArchetype.h"
 #include "common/components/collide/DynamicCollision.h"
@@ -86,20 +87,18 @@ void CameraComponentInst::DoUpdate(vix::ent::SceneInst* scene) {
   FamilyCache cache;
   cache.mpScene = scene;
   // The entities, their tables and transforms lie apart from one another:
-  // each entity is fetched four places ahead, what it points to (the entity
-  // then at hand) two places ahead.
+  // each entity is fetched sixteen places ahead, what it points to (its whole
+  // component table and its transform) eight places ahead.
   const size_t count = active.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + 4 < count) {
-      __builtin_prefetch(active[i + 4]);
-      __builtin_prefetch(reinterpret_cast<const char*>(active[i + 4]) + 64);
-    }
-    if (i + 2 < count) {
-      const vix::ent::Entity* entity = active[i + 2];
+    if (i + 16 < count)
+      vix::PrefetchObject(active[i + 16]);
+    if (i + 8 < count) {
+      const vix::ent::Entity* entity = active[i + 8];
       const auto& components = entity->GetComponents().GetComponentsConst();
       if (!components.empty())
-        __builtin_prefetch(&*components.begin());
-      __builtin_prefetch(entity->GetDagNode().GetTransformNode().GetTransform());
+        vix::PrefetchBytes(&*components.begin(), components.size() * sizeof(*components.begin()), 4);
+      vix::PrefetchBytes(entity->GetDagNode().GetTransformNode().GetTransform(), 128);
     }
     ClassifyEntity(active[i], cache);
   }

@@ -134,7 +134,7 @@ void NavigatableInst::DoUpdate(vix::ent::SceneInst* scene) {
       const float d = mpMesh->DistanceToTriPlane(tri, position);
       bool walk = true;
       if (!mbClampFace && d < -0.1f) {
-        if (IsRocket(GetEntityName())) {
+        if (IsRocketEntity()) {
           // Not walked: the rocket stays where its step started.
           mWalkState.mPosition = position;
           Post(event::WallCollisionEvent());
@@ -166,10 +166,16 @@ void NavigatableInst::DoUpdate(vix::ent::SceneInst* scene) {
       VIX_ASSERT_MSG(mWalkState.miTriangle >= 0, "Bad end triangle after NavMesh::Walk!");
       movable->SetPosition(mWalkState.mPosition);
     }
-  } else if (IsRocket(GetEntityName())) {
+  } else if (IsRocketEntity()) {
     Post(event::WallCollisionEvent());
   }
   WriteTransform(movable->GetPosition(), movable->GetHeading());
+}
+
+bool NavigatableInst::IsRocketEntity() {
+  if (miRocket < 0)
+    miRocket = IsRocket(GetEntityName()) ? 1 : 0;
+  return miRocket == 1;
 }
 
 void NavigatableInst::WriteTransform(const Vec3& position, float heading) {

@@ -122,6 +122,8 @@ void ChsmControllableInst::DoFetchAhead(int stage) const {
   }
 }
 
+bool ChsmControllableInst::DoNotify(vix::ent::SceneInst*) { return mpMachine == nullptr && RootMachine() == nullptr; }
+
 void ChsmControllableInst::DoUpdate(vix::ent::SceneInst*) { Advance(); }
 
 void ChsmControllableInst::Advance() {
