@@ -215,4 +215,24 @@ TEST(ComponentArenaScope, InstancesOutsideAScopeUseTheGeneralAllocator) {
   EXPECT_EQ(arena.GetLive(), 0u);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer a released record and the unused rest of a block
+// cannot be read: a component used after its delete is caught.
+TEST(ComponentArenaDeathTest, AReleasedRecordAndTheUnusedRestOfABlockCannotBeRead) {
+  ComponentArena arena;
+  ComponentArena::Family& family = arena.GetFamily(AddPooledString("poisoned"));
+  void* kept = family.Allocate(64);
+  void* released = family.Allocate(64);
+  static_cast<char*>(kept)[63] = 1;
+  family.Release(released, 64);
+  EXPECT_DEATH(static_cast<void>(*static_cast<volatile char*>(released)), "use-after-poison");
+  EXPECT_DEATH(static_cast<void>(static_cast<volatile char*>(kept)[200]), "use-after-poison");
+  // Given out again, the record reads as new.
+  EXPECT_EQ(family.Allocate(64), released);
+  EXPECT_EQ(*static_cast<volatile char*>(released), 0);
+  family.Release(released, 64);
+  family.Release(kept, 64);
+}
+#endif
+
 } // namespace

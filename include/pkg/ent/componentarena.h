@@ -41,7 +41,10 @@ public:
       size_t mBytes;
       FreeRecord* mpHead;
     };
+    void FreeBlock(size_t index);
+
     vector<char*> mBlocks;
+    vector<size_t> mBlockSizes;
     vector<SizeList> mFree;
     char* mpCursor = nullptr;
     char* mpEnd = nullptr;

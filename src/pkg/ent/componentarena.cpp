@@ -4,9 +4,23 @@
 
 #include <cstring>
 #include <new>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace vix::ent {
 namespace {
+
+// Under the address sanitizer a released record, and the part of a block not
+// given out yet, cannot be touched: a component used after its delete is
+// reported as it would be in the general allocator.
+#if defined(__SANITIZE_ADDRESS__)
+void Poison(void* bytes, size_t size) { ASAN_POISON_MEMORY_REGION(bytes, size); }
+void Unpoison(void* bytes, size_t size) { ASAN_UNPOISON_MEMORY_REGION(bytes, size); }
+#else
+void Poison(void*, size_t) {}
+void Unpoison(void*, size_t) {}
+#endif
 
 thread_local ComponentArena::Family* tpCurrent = nullptr;
 
@@ -17,8 +31,13 @@ size_t Rounded(size_t bytes) { return (bytes + kAlign - 1) & ~(kAlign - 1); }
 } // namespace
 
 ComponentArena::Family::~Family() {
-  for (char* block : mBlocks)
-    ::operator delete(block, std::align_val_t(kAlign));
+  for (size_t i = 0; i < mBlocks.size(); ++i)
+    FreeBlock(i);
+}
+
+void ComponentArena::Family::FreeBlock(size_t index) {
+  Unpoison(mBlocks[index], mBlockSizes[index]);
+  ::operator delete(mBlocks[index], std::align_val_t(kAlign));
 }
 
 void* ComponentArena::Family::Allocate(size_t bytes) {
@@ -27,6 +46,7 @@ void* ComponentArena::Family::Allocate(size_t bytes) {
   for (SizeList& list : mFree)
     if (list.mBytes == bytes && list.mpHead != nullptr) {
       FreeRecord* record = list.mpHead;
+      Unpoison(record, bytes);
       list.mpHead = record->mpNext;
       // Zero-filled, as the general allocator gives its blocks.
       std::memset(record, 0, bytes);
@@ -44,12 +64,15 @@ void* ComponentArena::Family::Allocate(size_t bytes) {
     if (mBlocks.empty())
       mFirstBlock = size;
     mBlocks.push_back(block);
+    mBlockSizes.push_back(size);
     mReserved += size;
     mpCursor = block;
     mpEnd = block + size;
+    Poison(block, size);
   }
   void* record = mpCursor;
   mpCursor += bytes;
+  Unpoison(record, bytes);
   std::memset(record, 0, bytes);
   return record;
 }
@@ -69,12 +92,14 @@ void ComponentArena::Family::Release(void* record, size_t bytes) {
     mFree.clear();
     mpCursor = mBlocks[0];
     mpEnd = mpCursor + mFirstBlock;
+    Poison(mpCursor, mFirstBlock);
     mNextBlock = mFirstBlock < kLastBlock ? mFirstBlock * 2 : kLastBlock;
     // The later blocks are given back: a level composed again fills them anew.
     for (size_t i = 1; i < mBlocks.size(); ++i)
-      ::operator delete(mBlocks[i], std::align_val_t(kAlign));
+      FreeBlock(i);
     mReserved = mFirstBlock;
     mBlocks.resize(1);
+    mBlockSizes.resize(1);
     return;
   }
   for (SizeList& list : mFree)
@@ -82,11 +107,13 @@ void ComponentArena::Family::Release(void* record, size_t bytes) {
       auto* node = static_cast<FreeRecord*>(record);
       node->mpNext = list.mpHead;
       list.mpHead = node;
+      Poison(record, bytes);
       return;
     }
   auto* node = static_cast<FreeRecord*>(record);
   node->mpNext = nullptr;
   mFree.push_back(SizeList{bytes, node});
+  Poison(record, bytes);
 }
 
 ComponentArena::~ComponentArena() {
