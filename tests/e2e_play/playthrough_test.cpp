@@ -41,6 +41,7 @@
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/InputControllable.h"
 #include "common/components/control/ScriptControllable.h"
+#include "common/components/control/Variables.h"
 #include "common/components/particle/ParticleControllable.h"
 #include "common/menu/hud.h"
 #include "common/menu/hudgauges.h"
@@ -1098,6 +1099,58 @@ void VisitTheLift() {
             double(Flat(PositionOf(ActiveCharacter()), PositionOf(lift))));
 }
 
+// The healing post, visited after the lift: each touch gives every
+// member of the team back a quarter of his or her health (never above the
+// most) with a high chime, and counts a draught off the post's two; once
+// they are drunk the post's body is gone and a walk onto it changes nothing.
+std::string PostDraughts(const vix::ent::Entity* post) {
+  const auto* variables = post != nullptr ? post->GetTypedComponent<tolv::ent::VariablesComponentInst>() : nullptr;
+  const char* text = variables != nullptr ? variables->GetVariable(vix::AddPooledString("draughts")).c_str() : nullptr;
+  return text != nullptr ? text : "";
+}
+
+void DrinkAtThePost() {
+  Checkpoint("post");
+  vix::ent::Entity* post = Find("post");
+  if (!E2E_CHECK(post != nullptr, "the arena has no healing post"))
+    return;
+  for (const char* left : {"1", "0"}) {
+    float before[4], most[4];
+    for (int p = 0; p < 4; ++p) {
+      vix::ent::Entity* who = Find(kPlayerNames[p]);
+      const auto* health = who != nullptr ? who->GetTypedComponent<tolv::ent::HealthControllableInst>() : nullptr;
+      before[p] = health != nullptr ? health->GetHealth() : 0.0f;
+      most[p] = health != nullptr ? health->GetMaximum() : 0.0f;
+    }
+    const double since = gGameTime;
+    const bool drunk = WalkTo(PositionOf(post), [&] { return PostDraughts(post) == left; }, 40.0, "the healing post");
+    ReleaseArrows();
+    if (!E2E_CHECK(drunk, "the post's draughts stayed at \"%s\", not \"%s\"", PostDraughts(post).c_str(), left))
+      return;
+    Wait(0.2);
+    for (int p = 0; p < 4; ++p) {
+      const float expected = std::min(most[p], before[p] + most[p] * 0.25f);
+      E2E_CHECK(std::fabs(HealthOf(kPlayerNames[p]) - expected) < 0.01f || HealthOf(kPlayerNames[p]) < before[p],
+                "%s's health went from %.0f to %.0f at the post, not to %.0f", kPlayerNames[p], double(before[p]),
+                double(HealthOf(kPlayerNames[p])), double(expected));
+    }
+    int notes[4];
+    const int chimes = NotesHeardSince(since, "item_pickup", notes, 4);
+    E2E_CHECK(chimes >= 1 && notes[chimes - 1] == 84, "the post made no high chime (%d notes)", chimes);
+    // Off the post, so that the next touch is a new one.
+    const Vec3 away = PositionOf(post) + Vec3(-250.0f, 0.0f, 250.0f);
+    WalkTo(away, [&] { return Flat(PositionOf(ActiveCharacter()), PositionOf(post)) > 200.0f; }, 20.0,
+           "away from the post");
+    ReleaseArrows();
+  }
+  bool dry = false;
+  if (const auto* collision = post->GetTypedComponent<tolv::ent::DynamicCollisionInst>()) {
+    const auto body = collision->GetEntries().find(vix::AddPooledString("body"));
+    dry = body != collision->GetEntries().end() && !body->second->enabled;
+  }
+  E2E_CHECK(dry, "the dry post still has its body");
+}
+
 // The boss's outro: the camera's synced path from the west mark (0 s) by
 // the south mark (2 s) to the east mark (5 s), whatever the distances;
 // Grix's little ring and Kesh's round danced over and over (a path that
@@ -1230,6 +1283,7 @@ bool PlayTheBossLevel(const char* path) {
             "the flowers chimed %d notes (%d, %d, %d), not 72, 76 and 79 in turn", chimes, chimes > 0 ? notes[0] : -1,
             chimes > 1 ? notes[1] : -1, chimes > 2 ? notes[2] : -1);
   VisitTheLift();
+  DrinkAtThePost();
 
   // The hatch's waves: the first grunt out takes a rocket, then every grunt
   // is beaten as it comes, until the hatch has sent them all.
