@@ -32,13 +32,18 @@
 #include "common/application/gameprofile.h"
 #include "common/application/profilesfile.h"
 #include "common/application/tolvapplication.h"
+#include "common/components/animate/SimpleAnimatable.h"
+#include "common/components/audio/AudioStream.h"
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/NavMesh.h"
 #include "common/components/control/ChsmControllable.h"
 #include "common/components/control/CineControllable.h"
+#include "common/components/control/GroundControllable.h"
 #include "common/components/control/HealthControllable.h"
+#include "common/components/control/InputControllable.h"
 #include "common/components/control/ScriptControllable.h"
+#include "common/components/control/Variables.h"
 #include "common/components/particle/ParticleControllable.h"
 #include "common/menu/hud.h"
 #include "common/menu/hudgauges.h"
@@ -370,6 +375,93 @@ void LookAtTheIntro() {
   gIntro.unpaused += SceneText("PauseAllEnemies") != "1" ? 1 : 0;
 }
 
+// The team's warm-up in the arena's intro (a script of its own beside the
+// intro's), watched every frame of the letterbox from the level's start, by
+// the script's times: Kesh's upper body held in its poses while her legs
+// stand; after the cut to the team, Quorr's clips queued one after the other
+// (his feet taken meanwhile and given back by the queue's end), then his
+// walk played backwards, faster; the music sinking under the boss's roar
+// and back at full when play starts.
+struct WarmUpWatch {
+  bool armed = false;
+  double start = -1.0;
+  char quorrClips[8][8] = {};
+  int quorrClipCount = 0;
+  bool quorrFeetTaken = false, quorrFeetBack = false;
+  int quorrBack = 0, quorrForward = 0;
+  float quorrFrame = -1.0f, quorrSpeed = 0.0f;
+  float keshPoses[12] = {};
+  int keshPoseCount = 0, keshLegsStruck = 0;
+  float keshLast = 0.0f; // the last frame of her blow
+  float musicLowest = 2.0f, musicLast = 0.0f; // the music's volume under the roar and at the end
+};
+WarmUpWatch gWarmUp;
+
+const tolv::ent::SimpleAnimatableInst::MaskSlot* AnimSlot(const char* who, const char* mask) {
+  const vix::ent::Entity* entity = Find(who);
+  const auto* anim = entity != nullptr ? entity->GetTypedComponent<tolv::ent::SimpleAnimatableInst>() : nullptr;
+  return anim != nullptr ? anim->FindSlot(vix::AddPooledString(mask)) : nullptr;
+}
+
+bool Playing(const tolv::ent::SimpleAnimatableInst::MaskSlot* slot, const char* clip) {
+  return slot != nullptr && slot->mCurrent.mName.c_str() != nullptr &&
+         std::strcmp(slot->mCurrent.mName.c_str(), clip) == 0;
+}
+
+bool FeetOwn(const char* who) {
+  const vix::ent::Entity* entity = Find(who);
+  const auto* ground = entity != nullptr ? entity->GetTypedComponent<tolv::ent::GroundControllableInst>() : nullptr;
+  return ground != nullptr && ground->IsEnabled();
+}
+
+void LookAtTheWarmUp() {
+  WarmUpWatch& w = gWarmUp;
+  if (!w.armed || !StillInLevel() || !HUDManager::GetRef().mbLetterbox)
+    return;
+  if (w.start < 0.0)
+    w.start = gGameTime;
+  const double t = gGameTime - w.start;
+  // Kesh: each pose of her blow once it is held, her legs standing.
+  const auto* upper = AnimSlot("/player/kesh", "upper");
+  if (t > 0.45 && t < 2.55 && Playing(upper, "attack")) {
+    const float frame = upper->mCurrent.mFrame;
+    w.keshLast = float(upper->mCurrent.GetNumFrames()) - 1.0f;
+    if ((w.keshPoseCount == 0 || w.keshPoses[w.keshPoseCount - 1] != frame) && w.keshPoseCount < 12)
+      w.keshPoses[w.keshPoseCount++] = frame;
+    w.keshLegsStruck += Playing(AnimSlot("/player/kesh", "lower"), "attack") ? 1 : 0;
+  }
+  // Quorr: the clips in turn after the cut, then the walk's frames going
+  // down, but for its wraps.
+  const auto* quorr = AnimSlot("/player/quorr", "upper");
+  if (t > 3.0 && t < 5.25 && quorr != nullptr && quorr->mCurrent.mName.c_str() != nullptr) {
+    const char* clip = quorr->mCurrent.mName.c_str();
+    if (w.quorrClipCount == 0 || std::strcmp(w.quorrClips[w.quorrClipCount - 1], clip) != 0)
+      if (w.quorrClipCount < 8)
+        std::snprintf(w.quorrClips[w.quorrClipCount++], 8, "%s", clip);
+  }
+  if (t > 3.5 && t < 4.2 && !FeetOwn("/player/quorr"))
+    w.quorrFeetTaken = true;
+  if (t > 4.9 && t < 5.25 && FeetOwn("/player/quorr"))
+    w.quorrFeetBack = true;
+  if (t > 5.4 && t < 5.95 && Playing(quorr, "walk")) {
+    const float frame = quorr->mCurrent.mFrame;
+    if (w.quorrFrame >= 0.0f && frame < w.quorrFrame)
+      ++w.quorrBack;
+    else if (w.quorrFrame >= 0.0f && frame > w.quorrFrame)
+      ++w.quorrForward;
+    w.quorrFrame = frame;
+    w.quorrSpeed = std::min(w.quorrSpeed, quorr->mCurrent.mfSpeed);
+  }
+  // The music under the boss's roar, and after it.
+  const vix::ent::Entity* world = Find("world");
+  const auto* streams = world != nullptr ? world->GetTypedComponent<tolv::ent::AudioStreamComponentInst>() : nullptr;
+  const auto* music = streams != nullptr ? streams->FindPlaying(vix::AddPooledString("music")) : nullptr;
+  if (music != nullptr && t > 4.2 && t < 5.4)
+    w.musicLowest = std::min(w.musicLowest, music->mVolume.mfCurrent);
+  if (music != nullptr)
+    w.musicLast = music->mVolume.mfCurrent;
+}
+
 // A level's key card: when it went, and which character stood nearest to it
 // in the last frame it lay there; watched every frame from the level's start.
 struct CardWatch {
@@ -461,6 +553,7 @@ void Step() {
     gGameTime += double(scene->mfDeltaTime);
   LookAtTheBossBar();
   LookAtTheIntro();
+  LookAtTheWarmUp();
   LookAtTheCard();
   LookAtTheHatch();
   LookAtTheOutro();
@@ -993,6 +1086,123 @@ void ExpectTheIntroHeldTheEnemies() {
   gIntro.boss = nullptr;
 }
 
+// The team's warm-up, as watched through the intro; everyone on their own
+// feet once play has started.
+void ExpectTheTeamWarmedUp() {
+  const WarmUpWatch& w = gWarmUp;
+  std::string clips;
+  for (int i = 0; i < w.quorrClipCount; ++i)
+    clips += std::string(i > 0 ? " " : "") + w.quorrClips[i];
+  E2E_CHECK(clips.find("jump attack jump") != std::string::npos, "Quorr's queued clips played as \"%s\"",
+            clips.c_str());
+  E2E_CHECK(w.quorrFeetTaken && w.quorrFeetBack,
+            "Quorr's feet were %staken by his queue and %sgiven back at its end", w.quorrFeetTaken ? "" : "not ",
+            w.quorrFeetBack ? "" : "not ");
+  E2E_CHECK(w.quorrBack >= 4 && w.quorrForward * 2 < w.quorrBack && w.quorrSpeed < -1.9f,
+            "Quorr's walk went %d frames back and %d forward, at speed %.1f at most", w.quorrBack, w.quorrForward,
+            double(w.quorrSpeed));
+  const float last = w.keshLast;
+  const float poses[] = {last * 0.5f, 0.0f, last, last * 0.25f, 0.0f, last};
+  bool posed = w.keshPoseCount == 6;
+  for (int i = 0; posed && i < 6; ++i)
+    posed = std::fabs(w.keshPoses[i] - poses[i]) < 0.01f;
+  std::string seen;
+  for (int i = 0; i < w.keshPoseCount; ++i)
+    seen += " " + std::to_string(w.keshPoses[i]);
+  E2E_CHECK(posed && w.keshLegsStruck == 0, "Kesh's blow held the frames%s (of %.0f), her legs struck %d frames",
+            seen.c_str(), double(last), w.keshLegsStruck);
+  for (const char* who : {"/player/quorr", "/player/kesh"})
+    E2E_CHECK(FeetOwn(who), "%s stands without his or her own feet in play", who);
+  E2E_CHECK(w.musicLowest < 0.26f && w.musicLast == 1.0f,
+            "the music sank to %.2f under the roar and stood at %.2f when play started", double(w.musicLowest),
+            double(w.musicLast));
+  gWarmUp.armed = false;
+}
+
+// The lift's prompt: walked up to as a player does (the lift must be down,
+// it rises and sinks on its timers), a sign shows over the active
+// character (a question mark: the lift answers no call, it keeps its own
+// time); walked away from, the sign goes.
+bool PromptShown(const vix::ent::Entity* entity) {
+  const auto* input = entity != nullptr ? entity->GetTypedComponent<tolv::ent::InputControllableInst>() : nullptr;
+  return input != nullptr && (input->IsQuestionMarkShown() || input->IsExclamationPointShown());
+}
+
+void VisitTheLift() {
+  Checkpoint("lift");
+  const vix::ent::Entity* lift = Find("lift");
+  if (!E2E_CHECK(lift != nullptr, "the arena has no lift"))
+    return;
+  const Vec3 near = PositionOf(lift) + Vec3(150.0f, 0.0f, 0.0f);
+  const bool shown = WalkTo(near, [&] { return PromptShown(ActiveCharacter()); }, 30.0, "the lift's prompt");
+  ReleaseArrows();
+  const vix::ent::Entity* active = ActiveCharacter();
+  const auto* input = active != nullptr ? active->GetTypedComponent<tolv::ent::InputControllableInst>() : nullptr;
+  E2E_CHECK(shown && input != nullptr && input->IsQuestionMarkShown() && !input->IsExclamationPointShown(),
+            "no question mark over the character beside the lift (%.0f units from it)",
+            double(Flat(PositionOf(active), PositionOf(lift))));
+  Wait(0.5);
+  const Vec3 away = PositionOf(lift) + Vec3(500.0f, 0.0f, 0.0f);
+  WalkTo(away, [&] { return Flat(PositionOf(ActiveCharacter()), PositionOf(lift)) > 400.0f; }, 30.0,
+         "away from the lift");
+  ReleaseArrows();
+  Wait(0.3);
+  E2E_CHECK(!PromptShown(ActiveCharacter()), "the lift's sign stayed over the character %.0f units away from it",
+            double(Flat(PositionOf(ActiveCharacter()), PositionOf(lift))));
+}
+
+// The healing post, visited after the lift: each touch gives every
+// member of the team back a quarter of his or her health (never above the
+// most) with a high chime, and counts a draught off the post's two; once
+// they are drunk the post's body is gone and a walk onto it changes nothing.
+std::string PostDraughts(const vix::ent::Entity* post) {
+  const auto* variables = post != nullptr ? post->GetTypedComponent<tolv::ent::VariablesComponentInst>() : nullptr;
+  const char* text = variables != nullptr ? variables->GetVariable(vix::AddPooledString("draughts")).c_str() : nullptr;
+  return text != nullptr ? text : "";
+}
+
+void DrinkAtThePost() {
+  Checkpoint("post");
+  vix::ent::Entity* post = Find("post");
+  if (!E2E_CHECK(post != nullptr, "the arena has no healing post"))
+    return;
+  for (const char* left : {"1", "0"}) {
+    float before[4], most[4];
+    for (int p = 0; p < 4; ++p) {
+      vix::ent::Entity* who = Find(kPlayerNames[p]);
+      const auto* health = who != nullptr ? who->GetTypedComponent<tolv::ent::HealthControllableInst>() : nullptr;
+      before[p] = health != nullptr ? health->GetHealth() : 0.0f;
+      most[p] = health != nullptr ? health->GetMaximum() : 0.0f;
+    }
+    const double since = gGameTime;
+    const bool drunk = WalkTo(PositionOf(post), [&] { return PostDraughts(post) == left; }, 40.0, "the healing post");
+    ReleaseArrows();
+    if (!E2E_CHECK(drunk, "the post's draughts stayed at \"%s\", not \"%s\"", PostDraughts(post).c_str(), left))
+      return;
+    Wait(0.2);
+    for (int p = 0; p < 4; ++p) {
+      const float expected = std::min(most[p], before[p] + most[p] * 0.25f);
+      E2E_CHECK(std::fabs(HealthOf(kPlayerNames[p]) - expected) < 0.01f || HealthOf(kPlayerNames[p]) < before[p],
+                "%s's health went from %.0f to %.0f at the post, not to %.0f", kPlayerNames[p], double(before[p]),
+                double(HealthOf(kPlayerNames[p])), double(expected));
+    }
+    int notes[4];
+    const int chimes = NotesHeardSince(since, "item_pickup", notes, 4);
+    E2E_CHECK(chimes >= 1 && notes[chimes - 1] == 84, "the post made no high chime (%d notes)", chimes);
+    // Off the post, so that the next touch is a new one.
+    const Vec3 away = PositionOf(post) + Vec3(-250.0f, 0.0f, 250.0f);
+    WalkTo(away, [&] { return Flat(PositionOf(ActiveCharacter()), PositionOf(post)) > 200.0f; }, 20.0,
+           "away from the post");
+    ReleaseArrows();
+  }
+  bool dry = false;
+  if (const auto* collision = post->GetTypedComponent<tolv::ent::DynamicCollisionInst>()) {
+    const auto body = collision->GetEntries().find(vix::AddPooledString("body"));
+    dry = body != collision->GetEntries().end() && !body->second->enabled;
+  }
+  E2E_CHECK(dry, "the dry post still has its body");
+}
+
 // The boss's outro: the camera's synced path from the west mark (0 s) by
 // the south mark (2 s) to the east mark (5 s), whatever the distances;
 // Grix's little ring and Kesh's round danced over and over (a path that
@@ -1130,10 +1340,13 @@ bool PlayTheBossLevel(const char* path) {
                             : nullptr;
         if (gHatch.loaded == nullptr)
           gHatch.chsm = nullptr;
+        gWarmUp = WarmUpWatch{};
+        gWarmUp.armed = true;
       }))
     return false;
   E2E_CHECK(gHatch.chsm != nullptr, "the arena has no hatch with a loaded trigger");
   ExpectTheIntroHeldTheEnemies();
+  ExpectTheTeamWarmedUp();
   HUDManager& hud = HUDManager::GetRef();
   vix::ent::Entity* boss = Find("boss");
   if (!E2E_CHECK(boss != nullptr, "level %s has no boss", path))
@@ -1152,6 +1365,8 @@ bool PlayTheBossLevel(const char* path) {
   E2E_CHECK(chimes == 3 && notes[0] == 72 && notes[1] == 76 && notes[2] == 79,
             "the flowers chimed %d notes (%d, %d, %d), not 72, 76 and 79 in turn", chimes, chimes > 0 ? notes[0] : -1,
             chimes > 1 ? notes[1] : -1, chimes > 2 ? notes[2] : -1);
+  VisitTheLift();
+  DrinkAtThePost();
 
   // The hatch's waves: the first grunt out takes a rocket, then every grunt
   // is beaten as it comes, until the hatch has sent them all.

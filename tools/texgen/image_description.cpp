@@ -273,6 +273,14 @@ bool ParseImageDescription(std::istream& in, std::vector<ImageDescription>& imag
         return lines.Fail(error, "strip comes once, right after image");
       if (!ParseStrip(words, image, lines, error))
         return false;
+    } else if (keyword == "turn") {
+      float angle = 0;
+      if (image.turned || !image.layers.empty() || !image.regions.empty())
+        return lines.Fail(error, "turn comes once, before the first layer");
+      if (!ReadNumbers(words, &angle, 1) || !AtEnd(words))
+        return lines.Fail(error, "turn takes an angle");
+      image.turn = angle;
+      image.turned = true;
     } else if (keyword == "region") {
       Region r;
       float v[4];

@@ -11,6 +11,9 @@
 //                      1 to 64 frames of the image's size; frame n draws every
 //                      layer turned by n x angle degrees clockwise about the
 //                      centre of its area and moved by n x (dx, dy) pixels
+//   turn <angle>       (before the first layer) every layer is drawn turned
+//                      by angle degrees clockwise about the centre of its
+//                      area, in every frame, before the strip's own turn
 //   region <u0> <v0> <u1> <v1>
 //                      the layers up to "end" draw inside the sub-rectangle
 //                      given in texture coordinates of a frame (u to the
@@ -98,6 +101,8 @@ struct ImageDescription {
   int width = 0;  // one frame
   int height = 0;
   int frames = 1;
+  float turn = 0;      // degrees, every frame
+  bool turned = false; // a turn line was read
   float angleStep = 0; // degrees per frame
   float dxStep = 0;
   float dyStep = 0;

@@ -31,7 +31,8 @@ Area AreaOf(const ImageDescription& image, int region) {
 // Draws one prepared layer over the canvas (premultiplied floats) in frame `frame`.
 void DrawLayer(const ImageDescription& image, const LayerSampler& sampler, const Area& area, int frame,
                int canvasWidth, std::vector<float>& canvas) {
-  const double radians = double(image.angleStep) * frame * 3.14159265358979323846 / 180.0;
+  const double radians =
+      (double(image.turn) + double(image.angleStep) * frame) * 3.14159265358979323846 / 180.0;
   const float cosine = float(std::cos(radians)), sine = float(std::sin(radians));
   const float shiftX = image.dxStep * float(frame), shiftY = image.dyStep * float(frame);
   const float cx = float(area.width) * 0.5f, cy = float(area.height) * 0.5f;

@@ -138,6 +138,14 @@ TEST(Texgen, StripFramesTurnAndMoveTheirLayers) {
       EXPECT_EQ(wedge.At(frame * 8 + corners[corner].x, corners[corner].y), corner == frame ? kWhite : kNone)
           << "frame " << frame << " corner " << corner;
 
+  // A turn turns every frame before the strip's own turn.
+  const TexImage turned = Draw("image a 8 8\nturn 90\nstrip 2 90 0 0\npie 4 4 8 0 90 #ffffff\n");
+  ASSERT_EQ(turned.width, 16);
+  for (int frame = 0; frame < 2; ++frame)
+    for (int corner = 0; corner < 4; ++corner)
+      EXPECT_EQ(turned.At(frame * 8 + corners[corner].x, corners[corner].y), corner == frame + 1 ? kWhite : kNone)
+          << "turned frame " << frame << " corner " << corner;
+
   const TexImage moved = Draw("image a 4 2\nstrip 3 0 1 0.5\nrect 0 0 1 1 #ff0000\n");
   ASSERT_EQ(moved.width, 12);
   EXPECT_EQ(moved.At(0, 0), kRed);
@@ -259,6 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"image a 4 4\nstrip 65 0 0 0\n", "line 2: strip takes 1 to 64 frames, an angle and an offset per frame"},
         Refused{"image a 4096 4\nstrip 2 0 0 0\n", "line 2: the strip is wider than 4096 pixels"},
         Refused{"image a 4 4\nfill #ff0000\nstrip 2 0 0 0\n", "line 3: strip comes once, right after image"},
+        Refused{"image a 4 4\nturn\n", "line 2: turn takes an angle"},
+        Refused{"image a 4 4\nturn 90 1\n", "line 2: turn takes an angle"},
+        Refused{"image a 4 4\nturn 90\nturn 90\n", "line 3: turn comes once, before the first layer"},
+        Refused{"image a 4 4\nfill #ff0000\nturn 90\n", "line 3: turn comes once, before the first layer"},
         Refused{"image a 4 4\nfill red\n", "line 2: fill takes a colour"},
         Refused{"image a 4 4\nfill #ff00\n", "line 2: fill takes a colour"},
         Refused{"image a 4 4\nfill #ff0000 #00ff00\n", "line 2: fill takes a colour"},
