@@ -368,6 +368,29 @@ TEST_F(ModelLoader, DamagedFilesFailWithAnErrorLine) {
   }
 }
 
+// The index check takes long groups 32 indices at a time and the rest one by
+// one: a bad index anywhere is found and named, and a group of good ones loads.
+TEST_F(ModelLoader, ABadIndexIsFoundWhereverItLies) {
+  const std::string head =
+      "material skin ModelTestMaterial\nmesh m\nsubmesh skin\ncluster EVTXSTREAMFMT_V12N6C2T4\n"
+      "vertex 0 0 0 s:0 s:0 s:0 s:0 s:0 s:0\nvertex 1 0 0 s:0 s:0 s:0 s:0 s:0 s:0\ngroup EPRIM_POINTS";
+  for (int bad : {-1, 0, 31, 32, 63, 64, 70}) {
+    SCOPED_TRACE(bad);
+    std::string text = head;
+    for (int i = 0; i < 71; ++i)
+      text += i == bad ? " 2" : (i % 3 == 0 ? " 1" : " 0");
+    XgmModel model;
+    std::string out;
+    const bool loaded = modeltest::LoadBytes(model, modeltest::BuildFromText(text + "\n"), &out);
+    EXPECT_EQ(loaded, bad < 0) << out;
+    if (bad >= 0) {
+      EXPECT_NE(out.find("index " + std::to_string(bad) + " of a group is 2, not below the cluster's 2"),
+                std::string::npos)
+          << out;
+    }
+  }
+}
+
 // Texts the property reader reads loosely load: an empty or unknown blending
 // name is blending off in a material that sorts and alpha-tests as a blended
 // one; numbers missing from an FX parameter or a joint matrix are 0 and extra

@@ -82,8 +82,10 @@ float XgmReadFloat(ChunkInputStream& stream) {
 
 int XgmIndexAt(const unsigned char* src, int32_t i) { return src[2 * i] | (src[2 * i + 1] << 8); }
 
-// The largest of `count` 16-bit indices (0 for none): a loop without an exit
-// over whole 16-bit loads, which the compiler turns into vector code.
+// The largest of `count` 16-bit indices (0 for none): loops without an exit
+// over whole 16-bit loads, which the compiler turns into vector code, the
+// indices taken 32 at a time into as many running maxima (several vector
+// registers, whose steps do not wait on each other).
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("tree-vectorize")))
 #endif
@@ -94,12 +96,23 @@ int XgmLargestIndex(const unsigned char* src, int32_t count) {
       largest = std::max(largest, XgmIndexAt(src, i));
     return largest;
   }
+  constexpr int32_t kLanes = 32;
+  uint16_t lanes[kLanes] = {};
+  int32_t i = 0;
+  for (; i + kLanes <= count; i += kLanes)
+    for (int32_t k = 0; k < kLanes; ++k) {
+      uint16_t index;
+      std::memcpy(&index, src + 2 * (i + k), 2);
+      lanes[k] = std::max(lanes[k], index);
+    }
   uint16_t largest = 0;
-  for (int32_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     uint16_t index;
     std::memcpy(&index, src + 2 * i, 2);
     largest = std::max(largest, index);
   }
+  for (uint16_t lane : lanes)
+    largest = std::max(largest, lane);
   return largest;
 }
 
