@@ -33,6 +33,13 @@ using namespace vix::lev2;
 
 constexpr int kMeshes = 16, kClusters = 4, kVertices = 1000, kIndices = 3000, kJoints = 32;
 
+// "j0", "j1", ...
+std::string JointName(int j) {
+  std::string name = "j";
+  name += std::to_string(j);
+  return name;
+}
+
 struct Fixture {
   std::string path;
   vixtools::XgmModelDesc desc;
@@ -55,7 +62,7 @@ struct Fixture {
     // materials the frame binds.
     vixtest::UseEngineShaders(made.window, std::string(VIX_SOURCE_DIR) + "/data/");
     for (int j = 0; j < kJoints; ++j)
-      desc.joints.push_back({"j" + std::to_string(j), j - 1});
+      desc.joints.push_back({JointName(j), j - 1});
     for (int j = 1; j < kJoints; ++j)
       desc.bones.push_back({j - 1, j});
     desc.bonesPerCluster = kJoints;
@@ -75,7 +82,7 @@ struct Fixture {
           group.indices.push_back(uint16_t((i * 7) % kVertices));
         cluster.groups.push_back(group);
         for (int j = 0; j < kJoints; ++j)
-          cluster.joints.push_back("j" + std::to_string(j));
+          cluster.joints.push_back(JointName(j));
         submesh.clusters.push_back(cluster);
       }
       mesh.submeshes.push_back(submesh);

@@ -228,6 +228,54 @@ TEST_F(ChunkFile, AStopThatUnwindsGivesBackWhatTheReadTook) {
   vix::SetStopHandler(previous);
 }
 
+// A policy that keeps "data" for the loader and gives back "header" when the
+// reader ends; both are discarded when the read is cut short.
+struct KeepingChunkAllocator : vixtest::RecordingChunkAllocator {
+  static std::vector<std::string>& Discarded() {
+    static std::vector<std::string> names;
+    return names;
+  }
+  void Release(const vix::PoolString& name, void* buffer) {
+    if (std::string(name.c_str()) != "data")
+      RecordingChunkAllocator::Release(name, buffer);
+  }
+  void Discard(const vix::PoolString& name, void* buffer) {
+    Discarded().push_back(name.c_str());
+    delete[] static_cast<unsigned char*>(buffer);
+  }
+};
+
+TEST_F(ChunkFile, APolicyKeepsItsBuffersUnlessTheReadIsCutShort) {
+  KeepingChunkAllocator::Discarded().clear();
+  unsigned char* kept = nullptr;
+  {
+    vix::ChunkFileReader<KeepingChunkAllocator> reader(Write(TwoChunks()), "nav");
+    kept = reader.GetChunk("data")->mpbase;
+  }
+  EXPECT_EQ(vixtest::RecordingChunkAllocator::Released(), (std::vector<std::string>{"header"}));
+  EXPECT_TRUE(KeepingChunkAllocator::Discarded().empty());
+  delete[] kept; // the loader's now
+
+  vixtest::RecordingChunkAllocator::Released().clear();
+  // A third chunk named "header": the stop comes after both are taken.
+  ChunkWriter w = TwoChunks();
+  w.AddChunk("header").push_back(1);
+  vixtest::WriteBytes("test.nav", w.Build());
+  const vix::StopHandler previous = vix::SetStopHandler(Unwind);
+  bool stopped = false;
+  testing::internal::CaptureStdout();
+  try {
+    vix::ChunkFileReader<KeepingChunkAllocator> reader(vix::file::Path((Cwd() + "test.nav").c_str()), "nav");
+  } catch (const Unwound&) {
+    stopped = true;
+  }
+  testing::internal::GetCapturedStdout();
+  vix::SetStopHandler(previous);
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(vixtest::RecordingChunkAllocator::Released().empty());
+  EXPECT_EQ(KeepingChunkAllocator::Discarded(), (std::vector<std::string>{"data", "header"}));
+}
+
 TEST_F(ChunkFile, BadMagicAndShortFileStop) {
   std::vector<unsigned char> bytes = TwoChunks().Build();
   bytes[3] = 'F';

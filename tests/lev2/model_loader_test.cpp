@@ -10,6 +10,8 @@
 #include "vix/lev2/gfx/gfxvtxbuf.h"
 #include "vix/lev2/gfx/texture.h"
 
+#include "platform/d3d9/buffer.h"
+
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -361,7 +363,31 @@ TEST_F(ModelLoader, DamagedFilesFailWithAnErrorLine) {
     EXPECT_EQ(model.GetNumMaterials(), 0);
     EXPECT_EQ(model.RefSkel().GetNumJoints(), 0);
     EXPECT_EQ(model.RefSkel().GetNumBones(), 0);
+    EXPECT_FALSE(model.HoldsModelData());
     EXPECT_FALSE(lock.IsLocked());
+  }
+}
+
+// The index check takes long groups 32 indices at a time and the rest one by
+// one: a bad index anywhere is found and named, and a group of good ones loads.
+TEST_F(ModelLoader, ABadIndexIsFoundWhereverItLies) {
+  const std::string head =
+      "material skin ModelTestMaterial\nmesh m\nsubmesh skin\ncluster EVTXSTREAMFMT_V12N6C2T4\n"
+      "vertex 0 0 0 s:0 s:0 s:0 s:0 s:0 s:0\nvertex 1 0 0 s:0 s:0 s:0 s:0 s:0 s:0\ngroup EPRIM_POINTS";
+  for (int bad : {-1, 0, 31, 32, 63, 64, 70}) {
+    SCOPED_TRACE(bad);
+    std::string text = head;
+    for (int i = 0; i < 71; ++i)
+      text += i == bad ? " 2" : (i % 3 == 0 ? " 1" : " 0");
+    XgmModel model;
+    std::string out;
+    const bool loaded = modeltest::LoadBytes(model, modeltest::BuildFromText(text + "\n"), &out);
+    EXPECT_EQ(loaded, bad < 0) << out;
+    if (bad >= 0) {
+      EXPECT_NE(out.find("index " + std::to_string(bad) + " of a group is 2, not below the cluster's 2"),
+                std::string::npos)
+          << out;
+    }
   }
 }
 
@@ -508,14 +534,57 @@ TEST_F(ModelLoader, MatrixNumbersReadAsTheFormattedReaderReadsThem) {
   }
 }
 
-TEST_F(ModelLoader, AFileWithoutModelDataFails) {
-  vixtools::ChunkWriter writer;
-  writer.SetType("xgm");
-  vixtools::ChunkWriter::PutInt(writer.AddChunk("header"), 0);
+// Either chunk alone fails; a "modeldata" block read without its header is
+// given back (the sanitizer build sees a leak or a second free).
+TEST_F(ModelLoader, AFileWithoutModelDataOrHeaderFails) {
+  for (const char* chunk : {"header", "modeldata"}) {
+    SCOPED_TRACE(chunk);
+    vixtools::ChunkWriter writer;
+    writer.SetType("xgm");
+    vixtools::ChunkWriter::PutInt(writer.AddChunk(chunk), 0);
+    XgmModel model;
+    std::string out;
+    EXPECT_FALSE(modeltest::LoadBytes(model, writer.Build(), &out));
+    EXPECT_NE(out.find("the chunks \"header\" and \"modeldata\" are required"), std::string::npos) << out;
+    EXPECT_FALSE(model.HoldsModelData());
+  }
+}
+
+// On the Direct3D target the clusters' vertex and index buffers take the
+// file's "modeldata" bytes as their system copy instead of copying them: the
+// model keeps the block until it is emptied. A lock that may write gives a
+// buffer its own copy first, so the block and the other buffers stay as read.
+TEST_F(ModelLoader, BuffersShareTheModelDataBlockUntilWrittenTo) {
   XgmModel model;
-  std::string out;
-  EXPECT_FALSE(modeltest::LoadBytes(model, writer.Build(), &out));
-  EXPECT_NE(out.find("the chunks \"header\" and \"modeldata\" are required"), std::string::npos) << out;
+  ASSERT_TRUE(modeltest::LoadBytes(model, modeltest::BuildFromText(kRigid)));
+  EXPECT_TRUE(model.HoldsModelData());
+  const XgmCluster& cluster = model.GetMesh(1)->GetSubMesh(0)->RefCluster(0);
+  const auto* vb = static_cast<const plat::gfx::VertexBuffer*>(cluster.GetVertexBuffer()->GetHandle());
+  auto& ibase = const_cast<IndexBufferBase&>(*cluster.RefPrimGroup(1).GetIndexBuffer());
+  auto* ib = static_cast<plat::gfx::IndexBuffer*>(ibase.GetHandle());
+  ASSERT_NE(vb, nullptr);
+  ASSERT_NE(ib, nullptr);
+  EXPECT_TRUE(vb->SharesData());
+  EXPECT_TRUE(ib->SharesData());
+  EXPECT_EQ(vb->Data(), cluster.GetVertexBuffer()->GetVertexPointer());
+  // The file keeps the cluster's vertices, then its groups' indices.
+  EXPECT_EQ(ib->Data(), vb->Data() + 3 * 24 + 3 * 2);
+  const unsigned char* shared = ib->Data();
+  EXPECT_EQ(shared[0], 2);
+
+  GfxTarget* loader = GfxEnv::GetRef()->GetLoaderTarget();
+  auto* indices = static_cast<unsigned short*>(loader->IdxBuf_Lock(ibase, 0, 3));
+  ASSERT_NE(indices, nullptr);
+  EXPECT_NE(static_cast<const void*>(indices), static_cast<const void*>(shared));
+  EXPECT_EQ(indices[0], 2);
+  indices[0] = 1;
+  loader->IdxBuf_UnLock(ibase);
+  EXPECT_FALSE(ib->SharesData());
+  EXPECT_EQ(shared[0], 2);
+  EXPECT_TRUE(vb->SharesData());
+
+  model.Empty();
+  EXPECT_FALSE(model.HoldsModelData());
 }
 
 using ModelLoaderDeathTest = ModelLoader;

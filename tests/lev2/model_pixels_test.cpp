@@ -158,6 +158,36 @@ TEST_F(ModelPixels, ARigidTexturedModelDrawsItsEnabledMeshesOnly) {
   EXPECT_EQ(At(1.6f, 0.0f), kClear);
 }
 
+// A model's buffers keep the file's bytes as their system copy: the model
+// draws the same after the device has been lost and reset.
+TEST_F(ModelPixels, AModelDrawsTheSameAfterTheDeviceIsLostAndReset) {
+  XgmModel model;
+  Load(model, "pix_lost",
+       "material tex MaterialFx\n"
+       "param 9 description quibshader<model_textured>\n"
+       "param 9 technique textured\n"
+       "param 20 diffuseMap pix_stripes\n"
+       "mesh quad\nsubmesh tex\ncluster EVTXSTREAMFMT_V12N12B12T8C4\n" +
+           ModelPixelQuad(-2.0f, -1.0f, 2.0f, 1.0f, false, "b:255 b:255 b:255 b:255") +
+           "group EPRIM_TRIANGLES 0 2 1 0 3 2\n");
+  XgmModelInst inst(&model);
+  DrawFrame(inst);
+  const std::vector<uint32_t> before = pixels;
+  ASSERT_TRUE(Reddish(At(-1.5f, 0.0f))) << std::hex << At(-1.5f, 0.0f);
+  ASSERT_TRUE(Greenish(At(1.5f, 0.0f))) << std::hex << At(1.5f, 0.0f);
+
+  plat::gfx::Device* device = GfxTargetDX::GetDevice();
+  device->SimulateLost(true);
+  target->Draw();
+  EXPECT_FALSE(target->IsValid());
+  device->SimulateLost(false);
+  target->Draw(); // resets the device
+  ASSERT_TRUE(target->IsValid());
+  ASSERT_EQ(device->TestCooperativeLevel(), plat::gfx::Result::Ok);
+  DrawFrame(inst);
+  EXPECT_EQ(pixels, before);
+}
+
 // A two-joint bar: the upper half follows the joint "tip", which the
 // animation turns by 90 degrees about z at the origin, over to -x.
 TEST_F(ModelPixels, ASkinnedModelFollowsTheJointItsAnimationBends) {

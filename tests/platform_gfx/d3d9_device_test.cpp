@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "d3d9_fixture.h"
 
@@ -216,6 +217,32 @@ TEST_F(GfxDeviceTest, ResourcesOutlivingTheDeviceAreEmptyShells) {
   EXPECT_EQ(Result::Ok, t->UnlockRect(0));
   EXPECT_EQ(0u, vb->Release());
   EXPECT_EQ(0u, t->Release());
+}
+
+// A shell made over shared bytes keeps its share until it is released: a
+// read of it never reaches freed memory.
+TEST_F(GfxDeviceTest, AnEmptyShellOverSharedBytesKeepsThemUntilReleased) {
+  auto bytes = std::make_shared<const uint8_t>(uint8_t(7));
+  VertexBuffer* before = nullptr;
+  VertexBuffer* shared = nullptr;
+  VertexBuffer* after = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateVertexBuffer(4, 0, Pool::Managed, &before));
+  ASSERT_EQ(Result::Ok, mDevice->CreateVertexBufferOver(1, 0, bytes, &shared));
+  ASSERT_EQ(Result::Ok, mDevice->CreateVertexBuffer(4, 0, Pool::Managed, &after));
+  shared->Release();
+  ASSERT_EQ(Result::Ok, mDevice->CreateVertexBufferOver(1, 0, bytes, &shared));
+  mDevice->Release();
+  mDevice = nullptr;
+  for (VertexBuffer* vb : {before, shared, after})
+    EXPECT_EQ(nullptr, vb->GetDevice());
+  EXPECT_EQ(2, bytes.use_count());
+  void* mem = nullptr;
+  ASSERT_EQ(Result::Ok, shared->Lock(0, 0, &mem, kLockReadOnly));
+  EXPECT_EQ(7, *static_cast<const uint8_t*>(mem));
+  EXPECT_EQ(Result::Ok, shared->Unlock());
+  for (VertexBuffer* vb : {before, shared, after})
+    EXPECT_EQ(0u, vb->Release());
+  EXPECT_EQ(1, bytes.use_count());
 }
 
 TEST(GfxWindow, KeepsItsClassCaptionSizeAndStyle) {

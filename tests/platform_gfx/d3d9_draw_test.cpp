@@ -1,5 +1,7 @@
 // Every primitive kind through every draw path, vertex formats and buffers.
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "d3d9_fixture.h"
 #include "platform/d3d9/gl.h"
@@ -319,6 +321,82 @@ TEST_F(GfxDeviceTest, BufferDrawnBeforeAnythingIsWrittenDraws) {
   EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << "the draws read buffers with storage";
   ib->Release();
   vb->Release();
+}
+
+// Buffers made over shared bytes: both triangles of one block, drawn through
+// an index buffer over the same block, without a copy; a read-only lock hands
+// out the shared bytes, a lock that may write gives the buffer its own copy,
+// whose unlocked bytes are drawn while the block stays as it was.
+TEST_F(GfxDeviceTest, BuffersOverSharedBytesDrawThemAndCopyBeforeAWrite) {
+  constexpr uint32_t kVertexBytes = 6 * sizeof(ColorVertex);
+  const std::shared_ptr<uint8_t> block(static_cast<uint8_t*>(std::malloc(kVertexBytes + 12)), std::free);
+  WriteHalfTriangle(block.get(), 0);
+  WriteHalfTriangle(block.get() + 3 * sizeof(ColorVertex), 1);
+  const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
+  std::memcpy(block.get() + kVertexBytes, order, sizeof order);
+
+  VertexBuffer* vb = nullptr;
+  IndexBuffer* ib = nullptr;
+  ASSERT_EQ(Result::Ok, mDevice->CreateVertexBufferOver(kVertexBytes, kUsageWriteOnly, block, &vb));
+  ASSERT_EQ(Result::Ok, mDevice->CreateIndexBufferOver(12, kUsageWriteOnly, Format::Index16,
+                                                       std::shared_ptr<const uint8_t>(block, block.get() + kVertexBytes),
+                                                       &ib));
+  EXPECT_EQ(3, block.use_count());
+  EXPECT_TRUE(vb->SharesData());
+  EXPECT_EQ(block.get(), vb->Data());
+  EXPECT_EQ(block.get() + kVertexBytes, ib->Data());
+  EXPECT_EQ(Pool::Managed, vb->GetPool());
+  EXPECT_EQ(Format::Index16, ib->GetFormat());
+
+  UseColorProgram();
+  mDevice->SetStreamSource(0, vb, 0, sizeof(ColorVertex));
+  mDevice->SetIndices(ib);
+  mDevice->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0, 1.0f, 0);
+  ASSERT_EQ(Result::Ok, mDevice->DrawIndexedPrimitive(Primitive::TriangleList, 0, 0, 6, 0, 2));
+  EXPECT_EQ(Hex(kHalfColors[0]), Hex(PixelAt(2, 2)));
+  EXPECT_EQ(Hex(kHalfColors[1]), Hex(PixelAt(34, 2)));
+
+  void* mem = nullptr;
+  ASSERT_EQ(Result::Ok, vb->Lock(0, 0, &mem, kLockReadOnly));
+  EXPECT_EQ(block.get(), mem);
+  ASSERT_EQ(Result::Ok, vb->Unlock());
+  EXPECT_TRUE(vb->SharesData());
+
+  // The right triangle's vertices turn red in the buffer's own copy.
+  ASSERT_EQ(Result::Ok, vb->Lock(3 * sizeof(ColorVertex), 3 * sizeof(ColorVertex), &mem, 0));
+  EXPECT_FALSE(vb->SharesData());
+  EXPECT_NE(block.get() + 3 * sizeof(ColorVertex), mem);
+  for (int i = 0; i < 3; ++i)
+    static_cast<ColorVertex*>(mem)[i].color = kHalfColors[0];
+  ASSERT_EQ(Result::Ok, vb->Unlock());
+  EXPECT_EQ(2, block.use_count());
+  EXPECT_EQ(kHalfColors[1], reinterpret_cast<const ColorVertex*>(block.get())[3].color);
+  mDevice->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0, 1.0f, 0);
+  ASSERT_EQ(Result::Ok, mDevice->DrawIndexedPrimitive(Primitive::TriangleList, 0, 0, 6, 0, 2));
+  EXPECT_EQ(Hex(kHalfColors[0]), Hex(PixelAt(2, 2)));
+  EXPECT_EQ(Hex(kHalfColors[0]), Hex(PixelAt(34, 2)));
+
+  mDevice->SetIndices(nullptr);
+  mDevice->SetStreamSource(0, nullptr, 0, 0);
+  ib->Release();
+  vb->Release();
+  EXPECT_EQ(1, block.use_count()) << "a released buffer gives its share back";
+}
+
+TEST_F(GfxDeviceTest, BuffersOverSharedBytesRefuseWhatTheyCannotBe) {
+  const std::shared_ptr<const uint8_t> bytes(new uint8_t[16](), std::default_delete<uint8_t[]>());
+  VertexBuffer* vb = nullptr;
+  IndexBuffer* ib = nullptr;
+  EXPECT_EQ(Result::InvalidCall, mDevice->CreateVertexBufferOver(16, kUsageWriteOnly, bytes, nullptr));
+  EXPECT_EQ(Result::InvalidCall, mDevice->CreateVertexBufferOver(0, kUsageWriteOnly, bytes, &vb));
+  EXPECT_EQ(Result::InvalidCall, mDevice->CreateVertexBufferOver(16, kUsageWriteOnly, nullptr, &vb));
+  EXPECT_EQ(Result::InvalidCall, mDevice->CreateVertexBufferOver(16, kUsageDynamic, bytes, &vb));
+  EXPECT_EQ(Result::InvalidCall, mDevice->CreateIndexBufferOver(16, 0, Format::A8R8G8B8, bytes, &ib));
+  EXPECT_EQ(Result::InvalidCall, mDevice->CreateIndexBufferOver(16, kUsageDynamic, Format::Index16, bytes, &ib));
+  EXPECT_EQ(Result::InvalidCall, mDevice->CreateIndexBufferOver(16, 0, Format::Index16, nullptr, &ib));
+  EXPECT_EQ(nullptr, vb);
+  EXPECT_EQ(nullptr, ib);
+  EXPECT_EQ(1, bytes.use_count());
 }
 
 } // namespace

@@ -25,7 +25,7 @@ bool BakeFont(const FontDescription& desc, std::vector<BakedFile>& files, std::s
       return false;
     // The pages first: a bake cut short leaves no font file naming them.
     for (size_t n = 0; n < pages.size(); ++n)
-      files.push_back({"_" + std::to_string(n) + ".tga", EncodeTga(pages[n])});
+      files.push_back({std::string("_").append(std::to_string(n)).append(".tga"), EncodeTga(pages[n])});
     files.push_back({".fbin", BuildFbin(font)});
     return true;
   }

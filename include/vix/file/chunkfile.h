@@ -6,6 +6,10 @@
 // The storage policy decides where each payload goes:
 //   void* Allocate(const PoolString& name, int length);  // null refuses the chunk
 //   void Release(const PoolString& name, void* buffer);  // when the reader ends
+// and, optionally, for a policy whose Release keeps buffers for the loader:
+//   void Discard(const PoolString& name, void* buffer);  // read cut short
+// which is called instead of Release for every payload when a stop unwinds
+// out of the file's read (the loader never gets them then).
 #pragma once
 
 #include "vix/file/file.h"
@@ -80,8 +84,9 @@ public:
 
 private:
   void Read(CFile& file, const char* typeName);
-  // Gives back the payloads and the string table.
-  void ReleaseAll();
+  // Gives back the payloads (all of them when the read was cut short) and the
+  // string table.
+  void ReleaseAll(bool cutShort = false);
 
   ChunkInputStream mStreams[chunkfile::kmaxchunks];
   Allocator mAllocator;
@@ -103,7 +108,7 @@ ChunkFileReader<Allocator>::ChunkFileReader(const file::Path& path, const char* 
   try {
     Read(file, typeName);
   } catch (...) {
-    ReleaseAll();
+    ReleaseAll(true);
     throw;
   }
   file.Close();
@@ -173,11 +178,18 @@ void ChunkFileReader<Allocator>::Read(CFile& file, const char* typeName) {
 
 template <typename Allocator> ChunkFileReader<Allocator>::~ChunkFileReader() { ReleaseAll(); }
 
-template <typename Allocator> void ChunkFileReader<Allocator>::ReleaseAll() {
+template <typename Allocator> void ChunkFileReader<Allocator>::ReleaseAll(bool cutShort) {
   for (auto& entry : mChunkMap) {
     ChunkInputStream* stream = entry.second;
-    if (stream->mpbase != nullptr)
-      mAllocator.Release(entry.first, stream->mpbase);
+    if (stream->mpbase == nullptr)
+      continue;
+    if constexpr (requires { mAllocator.Discard(entry.first, stream->mpbase); }) {
+      if (cutShort) {
+        mAllocator.Discard(entry.first, stream->mpbase);
+        continue;
+      }
+    }
+    mAllocator.Release(entry.first, stream->mpbase);
   }
   delete[] mpstrtab;
   mpstrtab = nullptr;

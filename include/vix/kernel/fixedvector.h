@@ -158,7 +158,9 @@ public:
     VIX_ASSERT(it.mindex < misize);
     VIX_ASSERT(it.mpfixedary == this);
     --misize;
-    for (int32_t i = it.mindex; i < misize; ++i)
+    // misize never exceeds kmax; the second bound says so to the compiler,
+    // which otherwise sees a read past the array (of one slot, say).
+    for (int32_t i = it.mindex; i < misize && i + 1 < kmax; ++i)
       mSlots[i] = mSlots[i + 1];
     mSlots[misize] = T();
   }

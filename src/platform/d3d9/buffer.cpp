@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/gl_state.h"
@@ -16,11 +17,20 @@ GLenum GlUsage(uint32_t usage) { return usage & kUsageDynamic ? GL_STREAM_DRAW :
 
 BufferBase::BufferBase(Device* device, uint32_t glTarget, uint32_t length, uint32_t usage, Pool pool)
     : Resource(device), mTarget(glTarget), mLength(length), mUsage(usage), mPool(pool),
-      mShadow(static_cast<uint8_t*>(std::malloc(length != 0 ? length : 1))) {
+      mShadow(static_cast<uint8_t*>(std::malloc(length != 0 ? length : 1))), mData(mShadow.get()) {
   if (!mShadow) {
     throw std::bad_alloc();
   }
   glGenBuffers(1, &mName);
+}
+
+BufferBase::BufferBase(Device* device, uint32_t glTarget, uint32_t length, uint32_t usage, Pool pool,
+                       std::shared_ptr<const uint8_t> contents)
+    : Resource(device), mTarget(glTarget), mLength(length), mUsage(usage), mPool(pool), mShared(std::move(contents)),
+      // Never written through while shared: a lock that may write copies first.
+      mData(const_cast<uint8_t*>(mShared.get())) {
+  glGenBuffers(1, &mName);
+  MakeGlStorage();
 }
 
 BufferBase::~BufferBase() {
@@ -43,8 +53,19 @@ void BufferBase::MakeGlStorage() {
   mDevice->MakeCurrent();
   // Uploads go through the copy-write binding, which no vertex array records.
   glBindBuffer(GL_COPY_WRITE_BUFFER, mName);
-  glBufferData(GL_COPY_WRITE_BUFFER, mLength, mShadow.get(), GlUsage(mUsage));
+  glBufferData(GL_COPY_WRITE_BUFFER, mLength, mData, GlUsage(mUsage));
   mGlStorage = true;
+}
+
+void BufferBase::TakePrivateCopy() {
+  std::unique_ptr<uint8_t[], FreeShadow> copy(static_cast<uint8_t*>(std::malloc(mLength)));
+  if (!copy) {
+    throw std::bad_alloc();
+  }
+  std::memcpy(copy.get(), mData, mLength);
+  mShadow = std::move(copy);
+  mShared.reset();
+  mData = mShadow.get();
 }
 
 uint32_t BufferBase::DrawName() {
@@ -64,11 +85,14 @@ Result BufferBase::Lock(uint32_t offset, uint32_t size, void** data, uint32_t fl
   if (size > mLength - offset) {
     return Result::InvalidCall;
   }
+  if (mShared && !(flags & kLockReadOnly)) {
+    TakePrivateCopy();
+  }
   mLocked = true;
   mLockOffset = offset;
   mLockSize = size;
   mLockFlags = flags;
-  *data = mShadow.get() + offset;
+  *data = mData + offset;
   return Result::Ok;
 }
 
@@ -90,14 +114,22 @@ Result BufferBase::Unlock() {
   }
   mDevice->MakeCurrent();
   glBindBuffer(GL_COPY_WRITE_BUFFER, mName);
-  glBufferSubData(GL_COPY_WRITE_BUFFER, mLockOffset, mLockSize, mShadow.get() + mLockOffset);
+  glBufferSubData(GL_COPY_WRITE_BUFFER, mLockOffset, mLockSize, mData + mLockOffset);
   return Result::Ok;
 }
 
 VertexBuffer::VertexBuffer(Device* device, uint32_t length, uint32_t usage, Pool pool)
     : BufferBase(device, GL_ARRAY_BUFFER, length, usage, pool) {}
 
+VertexBuffer::VertexBuffer(Device* device, uint32_t length, uint32_t usage, std::shared_ptr<const uint8_t> contents)
+    : BufferBase(device, GL_ARRAY_BUFFER, length, usage, Pool::Managed, std::move(contents)) {}
+
 IndexBuffer::IndexBuffer(Device* device, uint32_t length, uint32_t usage, Format format, Pool pool)
     : BufferBase(device, GL_ELEMENT_ARRAY_BUFFER, length, usage, pool), mFormat(format) {}
+
+IndexBuffer::IndexBuffer(Device* device, uint32_t length, uint32_t usage, Format format,
+                         std::shared_ptr<const uint8_t> contents)
+    : BufferBase(device, GL_ELEMENT_ARRAY_BUFFER, length, usage, Pool::Managed, std::move(contents)),
+      mFormat(format) {}
 
 } // namespace plat::gfx

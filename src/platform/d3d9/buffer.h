@@ -4,6 +4,12 @@
 // The OpenGL storage is made by the first unlock (or the first draw that reads
 // the buffer) from the whole system copy, so a buffer filled once is uploaded
 // once.
+//
+// A managed buffer may instead be made over bytes its creator shares with it
+// (Device::CreateVertexBufferOver, CreateIndexBufferOver): they are its system
+// copy, uploaded when it is made and never copied; the buffer holds a share
+// of them for its life. A lock that may write first gives the buffer a
+// private copy, so the shared bytes never change.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +36,18 @@ public:
   // The OpenGL buffer for a draw, its storage made first when no unlock has
   // made it yet.
   uint32_t DrawName();
-  // Start of the system copy (valid for the buffer's life).
-  const uint8_t* Data() const { return mShadow.get(); }
+  // Start of the system copy (valid for the buffer's life, or until a lock
+  // that may write takes a private copy of shared bytes).
+  const uint8_t* Data() const { return mData; }
+  // Whether the system copy is still the bytes the buffer was made over.
+  bool SharesData() const { return mShared != nullptr; }
 
 protected:
   BufferBase(Device* device, uint32_t glTarget, uint32_t length, uint32_t usage, Pool pool);
+  // Over shared bytes (at least `length` of them), its OpenGL storage made
+  // from them at once.
+  BufferBase(Device* device, uint32_t glTarget, uint32_t length, uint32_t usage, Pool pool,
+             std::shared_ptr<const uint8_t> contents);
   ~BufferBase() override;
   void FreeGpu() override;
 
@@ -44,6 +57,8 @@ private:
   };
   // Gives the OpenGL buffer its storage, filled from the system copy.
   void MakeGlStorage();
+  // Replaces shared bytes by a private copy of them.
+  void TakePrivateCopy();
 
   uint32_t mTarget;
   uint32_t mName = 0;
@@ -57,6 +72,10 @@ private:
   // The driver's own memory (not the program's allocator): what a lock hands
   // out before anything is written is undefined, as with the device.
   std::unique_ptr<uint8_t[], FreeShadow> mShadow;
+  // Or the bytes the buffer was made over.
+  std::shared_ptr<const uint8_t> mShared;
+  // The system copy: one of the two above.
+  uint8_t* mData = nullptr;
 };
 
 class VertexBuffer final : public BufferBase {
@@ -66,6 +85,7 @@ public:
 private:
   friend class Device;
   VertexBuffer(Device* device, uint32_t length, uint32_t usage, Pool pool);
+  VertexBuffer(Device* device, uint32_t length, uint32_t usage, std::shared_ptr<const uint8_t> contents);
 };
 
 class IndexBuffer final : public BufferBase {
@@ -77,6 +97,8 @@ public:
 private:
   friend class Device;
   IndexBuffer(Device* device, uint32_t length, uint32_t usage, Format format, Pool pool);
+  IndexBuffer(Device* device, uint32_t length, uint32_t usage, Format format,
+              std::shared_ptr<const uint8_t> contents);
   Format mFormat;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/d3d9/gl_state.h"
 #include "platform/win32/window.h"
@@ -82,11 +83,12 @@ Device::~Device() {
     SafeRelease(mSwapChain);
     SafeRelease(mBuiltin);
     // Whatever the caller still holds becomes an empty shell.
-    std::vector<Resource*> live(mResources.begin(), mResources.end());
-    for (Resource* r : live) {
+    // Taken off the list one at a time, so that a resource whose detaching
+    // ends another leaves the list whole.
+    while (Resource* r = mTracked) {
+      Untrack(r);
       r->Detach();
     }
-    mResources.clear();
     for (Fbo& f : mFbos) {
       glDeleteFramebuffers(1, &f.name);
     }
@@ -611,6 +613,27 @@ Result Device::CreateIndexBuffer(uint32_t length, uint32_t usage, Format format,
   }
   MakeCurrent();
   *out = new IndexBuffer(this, length, usage, format, pool);
+  return Result::Ok;
+}
+
+Result Device::CreateVertexBufferOver(uint32_t length, uint32_t usage, std::shared_ptr<const uint8_t> contents,
+                                      VertexBuffer** out) {
+  if (!out || length == 0 || !contents || (usage & kUsageDynamic)) {
+    return Result::InvalidCall;
+  }
+  MakeCurrent();
+  *out = new VertexBuffer(this, length, usage, std::move(contents));
+  return Result::Ok;
+}
+
+Result Device::CreateIndexBufferOver(uint32_t length, uint32_t usage, Format format,
+                                     std::shared_ptr<const uint8_t> contents, IndexBuffer** out) {
+  if (!out || length == 0 || !contents || (usage & kUsageDynamic) ||
+      (format != Format::Index16 && format != Format::Index32)) {
+    return Result::InvalidCall;
+  }
+  MakeCurrent();
+  *out = new IndexBuffer(this, length, usage, format, std::move(contents));
   return Result::Ok;
 }
 

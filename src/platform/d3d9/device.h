@@ -10,8 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/heap_allocator.h"
@@ -88,6 +88,13 @@ public:
   // --- Resources ----------------------------------------------------------------
   Result CreateVertexBuffer(uint32_t length, uint32_t usage, Pool pool, VertexBuffer** out);
   Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBuffer** out);
+  // Managed buffers over `length` bytes of `contents`, which the buffer shares
+  // instead of copying (see BufferBase). Static usage only: a dynamic usage,
+  // no contents or a length of 0 is an invalid call.
+  Result CreateVertexBufferOver(uint32_t length, uint32_t usage, std::shared_ptr<const uint8_t> contents,
+                                VertexBuffer** out);
+  Result CreateIndexBufferOver(uint32_t length, uint32_t usage, Format format,
+                               std::shared_ptr<const uint8_t> contents, IndexBuffer** out);
   Result CreateVertexDeclaration(const VertexElement* elements, uint32_t count, VertexDecl** out);
   // levels 0: the full chain.
   Result CreateTexture(uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, Format format, Pool pool,
@@ -135,8 +142,23 @@ public:
 
   // --- Internal: used by the resources of this device ----------------------------
   void MakeCurrent();
-  void Track(Resource* r) { mResources.insert(r); }
-  void Untrack(Resource* r) { mResources.erase(r); }
+  // The live resources form a list through the resources themselves: making
+  // and releasing one takes no memory and no search.
+  void Track(Resource* r) {
+    r->mTrackPrev = nullptr;
+    r->mTrackNext = mTracked;
+    if (mTracked) {
+      mTracked->mTrackPrev = r;
+    }
+    mTracked = r;
+  }
+  void Untrack(Resource* r) {
+    (r->mTrackPrev ? r->mTrackPrev->mTrackNext : mTracked) = r->mTrackNext;
+    if (r->mTrackNext) {
+      r->mTrackNext->mTrackPrev = r->mTrackPrev;
+    }
+    r->mTrackPrev = r->mTrackNext = nullptr;
+  }
   GlState& Gl() { return *mGl; }
   // OpenGL state calls issued so far (binding, enabling, functions, masks).
   uint64_t GlStateCalls() const;
@@ -180,8 +202,7 @@ private:
   GlState* mGl = nullptr;
   LostState mLost = LostState::None;
   bool mInScene = false;
-  std::unordered_set<Resource*, std::hash<Resource*>, std::equal_to<Resource*>, HeapAllocator<Resource*>>
-      mResources;
+  Resource* mTracked = nullptr; // the most recently made live resource
 
   // Recorded state.
   uint32_t mRs[static_cast<uint32_t>(RenderState::Count)];

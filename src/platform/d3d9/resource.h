@@ -65,6 +65,9 @@ private:
   void Detach();
 
   uint32_t mRefs = 1;
+  // The device's list of its live resources (see Device::Track).
+  Resource* mTrackPrev = nullptr;
+  Resource* mTrackNext = nullptr;
 };
 
 // Releases *p when set and clears it.

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace vix::file {
@@ -180,6 +181,16 @@ public:
   virtual void SetViewportFromWidget(CUIViewport* viewport) = 0;
   virtual void ClearViewport(CUIViewport* viewport) = 0;
   virtual void GetPixel(const TVector2<float>& at, GetPixelContext& ctx) = 0;
+
+  ///////////////////////////////////////////////////////////////////////////
+  // Filling a new static buffer with its whole contents at once, from bytes
+  // the caller shares and never changes afterwards: `count` vertices (the
+  // buffer's capacity), or every index of the index buffer. A back end may
+  // keep a share of the bytes as the buffer's system copy instead of copying
+  // them; the base locks, copies and unlocks.
+
+  virtual void VtxBuf_FillShared(VertexBufferBase& vb, std::shared_ptr<const uint8_t> bytes, int count);
+  virtual void IdxBuf_FillShared(IndexBufferBase& ib, std::shared_ptr<const uint8_t> bytes);
 
   ///////////////////////////////////////////////////////////////////////////
   // The frame.

@@ -1,5 +1,6 @@
 #include "vix/lev2/gfx/gfxtarget.h"
 
+#include "vix/kernel/assert.h"
 #include "vix/kernel/string_utils.h"
 #include "vix/kernel/system_timer.h"
 #include "vix/lev2/gfx/font/fontman.h"
@@ -9,6 +10,7 @@
 #include "vix/mem/memmanager.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vix::lev2 {
 
@@ -47,6 +49,22 @@ void GfxTarget::CaptureToBuffer(CaptureBuffer&) {}
 void GfxTarget::Capture(const file::Path&) {}
 bool GfxTarget::TexInitFromBuffer(CaptureBuffer&, CTexture*) { return false; }
 int GfxTarget::ReservedSlot79() { return 0; }
+
+void GfxTarget::VtxBuf_FillShared(VertexBufferBase& vb, std::shared_ptr<const uint8_t> bytes, int count) {
+  VIX_ASSERT(vb.IsStatic() && !vb.IsLocked() && bytes != nullptr);
+  VIX_ASSERT(count > 0 && count == vb.GetMax());
+  void* dst = VtxBuf_Lock(vb, 0, count);
+  std::memcpy(dst, bytes.get(), size_t(count) * size_t(vb.GetVtxSize()));
+  vb.SetNumVertices(count);
+  VtxBuf_UnLock(vb);
+}
+
+void GfxTarget::IdxBuf_FillShared(IndexBufferBase& ib, std::shared_ptr<const uint8_t> bytes) {
+  VIX_ASSERT(ib.IsStatic() && ib.GetNumIndices() > 0 && bytes != nullptr);
+  void* dst = IdxBuf_Lock(ib, 0, ib.GetNumIndices());
+  std::memcpy(dst, bytes.get(), size_t(ib.GetNumIndices()) * size_t(ib.GetIndexSize()));
+  IdxBuf_UnLock(ib);
+}
 
 EUIHandled GfxTarget::UIEventHandler(CUIEvent* event) {
   if (mpOwner == nullptr || mpOwner->GetRootWidget() == nullptr)

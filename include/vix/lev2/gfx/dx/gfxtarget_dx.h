@@ -164,6 +164,9 @@ public:
   void ClearViewport(CUIViewport* viewport) override;
   // The pixel at a normalised position of the group targets the context names.
   void GetPixel(const TVector2<float>& at, GetPixelContext& ctx) override;
+  // Managed device buffers over the shared bytes (no copy).
+  void VtxBuf_FillShared(VertexBufferBase& vb, std::shared_ptr<const uint8_t> bytes, int count) override;
+  void IdxBuf_FillShared(IndexBufferBase& ib, std::shared_ptr<const uint8_t> bytes) override;
   // Pixels of an offscreen target, converted by format into storage sized to it.
   void CaptureToBuffer(CaptureBuffer& buffer) override;
   // An offscreen target saved as TGA, or DDS for a ".dds" path.

@@ -15,6 +15,8 @@
 #include "vix/math/vector.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace vix::lev2 {
 
@@ -197,6 +199,11 @@ public:
   const PoolString& GetModelName() const { return msModelName; }
   void SetModelName(const PoolString& name) { msModelName = name; }
 
+  // The file's "modeldata" block, which the clusters' buffers may share as
+  // their system copy; the model keeps a share until it is emptied.
+  void KeepModelData(std::shared_ptr<const uint8_t> data) { mModelData = std::move(data); }
+  bool HoldsModelData() const { return mModelData != nullptr; }
+
   // After a load; does nothing.
   void PostLoad(GfxTarget*) {}
   // Frees the meshes and the materials the load made and leaves the model
@@ -233,6 +240,7 @@ private:
   TVector3<float> mBoundingCenter{0.0f, 0.0f, 0.0f};
   float mBoundingRadius = 0.0f;
   bool mbSkinned = false;
+  std::shared_ptr<const uint8_t> mModelData;
 };
 
 // Reads ".xgm" files under "GfxEnvGlobalMutex" and the memory tag "xgmodel".

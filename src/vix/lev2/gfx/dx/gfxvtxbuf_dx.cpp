@@ -4,6 +4,7 @@
 #include "vix/lev2/gfx/gfxmaterial.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vix::lev2 {
 
@@ -133,6 +134,33 @@ void GfxTargetDX::VtxBuf_Release(VertexBufferBase& VBuf) {
   VBuf.mhHandle = nullptr;
   VBuf.mpVertices = nullptr;
   VBuf.mbLocked = false;
+}
+
+void GfxTargetDX::VtxBuf_FillShared(VertexBufferBase& VBuf, std::shared_ptr<const uint8_t> bytes, int count) {
+  VIX_ASSERT(VBuf.IsStatic() && !VBuf.IsLocked() && VBuf.mhHandle == nullptr && bytes != nullptr);
+  VIX_ASSERT(count > 0 && count == VBuf.miMaxVerts);
+  // Read through, never written: a later lock that may write gets a copy.
+  void* vertices = const_cast<uint8_t*>(bytes.get());
+  VertexBuffer* handle = nullptr;
+  const Result hr = DeviceRef()->CreateVertexBufferOver(uint32_t(VBuf.miVtxSize) * uint32_t(count), kUsageWriteOnly,
+                                                        std::move(bytes), &handle);
+  VIX_ASSERT(Succeeded(hr));
+  VBuf.mhHandle = handle;
+  VBuf.mpVertices = vertices;
+  VBuf.miWriteIndex = 0;
+  VBuf.miNumVerts = count;
+}
+
+void GfxTargetDX::IdxBuf_FillShared(IndexBufferBase& ib, std::shared_ptr<const uint8_t> bytes) {
+  const int s = ib.GetIndexSize();
+  VIX_ASSERT(ib.IsStatic() && ib.GetHandle() == nullptr && ib.GetNumIndices() > 0 && bytes != nullptr);
+  VIX_ASSERT(s == 2 || s == 4);
+  IndexBuffer* handle = nullptr;
+  const Result hr = DeviceRef()->CreateIndexBufferOver(uint32_t(s) * uint32_t(ib.GetNumIndices()), kUsageWriteOnly,
+                                                       s == 2 ? Format::Index16 : Format::Index32,
+                                                       std::move(bytes), &handle);
+  VIX_ASSERT(Succeeded(hr));
+  ib.SetHandle(handle);
 }
 
 void* GfxTargetDX::IdxBuf_Lock(IndexBufferBase& ib, int ibase, int icount) {

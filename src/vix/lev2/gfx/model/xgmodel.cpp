@@ -143,6 +143,7 @@ void XgmModel::Empty() {
   for (size_t i = 0; i < mMeshes.size(); ++i)
     delete mMeshes[i].second;
   mMeshes = decltype(mMeshes)(EKEYPOLICY_LUT);
+  mModelData.reset();
   for (size_t i = 0; i < mOwnedMaterials.size(); ++i)
     delete mOwnedMaterials[i];
   mOwnedMaterials = decltype(mOwnedMaterials)();

@@ -39,8 +39,10 @@
 
 namespace vix::lev2 {
 
-// Only "header" and "modeldata" get memory; both are given back when the
-// reader ends (the vertex and index data are copied into buffers by then).
+// Only "header" and "modeldata" get memory. "header" is given back when the
+// reader ends; "modeldata" passes to the model, whose buffers may share it
+// as their system copy (the reader hands it over as soon as it has the
+// chunk; both are given back when a stop unwinds out of the file's read).
 // They are read whole right after (the reader checks that every payload lies
 // inside the file first, and a short read fills the rest with zeros), so they
 // come from the C heap as they are: the global allocator would zero-fill
@@ -55,7 +57,11 @@ struct XgmModelChunkAllocator {
     }
     return nullptr;
   }
-  void Release(const PoolString&, void* buffer) { std::free(buffer); }
+  void Release(const PoolString& name, void* buffer) {
+    if (name == AddPooledLiteral("header"))
+      std::free(buffer);
+  }
+  void Discard(const PoolString&, void* buffer) { std::free(buffer); }
 };
 
 namespace {
@@ -76,27 +82,37 @@ float XgmReadFloat(ChunkInputStream& stream) {
 
 int XgmIndexAt(const unsigned char* src, int32_t i) { return src[2 * i] | (src[2 * i + 1] << 8); }
 
-// Copies `count` 16-bit indices unchanged and answers the largest (0 for
-// none), in one pass: a loop without an exit over whole 16-bit loads and
-// stores, which the compiler turns into vector code.
+// The largest of `count` 16-bit indices (0 for none): loops without an exit
+// over whole 16-bit loads, which the compiler turns into vector code, the
+// indices taken 32 at a time into as many running maxima (several vector
+// registers, whose steps do not wait on each other).
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("tree-vectorize")))
 #endif
-int XgmCopyIndices(unsigned char* dst, const unsigned char* src, int32_t count) {
+int XgmLargestIndex(const unsigned char* src, int32_t count) {
   if constexpr (std::endian::native != std::endian::little) {
     int largest = 0;
     for (int32_t i = 0; i < count; ++i)
       largest = std::max(largest, XgmIndexAt(src, i));
-    std::memcpy(dst, src, size_t(count) * 2);
     return largest;
   }
+  constexpr int32_t kLanes = 32;
+  uint16_t lanes[kLanes] = {};
+  int32_t i = 0;
+  for (; i + kLanes <= count; i += kLanes)
+    for (int32_t k = 0; k < kLanes; ++k) {
+      uint16_t index;
+      std::memcpy(&index, src + 2 * (i + k), 2);
+      lanes[k] = std::max(lanes[k], index);
+    }
   uint16_t largest = 0;
-  for (int32_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     uint16_t index;
     std::memcpy(&index, src + 2 * i, 2);
-    std::memcpy(dst + 2 * i, &index, 2);
     largest = std::max(largest, index);
   }
+  for (uint16_t lane : lanes)
+    largest = std::max(largest, lane);
   return largest;
 }
 
@@ -192,6 +208,8 @@ private:
   const file::Path& mPath;
   GfxTarget* mpTarget = nullptr;
   ChunkInputStream* mpModelData = nullptr;
+  // "modeldata" from the moment the reader has it (the model keeps a share).
+  std::shared_ptr<const uint8_t> mModelBytes;
   // Joint bindings already resolved, by the string offset that names the
   // joint: clusters of one skeleton bind the same joints over and over,
   // mostly in the same order, so the binding at each position of the last
@@ -246,6 +264,12 @@ bool XgmFileReader::Read() {
     return true; // a missing file leaves the model empty
   ChunkInputStream* header = reader.GetChunk("header");
   mpModelData = reader.GetChunk("modeldata");
+  if (mpModelData != nullptr && mpModelData->mpbase != nullptr) {
+    mModelBytes = std::shared_ptr<const uint8_t>(mpModelData->mpbase, [](const uint8_t* block) {
+      std::free(const_cast<uint8_t*>(block));
+    });
+    mModel.KeepModelData(mModelBytes);
+  }
   if (header == nullptr || mpModelData == nullptr)
     return Fail("the chunks \"header\" and \"modeldata\" are required");
   mpTarget = GfxEnv::GetRef()->GetLoaderTarget();
@@ -605,11 +629,8 @@ bool XgmFileReader::ReadCluster(XgmReader& reader, ChunkInputStream& header, Xgm
     const unsigned char* src = DataAt(ivtxoffset, ivtxbytes, "vertex data");
     if (src == nullptr)
       return false;
-    void* dst = mpTarget->VtxBuf_Lock(*vb, 0, inumverts);
-    std::memcpy(dst, src, size_t(ivtxbytes));
-    vb->SetNumVertices(inumverts);
+    mpTarget->VtxBuf_FillShared(*vb, std::shared_ptr<const uint8_t>(mModelBytes, src), inumverts);
     vb->miAuxFlag = 1;
-    mpTarget->VtxBuf_UnLock(*vb);
   }
 
   // Every group record takes four words.
@@ -669,18 +690,16 @@ bool XgmFileReader::ReadPrimGroup(XgmReader& reader, ChunkInputStream& header, X
   const unsigned char* src = DataAt(ioffset, int64_t(inumindices) * 2, "index data");
   if (src == nullptr)
     return false;
-  // Checked while it is copied (the bytes are read once); a bad index
-  // empties the model, buffer and all.
-  auto* dst = static_cast<unsigned char*>(mpTarget->IdxBuf_Lock(*ib, 0, inumindices));
-  const int largest = XgmCopyIndices(dst, src, inumindices);
-  mpTarget->IdxBuf_UnLock(*ib);
-  if (largest >= inumverts) {
+  // Checked before the buffer takes them (a bad index empties the model);
+  // the buffer shares the file's bytes, as they are stored.
+  if (XgmLargestIndex(src, inumindices) >= inumverts) {
     int32_t i = 0;
     while (XgmIndexAt(src, i) < inumverts)
       ++i;
     return Fail("mesh <%s>: index %d of a group is %d, not below the cluster's %d vertices", meshname, i,
                 XgmIndexAt(src, i), inumverts);
   }
+  mpTarget->IdxBuf_FillShared(*ib, std::shared_ptr<const uint8_t>(mModelBytes, src));
   return true;
 }
 
