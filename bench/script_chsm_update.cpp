@@ -99,7 +99,9 @@ Fixture& World(int entities) {
     f->data.AddSceneObject(archetype);
     for (int i = 0; i < entities; ++i) {
       auto* description = new vix::ent::EntData();
-      description->SetName(("e" + std::to_string(i)).c_str());
+      std::string name = "e";
+      name += std::to_string(i);
+      description->SetName(name.c_str());
       description->SetArchetype(archetype);
       f->data.AddSceneObject(description);
     }
