@@ -18,6 +18,7 @@
 #include "common/application/gameprofile.h"
 #include "common/application/profilesfile.h"
 #include "common/components/audio/AudioEffectComponent.h"
+#include "common/components/camera/CameraComponent.h"
 #include "common/components/particle/ParticleControllable.h"
 #include "common/components/particle/ParticleItem.h"
 #include "common/menu/hud.h"
@@ -289,8 +290,13 @@ void CheckTheCamp() {
             particles == nullptr ? "no particle component" : particles->IsEnabled() ? "enabled" : "not enabled", alive);
   vix::ent::Entity* fire = Placed("camp_fire");
   const auto* sound = fire != nullptr ? fire->GetTypedComponent<tolv::ent::AudioEffectComponentInst>() : nullptr;
+  tolv::TolvSceneInst* scene = gametest::Driver().GetScene();
+  const auto* camera = scene != nullptr ? scene->FindTypedEntityComponent<tolv::ent::CameraComponentInst>(
+                                              vix::AddPooledString("world"))
+                                        : nullptr;
+  const float distance = camera != nullptr && fire != nullptr ? (camera->GetEye() - fire->GetPosition()).Mag() : -1.0f;
   E2E_CHECK(sound != nullptr && sound->IsEmitterPlaying() && sound->GetEmitterPlayback() != nullptr,
-            "the camp's fire is not heard with the camera beside it");
+            "the camp's fire is not heard with the camera %.0f units from it", distance);
 }
 
 bool WalkIntoPlay() {
