@@ -5,8 +5,10 @@
 #                              tests labelled "play": the end-to-end test, the
 #                              soak and every other game-on-data program)
 #   tools/coverage.sh suite    the whole test suite
-# Every program links the counters' writer, __gcov_dump, so that a test's
-# child process that ends without exit handlers can write its counters.
+# Every program links the counters' writer, __gcov_dump, which
+# plat::StopProcess calls before it ends a process without exit handlers
+# (grix's quit, a quit signal, a stop, a test's child process), so that such
+# a process writes its counters too.
 # Prints the share of lines run for each folder under src/ (each file counted
 # in the folder that holds it), then the totals of the game (src/common and
 # src/game), the engine (src/vix and src/pkg) and the stand-ins

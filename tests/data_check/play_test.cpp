@@ -22,6 +22,7 @@
 #include "common/components/particle/ParticleControllable.h"
 #include "common/events/collision_events.h"
 #include "common/scene/tolvsceneinst.h"
+#include "pkg/chsm/machine.h"
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/archetypeasset.h"
 #include "pkg/ent/entity.h"
@@ -252,6 +253,61 @@ TEST(SamplePlay, ALaterVisitOfTheArenaStartsItsIntroAtTheCut) {
     EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
   }
   app.SetVariable(AddPooledString("arena_visits"), AddPooledString("0"));
+}
+
+// The boss arena's hatch sends its two waves, counting them down in the
+// application variable "hatch_waves" (set to 2 as the arena starts); after
+// the last it is unloaded, and its machine shuts it at the wave's rest and
+// keeps it shut: it opens no more.
+TEST(SamplePlay, TheArenasHatchShutsAfterItsLastWave) {
+  tolv::TolvApplication& app = PlayedLevel::App();
+  PlayedLevel played("levels/1/7/1_7");
+  ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
+  vix::ent::Entity* hatch = played.Find("hatch");
+  ASSERT_NE(hatch, nullptr);
+  const auto* chsm = hatch->GetTypedComponent<tolv::ent::ChsmControllableInst>();
+  ASSERT_TRUE(chsm != nullptr && chsm->GetMachine() != nullptr);
+  auto in = [&](const char* state) {
+    const vix::chsm::Component* found = chsm->GetMachine()->FindByPath(state);
+    const auto* s = static_cast<const vix::chsm::State*>(vix::chsm::State::GetClassStatic()->CastConst(found));
+    return s != nullptr && s->IsActive(chsm->GetInstance());
+  };
+  const vix::chsm::Trigger* loaded = chsm->FindTriggerQuiet(AddPooledString("/Machine/Trigger/Spent/Loaded"));
+  ASSERT_NE(loaded, nullptr);
+  // What the hatch did, frame by frame, for 40 seconds (its waves come at 8
+  // and 16.5 s).
+  std::string counts, shown;
+  int waves = 0, shutAt = -1, lastWaveAt = -1, loadedAfterLast = 0, unloadedBefore = 0, leftShut = 0;
+  bool sending = false;
+  for (int frame = 0; frame < 40 * 30; ++frame) {
+    played.Frames(1);
+    const char* count = app.GetVariable(AddPooledString("hatch_waves")).c_str();
+    if (count != nullptr && shown != count) {
+      shown = count;
+      counts += (counts.empty() ? "" : " ") + shown;
+    }
+    if (in("/Machine/Root/Sending") && !sending) {
+      ++waves;
+      lastWaveAt = frame;
+    }
+    sending = in("/Machine/Root/Sending");
+    if (shown == "0")
+      loadedAfterLast += chsm->IsTriggerActive(loaded) && frame > lastWaveAt + 2 ? 1 : 0;
+    else
+      unloadedBefore += chsm->IsTriggerActive(loaded) ? 0 : 1;
+    if (shutAt < 0 && in("/Machine/Root/Shut"))
+      shutAt = frame;
+    leftShut += shutAt >= 0 && !in("/Machine/Root/Shut") ? 1 : 0;
+  }
+  EXPECT_EQ(counts, "2 1 0") << "the waves left, as they changed";
+  EXPECT_EQ(waves, 2);
+  EXPECT_EQ(unloadedBefore, 0) << "frames the hatch was not loaded before its last wave";
+  EXPECT_EQ(loadedAfterLast, 0) << "frames the hatch stayed loaded after its last wave";
+  ASSERT_GE(shutAt, 0) << "the hatch never shut";
+  EXPECT_GT(shutAt, lastWaveAt);
+  EXPECT_LE(shutAt - lastWaveAt, 20) << "the hatch shut later than the last wave's rest";
+  EXPECT_EQ(leftShut, 0) << "frames the hatch was open again";
+  EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
 }
 
 // While the scene pauses the enemies (as a cinematic does), 1_1's grunt

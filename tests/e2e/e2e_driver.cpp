@@ -8,9 +8,6 @@
 #include "testing/game_leak_suppressions.h"
 #include "testing/temp_folder.h"
 
-#include <pthread.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
@@ -29,36 +26,6 @@ double Now() {
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
-
-// Taps the Return key (a skip key of the legal screens), down a fifth of a
-// second and up a fifth, until stopped: the keyboard is read once a frame, so
-// each half must outlast a frame of the slowest build on a loaded machine. A plain thread: nothing of it comes from the
-// program's heap, which belongs to whichever application context is current.
-struct LegalScreenSkipper {
-  std::atomic<bool> mbRun{true};
-  pthread_t mThread{};
-  bool mbStarted = false;
-
-  static void* Run(void* self) {
-    auto* skipper = static_cast<LegalScreenSkipper*>(self);
-    bool down = false;
-    while (skipper->mbRun.load()) {
-      down = !down;
-      gametest::PushKeyTo(0, SDL_SCANCODE_RETURN, down);
-      const timespec pause{0, 200 * 1000 * 1000};
-      ::nanosleep(&pause, nullptr);
-    }
-    gametest::PushKeyTo(0, SDL_SCANCODE_RETURN, false);
-    return nullptr;
-  }
-
-  void Start() { mbStarted = ::pthread_create(&mThread, nullptr, &Run, this) == 0; }
-  void Stop() {
-    mbRun = false;
-    if (mbStarted)
-      ::pthread_join(mThread, nullptr);
-  }
-};
 
 } // namespace
 
@@ -81,7 +48,7 @@ WinApptor<TolvApptor>& gametest::Driver() {
       std::abort();
     static char arg0[] = "grix";
     static char* argv[] = {arg0, nullptr};
-    LegalScreenSkipper skipper;
+    gametest::LegalScreenSkipper skipper;
     const double start = Now();
     skipper.Start();
     gpDriver = tolv::StartGame(1, argv);

@@ -2,21 +2,31 @@
 // of a copy of data/ is removed or damaged, and the game runs headless in a
 // child process from the menu into the first level. The child must get
 // there (no stop) and print exactly one "ERROR: " line naming the file.
-// The player's own files go the same way: a damaged profiles file, a
-// settings folder that cannot be made, display configurations good and bad,
-// and the switches on the command line; a message box the game
-// opens on the way is closed by Return, as a player closes it.
+// The player's own files go the same way: a damaged profiles file (alone,
+// and beside a sound backup), a settings folder that cannot be made, a save
+// that fails half way, display configurations good and bad, and the
+// switches on the command line (a scene named that is not there among
+// them); a message box the game opens on the way is closed by Return, as a
+// player closes it. A damaged menu file leaves the game without menus: it
+// says so, and the window still closes it.
 #include "testing/game_driver.h"
 #include "testing/temp_folder.h"
 
+#include "common/application/gameprofile.h"
+#include "common/application/profilesfile.h"
 #include "common/menu/menudialog.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
+#include "platform/win32/debug.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +35,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-// The coverage build's counters (tools/coverage.sh links the writer in;
-// absent elsewhere): the child ends without the exit handlers that would
-// write them, so it writes them itself.
-extern "C" void __gcov_dump() __attribute__((weak));
 
 namespace {
 
@@ -67,49 +72,103 @@ bool CloseMessageBox(const char* where) {
   return closed;
 }
 
-// The child's walk: the game started in the data copy (the menu level named,
-// so the legal screens are skipped, and the case's own arguments after it),
-// a new game on the first slot, and a while in the first level. Its answer
-// is its exit status.
-[[noreturn]] void PlayInChild(const std::string& data, const std::string& config, const std::string& output,
-                              const std::vector<const char*>& arguments) {
-  std::FILE* out = std::freopen(output.c_str(), "w", stdout);
-  if (out == nullptr || ::dup2(::fileno(stdout), STDERR_FILENO) < 0)
+// What the child does once the game has started.
+struct Walk {
+  // The scene named after "-scene" (the menu level: the legal screens are
+  // skipped), and the arguments after it.
+  const char* mScene = "levels/menu/menu.qsx";
+  std::vector<const char*> mArguments;
+  // True: a new game on the first slot, and a while in the first level.
+  // False (no menu to choose from): a while on the menu level, Return tried,
+  // then the window closed.
+  bool mNewGame = true;
+  // The largest file the game may write while the new game is made and
+  // saved (0: no limit): a disk that fills up half way through the save.
+  long mSaveLimit = 0;
+};
+
+void Frames(int count) {
+  for (int frame = 0; frame < count; ++frame)
+    gametest::Frame();
+}
+
+// The menu level without a menu: Return changes nothing, and the window
+// closed ends the game. Its answer is the child's exit status.
+int WalkWithoutMenus() {
+  if (!gametest::FramesUntil([] { return InScene("data://levels/menu/menu.qsx"); }, 100))
+    return 12;
+  Frames(30);
+  gametest::TapKey(SDL_SCANCODE_RETURN);
+  Frames(30);
+  const tolv::Menu* top = MenuManager::GetTopMenu();
+  std::printf("\nthe menu level ran %d frames with %s\n", gpDriver->GetFrameCount(),
+              top != nullptr && top->mName.c_str() != nullptr ? top->mName.c_str() : "no menu");
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  const bool quit = gametest::FramesUntil([] { return gpDriver->IsQuit(); }, 10);
+  std::printf("\nthe window closed: the game %s\n", quit ? "ends" : "goes on");
+  return quit ? 0 : 16;
+}
+
+// A new game on the first slot (under the walk's file size limit while the
+// game is made and saved) and a while in the first level. Its answer is the
+// child's exit status.
+int WalkIntoANewGame(long saveLimit) {
+  if (!gametest::FramesUntil(OnMainMenu, 100))
+    return 12;
+  if (!CloseMessageBox("the main menu"))
+    return 14;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  if (saveLimit > 0) {
+    // A write past the limit fails (with EFBIG) instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = limit;
+    full.rlim_cur = rlim_t(saveLimit);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+  }
+  gametest::TapKey(SDL_SCANCODE_RETURN);
+  const bool started = gametest::FramesUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 100);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  if (!started)
+    return 13;
+  for (int frame = 0; frame < 60; ++frame) {
+    gametest::Frame();
+    if (!CloseMessageBox("the first level"))
+      return 15;
+  }
+  return 0;
+}
+
+// The child: the game started in the data folder, with its output into the
+// pipe, and walked. It ends as the game stops.
+[[noreturn]] void PlayInChild(const std::string& data, const std::string& config, int output, const Walk& walk) {
+  if (::dup2(output, STDOUT_FILENO) < 0 || ::dup2(output, STDERR_FILENO) < 0)
     std::_Exit(10);
+  ::close(output);
   ::unsetenv("APPDATA");
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   if (::chdir(data.c_str()) != 0)
     std::_Exit(11);
   std::vector<char*> argv;
-  for (const char* argument : {"grix", "-scene", "levels/menu/menu.qsx"})
+  for (const char* argument : {"grix", "-scene", walk.mScene})
     argv.push_back(const_cast<char*>(argument));
-  for (const char* argument : arguments)
+  for (const char* argument : walk.mArguments)
     argv.push_back(const_cast<char*>(argument));
   const int argc = int(argv.size());
   argv.push_back(nullptr);
+  // Legal screens shown are skipped by Return, as a player skips them.
+  gametest::LegalScreenSkipper skipper;
+  if (std::strcmp(walk.mScene, Walk().mScene) != 0)
+    skipper.Start();
   gpDriver = tolv::StartGame(argc, argv.data());
-  int status = 0;
-  if (!gametest::FramesUntil(OnMainMenu, 100)) {
-    status = 12;
-  } else if (!CloseMessageBox("the main menu")) {
-    status = 14;
-  } else {
-    gametest::TapKey(SDL_SCANCODE_RETURN);
-    if (!gametest::FramesUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 100))
-      status = 13;
-    for (int frame = 0; frame < 60 && status == 0; ++frame) {
-      gametest::Frame();
-      if (!CloseMessageBox("the first level"))
-        status = 15;
-    }
-  }
+  skipper.Stop();
+  std::printf("\nthe legal screens were %s\n", gpDriver->IsSkipLegal() ? "skipped" : "shown");
+  const int status = walk.mNewGame ? WalkIntoANewGame(walk.mSaveLimit) : WalkWithoutMenus();
   const plat::Window* window = gpDriver->GetWindowHandle();
   std::printf("\nthe window is %dx%d\n", window->Width(), window->Height());
   std::printf("\nthe walk ended in <%s>\n", ScenePath());
-  std::fflush(stdout);
-  if (__gcov_dump != nullptr)
-    __gcov_dump();
-  std::_Exit(status);
+  // At once, as the game stops (a coverage build's counters written first).
+  plat::StopProcess(status);
 }
 
 struct Played {
@@ -118,23 +177,35 @@ struct Played {
 };
 
 // The game played in a child on the data folder, with the settings folder
-// `config` (a fresh one when empty) and the arguments after the scene's.
-Played Play(const std::string& data, const std::string& config = "", const std::vector<const char*>& arguments = {}) {
+// `config` (a fresh one when empty). What the child prints comes through a
+// pipe (a file would be bound by the walk's file size limit).
+Played Play(const std::string& data, const std::string& config = "", const Walk& walk = {}) {
   vixtest::TempFolder scratch;
   const std::string settings = config.empty() ? scratch.Path() : config;
-  const std::string output = scratch.Path() + "/printed.txt";
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  if (child == 0)
-    PlayInChild(data, settings, output, arguments);
   Played played;
+  int pipe[2];
+  if (::pipe(pipe) != 0)
+    return played;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    PlayInChild(data, settings, pipe[1], walk);
+  }
+  ::close(pipe[1]);
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      break;
+    played.mPrinted.append(buffer, size_t(got));
+  }
+  ::close(pipe[0]);
   int status = 0;
   if (child > 0 && ::waitpid(child, &status, 0) == child)
     played.mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(output);
-  std::ostringstream text;
-  text << in.rdbuf();
-  played.mPrinted = text.str();
   return played;
 }
 
@@ -172,6 +243,36 @@ std::string LinesNaming(const std::string& printed, const std::string& text) {
   return lines;
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// Saved games as an earlier session left them in the settings folder: the
+// second slot in use, world 1 finished with its bests, 2_1 last played.
+void SaveEarlierGames(const std::string& folder) {
+  // The profiles are read and written through the class descriptions, as
+  // the game has them (a child game finds them made).
+  tolv::RegisterGameClasses();
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  profiles[1].InUse = true;
+  profiles[1].HighestLevel = 2;
+  profiles[1].MaxSkulls[0] = 6;
+  profiles[1].MaxSalvage[0] = 4;
+  std::snprintf(profiles[1].LastSceneLoaded, sizeof profiles[1].LastSceneLoaded, "levels/2/1/2_1");
+  ASSERT_EQ(tolv::ProfilesFile(folder).Save(profiles), tolv::ProfilesFile::ESAVE_OK);
+}
+
+void ExpectTheEarlierGame(const tolv::TolvGameProfile& profile) {
+  EXPECT_TRUE(profile.InUse);
+  EXPECT_EQ(profile.HighestLevel, 2);
+  EXPECT_EQ(profile.GetMaxSkulls(0), 6);
+  EXPECT_EQ(profile.GetMaxSalvage(0), 4);
+  EXPECT_STREQ(profile.LastSceneLoaded, "levels/2/1/2_1");
+}
+
 // A copy of data/ (hard links: a case replaces its file, never writes into
 // it).
 class DataCopy {
@@ -184,13 +285,7 @@ public:
   void Remove(const std::string& file) { std::filesystem::remove(Path() + "/" + file); }
   // The file cut to its first bytes (a new file, not the linked one).
   void Truncate(const std::string& file, size_t keep) {
-    std::string bytes;
-    {
-      std::ifstream in(Path() + "/" + file, std::ios::binary);
-      std::ostringstream all;
-      all << in.rdbuf();
-      bytes = all.str().substr(0, keep);
-    }
+    const std::string bytes = FileBytes(Path() + "/" + file).substr(0, keep);
     Remove(file);
     std::ofstream(Path() + "/" + file, std::ios::binary) << bytes;
   }
@@ -266,6 +361,8 @@ struct SettingsCase {
   // when null.
   const char* mMessageBox;
   int mWidth, mHeight;
+  // The scene named after "-scene" (the menu level when null).
+  const char* mScene;
 };
 
 class PlayersFiles : public ::testing::TestWithParam<SettingsCase> {};
@@ -282,7 +379,11 @@ TEST_P(PlayersFiles, AreToldOfAndPlayGoesOn) {
   for (const char* argument : c.mArguments)
     if (argument != nullptr)
       arguments.push_back(argument);
-  const Played played = Play(VIX_SAMPLE_DATA, config.Path(), arguments);
+  Walk walk;
+  walk.mArguments = arguments;
+  if (c.mScene != nullptr)
+    walk.mScene = c.mScene;
+  const Played played = Play(VIX_SAMPLE_DATA, config.Path(), walk);
   EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
 
   const std::vector<std::string> errors = ErrorLines(played.mPrinted);
@@ -292,9 +393,18 @@ TEST_P(PlayersFiles, AreToldOfAndPlayGoesOn) {
   ASSERT_EQ(errors.size(), error ? 1u : 0u) << Joined(errors);
   ASSERT_EQ(warnings.size(), warning ? 1u : 0u) << Joined(warnings);
   if (c.mPrefix != nullptr) {
+    // The whole line when the text starts with the prefix, else a part.
     const std::string& line = error ? errors[0] : warnings[0];
-    EXPECT_NE(line.find(c.mNaming), std::string::npos) << line;
+    if (std::strncmp(c.mNaming, c.mPrefix, std::strlen(c.mPrefix)) == 0)
+      EXPECT_EQ(line, c.mNaming);
+    else
+      EXPECT_NE(line.find(c.mNaming), std::string::npos) << line;
   }
+  // A scene named that is not there: the legal screens are not skipped.
+  EXPECT_NE(played.mPrinted.find(c.mScene != nullptr ? "the legal screens were shown\n"
+                                                     : "the legal screens were skipped\n"),
+            std::string::npos)
+      << LinesNaming(played.mPrinted, "legal screens");
   const std::vector<std::string> boxes = LinesStartingWith(played.mPrinted, "a message box on ");
   if (c.mMessageBox == nullptr)
     EXPECT_EQ(Joined(boxes), "");
@@ -310,24 +420,106 @@ const SettingsCase kSettingsCases[] = {
     // Slots start empty, and the player is told so on the main menu; the
     // damaged file is kept aside.
     {"DamagedProfiles", "GrixTheGame/profiles.qsx", "these are not the profiles", {}, "ERROR: ",
-     "profiles.qsx\" is damaged and its backup", "the main menu", 640, 480},
+     "profiles.qsx\" is damaged and its backup", "the main menu", 640, 480, nullptr},
     // A file where the settings folder should be: the new game's save fails,
     // and the player is told so in the level.
-    {"SettingsFolderIsAFile", "GrixTheGame", "", {}, "ERROR: ", "could not be made", "the first level", 640, 480},
+    {"SettingsFolderIsAFile", "GrixTheGame", "", {}, "ERROR: ", "could not be made", "the first level", 640, 480,
+     nullptr},
     {"DisplaySize", "GrixTheGame/GrixConfig.xml", "<grix_settings><resolution>800x600</resolution></grix_settings>",
-     {}, nullptr, nullptr, nullptr, 800, 600},
+     {}, nullptr, nullptr, nullptr, 800, 600, nullptr},
     {"DisplaySizeTooSmall", "GrixTheGame/GrixConfig.xml",
      "<grix_settings><resolution>200x100</resolution></grix_settings>", {}, "WARNING: ",
-     "GrixConfig.xml: the resolution \"200x100\" is smaller than 320x240; using 640x480", nullptr, 640, 480},
+     "GrixConfig.xml: the resolution \"200x100\" is smaller than 320x240; using 640x480", nullptr, 640, 480, nullptr},
     {"DisplayConfigWithoutResolution", "GrixTheGame/GrixConfig.xml", "<grix_settings><resolution/>", {},
-     "WARNING: ", "holds no <resolution> in <grix_settings>", nullptr, 640, 480},
+     "WARNING: ", "holds no <resolution> in <grix_settings>", nullptr, 640, 480, nullptr},
     // The navigation mesh and collision drawn over play, the followers held.
     {"Switches", nullptr, nullptr, {"-draw_navmesh", "1", "-draw_collision", "1", "-never_follow", "1"}, nullptr,
-     nullptr, nullptr, 640, 480},
+     nullptr, nullptr, 640, 480, nullptr},
+    // A level named on the command line that is not there (a typing slip):
+    // the legal screens and the menu, as without the switch.
+    {"SceneNotThere", nullptr, nullptr, {}, "ERROR: ",
+     "ERROR: TolvApptor: the scene <data://levels/1/9/1_9.qsx> does not exist; starting the menu", nullptr, 640, 480,
+     "levels/1/9/1_9.qsx"},
 };
 
 INSTANTIATE_TEST_SUITE_P(OneEach, PlayersFiles, ::testing::ValuesIn(kSettingsCases),
                          [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.mLabel; });
+
+// A damaged menu file: the game tells which file and goes on without menus
+// (on the menu level Return starts nothing); the window closed ends it as
+// always, and the player's saved games are left as they were.
+TEST(DamagedMenuFile, IsToldOfAndTheWindowStillClosesTheGame) {
+  DataCopy data;
+  // Cut in the middle of the pause menu's title.
+  const std::string menus = FileBytes(data.Path() + "/menuhud/menu.xml");
+  const char kCut[] = "<Menu Name=\"MenuPause\" Text=\"Exit";
+  ASSERT_NE(menus.find(kCut), std::string::npos);
+  const size_t cut = menus.find(kCut) + sizeof kCut - 1;
+  const long line = 1 + std::count(menus.begin(), menus.begin() + long(cut), '\n');
+  data.Truncate("menuhud/menu.xml", cut);
+  vixtest::TempFolder config;
+  const std::string folder = config.Path() + "/GrixTheGame";
+  SaveEarlierGames(folder);
+  const std::string saved = FileBytes(folder + "/profiles.qsx");
+  Walk walk;
+  walk.mNewGame = false;
+  const Played played = Play(data.Path(), config.Path(), walk);
+  EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
+  EXPECT_EQ(Joined(ErrorLines(played.mPrinted)),
+            "ERROR: MenuManager: the menu file <data://menuhud/menu.xml> is damaged (XML_ERROR_PARSING_ATTRIBUTE at "
+            "line " + std::to_string(line) + "); no menu is loaded\n");
+  EXPECT_EQ(Joined(LinesStartingWith(played.mPrinted, "WARNING: ")), "");
+  EXPECT_NE(played.mPrinted.find("with no menu\n"), std::string::npos) << LinesNaming(played.mPrinted, "menu level");
+  EXPECT_NE(played.mPrinted.find("the window closed: the game ends\n"), std::string::npos) << Tail(played.mPrinted);
+  EXPECT_EQ(FileBytes(folder + "/profiles.qsx"), saved) << "the saved games changed";
+}
+
+// The profiles file damaged (a crash, a bad sector) beside the backup the
+// last save kept: the backup's games are loaded with one warning naming
+// both files, the player starts a new game on the free first slot, and the
+// save keeps the earlier game and the new one.
+TEST(DamagedProfilesBesideABackup, TheBackupIsLoadedAndNothingIsLost) {
+  vixtest::TempFolder config;
+  const std::string folder = config.Path() + "/GrixTheGame";
+  SaveEarlierGames(folder);
+  std::filesystem::rename(folder + "/profiles.qsx", folder + "/profiles.qsx.bak");
+  std::ofstream(folder + "/profiles.qsx", std::ios::binary) << "GRIX\0\0these are not the profiles";
+  const Played played = Play(VIX_SAMPLE_DATA, config.Path());
+  EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
+  EXPECT_EQ(Joined(ErrorLines(played.mPrinted)), "");
+  EXPECT_EQ(Joined(LinesStartingWith(played.mPrinted, "WARNING: ")),
+            "WARNING: the profiles file \"" + folder + "/profiles.qsx\" is damaged; its backup \"" + folder +
+                "/profiles.qsx.bak\" was loaded\n");
+  EXPECT_EQ(Joined(LinesStartingWith(played.mPrinted, "a message box on ")), "");
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  ASSERT_EQ(tolv::ProfilesFile(folder).Load(profiles), tolv::ProfilesFile::ELOAD_OK);
+  EXPECT_TRUE(profiles[0].InUse) << "the new game was not saved";
+  ExpectTheEarlierGame(profiles[1]);
+}
+
+// The disk fills up half way through the save of a new game: the player is
+// told in the level and plays on; the profiles file is the one the earlier
+// session saved, byte for byte, and no part-written file is left.
+TEST(ASaveFailingHalfWay, LeavesThePreviousFileWhole) {
+  vixtest::TempFolder config;
+  const std::string folder = config.Path() + "/GrixTheGame";
+  SaveEarlierGames(folder);
+  const std::string saved = FileBytes(folder + "/profiles.qsx");
+  Walk walk;
+  walk.mSaveLimit = 100;
+  const Played played = Play(VIX_SAMPLE_DATA, config.Path(), walk);
+  EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
+  EXPECT_EQ(Joined(ErrorLines(played.mPrinted)),
+            "ERROR: Couldn't save the profiles to \"" + folder + "/profiles.qsx\": File too large\n");
+  EXPECT_EQ(Joined(LinesStartingWith(played.mPrinted, "a message box on ")),
+            "a message box on the first level, closed\n");
+  EXPECT_NE(played.mPrinted.find("the walk ended in <data://levels/1/0/1_0.qsx>"), std::string::npos);
+  EXPECT_EQ(FileBytes(folder + "/profiles.qsx"), saved) << "the previous profiles file changed";
+  EXPECT_FALSE(std::filesystem::exists(folder + "/profiles.qsx.tmp"));
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  ASSERT_EQ(tolv::ProfilesFile(folder).Load(profiles), tolv::ProfilesFile::ELOAD_OK);
+  ExpectTheEarlierGame(profiles[1]);
+}
 
 } // namespace
 

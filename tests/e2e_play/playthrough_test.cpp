@@ -16,8 +16,9 @@
 // the characters back, a rocket's hit (its damage, the struck enemy's
 // ".rocket" group), the boss bar filling and emptying with the boss's
 // health, the arena's enemies held still during its intro and outro, the
-// flowers' cycling chime, the outro's synced camera path and looping dances,
-// the level-end screen's figures, the saved profile, and no
+// flowers' cycling chime, the hatch shut after its two waves (counted down
+// in an application variable), the outro's synced camera path and looping
+// dances, the level-end screen's figures, the saved profile, and no
 // "ERROR: " or "WARNING: " line. On a failure the frames of the
 // checkpoints and the trail of positions walked are saved.
 //
@@ -34,6 +35,7 @@
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/NavMesh.h"
+#include "common/components/control/ChsmControllable.h"
 #include "common/components/control/CineControllable.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/ScriptControllable.h"
@@ -44,6 +46,7 @@
 #include "common/menu/levelend.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
+#include "pkg/chsm/machine.h"
 #include "pkg/ent/entity.h"
 #include "vix/application/app_context.h"
 #include "vix/kernel/random.h"
@@ -397,6 +400,54 @@ void LookAtTheCard() {
   }
 }
 
+// The boss arena's hatch: its waves counted down in the application's
+// "hatch_waves", and after the last its machine unloaded and shut for good;
+// watched every frame from the level's start.
+struct HatchWatch {
+  const tolv::ent::ChsmControllableInst* chsm = nullptr;
+  const vix::chsm::Trigger* loaded = nullptr;
+  std::string counts, shown; // "hatch_waves" as it changed
+  int waves = 0;             // times the hatch went into "Sending"
+  bool sending = false;
+  double start = 0.0, lastWave = -1.0, shut = -1.0;
+  int loadedAfterLast = 0, unloadedBefore = 0, openAfterShut = 0;
+};
+HatchWatch gHatch;
+
+// Whether the machine of the component is in the state (a path from the
+// machine down, "/Machine/Root/Shut").
+bool InState(const tolv::ent::ChsmControllableInst* chsm, const char* path) {
+  const auto* state = static_cast<const vix::chsm::State*>(
+      vix::chsm::State::GetClassStatic()->CastConst(chsm->GetMachine()->FindByPath(path)));
+  return state != nullptr && state->IsActive(chsm->GetInstance());
+}
+
+void LookAtTheHatch() {
+  const tolv::TolvApplication* app = App();
+  if (gHatch.chsm == nullptr || app == nullptr || !StillInLevel())
+    return;
+  const char* count = app->GetVariable(vix::AddPooledString("hatch_waves")).c_str();
+  if (count != nullptr && gHatch.shown != count) {
+    gHatch.shown = count;
+    gHatch.counts += (gHatch.counts.empty() ? "" : " ") + gHatch.shown;
+  }
+  const bool sending = InState(gHatch.chsm, "/Machine/Root/Sending");
+  if (sending && !gHatch.sending) {
+    ++gHatch.waves;
+    gHatch.lastWave = gGameTime;
+  }
+  gHatch.sending = sending;
+  const bool loaded = gHatch.chsm->IsTriggerActive(gHatch.loaded);
+  if (gHatch.shown == "0")
+    gHatch.loadedAfterLast += loaded && gGameTime > gHatch.lastWave + 0.1 ? 1 : 0;
+  else
+    gHatch.unloadedBefore += loaded ? 0 : 1;
+  const bool shut = InState(gHatch.chsm, "/Machine/Root/Shut");
+  if (gHatch.shut < 0.0 && shut)
+    gHatch.shut = gGameTime;
+  gHatch.openAfterShut += gHatch.shut >= 0.0 && !shut ? 1 : 0;
+}
+
 // The boss's outro, watched every frame once armed (below).
 void LookAtTheOutro();
 
@@ -411,6 +462,7 @@ void Step() {
   LookAtTheBossBar();
   LookAtTheIntro();
   LookAtTheCard();
+  LookAtTheHatch();
   LookAtTheOutro();
   for (int p = 0; p < 4; ++p)
     gLowestHealth[p] = std::min(gLowestHealth[p], HealthOf(kPlayerNames[p]));
@@ -1043,13 +1095,44 @@ bool WatchTheOutro() {
   return E2E_CHECK(gOutro.standing == 0, "enemies still stood %d frames after the outro cleared them", gOutro.standing);
 }
 
+// The hatch sent its two waves, opening with its clang (the arena's "land"
+// at note 40) for each, the application counting them down from 2; it was
+// loaded until the last and shut at that wave's rest (half a second), and
+// neither opened nor sounded again while the level ran.
+void ExpectTheHatchShutAfterItsWaves() {
+  E2E_CHECK(gHatch.counts == "2 1 0", "the hatch's waves left went \"%s\", not \"2 1 0\"", gHatch.counts.c_str());
+  E2E_CHECK(gHatch.waves == 2, "the hatch opened %d times, not twice", gHatch.waves);
+  E2E_CHECK(gHatch.unloadedBefore == 0 && gHatch.loadedAfterLast == 0,
+            "the hatch was unloaded %d frames before its last wave and loaded %d frames after it",
+            gHatch.unloadedBefore, gHatch.loadedAfterLast);
+  E2E_CHECK(gHatch.shut > gHatch.lastWave && gHatch.shut - gHatch.lastWave < 0.75,
+            "the hatch shut at %.2f s, its last wave came at %.2f s", gHatch.shut, gHatch.lastWave);
+  E2E_CHECK(gHatch.openAfterShut == 0, "the hatch was open again for %d frames after it shut", gHatch.openAfterShut);
+  int opened = 0;
+  for (int i = 0; i < gHeardLength; ++i)
+    opened += gHeard[i].time >= gHatch.start && std::strcmp(gHeard[i].program, "land") == 0 && gHeard[i].note == 40;
+  const bool afterShut = gHatch.shut >= 0.0 && HeardSince(gHatch.shut, "land", 40);
+  E2E_CHECK(opened == 2 && !afterShut, "the hatch clanged open %d times%s", opened,
+            afterShut ? ", and after it shut" : "");
+}
+
 bool PlayTheBossLevel(const char* path) {
   double levelStart = 0.0;
   if (!ComeToPlay(path, levelStart, [] {
         gIntro = IntroWatch{};
         gIntro.boss = Find("boss");
+        gHatch = HatchWatch{};
+        gHatch.start = gGameTime;
+        vix::ent::Entity* hatch = Find("hatch");
+        gHatch.chsm = hatch != nullptr ? hatch->GetTypedComponent<tolv::ent::ChsmControllableInst>() : nullptr;
+        gHatch.loaded = gHatch.chsm != nullptr && gHatch.chsm->GetMachine() != nullptr
+                            ? gHatch.chsm->FindTriggerQuiet(vix::AddPooledString("/Machine/Trigger/Spent/Loaded"))
+                            : nullptr;
+        if (gHatch.loaded == nullptr)
+          gHatch.chsm = nullptr;
       }))
     return false;
+  E2E_CHECK(gHatch.chsm != nullptr, "the arena has no hatch with a loaded trigger");
   ExpectTheIntroHeldTheEnemies();
   HUDManager& hud = HUDManager::GetRef();
   vix::ent::Entity* boss = Find("boss");
@@ -1100,8 +1183,10 @@ bool PlayTheBossLevel(const char* path) {
       return false;
   }
   if (!E2E_CHECK(numSeen == 4 && ActiveNamed(kWaveName) == 0, "%d of the hatch's 4 grunts came, %d are left",
-                  numSeen, ActiveNamed(kWaveName)))
+                  numSeen, ActiveNamed(kWaveName))) {
+    ExpectTheHatchShutAfterItsWaves();
     return false;
+  }
 
   // The boss, fought until its health is spent (unless rockets and the
   // companions have beaten it already); its death ends the level.
@@ -1121,6 +1206,8 @@ bool PlayTheBossLevel(const char* path) {
     return false;
   const bool ended = StepUntil([] { return !StillInLevel(); }, 10.0);
   gBar.boss = nullptr;
+  ExpectTheHatchShutAfterItsWaves();
+  gHatch.chsm = nullptr;
   return E2E_CHECK(ended, "the boss's death did not end %s", path);
 }
 

@@ -4,6 +4,9 @@
 
 #include "common/menu/menufile.h"
 #include "testing/death.h"
+#include "testing/temp_folder.h"
+
+#include <fstream>
 
 #include <string>
 
@@ -155,6 +158,33 @@ TEST_F(MenuFileTest, ThingsThatLoadAndThingsThatDoNot) {
     EXPECT_EQ(MenuManager::GetNumMenus(), c.menus);
   }
   EXPECT_FALSE(MenuManager::LoadMenus(vix::AddPooledString("data://menuhud/nothing_here")));
+}
+
+// A menu file that cannot be read, or is not well-formed, loads no menu and
+// says so in one line naming the file (and for a damaged one the XML error
+// and its line); text read from elsewhere fails as quietly as before.
+TEST_F(MenuFileTest, AFileThatDoesNotLoadIsNamedInOneErrorLine) {
+  vixtest::TempFolder folder;
+  const std::string damaged = folder.Path() + "/menus";
+  std::ofstream(damaged + ".xml") << "<Menus>\n  <Menu Name=\"Main\" Text=\"Start";
+  struct Case {
+    std::string path;
+    std::string line;
+  };
+  for (const Case& c :
+       {Case{"data://menuhud/nothing_here",
+             "ERROR: MenuManager: the menu file <data://menuhud/nothing_here.xml> could not be read; no menu is loaded\n"},
+        Case{damaged, "ERROR: MenuManager: the menu file <" + damaged +
+                          ".xml> is damaged (XML_ERROR_PARSING_ATTRIBUTE at line 2); no menu is loaded\n"}}) {
+    MenuManager::Reset();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(MenuManager::LoadMenus(vix::AddPooledString(c.path.c_str())));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    EXPECT_EQ(MenuManager::GetNumMenus(), 0);
+  }
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(Load("<Menus><Menu Name=\"X\""));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(MenuFileTest, TheThirtyThirdItemIconOrEntryStops) {

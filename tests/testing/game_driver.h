@@ -13,10 +13,13 @@
 #include "platform/win32/window.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
@@ -128,6 +131,36 @@ inline const char* TopMenu() {
   tolv::Menu* top = MenuManager::GetTopMenu();
   return top != nullptr && top->mName.c_str() != nullptr ? top->mName.c_str() : "";
 }
+
+// Taps the Return key (a skip key of the legal screens), down a fifth of a
+// second and up a fifth, until stopped: the keyboard is read once a frame, so
+// each half must outlast a frame of the slowest build on a loaded machine. A plain thread: nothing of it comes from the
+// program's heap, which belongs to whichever application context is current.
+struct LegalScreenSkipper {
+  std::atomic<bool> mbRun{true};
+  pthread_t mThread{};
+  bool mbStarted = false;
+
+  static void* Run(void* self) {
+    auto* skipper = static_cast<LegalScreenSkipper*>(self);
+    bool down = false;
+    while (skipper->mbRun.load()) {
+      down = !down;
+      gametest::PushKeyTo(0, SDL_SCANCODE_RETURN, down);
+      const timespec pause{0, 200 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+    gametest::PushKeyTo(0, SDL_SCANCODE_RETURN, false);
+    return nullptr;
+  }
+
+  void Start() { mbStarted = ::pthread_create(&mThread, nullptr, &Run, this) == 0; }
+  void Stop() {
+    mbRun = false;
+    if (mbStarted)
+      ::pthread_join(mThread, nullptr);
+  }
+};
 
 // Ends the running level as leaving the program would: the level-end screen
 // taken down, the pause lifted, the menus closed and the scene released with

@@ -52,10 +52,12 @@ public:
   static void Init(const vix::TVector4<float>& itemcolor, const vix::TVector4<float>& selectedcolor,
                    ItemCallback itemcallback, ValueCallback valuecallback);
   // Reads the menu definition file (the path's extension becomes "xml");
-  // false when the document does not load.
+  // false, with an "ERROR: " line naming the file, when the document does
+  // not load: no menu is read then.
   static bool LoadMenus(vix::PoolString path);
-  // Reads menus from the text of a menu definition file.
-  static bool LoadMenusFromText(const char* text, size_t length);
+  // Reads menus from the text of a menu definition file; false when it is
+  // not well-formed, with an "ERROR: " line naming `source` when given.
+  static bool LoadMenusFromText(const char* text, size_t length, const char* source = nullptr);
   // False (and the page dropped) when a page of that name is present.
   static bool AddMenu(tolv::Menu* menu);
   static tolv::Menu* FindMenu(vix::PoolString name);

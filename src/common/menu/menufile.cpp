@@ -7,6 +7,7 @@
 
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/asset/Asset.h"
+#include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/texture.h"
 
 #include <tinyxml2.h>
@@ -279,10 +280,14 @@ tolv::MenuValue* ReadMenuValue(const XMLElement* element) {
   return nullptr;
 }
 
-bool MenuManager::LoadMenusFromText(const char* text, size_t length) {
+bool MenuManager::LoadMenusFromText(const char* text, size_t length, const char* source) {
   tinyxml2::XMLDocument document;
-  if (document.Parse(text, length) != tinyxml2::XML_SUCCESS)
+  if (document.Parse(text, length) != tinyxml2::XML_SUCCESS) {
+    if (source != nullptr)
+      vixprintf("ERROR: MenuManager: the menu file <%s> is damaged (%s at line %d); no menu is loaded\n", source,
+                document.ErrorName(), document.ErrorLineNum());
     return false;
+  }
   if (const XMLElement* defaults = document.FirstChildElement("Defaults")) {
     for (const XMLElement* child = defaults->FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {

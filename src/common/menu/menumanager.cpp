@@ -85,15 +85,14 @@ bool MenuManager::LoadMenus(vix::PoolString path) {
   int length = 0;
   {
     vix::CFile file(xml, vix::EFM_READ);
-    if (!file.IsOpen())
-      return false;
-    if (file.Load(&buffer, length) != vix::EFEC_FILE_OK) {
+    if (!file.IsOpen() || file.Load(&buffer, length) != vix::EFEC_FILE_OK) {
       delete[] static_cast<char*>(buffer);
+      vixprintf("ERROR: MenuManager: the menu file <%s> could not be read; no menu is loaded\n", xml.c_str());
       return false;
     }
   }
   std::unique_ptr<char[]> text(static_cast<char*>(buffer));
-  return LoadMenusFromText(text.get(), size_t(length));
+  return LoadMenusFromText(text.get(), size_t(length), xml.c_str());
 }
 
 bool MenuManager::AddMenu(tolv::Menu* menu) {

@@ -7,6 +7,11 @@
 #include <mutex>
 #include <sys/stat.h>
 
+// The counters' writer of a coverage build (GCC --coverage; the coverage
+// tool links it in). Other builds have no such symbol: the weak reference
+// stays null there and nothing is written.
+extern "C" void __gcov_dump() __attribute__((weak));
+
 namespace plat {
 
 namespace {
@@ -106,6 +111,10 @@ void ShowErrorBox(const char* caption, const char* text) {
 void StopProcess(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
+  // The exit handlers that would write a coverage build's counters do not
+  // run: they are written here.
+  if (__gcov_dump != nullptr)
+    __gcov_dump();
   std::_Exit(status);
 }
 

@@ -26,7 +26,8 @@ void WriteStopText(const char* text);
 void ShowErrorBox(const char* caption, const char* text);
 
 // Flushes standard output and standard error and ends the process at once with
-// the given status: no exit handlers, no static destructors.
+// the given status: no exit handlers, no static destructors. In a coverage
+// build the counters are written first (the exit handlers would have).
 [[noreturn]] void StopProcess(int status);
 
 } // namespace plat
