@@ -1,8 +1,7 @@
 // Feeds arbitrary bytes to the display-configuration reader as the contents
 // of "GrixConfig.xml", and their text (up to the first zero byte) to the
-// resolution splitter. A size is only ever given when both numbers lie in
-// 1..16384; anything else keeps the default. The start-up's check of the same
-// bytes against a desktop (a size taken from the first bytes, or none) gives
+// resolution splitter. The start-up's check of the bytes against a desktop
+// (a size taken from the first bytes, or none) gives
 // a size within the desktop and at least 320 by 240 (or the desktop's size
 // when that is smaller), or 640 by 480, and a
 // warning of one line exactly when it did not take the document's size as it
@@ -21,13 +20,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vixfuzz::InstallUnwindingStop();
   vixfuzz::RunPastStops([&] {
-    int32_t width = tolv::kDefaultDisplayWidth, height = tolv::kDefaultDisplayHeight;
-    if (tolv::ReadDisplayConfig(reinterpret_cast<const char*>(data), size, width, height)) {
-      if (width < 1 || width > tolv::kMaxDisplaySize || height < 1 || height > tolv::kMaxDisplaySize)
-        std::abort();
-    } else if (width != tolv::kDefaultDisplayWidth || height != tolv::kDefaultDisplayHeight) {
-      std::abort();
-    }
     const int32_t desktopWidth = size > 0 ? int32_t(data[0]) * 16 : 0;
     const int32_t desktopHeight = size > 1 ? int32_t(data[1]) * 16 : 0;
     const tolv::DisplayChoice choice = tolv::ChooseDisplaySize(reinterpret_cast<const char*>(data), size,

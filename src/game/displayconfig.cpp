@@ -80,20 +80,6 @@ std::string Line(const char* format, ...) {
 
 } // namespace
 
-bool ReadDisplayConfig(const char* data, size_t size, int32_t& width, int32_t& height) {
-  tinyxml2::XMLDocument document;
-  const char* text = ResolutionText(data, size, document);
-  if (text == nullptr)
-    return false;
-  int32_t w = 0, h = 0;
-  SplitResolutionText(text, w, h);
-  if (w < 1 || w > kMaxDisplaySize || h < 1 || h > kMaxDisplaySize)
-    return false;
-  width = w;
-  height = h;
-  return true;
-}
-
 DisplayChoice ChooseDisplaySize(const char* data, size_t size, int32_t desktopWidth, int32_t desktopHeight,
                                 const char* fileName) {
   DisplayChoice choice;

@@ -41,11 +41,6 @@ int32_t AtoiRules(const char* text);
 // Splits resolution text at its first lower-case 'x'.
 void SplitResolutionText(const char* text, int32_t& width, int32_t& height);
 
-// Reads a configuration document; true, with the size, when the document
-// names a resolution whose two numbers both lie in 1..16384. False (the size
-// untouched) otherwise.
-bool ReadDisplayConfig(const char* data, size_t size, int32_t& width, int32_t& height);
-
 // The size the game uses for a configuration document, and the warning line
 // (without its line break; empty when the document's size is used as it
 // stands). The desktop's size is 0 by 0 when unknown: sizes up to 16384 are

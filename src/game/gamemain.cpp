@@ -51,7 +51,7 @@ WinApptor<TolvApptor>* StartGame(int argc, char** argv) {
   RegisterGameClasses();
   auto* application = new TolvApplication;
   vix::AppContextStack::GetRef().SetCurrentApplication(application);
-  application->Init(0, nullptr);
+  application->Init(argc, argv);
   RegisterGameUrlBases();
   auto* driver = new WinApptor<TolvApptor>(vix::AppContextStack::GetRef().GetCurrent(), argc, argv,
                                            giDisplayWidth, giDisplayHeight);

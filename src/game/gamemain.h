@@ -20,9 +20,10 @@ void ForceLinkGameClasses();
 void RegisterGameUrlBases();
 
 // The steps before the frame loop: display configuration, random seed,
-// classes, the application made current (initialised with no arguments),
-// the URL bases, and the driver (built with the given arguments) after its
-// start-up.
+// classes, the application made current and initialised with the given
+// arguments (its debug switches), the URL bases, and the driver (built with
+// the same arguments: "-scene") after its start-up. grix's entry point gives
+// none; a test driver gives its own.
 WinApptor<TolvApptor>* StartGame(int argc, char** argv);
 
 // Runs frames until the game quits; the driver's exit code then (0 for the

@@ -1,9 +1,9 @@
 // The game played end to end on the sample world, by keys only, as grix runs
 // it: the legal screens, the main menu with its profile slots, a new game in
 // level 1_0 whose intro cinematic is skipped with the chord, play with the
-// display, the keyboard's exit chord through 1_1 and the boss arena 1_7 out
-// of world 1 (the level-end screen), level 2_1, and the pause menu back to
-// the main menu.
+// display (and the camp's smoke and fire beside the party), the keyboard's
+// exit chord through 1_1 and the boss arena 1_7 out of world 1 (the
+// level-end screen), level 2_1, and the pause menu back to the main menu.
 // Frames are read back at each step; the saved profile and the mixer's
 // output are checked on the way.
 //
@@ -17,10 +17,15 @@
 
 #include "common/application/gameprofile.h"
 #include "common/application/profilesfile.h"
+#include "common/components/audio/AudioEffectComponent.h"
+#include "common/components/camera/CameraComponent.h"
+#include "common/components/particle/ParticleControllable.h"
+#include "common/components/particle/ParticleItem.h"
 #include "common/menu/hud.h"
 #include "common/menu/levelend.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
+#include "pkg/ent/entity.h"
 
 #include "vix/lev2/aud/audiodevice_fmod.h"
 #include "vix/lev2/gfx/gfxtarget.h"
@@ -266,6 +271,34 @@ bool WalkIntoTheIntro() {
   return true;
 }
 
+vix::ent::Entity* Placed(const char* name) {
+  tolv::TolvSceneInst* scene = gametest::Driver().GetScene();
+  return scene != nullptr ? scene->FindEntity(vix::AddPooledString(name)) : nullptr;
+}
+
+// The camp where the party starts in 1_0: smoke rises from it, and its fire
+// is heard while the camera is near.
+void CheckTheCamp() {
+  vix::ent::Entity* smoke = Placed("camp_smoke");
+  const auto* particles = smoke != nullptr ? smoke->GetTypedComponent<tolv::ent::ParticleControllableInst>() : nullptr;
+  size_t alive = 0;
+  if (particles != nullptr)
+    for (const tolv::ent::TolvParticleSystem* system : particles->GetSystems())
+      if (const auto* smoke_system = dynamic_cast<const tolv::ent::TestSystem*>(system))
+        alive += smoke_system->GetPool().mActive.size();
+  E2E_CHECK(particles != nullptr && particles->IsEnabled() && alive > 0, "no smoke rises from the camp (%s, %zu particles)",
+            particles == nullptr ? "no particle component" : particles->IsEnabled() ? "enabled" : "not enabled", alive);
+  vix::ent::Entity* fire = Placed("camp_fire");
+  const auto* sound = fire != nullptr ? fire->GetTypedComponent<tolv::ent::AudioEffectComponentInst>() : nullptr;
+  tolv::TolvSceneInst* scene = gametest::Driver().GetScene();
+  const auto* camera = scene != nullptr ? scene->FindTypedEntityComponent<tolv::ent::CameraComponentInst>(
+                                              vix::AddPooledString("world"))
+                                        : nullptr;
+  const float distance = camera != nullptr && fire != nullptr ? (camera->GetEye() - fire->GetPosition()).Mag() : -1.0f;
+  E2E_CHECK(sound != nullptr && sound->IsEmitterPlaying() && sound->GetEmitterPlayback() != nullptr,
+            "the camp's fire is not heard with the camera %.0f units from it", distance);
+}
+
 bool WalkIntoPlay() {
   Checkpoint("skip");
   HUDManager& hud = HUDManager::GetRef();
@@ -289,6 +322,7 @@ bool WalkIntoPlay() {
   const double drawn = e2e::ShareDiffering(play, bare, portrait, 8);
   E2E_CHECK(drawn > 0.3, "the display's first life bar is not drawn over the scene (%.3f of it)", drawn);
   ExpectMusic();
+  CheckTheCamp();
   return true;
 }
 

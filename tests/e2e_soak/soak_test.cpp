@@ -3,14 +3,16 @@
 // intro shows the skip notice to Return alone, world 1 left by the exit
 // chord, the level-end screen, the pause menu's items
 // (resume; the pause on losing the window's focus; exit refused, then
-// taken), the quit dialog refused and the one on losing the focus, the level
+// taken, the window uncovered with and without the focus), the quit dialog
+// refused and the one on losing the focus, the level
 // select of the played profile (left by the back key and by its Back item,
 // world 2 still shut, world 1 started again), the game continued, and the profile deleted
 // (refused once). Then random keys: new games, play, pause, the pause menu's
 // way back to the main menu, profiles made and deleted. A level's memory is dropped whole
 // when the level ends, so anything that outlives a level in its memory
 // writes into memory that is another's by then: the memory manager's lists
-// must still be whole at the end, and no frame may print an error.
+// must still be whole at the end, and no frame may print an error. Last,
+// the window is closed, which ends the game's frame loop.
 //
 // VIX_SOAK_FRAMES sets the walk's length (4000 frames without it). The
 // resident memory is recorded after the first level change and every 10000
@@ -32,6 +34,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -139,7 +143,9 @@ template <typename Predicate> bool LoseTheFocusUntil(Predicate paused) {
     return false;
   gametest::PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
   gametest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-  Steps(3);
+  // Uncovered again, now with the focus: drawn at once.
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  Steps(4);
   return true;
 }
 
@@ -386,12 +392,21 @@ TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
     if (held[k])
       PushKey(kKeys[k], false);
   Frame();
+  // The player closes the window: the game's own frame loop ends after a
+  // frame or two, with status 0. (A loop that never ends is stopped by the
+  // alarm, which fails the program.)
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  ::alarm(300);
+  const int status = tolv::RunFrameLoop(Driver());
+  ::alarm(0);
   gametest::EndRunningLevel();
 
   std::printf("%d frames: the walk started level 1_0 %d times, %d level changes; resident %ld KiB after the "
               "first, at most %ld KiB, %ld KiB at the end\n",
               frames, levelStarts, levelChanges, firstResident, mostResident, ResidentKiB());
   EXPECT_GT(levelStarts, 0) << "the walk never left the menu";
+  EXPECT_TRUE(Driver().IsQuit()) << "the window closed, the game goes on";
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(gPrintedErrorsLength, 0u) << gPrintedErrors;
 #if !defined(VIX_SYSTEM_ALLOCATOR)
   // With the system allocator (the sanitizer build) a level's memory is

@@ -38,6 +38,9 @@ std::string Document(const std::string& resolution) {
          "</resolution>\n</grix_settings>\n";
 }
 
+// The document around the resolution, as the start-up reads it (no desktop
+// to compare with): only a complete document naming a size in range gives
+// that size; anything else keeps 640 by 480 and says why.
 TEST(DisplayConfig, OnlyACompleteDocumentWithSizesInRangeGivesTheSize) {
   struct DocCase {
     std::string text;
@@ -47,7 +50,7 @@ TEST(DisplayConfig, OnlyACompleteDocumentWithSizesInRangeGivesTheSize) {
   const DocCase cases[] = {
       {Document("1280x720"), true, 1280, 720},
       {Document("1280X720"), true, 1280, 1280},
-      {Document("1x16384"), true, 1, 16384},
+      {Document("320x16384"), true, 320, 16384},
       {Document("0x480"), false, 0, 0},
       {Document("640x0"), false, 0, 0},
       {Document("-640x480"), false, 0, 0},
@@ -64,10 +67,11 @@ TEST(DisplayConfig, OnlyACompleteDocumentWithSizesInRangeGivesTheSize) {
       {"", false, 0, 0},
   };
   for (const DocCase& c : cases) {
-    int32_t w = 640, h = 480;
-    EXPECT_EQ(tolv::ReadDisplayConfig(c.text.data(), c.text.size(), w, h), c.used) << c.text;
-    EXPECT_EQ(w, c.used ? c.width : 640) << c.text;
-    EXPECT_EQ(h, c.used ? c.height : 480) << c.text;
+    const tolv::DisplayChoice choice = tolv::ChooseDisplaySize(c.text.data(), c.text.size(), 0, 0, "GrixConfig.xml");
+    EXPECT_EQ(choice.fromFile, c.used) << c.text;
+    EXPECT_EQ(choice.warning.empty(), c.used) << c.text;
+    EXPECT_EQ(choice.width, c.used ? c.width : 640) << c.text;
+    EXPECT_EQ(choice.height, c.used ? c.height : 480) << c.text;
   }
 }
 

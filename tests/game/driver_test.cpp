@@ -66,9 +66,13 @@ protected:
 // Death tests run with no level (so no level context) in this process:
 // what the test framework keeps of one death test for the next must not be
 // made inside a context that goes before it. The child starts what it needs.
+// The child is the test program started again for the one test, not a fork:
+// a fork taken while the audio thread holds the mixer's lock leaves that lock
+// held for good in the child, whose first frame then waits on it forever.
 class GameDriverStops : public ::testing::Test {
 protected:
   void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     gametest::Driver();
     gametest::EndTestScene();
   }
@@ -276,8 +280,7 @@ TEST_F(GameDriverStops, AQuitSignalEndsTheFrameLoopWithItsStatus) {
 
 // Leaving by the menu's quit item is a success, as closing the window is.
 TEST_F(GameDriverStops, TheQuitItemEndsTheProcessWithStatusZero) {
-  // The forked child draws its frames: the software renderer of this program
-  // draws on the calling thread, so the fork leaves it whole.
+  // The child, a fresh start of the program, draws its frames.
   EXPECT_EXIT(
       {
         gametest::BackToMenuLevel();
@@ -295,7 +298,7 @@ TEST_F(GameDriverStops, TheQuitItemEndsTheProcessWithStatusZero) {
 namespace {
 
 // The stops come before anything is drawn; the loading screen is left out of
-// the forked child all the same, which must not draw.
+// the child all the same, which must not draw.
 void StartSceneWithoutLoadingScreen(const char* path) {
   gpLoadingWatcher = nullptr;
   Driver().StartScene(path);

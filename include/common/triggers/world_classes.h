@@ -10,8 +10,10 @@ namespace tolv {
 
 // Keeps every game event and trigger class in the program and initialises
 // the class objects still waiting, so that data files find them by name.
-// Start-up calls it once, before any data file is read; later calls change
-// nothing.
+// For programs without the game's start-up (test harnesses, benchmarks, fuzz
+// targets), called once before they read a data file; later calls change
+// nothing. The game itself has its classes through its whole-archive link
+// and its start-up's class list (ForceLinkGameClasses).
 void LinkWorldClasses();
 
 // The class objects of the game events, in the order of their index, and of
