@@ -1108,7 +1108,7 @@ void ExpectTheTeamWarmedUp() {
     posed = std::fabs(w.keshPoses[i] - poses[i]) < 0.01f;
   std::string seen;
   for (int i = 0; i < w.keshPoseCount; ++i)
-    seen += " " + std::to_string(w.keshPoses[i]);
+    seen.append(" ").append(std::to_string(w.keshPoses[i]));
   E2E_CHECK(posed && w.keshLegsStruck == 0, "Kesh's blow held the frames%s (of %.0f), her legs struck %d frames",
             seen.c_str(), double(last), w.keshLegsStruck);
   for (const char* who : {"/player/quorr", "/player/kesh"})
