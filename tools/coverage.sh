@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Line coverage of the game and the engine, measured in a build of its own
-# (build-coverage: GCC --coverage, no optimisation, no benchmarks).
+# (build-coverage for play, build-coverage-suite for the whole suite: GCC
+# --coverage, no optimisation, no benchmarks). The two stay apart: play builds
+# only its own programs, and the notes of suite-only objects compiled against
+# older sources would not match the play build's.
 #   tools/coverage.sh          the programs that play the sample world (the
 #                              tests labelled "play": the end-to-end test, the
 #                              soak and every other game-on-data program)
@@ -13,7 +16,7 @@
 # in the folder that holds it), then the totals of the game (src/common and
 # src/game), the engine (src/vix and src/pkg) and the stand-ins
 # (src/platform). Headers under include/ are not counted. The gcovr summary
-# stays in build-coverage/coverage-<mode>.json. JOBS sets the parallel
+# stays in <build folder>/coverage-<mode>.json. JOBS sets the parallel
 # compile jobs and test programs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +39,7 @@ if ! command -v gcovr >/dev/null; then
 fi
 
 dir=build-coverage
+[ "$mode" = suite ] && dir=build-coverage-suite
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIX_BENCH=OFF \
   -DCMAKE_C_FLAGS=--coverage -DCMAKE_CXX_FLAGS=--coverage \
