@@ -6,9 +6,10 @@
 // writes the entity's transform from the movable's position and heading.
 #pragma once
 
-#include <cstdint>
 #include "common/components/collide/NavMesh.h"
 #include "pkg/ent/componentref.h"
+
+#include <cstdint>
 
 namespace tolv {
 class WorldControllerInst;

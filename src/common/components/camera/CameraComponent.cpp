@@ -1,11 +1,11 @@
 // The camera component pair.
 #include "common/components/camera/CameraComponent.h"
-#include "vix/kernel/prefetch.h"
 
 #include "common/archetypes/PropArchetype.h"
 #include "common/components/collide/DynamicCollision.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/modelcomponent.h"
+#include "vix/kernel/prefetch.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
 #include "vix/math/intersect.h"
 #include "vix/math/transform.h"
