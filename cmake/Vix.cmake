@@ -145,18 +145,24 @@ function(vix_subsystem name)
   endif()
 endfunction()
 
-# vix_gtest(<target> [LABELS <labels...>]): registers a GoogleTest program
-# with CTest, its tests carrying the CTest labels given. A process
-# start costs more than most tests (the engine's start-up; in the sanitizer
-# build shadow memory and the leak check at exit, about a second), so each
-# program runs whole, split into VIX_TEST_SHARDS shards by GoogleTest's own
+# vix_gtest(<target> [SHARDS <n>] [LABELS <labels...>]): registers a
+# GoogleTest program with CTest, its tests carrying the CTest labels given. A
+# process start costs more than most tests (the engine's start-up; in the
+# sanitizer build shadow memory and the leak check at exit, about a second),
+# so each program runs whole, split into VIX_TEST_SHARDS shards (or the
+# program's own SHARDS, for a program of many long tests) by GoogleTest's own
 # sharding: every test runs, in a few processes that ctest spreads over the
 # cores. With VIX_TESTS_ONE_BY_ONE every test is a CTest test of its own, run
 # in a process of its own and picked by name with ctest -R.
 set(VIX_TEST_SHARDS 4 CACHE STRING "Shards per test program")
 option(VIX_TESTS_ONE_BY_ONE "Register every GoogleTest case as a CTest test of its own" OFF)
 function(vix_gtest target)
-  cmake_parse_arguments(A "" "" "LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS" "LABELS" ${ARGN})
+  set(shards ${VIX_TEST_SHARDS})
+  if(A_SHARDS)
+    set(shards ${A_SHARDS})
+  endif()
+  set_property(TARGET ${target} PROPERTY VIX_GTEST_SHARDS ${shards})
   set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
   set(labels)
   if(A_LABELS)
@@ -166,11 +172,11 @@ function(vix_gtest target)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" ${labels})
     return()
   endif()
-  math(EXPR last "${VIX_TEST_SHARDS} - 1")
+  math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${target}:${shard} COMMAND ${target})
     set_tests_properties(${target}:${shard} PROPERTIES ENVIRONMENT
-      "${env};GTEST_TOTAL_SHARDS=${VIX_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}" ${labels})
+      "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}" ${labels})
   endforeach()
 endfunction()
 
@@ -181,7 +187,8 @@ function(vix_gtest_properties target)
   if(VIX_TESTS_ONE_BY_ONE)
     return() # discovered at build time: the defaults apply
   endif()
-  math(EXPR last "${VIX_TEST_SHARDS} - 1")
+  get_property(shards TARGET ${target} PROPERTY VIX_GTEST_SHARDS)
+  math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
     set_tests_properties(${target}:${shard} PROPERTIES ${ARGN})
   endforeach()

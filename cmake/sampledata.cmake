@@ -20,7 +20,7 @@ foreach(level menu 1_0 1_1 1_7 2_1)
   vix_levelgen(sample_level_${level} ${vix_data}/levels/src/${level}.lvl ${vix_data}/models/levels)
   list(APPEND vix_sample_targets sample_level_${level})
 endforeach()
-foreach(prop skull salvage powercell door flower lift hatch rocket)
+foreach(prop skull salvage powercell door flower lift hatch rocket gong signal crate spring lever millstone cart boulder plinth fire)
   vix_levelgen(sample_prop_${prop} ${vix_data}/models/src/${prop}.lvl ${vix_data}/models/props)
   list(APPEND vix_sample_targets sample_prop_${prop})
 endforeach()
@@ -89,15 +89,21 @@ endif()
 
 # A test program that runs the game driver in process on data/. Its tests
 # carry the CTest label "play" (tools/coverage.sh measures what they reach).
+# vix_game_on_data_test(<name> [SHARDS <n>] <sources...>)
 function(vix_game_on_data_test name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS" "" ${ARGN})
+  set(shards)
+  if(A_SHARDS)
+    set(shards SHARDS ${A_SHARDS})
+  endif()
+  add_executable(${name} ${A_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
   vix_link_whole(${name} PRIVATE tolv_game)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   vix_link_test_support(${name})
   add_dependencies(${name} sample_data)
-  vix_gtest(${name} LABELS play)
+  vix_gtest(${name} ${shards} LABELS play)
 endfunction()
 
 # The end-to-end test: the game played by keys.
@@ -110,7 +116,9 @@ vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_tes
 # The sample world played through by keys as a player plays it, steered
 # along the levels' navigation meshes.
 vix_game_on_data_test(e2e_playthrough_tests ${CMAKE_SOURCE_DIR}/tests/e2e_play/playthrough_test.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/navpath.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/navpath.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/arena_staging.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/boss_steps.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
 # How the sample world looks in play: skies, no slivers, characters that
 # stand out from their ground.
@@ -138,8 +146,27 @@ add_custom_command(OUTPUT ${vix_pictures}/main-menu.png ${vix_pictures}/in-play.
   COMMENT "Taking the README's pictures of the game")
 add_custom_target(readme_pictures DEPENDS ${vix_pictures}/main-menu.png ${vix_pictures}/in-play.png)
 # Missing and damaged files: one at a time in a copy of data/, the game run
-# into the first level.
-vix_game_on_data_test(e2e_failures_tests ${CMAKE_SOURCE_DIR}/tests/e2e_failures/failures_test.cpp)
+# into the first level. Each test starts a game in a child process: eight
+# shards keep a shard's time well inside its limit.
+vix_game_on_data_test(e2e_failures_tests SHARDS 8 ${CMAKE_SOURCE_DIR}/tests/e2e_failures/failures_test.cpp)
+# A game pad plugged in before the start works the menus and a level, and is
+# unplugged and plugged in again.
+vix_game_on_data_test(pad_tests ${CMAKE_SOURCE_DIR}/tests/e2e_pad/pad_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+# Level 2_1's court by keys: the mill's lever, its belt and its millstone.
+vix_game_on_data_test(court_tests ${CMAKE_SOURCE_DIR}/tests/e2e_court/court_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+# The fire in 1_1's yard as a player meets it: burnt, beaten out, kindled
+# again and smothered by a rocket.
+vix_game_on_data_test(fire_tests ${CMAKE_SOURCE_DIR}/tests/e2e_fire/fire_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+# The loading screen on a slow disc, and a read that fails on a damaged one.
+vix_game_on_data_test(e2e_slowdisk_tests ${CMAKE_SOURCE_DIR}/tests/e2e_loading/slow_disk_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+# 1_0's camp by keys: the far horn's answer to the bell, heard through the
+# mixer's hands.
+vix_game_on_data_test(e2e_camp_tests ${CMAKE_SOURCE_DIR}/tests/e2e_camp/camp_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
 # The key that ends the legal screens, held into the menus.
 vix_game_on_data_test(handover_tests ${CMAKE_SOURCE_DIR}/tests/start/handover_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
@@ -159,9 +186,12 @@ vix_gtest_properties(e2e_playthrough_tests TIMEOUT 1200)
 # under a load of 36 on eight cores).
 vix_gtest_properties(e2e_soak_tests TIMEOUT 1200)
 vix_gtest_properties(handover_tests TIMEOUT 900)
-# Seventeen games started in child processes, four or five a shard: near a
-# minute each in the sanitizer build on a loaded machine.
-vix_gtest_properties(e2e_failures_tests TIMEOUT 900)
+# Four level starts from a slow disc, each read of it a twentieth of a second.
+vix_gtest_properties(e2e_slowdisk_tests TIMEOUT 900)
+# Thirty-odd games started in child processes, three or four a shard: a
+# minute each in the sanitizer build on a quiet machine, up to five under a
+# load of forty on eight cores.
+vix_gtest_properties(e2e_failures_tests TIMEOUT 1200)
 # Every level started and drawn again per character: two minutes in the
 # sanitizer build on eight cores.
 vix_gtest_properties(look_tests TIMEOUT 900)

@@ -2,10 +2,7 @@
 // registration is linked in and has run before any file is read.
 #include "game/gamemain.h"
 
-#include "common/archetypes/ActorArchetype.h"
 #include "common/archetypes/GameArchetypes.h"
-#include "common/archetypes/PlayerArchetype.h"
-#include "common/archetypes/PropArchetype.h"
 #include "common/archetypes/WorldArchetype.h"
 #include "common/archetypes/WorldController.h"
 #include "common/components/animate/SimpleAnimatable.h"
@@ -25,7 +22,7 @@
 #include "common/components/particle/ParticleControllable.h"
 #include "common/components/particle/ParticleItem.h"
 #include "common/components/particle/ParticleModule.h"
-#include "common/triggers/game_triggers.h"
+#include "common/triggers/world_classes.h"
 
 #include "pkg/chsm/asset.h"
 #include "pkg/chsm/policy.h"
@@ -43,14 +40,12 @@ template <typename... Classes> void Touch() { (static_cast<void>(Classes::GetCla
 void ForceLinkGameClasses() {
   vix::chsm::ComponentAsset::ForceLink();
   vix::chsm::Transitions::ForceLink();
-  namespace trigger = tolv::ent::trigger;
-  Touch<trigger::HealthTrigger, trigger::HurtTrigger, trigger::KilledTrigger, trigger::KnockedbackTrigger,
-        trigger::NamedAnimFinishTrigger, trigger::AnimFinishTrigger, trigger::NamedTimerExpiredTrigger,
-        trigger::TimerExpiredTrigger, trigger::NamedCollisionTrigger, trigger::CollisionTrigger,
-        trigger::FloorCollisionTrigger, trigger::FallCollisionTrigger, trigger::FalseTrigger, trigger::NotTrigger>();
-  Touch<AudioArchetype, LightArchetype, ParticleArchetype, PlayerArchetype, ActorArchetype, PropArchetype,
-        WorldArchetype, vix::ent::ModelArchetype, vix::ent::ReferenceArchetype, vix::ent::ArchetypeAsset,
-        FollowCameraArchetype>();
+  // The game's event and trigger classes, and its archetypes, through the same
+  // lists the programs without this start-up use, so that a class added to a
+  // list reaches the game too.
+  LinkWorldClasses();
+  LinkArchetypeClasses();
+  Touch<WorldArchetype, vix::ent::ModelArchetype, vix::ent::ReferenceArchetype, vix::ent::ArchetypeAsset>();
   Touch<WorldControllerData, WorldControllerInst, ent::SimpleAnimatableData, ent::SimpleAnimatableInst,
         ent::ChsmControllableData, ent::ChsmControllableInst, ent::ScriptControllableData,
         ent::ScriptControllableInst, ent::InputControllableData, ent::InputControllableInst,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -247,6 +249,41 @@ TEST_F(PadTest, ALostPadReadsZeroAndRepeatsNoEdge) {
   EXPECT_TRUE(merged.Pressed(172));
 }
 
+// The poll that finds a pad gone after reading it marks its state lost, and
+// the keyboard's through the merge; the next polls of the lost pad do not,
+// nor does a pad that goes before it was ever read, nor its return.
+TEST_F(PadTest, AnUnpluggedPadIsMarkedLostOnce) {
+  VirtualPad pad("unplugged pad", 4, 4);
+  CInputDeviceDX* dx = StartWith(pad, true);
+  const InputState& merged = manager->GetInputDevice(0)->RefInputState();
+  manager->Poll(); // acquires
+  manager->Poll(); // reads
+  EXPECT_FALSE(merged.IsLost());
+  pad.Detach();
+  manager->Poll();
+  EXPECT_TRUE(dx->RefInputState().IsLost());
+  EXPECT_TRUE(merged.IsLost());
+  for (int frame = 0; frame < 3; ++frame) {
+    manager->Poll();
+    EXPECT_FALSE(merged.IsLost()) << frame;
+  }
+  pad.Reattach();
+  for (int frame = 0; frame < 3; ++frame) {
+    manager->Poll();
+    EXPECT_FALSE(merged.IsLost()) << frame;
+  }
+  pad.Detach();
+  manager->Poll();
+  EXPECT_TRUE(merged.IsLost()) << "a second loss is marked again";
+
+  VirtualPad unread("unread pad", 4, 4);
+  CInputDeviceDX* never = StartWith(unread, true);
+  unread.Detach();
+  manager->Poll();
+  manager->Poll();
+  EXPECT_FALSE(never->RefInputState().IsLost());
+}
+
 TEST_F(PadTest, APadUnpluggedAndPluggedInAgainWorksAgain) {
   VirtualPad pad("replugged pad", 4, 4);
   CInputDeviceDX* dx = StartWith(pad, true);
@@ -263,6 +300,22 @@ TEST_F(PadTest, APadUnpluggedAndPluggedInAgainWorksAgain) {
   pad.SetButton(0, false);
   manager->Poll();
   EXPECT_TRUE(merged.Released(172));
+}
+
+// A manager made before the first pad is opened and destroyed at exit, as
+// the game's own is, releases its pads after every later static is gone.
+TEST(PadExitTest, AManagerDestroyedAtExitReleasesItsPads) {
+  EXPECT_EXIT(
+      {
+        static std::unique_ptr<CInputManager> sManager;
+        static VirtualPad* sPad = new VirtualPad("pad at exit", 4, 4); // plugged in to the end
+        (void)sPad;
+        sManager = std::make_unique<CInputManager>(nullptr);
+        sManager->StartGameControllers();
+        std::fflush(stdout);
+        std::exit(sManager->GetNumDevices() == 1 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PadTest, ThePadsAreReleasedWithTheirManager) {

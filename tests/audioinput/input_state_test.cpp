@@ -170,6 +170,27 @@ TEST(InputStateTest, MergeOrsValuesAndFlagsButNotPreviousOrThresholds) {
   EXPECT_EQ(into.Threshold(6), 16);
 }
 
+// The lost edge lasts one cycle, whichever way the cycle closes, and
+// reaches the state it is merged into.
+TEST(InputStateTest, TheLostEdgeLastsOneCycleAndIsMerged) {
+  for (bool read : {true, false}) {
+    InputState pad, merged;
+    EXPECT_FALSE(pad.IsLost());
+    pad.MarkLost();
+    merged.MergeFrom(pad);
+    EXPECT_TRUE(pad.IsLost());
+    EXPECT_TRUE(merged.IsLost());
+    if (read)
+      pad.BeginCycle();
+    else
+      pad.ClearEdges();
+    merged.BeginCycle();
+    merged.MergeFrom(pad);
+    EXPECT_FALSE(pad.IsLost()) << read;
+    EXPECT_FALSE(merged.IsLost()) << read;
+  }
+}
+
 using InputStateDeathTest = ::testing::Test;
 
 TEST(InputStateDeathTest, TriggersOutsideTheArraysStop) {

@@ -1,6 +1,7 @@
 // Script files read into timelines and played: ordering, variables,
 // directives, flow control of the running player.
 #include "script_testing.h"
+#include "testing/slow_disk.h"
 #include "testing/temp_folder.h"
 
 #include "pkg/script/script.h"
@@ -123,6 +124,38 @@ TEST_F(ScriptFileTest, AMissingFileWarnsAndStillGivesATimeline) {
   EXPECT_EQ(printed.substr(0, 8), "WARNING:");
   EXPECT_NE(printed.find("does not exist on disk! Did you convert assets?"), std::string::npos);
   EXPECT_EQ(Times(*owned->timeline), "0.00;");
+}
+
+// A script whose read fails part way (a damaged disc) is left out whole,
+// with an error line: half a script is not run.
+TEST_F(ScriptFileTest, AScriptWhoseReadFailsIsLeftOutAndSaysSo) {
+  vixtest::TempFolder folder;
+  {
+    // Longer than one block of the reader, so that its second read fails.
+    std::ofstream out(folder.Path() + "/long.qsc", std::ios::binary);
+    out << "0 Script:Print(\"first\")\n";
+    for (int i = 0; i < 80; ++i)
+      out << "# " << std::string(60, '-') << "\n";
+    out << "5 Script:Print(\"last\")\n";
+  }
+  vix::SFileDevContext context;
+  context.SetFilesystemBase(folder.Path() + "/");
+  context.mbPrependFilesystemBase = true;
+  vix::CFileEnv::RegisterUrlBase("scriptdisc://", context);
+  gametest::SlowDisk disc;
+  disc.Insert("scriptdisc://");
+  disc.SetSlow("long", 0);
+  const std::string whole = Times(*Load("scriptdisc://long")->timeline);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(disc.SlowReads(), 2);
+  disc.SetSlow("long", 0);
+  disc.FailRead(2, -1);
+  const std::string failed = Times(*Load("scriptdisc://long")->timeline);
+  EXPECT_EQ(printed, "ERROR: Script scriptdisc://long could not be read whole; it is left out\n");
+  EXPECT_EQ(failed, Times(*Load(DataName("missing"))->timeline)); // as for a missing file
+  EXPECT_NE(whole, failed);
+  disc.Remove();
+  vix::CFileEnv::RegisterUrlBase("scriptdisc://", vix::SFileDevContext());
 }
 
 TEST_F(ScriptFileTest, LineEndingsAndLongLines) {

@@ -404,9 +404,28 @@ TEST(CineControllable, EndCinematicControlClearsPathWalkAndTurn) {
     EXPECT_TRUE(cine.GetPathPoints().empty());
     EXPECT_EQ(cine.GetSpeed(), 0.0f);
     EXPECT_EQ(cine.GetTurnRate(), 0.0f);
+    EXPECT_FALSE(cine.IsLookAtActive());
     hero.Frame(kCineDt);
-    EXPECT_NEAR(hero.Movable().GetHeading(), 72.0f, 1e-3f);
+    EXPECT_NEAR(hero.Movable().GetHeading(), 0.0f, 1e-3f);
   }
+}
+
+// A look-at point given during a cinematic ends with it: the character, back
+// under its player's control, faces the way it walks (it walked north facing
+// 110 degrees east, towards the point, before).
+TEST(CineControllable, ALookAtEndsWithTheCinematic) {
+  Character hero(CineAndGround());
+  CineControllableInst& cine = *hero.Cine();
+  cine.SetLookAtTarget(Vec3(1500, 0, 1000));
+  EXPECT_TRUE(cine.IsUnderCinematicControl());
+  cine.EndCinematicControl();
+  EXPECT_FALSE(cine.IsUnderCinematicControl());
+  for (int i = 0; i < 30; ++i) {
+    hero.Movable().SetMotive(Vec3(0, 0, 200));
+    hero.Frame(1.0f / 30.0f);
+  }
+  EXPECT_NEAR(hero.Movable().GetHeading(), 0.0f, 1.0f);
+  EXPECT_GT(hero.Movable().GetPosition().z, 1150.0f);
 }
 
 // Script statements reach the functions with vectors, floats and entities.

@@ -297,6 +297,25 @@ TEST_F(DamageMeshes, ANameThatIsNoMeshChangesNothing) {
   EXPECT_EQ(Shown(), "d_hat ");
 }
 
+// A model drawn only after the health was built (as a level's model is):
+// the start shows the mesh of the full health, whether or not the raise to
+// the maximum is above the minimum change.
+TEST(DamageMeshesAtStart, AModelDrawnAfterConstructionShowsTheMeshOfTheFullHealth) {
+  comptest::InitializeOnce();
+  for (float minimumChange : {0.0f, 1.0f}) {
+    comptest::EntityHarness harness;
+    auto data = MakeData(100, minimumChange, 5000, {{{0, "a_gone"}, {33, "b_hurt"}, {66, "c_fine"}}});
+    auto* health = harness.Add<HealthControllableInst>(*data);
+    DrawnModel drawn(harness, {"a_gone", "b_hurt", "c_fine", "d_hat"});
+    health->Start(&harness.GetScene(), vix::TMatrix4<float>());
+    std::string shown;
+    for (int i = 0; i < drawn.mModel.GetNumMeshes(); ++i)
+      if (drawn.mInst->IsMeshEnabled(i))
+        shown += std::string(drawn.mModel.GetMeshName(i).c_str()) + " ";
+    EXPECT_EQ(shown, "c_fine ") << "minimum change " << minimumChange;
+  }
+}
+
 // The same model on an entity that also has sounds named after the meshes.
 class DamageSounds : public soundtest::SoundTest {
 protected:

@@ -6,6 +6,7 @@
 #include "testing/test_data_dir.h"
 #include "vix/lev2/gfx/lighting/light.h"
 #include "vix/lev2/gfx/lighting/lightdata.h"
+#include "vix/math/frustum.h"
 #include "vix/math/transform.h"
 #include "vix/object/LoadObject.h"
 
@@ -18,6 +19,7 @@
 namespace {
 
 using cameratest::CameraWorld;
+using cameratest::Mat4;
 using cameratest::Place;
 using cameratest::TemporaryState;
 using cameratest::Vec3;
@@ -101,6 +103,46 @@ TEST(Lighting, MovingTheEntityLeavesTheLightAtItsPlacement) {
   auto* inst = world.AddComponent<LightingComponentInst>(lamp, data);
   lamp.GetDagNode().GetTransformNode().GetTransform()->SetMatrix(Place(Vec3(100, 0, 0)));
   EXPECT_EQ(inst->GetLight()->GetWorldPosition(), Vec3(1, 2, 3));
+}
+
+// A spot light placed 500 above the origin, shining down its placement's z
+// axis (60 degrees wide, 1000 long), lights what lies in that cone only, and
+// is in view of a camera that sees its cone.
+TEST(Lighting, ASpotLightLightsWhatLiesInItsConeFromItsPlacement) {
+  TemporaryState frame;
+  CameraWorld world;
+  LightingComponentData data;
+  auto* spot = new vix::lev2::SpotLightData;
+  spot->SetFovy(60.0f);
+  spot->SetRange(1000.0f);
+  data.SetLightData(spot);
+  Mat4 downwards;
+  downwards.SetFromNormals(Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(0, -1, 0));
+  downwards.SetTranslation(Vec3(0, 500, 0));
+  vix::ent::Entity& lamp = world.Add("lamp", downwards);
+  vix::lev2::Light* light = world.AddComponent<LightingComponentInst>(lamp, data)->GetLight();
+  ASSERT_NE(light, nullptr);
+  struct Row {
+    Vec3 mCentre;
+    bool mLit;
+  };
+  for (const Row& row : {Row{Vec3(0, 0, 0), true}, Row{Vec3(150, 100, -150), true}, Row{Vec3(2000, 0, 0), false},
+                         Row{Vec3(0, 900, 0), false}, Row{Vec3(0, -800, 0), false}})
+    EXPECT_EQ(light->AffectsSphere(row.mCentre, 50.0f), row.mLit)
+        << row.mCentre.x << " " << row.mCentre.y << " " << row.mCentre.z;
+
+  // A camera 2000 off looking at the cone sees it; turned away, it does not.
+  vix::Frustum towards;
+  vix::Frustum away;
+  Mat4 projection;
+  projection.Perspective(45.0f, 1.0f, 10.0f, 5000.0f);
+  Mat4 view;
+  view.LookAt(Vec3(0, 200, -2000), Vec3(0, 200, 0), Vec3(0, 1, 0));
+  towards.SetFromMatrices(view, projection);
+  view.LookAt(Vec3(0, 200, -2000), Vec3(0, 200, -4000), Vec3(0, 1, 0));
+  away.SetFromMatrices(view, projection);
+  EXPECT_TRUE(light->IsInFrustum(towards));
+  EXPECT_FALSE(light->IsInFrustum(away));
 }
 
 // The world's manager and three lamps: a point light in view, one behind the

@@ -72,7 +72,7 @@ TEST(SampleSounds, EffectsAreShapedAndStandAboveTheMusic) {
   bank.SetName(vix::AddPooledString("data://audio/banks/effects"));
   ASSERT_TRUE(device.LoadBank(&bank));
   int effects = 0;
-  for (const char* name : {"jump", "land", "attack", "hurt", "skull_pickup", "salvage_pickup", "item_pickup"}) {
+  for (const char* name : {"jump", "land", "attack", "hurt", "skull_pickup", "salvage_pickup", "item_pickup", "gong"}) {
     SCOPED_TRACE(name);
     const vix::lev2::AudioProgram* program = bank.FindProgram(vix::AddPooledString(name));
     ASSERT_NE(program, nullptr);
@@ -96,7 +96,7 @@ TEST(SampleSounds, EffectsAreShapedAndStandAboveTheMusic) {
     EXPECT_GE(*top, 2.0 * loudestMusic) << "not above the music (" << *top << " against " << loudestMusic << ")";
     ++effects;
   }
-  EXPECT_EQ(effects, 7);
+  EXPECT_EQ(effects, 8);
   device.DestroyBank(&bank);
   vix::lev2::AudioDevice::ReplaceDevice(previous);
 }

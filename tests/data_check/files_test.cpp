@@ -95,7 +95,7 @@ TEST(SampleFiles, TheBossBarsFrameAndRimAreOpenOverItsFill) {
 TEST(SampleFiles, EveryModelLoadsWithItsTextures) {
   datacheck::Window();
   const std::vector<std::string> names = DataFiles("models", ".xgm");
-  EXPECT_EQ(names.size(), 5u + 8u + 5u);
+  EXPECT_EQ(names.size(), 5u + 18u + 5u);
   for (const std::string& name : names) {
     vix::lev2::XgmModel model;
     vix::lev2::XgmModelLoader loader;

@@ -72,4 +72,18 @@ INSTANTIATE_TEST_SUITE_P(EveryLevel, SampleLevelStart,
                          ::testing::Values("levels/menu/menu", "levels/1/0/1_0", "levels/1/1/1_1", "levels/1/7/1_7",
                                            "levels/2/1/2_1"));
 
+// The check the scene change and a saved slot's start make before a level
+// is opened: the sample levels are there, a level of the design this data
+// does not hold is not, nor is a path too long to be one.
+TEST(SceneFile, ExistsForEverySampleLevelAndNothingElse) {
+  datacheck::Window();
+  for (const char* level : {"levels/menu/menu", "levels/1/0/1_0", "levels/1/1/1_1", "levels/1/7/1_7", "levels/2/1/2_1"})
+    EXPECT_TRUE(tolv::SceneFileExists(("data://" + std::string(level) + ".qsx").c_str())) << level;
+  const std::string tooLong = "data://levels/" + std::string(5000, 'a') + ".qsx";
+  for (const std::string& path : {std::string("data://levels/3/2/3_2.qsx"), std::string("data://levels/1/0/1_0"),
+                                  std::string("data://levels/1/0/"), tooLong})
+    EXPECT_FALSE(tolv::SceneFileExists(path.c_str())) << path.substr(0, 40);
+  EXPECT_FALSE(tolv::SceneFileExists(nullptr));
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "data_check_testing.h"
 #include "played_level.h"
 
+#include "common/archetypes/WorldController.h"
 #include "common/application/levels.h"
 #include "common/components/camera/CameraComponent.h"
 #include "common/application/tolvapplication.h"
@@ -435,7 +436,8 @@ TEST(SamplePlay, TheLeadsRocketsStrikeTheEnemy) {
 // Each character, standing against each enemy and facing it, attacks once
 // through its machine: the enemy loses exactly the character's damage. Then
 // the first character's attacks beat it, and its death takes it out of the
-// level.
+// level. An enemy that blows knock back is stood in its place again before
+// each attack.
 TEST(SamplePlay, EveryCharactersAttackReachesEveryEnemy) {
   int fights = 0;
   // 1_7 opens with its cinematic, which holds play while it runs; its boss
@@ -448,15 +450,20 @@ TEST(SamplePlay, EveryCharactersAttackReachesEveryEnemy) {
     ASSERT_NE(played.Scene(), nullptr);
     PlayedLevel::App().mbNeverFollow = true; // no companion attacks of its own
     std::vector<vix::ent::Entity*> enemies;
+    // The enemies as the world controller tells them (a prop with health,
+    // such as 2_1's crate, is none).
+    const auto* world = played.Find("world")->GetTypedComponent<tolv::WorldControllerInst>();
+    ASSERT_NE(world, nullptr);
     for (vix::ent::Entity* entity : played.Scene()->GetActiveEntities())
-      if (entity->GetTypedComponent<tolv::ent::HealthControllableInst>() != nullptr &&
-          entity->GetName().c_str() != nullptr && std::strncmp(entity->GetName().c_str(), "/player/", 8) != 0)
+      if (entity->GetTypedComponent<tolv::ent::HealthControllableInst>() != nullptr && world->EntityIsEnemy(entity))
         enemies.push_back(entity);
     for (vix::ent::Entity* enemy : enemies) {
       auto* health = enemy->GetTypedComponent<tolv::ent::HealthControllableInst>();
       const vix::TVector3<float> at = enemy->GetPosition();
+      const float facing = enemy->GetTypedComponent<tolv::ent::SimpleMovableInst>()->GetHeading();
       for (const char* name : kPlayers) {
         SCOPED_TRACE(name);
+        Stand(enemy, at, facing);
         // The attacker just outside the enemy's body, facing it; the others
         // in a row behind; nobody hurt by the enemy's blows meanwhile.
         for (size_t i = 0; i < std::size(kPlayers); ++i) {
@@ -493,6 +500,7 @@ TEST(SamplePlay, EveryCharactersAttackReachesEveryEnemy) {
       played.Frames(5);
       auto* chsm = grix->GetTypedComponent<tolv::ent::ChsmControllableInst>();
       for (int blow = 0; blow < 40 && played.IsActive(enemy); ++blow) {
+        Stand(enemy, at, facing);
         Printed([&] { chsm->TriggerActivate(chsm->FindTrigger(AddPooledString("/Machine/Trigger/Attack"))); });
         played.Frames(30);
       }
@@ -502,7 +510,7 @@ TEST(SamplePlay, EveryCharactersAttackReachesEveryEnemy) {
     PlayedLevel::App().mbNeverFollow = false;
     EXPECT_FALSE(Complains(played.PrintedSoFar())) << played.PrintedSoFar();
   }
-  EXPECT_EQ(fights, 4); // the grunt of 1_1 against the four characters
+  EXPECT_EQ(fights, 8); // the grunt of 1_1 and the brute of 2_1 against the four characters
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@ WinApptor<TolvApptor>* gpDriver = nullptr;
 char gConfigFolder[512];
 bool gbStarted = false;
 double gStartupSeconds = 0.0;
+void (*gArrange)(const char*) = nullptr;
 
 double Now() {
   timespec now{};
@@ -35,6 +36,8 @@ bool LegalScreensShown() { return gbStarted && !gpDriver->IsSkipLegal(); }
 
 double StartupSeconds() { return gStartupSeconds; }
 
+void ArrangeBeforeStart(void (*arrange)(const char* configFolder)) { gArrange = arrange; }
+
 } // namespace e2e
 
 WinApptor<TolvApptor>& gametest::Driver() {
@@ -46,6 +49,8 @@ WinApptor<TolvApptor>& gametest::Driver() {
     ::setenv("XDG_CONFIG_HOME", gConfigFolder, 1);
     if (::chdir(VIX_SAMPLE_DATA) != 0)
       std::abort();
+    if (gArrange != nullptr)
+      gArrange(gConfigFolder);
     static char arg0[] = "grix";
     static char* argv[] = {arg0, nullptr};
     gametest::LegalScreenSkipper skipper;

@@ -14,5 +14,10 @@ const char* ConfigFolder();
 bool LegalScreensShown();
 // The wall-clock seconds of the start-up, legal screens included.
 double StartupSeconds();
+// What the player's world holds before the game starts (files in the
+// settings folder, devices plugged in): called once by the driver's start,
+// with the settings folder, before the game is started. Set before the
+// first use of the driver.
+void ArrangeBeforeStart(void (*arrange)(const char* configFolder));
 
 } // namespace e2e

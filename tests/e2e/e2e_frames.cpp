@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -90,6 +91,21 @@ const Shot& ShotNamed(const char* name) {
     if (s.Valid() && std::strcmp(s.name, name) == 0)
       return s;
   return gInvalid;
+}
+
+std::string KeepShots(const char* variable, const std::string& tempDir, const char* prefix, bool failed) {
+  const char* keep = std::getenv(variable);
+  if (keep != nullptr && keep[0] != '\0') {
+    SaveShots(keep);
+    return "";
+  }
+  if (!failed)
+    return "";
+  std::string folder = tempDir + prefix + "-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr)
+    return "";
+  SaveShots(folder.c_str());
+  return folder;
 }
 
 void SaveShots(const char* folder) {

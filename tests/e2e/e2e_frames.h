@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace e2e {
 
@@ -33,6 +34,11 @@ const Shot& TakeShot(const char* name);
 const Shot& ShotNamed(const char* name);
 // Writes every shot taken as "<name>.png" into the folder.
 void SaveShots(const char* folder);
+// Keeps the shots as a play program keeps them: in the folder the
+// environment variable names when it is set, else, after a failure, in a new
+// folder "<prefix>-XXXXXX" under `tempDir`. The folder made for a failure
+// ("" when none was made or asked for).
+std::string KeepShots(const char* variable, const std::string& tempDir, const char* prefix, bool failed);
 
 // Whether every colour channel of the pixel is within `tolerance` of rgb's.
 bool NearRGB(uint32_t pixel, uint32_t rgb, int tolerance);

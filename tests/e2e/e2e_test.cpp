@@ -19,6 +19,7 @@
 #include "common/application/profilesfile.h"
 #include "common/components/audio/AudioEffectComponent.h"
 #include "common/components/camera/CameraComponent.h"
+#include "common/components/lighting/Lighting.h"
 #include "common/components/particle/ParticleControllable.h"
 #include "common/components/particle/ParticleItem.h"
 #include "common/menu/hud.h"
@@ -50,6 +51,8 @@ using e2e::Shot;
 using gametest::Driver;
 using gametest::Frame;
 using gametest::FramesUntil;
+using gametest::OnMainMenu;
+using gametest::Placed;
 using gametest::PushKey;
 using gametest::TapKey;
 
@@ -64,10 +67,6 @@ using e2e::gFailuresLength;
 using gametest::InScene;
 using gametest::ScenePath;
 using gametest::TopMenu;
-
-bool OnMainMenu() {
-  return InScene("data://levels/menu/menu.qsx") && std::strcmp(TopMenu(), "Main") == 0 && !MenuManager::IsPaused();
-}
 
 // Frames of a running scene, for its timers and streams to move on.
 void Frames(int count) {
@@ -271,11 +270,6 @@ bool WalkIntoTheIntro() {
   return true;
 }
 
-vix::ent::Entity* Placed(const char* name) {
-  tolv::TolvSceneInst* scene = gametest::Driver().GetScene();
-  return scene != nullptr ? scene->FindEntity(vix::AddPooledString(name)) : nullptr;
-}
-
 // The camp where the party starts in 1_0: smoke rises from it, and its fire
 // is heard while the camera is near.
 void CheckTheCamp() {
@@ -297,6 +291,22 @@ void CheckTheCamp() {
   const float distance = camera != nullptr && fire != nullptr ? (camera->GetEye() - fire->GetPosition()).Mag() : -1.0f;
   E2E_CHECK(sound != nullptr && sound->IsEmitterPlaying() && sound->GetEmitterPlayback() != nullptr,
             "the camp's fire is not heard with the camera %.0f units from it", distance);
+  // The lantern above the fire: its spot light is in view and lights the
+  // party at the start, and not the exit platform at the far end.
+  vix::ent::Entity* lantern = Placed("camp_lantern");
+  const auto* lamp = lantern != nullptr ? lantern->GetTypedComponent<tolv::ent::LightingComponentInst>() : nullptr;
+  const vix::lev2::Light* light = lamp != nullptr ? lamp->GetLight() : nullptr;
+  const vix::lev2::LightManager* lights = scene != nullptr ? scene->LightManager : nullptr;
+  bool active = false;
+  for (int i = 0; lights != nullptr && i < lights->GetNumActiveLights(); ++i)
+    active = active || lights->GetActiveLight(i) == light;
+  vix::ent::Entity* kesh = Placed("/player/kesh");
+  vix::ent::Entity* exit = Placed("exit");
+  E2E_CHECK(light != nullptr && light->GetLightType() == vix::lev2::ELIGHTTYPE_SPOT && active,
+            "the camp's lantern gives no spot light in view (%s)", light == nullptr ? "no light" : "not active");
+  E2E_CHECK(light != nullptr && kesh != nullptr && exit != nullptr &&
+                light->AffectsSphere(kesh->GetPosition(), 100.0f) && !light->AffectsSphere(exit->GetPosition(), 100.0f),
+            "the camp's lantern does not light the party at the start, or lights the exit");
 }
 
 bool WalkIntoPlay() {

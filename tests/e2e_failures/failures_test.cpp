@@ -3,25 +3,33 @@
 // child process from the menu into the first level. The child must get
 // there (no stop) and print exactly one "ERROR: " line naming the file.
 // The player's own files go the same way: a damaged profiles file (alone,
-// and beside a sound backup), a settings folder that cannot be made, a save
-// that fails half way, display configurations good and bad, and the
-// switches on the command line (a scene named that is not there among
-// them); a message box the game opens on the way is closed by Return, as a
-// player closes it. A damaged menu file leaves the game without menus: it
-// says so, and the window still closes it.
+// beside a sound backup, and one far too large), a temporary file left by
+// an interrupted save, a settings folder that cannot be made, found or
+// written to, a save that fails half way, a saved game whose last level is
+// no level name or a level not there, a game never saved left for the main
+// menu, display configurations good and bad, and the switches on the
+// command line (a scene named that is not there among them); a message box
+// the game opens on the way is closed by Return, as a player closes it. A
+// damaged or missing menu file leaves the game without menus: it says so,
+// and the window still closes it.
 #include "testing/game_driver.h"
 #include "testing/temp_folder.h"
 
 #include "common/application/gameprofile.h"
 #include "common/application/profilesfile.h"
+#include "common/application/tolvapplication.h"
+#include "common/menu/hud.h"
 #include "common/menu/menudialog.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
 #include "platform/win32/debug.h"
+#include "vix/application/app_context.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -85,6 +93,19 @@ struct Walk {
   // The largest file the game may write while the new game is made and
   // saved (0: no limit): a disk that fills up half way through the save.
   long mSaveLimit = 0;
+  // The slot chosen on the main menu (Down pressed that often first), and
+  // the level the game must reach from it.
+  int mSlot = 0;
+  const char* mLevel = "data://levels/1/0/1_0.qsx";
+  // True: after the while in the level, back to the main menu through the
+  // pause menu ("Exit Game", "Yes").
+  bool mExitToMenu = false;
+  // True: no settings folder can be found (neither XDG_CONFIG_HOME nor
+  // HOME is set).
+  bool mNoSettingsFolder = false;
+  // True: the game runs with an ordinary user's rights over files (the
+  // superuser may write anywhere, so the child gives that right up first).
+  bool mOrdinaryUser = false;
 };
 
 void Frames(int count) {
@@ -109,10 +130,48 @@ int WalkWithoutMenus() {
   return quit ? 0 : 16;
 }
 
-// A new game on the first slot (under the walk's file size limit while the
-// game is made and saved) and a while in the first level. Its answer is the
-// child's exit status.
-int WalkIntoANewGame(long saveLimit) {
+const char* SlotState(int slot) {
+  auto* application = dynamic_cast<tolv::TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication());
+  return application == nullptr ? "unknown" : application->GetProfile(unsigned(slot)).InUse ? "in use" : "empty";
+}
+
+// From a level back to the main menu as a player goes: Escape, "Exit Game",
+// "Yes". Noted for the parent as "back on the main menu, the first slot
+// <in use|empty>". False when the main menu does not come.
+bool ExitToTheMainMenu() {
+  const auto stopped = [](const char* step) {
+    std::printf("\nthe way back to the main menu stopped at %s (scene <%s>)\n", step, ScenePath());
+    return false;
+  };
+  // The level's opening skipped by the chord (1 and C held, then Return):
+  // the heads-up display shows.
+  gametest::PushKey(SDL_SCANCODE_1, true);
+  gametest::PushKey(SDL_SCANCODE_C, true);
+  gametest::Frame();
+  gametest::Chord({SDL_SCANCODE_RETURN});
+  gametest::PushKey(SDL_SCANCODE_1, false);
+  gametest::PushKey(SDL_SCANCODE_C, false);
+  if (!gametest::FramesUntil([] { return HUDManager::GetRef().mbShowHud; }, 100))
+    return stopped("the level's opening");
+  Frames(5);
+  gametest::TapKey(SDL_SCANCODE_ESCAPE);
+  if (!gametest::FramesUntil([] { return MenuManager::IsPaused(); }, 30))
+    return stopped("the pause menu");
+  gametest::TapKey(SDL_SCANCODE_DOWN);
+  gametest::TapKey(SDL_SCANCODE_RETURN);
+  gametest::TapKey(SDL_SCANCODE_RETURN);
+  if (!gametest::FramesUntil(OnMainMenu, 100))
+    return stopped("the exit");
+  Frames(5);
+  std::printf("\nback on the main menu, the first slot %s\n", SlotState(0));
+  return true;
+}
+
+// A game on the walk's slot (a new one on an empty slot; under the walk's
+// file size limit while the game is made and saved) and a while in the
+// level it leads to. Its answer is the child's exit status.
+int WalkIntoAGame(const Walk& walk) {
+  const long saveLimit = walk.mSaveLimit;
   if (!gametest::FramesUntil(OnMainMenu, 100))
     return 12;
   if (!CloseMessageBox("the main menu"))
@@ -126,8 +185,11 @@ int WalkIntoANewGame(long saveLimit) {
     full.rlim_cur = rlim_t(saveLimit);
     ::setrlimit(RLIMIT_FSIZE, &full);
   }
+  for (int slot = 0; slot < walk.mSlot; ++slot)
+    gametest::TapKey(SDL_SCANCODE_DOWN);
   gametest::TapKey(SDL_SCANCODE_RETURN);
-  const bool started = gametest::FramesUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 100);
+  const char* level = walk.mLevel;
+  const bool started = gametest::FramesUntil([level] { return InScene(level); }, 100);
   ::setrlimit(RLIMIT_FSIZE, &limit);
   if (!started)
     return 13;
@@ -136,7 +198,22 @@ int WalkIntoANewGame(long saveLimit) {
     if (!CloseMessageBox("the first level"))
       return 15;
   }
+  if (walk.mExitToMenu && !ExitToTheMainMenu())
+    return 17;
   return 0;
+}
+
+// The superuser keeps its name but no longer passes over file permissions:
+// a folder its owner may not write to refuses it as it refuses a player,
+// while the files it owns stay readable wherever they lie.
+bool GiveUpPassingOverPermissions() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct rights[2] = {};
+  if (::syscall(SYS_capget, &header, rights) != 0)
+    return false;
+  for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+    rights[right / 32].effective &= ~(1u << (right % 32));
+  return ::syscall(SYS_capset, &header, rights) == 0;
 }
 
 // The child: the game started in the data folder, with its output into the
@@ -145,10 +222,17 @@ int WalkIntoANewGame(long saveLimit) {
   if (::dup2(output, STDOUT_FILENO) < 0 || ::dup2(output, STDERR_FILENO) < 0)
     std::_Exit(10);
   ::close(output);
-  ::unsetenv("APPDATA");
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  if (walk.mOrdinaryUser && ::geteuid() == 0 && !GiveUpPassingOverPermissions())
+    std::_Exit(18);
   if (::chdir(data.c_str()) != 0)
     std::_Exit(11);
+  ::unsetenv("APPDATA");
+  if (walk.mNoSettingsFolder) {
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+  } else {
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  }
   std::vector<char*> argv;
   for (const char* argument : {"grix", "-scene", walk.mScene})
     argv.push_back(const_cast<char*>(argument));
@@ -156,6 +240,11 @@ int WalkIntoANewGame(long saveLimit) {
     argv.push_back(const_cast<char*>(argument));
   const int argc = int(argv.size());
   argv.push_back(nullptr);
+  // The profiles image this process holds from the parent's own loads and
+  // saves is dropped (an empty image is refused): a game started afresh
+  // holds none.
+  const unsigned char none[1] = {0};
+  tolv::ProfilesFile::LoadImage(none, 0, nullptr);
   // Legal screens shown are skipped by Return, as a player skips them.
   gametest::LegalScreenSkipper skipper;
   if (std::strcmp(walk.mScene, Walk().mScene) != 0)
@@ -163,7 +252,7 @@ int WalkIntoANewGame(long saveLimit) {
   gpDriver = tolv::StartGame(argc, argv.data());
   skipper.Stop();
   std::printf("\nthe legal screens were %s\n", gpDriver->IsSkipLegal() ? "skipped" : "shown");
-  const int status = walk.mNewGame ? WalkIntoANewGame(walk.mSaveLimit) : WalkWithoutMenus();
+  const int status = walk.mNewGame ? WalkIntoAGame(walk) : WalkWithoutMenus();
   const plat::Window* window = gpDriver->GetWindowHandle();
   std::printf("\nthe window is %dx%d\n", window->Width(), window->Height());
   std::printf("\nthe walk ended in <%s>\n", ScenePath());
@@ -251,8 +340,9 @@ std::string FileBytes(const std::string& path) {
 }
 
 // Saved games as an earlier session left them in the settings folder: the
-// second slot in use, world 1 finished with its bests, 2_1 last played.
-void SaveEarlierGames(const std::string& folder) {
+// second slot in use, world 1 finished with its bests, 2_1 (or the level
+// given) last played.
+void SaveEarlierGames(const std::string& folder, const char* lastLevel = "levels/2/1/2_1") {
   // The profiles are read and written through the class descriptions, as
   // the game has them (a child game finds them made).
   tolv::RegisterGameClasses();
@@ -261,7 +351,7 @@ void SaveEarlierGames(const std::string& folder) {
   profiles[1].HighestLevel = 2;
   profiles[1].MaxSkulls[0] = 6;
   profiles[1].MaxSalvage[0] = 4;
-  std::snprintf(profiles[1].LastSceneLoaded, sizeof profiles[1].LastSceneLoaded, "levels/2/1/2_1");
+  std::snprintf(profiles[1].LastSceneLoaded, sizeof profiles[1].LastSceneLoaded, "%s", lastLevel);
   ASSERT_EQ(tolv::ProfilesFile(folder).Save(profiles), tolv::ProfilesFile::ESAVE_OK);
 }
 
@@ -363,6 +453,8 @@ struct SettingsCase {
   int mWidth, mHeight;
   // The scene named after "-scene" (the menu level when null).
   const char* mScene;
+  // True: no settings folder can be found (the file above is not written).
+  bool mNoSettingsFolder;
 };
 
 class PlayersFiles : public ::testing::TestWithParam<SettingsCase> {};
@@ -383,6 +475,7 @@ TEST_P(PlayersFiles, AreToldOfAndPlayGoesOn) {
   walk.mArguments = arguments;
   if (c.mScene != nullptr)
     walk.mScene = c.mScene;
+  walk.mNoSettingsFolder = c.mNoSettingsFolder;
   const Played played = Play(VIX_SAMPLE_DATA, config.Path(), walk);
   EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
 
@@ -420,43 +513,74 @@ const SettingsCase kSettingsCases[] = {
     // Slots start empty, and the player is told so on the main menu; the
     // damaged file is kept aside.
     {"DamagedProfiles", "GrixTheGame/profiles.qsx", "these are not the profiles", {}, "ERROR: ",
-     "profiles.qsx\" is damaged and its backup", "the main menu", 640, 480, nullptr},
+     "profiles.qsx\" is damaged and its backup", "the main menu", 640, 480, nullptr, false},
     // A file where the settings folder should be: the new game's save fails,
     // and the player is told so in the level.
     {"SettingsFolderIsAFile", "GrixTheGame", "", {}, "ERROR: ", "could not be made", "the first level", 640, 480,
-     nullptr},
+     nullptr, false},
     {"DisplaySize", "GrixTheGame/GrixConfig.xml", "<grix_settings><resolution>800x600</resolution></grix_settings>",
-     {}, nullptr, nullptr, nullptr, 800, 600, nullptr},
+     {}, nullptr, nullptr, nullptr, 800, 600, nullptr, false},
+    // Spaces and a sign before the width: no size a window can take.
+    {"DisplaySizeNegative", "GrixTheGame/GrixConfig.xml",
+     "<grix_settings><resolution> -800x600</resolution></grix_settings>", {}, "WARNING: ",
+     "GrixConfig.xml: the resolution \" -800x600\" is not a size such as \"1024x768\"; using 640x480", nullptr, 640,
+     480, nullptr, false},
+    // Larger than the desktop: the window takes the desktop's size.
+    {"DisplaySizeLargerThanTheDesktop", "GrixTheGame/GrixConfig.xml",
+     "<grix_settings><resolution>9000x9000</resolution></grix_settings>", {}, "WARNING: ",
+     "GrixConfig.xml: the resolution \"9000x9000\" is larger than the desktop", nullptr, 1024, 768, nullptr, false},
     {"DisplaySizeTooSmall", "GrixTheGame/GrixConfig.xml",
      "<grix_settings><resolution>200x100</resolution></grix_settings>", {}, "WARNING: ",
-     "GrixConfig.xml: the resolution \"200x100\" is smaller than 320x240; using 640x480", nullptr, 640, 480, nullptr},
+     "GrixConfig.xml: the resolution \"200x100\" is smaller than 320x240; using 640x480", nullptr, 640, 480, nullptr, false},
     {"DisplayConfigWithoutResolution", "GrixTheGame/GrixConfig.xml", "<grix_settings><resolution/>", {},
-     "WARNING: ", "holds no <resolution> in <grix_settings>", nullptr, 640, 480, nullptr},
+     "WARNING: ", "holds no <resolution> in <grix_settings>", nullptr, 640, 480, nullptr, false},
     // The navigation mesh and collision drawn over play, the followers held.
     {"Switches", nullptr, nullptr, {"-draw_navmesh", "1", "-draw_collision", "1", "-never_follow", "1"}, nullptr,
-     nullptr, nullptr, 640, 480, nullptr},
+     nullptr, nullptr, 640, 480, nullptr, false},
     // A level named on the command line that is not there (a typing slip):
     // the legal screens and the menu, as without the switch.
     {"SceneNotThere", nullptr, nullptr, {}, "ERROR: ",
      "ERROR: TolvApptor: the scene <data://levels/1/9/1_9.qsx> does not exist; starting the menu", nullptr, 640, 480,
-     "levels/1/9/1_9.qsx"},
+     "levels/1/9/1_9.qsx", false},
+    // No settings folder at all (neither XDG_CONFIG_HOME nor HOME set): the
+    // game plays with empty slots and the new game's save tells the player
+    // in the level that it was not written.
+    {"NoSettingsFolder", nullptr, nullptr, {}, "ERROR: ",
+     "ERROR: Couldn't save the profiles: no usable settings folder (APPDATA, XDG_CONFIG_HOME or HOME)",
+     "the first level", 640, 480, nullptr, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(OneEach, PlayersFiles, ::testing::ValuesIn(kSettingsCases),
                          [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.mLabel; });
 
-// A damaged menu file: the game tells which file and goes on without menus
-// (on the menu level Return starts nothing); the window closed ends it as
-// always, and the player's saved games are left as they were.
-TEST(DamagedMenuFile, IsToldOfAndTheWindowStillClosesTheGame) {
+// A damaged or missing menu file: the game tells which file and goes on
+// without menus (on the menu level Return starts nothing); the window
+// closed ends it as always, and the player's saved games are left as they
+// were.
+struct MenuFileCase {
+  const char* mLabel;
+  // The file is cut after this text (removed when null).
+  const char* mCutAfter;
+  // The one "ERROR: " line; "{line}" stands for the line of the cut.
+  const char* mError;
+};
+
+class MenuFile : public ::testing::TestWithParam<MenuFileCase> {};
+
+TEST_P(MenuFile, IsToldOfAndTheWindowStillClosesTheGame) {
+  const MenuFileCase& c = GetParam();
   DataCopy data;
-  // Cut in the middle of the pause menu's title.
-  const std::string menus = FileBytes(data.Path() + "/menuhud/menu.xml");
-  const char kCut[] = "<Menu Name=\"MenuPause\" Text=\"Exit";
-  ASSERT_NE(menus.find(kCut), std::string::npos);
-  const size_t cut = menus.find(kCut) + sizeof kCut - 1;
-  const long line = 1 + std::count(menus.begin(), menus.begin() + long(cut), '\n');
-  data.Truncate("menuhud/menu.xml", cut);
+  std::string error = c.mError;
+  if (c.mCutAfter == nullptr) {
+    data.Remove("menuhud/menu.xml");
+  } else {
+    const std::string menus = FileBytes(data.Path() + "/menuhud/menu.xml");
+    ASSERT_NE(menus.find(c.mCutAfter), std::string::npos);
+    const size_t cut = menus.find(c.mCutAfter) + std::strlen(c.mCutAfter);
+    const long line = 1 + std::count(menus.begin(), menus.begin() + long(cut), '\n');
+    data.Truncate("menuhud/menu.xml", cut);
+    error.replace(error.find("{line}"), 6, std::to_string(line));
+  }
   vixtest::TempFolder config;
   const std::string folder = config.Path() + "/GrixTheGame";
   SaveEarlierGames(folder);
@@ -465,14 +589,24 @@ TEST(DamagedMenuFile, IsToldOfAndTheWindowStillClosesTheGame) {
   walk.mNewGame = false;
   const Played played = Play(data.Path(), config.Path(), walk);
   EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
-  EXPECT_EQ(Joined(ErrorLines(played.mPrinted)),
-            "ERROR: MenuManager: the menu file <data://menuhud/menu.xml> is damaged (XML_ERROR_PARSING_ATTRIBUTE at "
-            "line " + std::to_string(line) + "); no menu is loaded\n");
+  EXPECT_EQ(Joined(ErrorLines(played.mPrinted)), error + "\n");
   EXPECT_EQ(Joined(LinesStartingWith(played.mPrinted, "WARNING: ")), "");
   EXPECT_NE(played.mPrinted.find("with no menu\n"), std::string::npos) << LinesNaming(played.mPrinted, "menu level");
   EXPECT_NE(played.mPrinted.find("the window closed: the game ends\n"), std::string::npos) << Tail(played.mPrinted);
   EXPECT_EQ(FileBytes(folder + "/profiles.qsx"), saved) << "the saved games changed";
 }
+
+const MenuFileCase kMenuFileCases[] = {
+    // Cut in the middle of the pause menu's title.
+    {"Damaged", "<Menu Name=\"MenuPause\" Text=\"Exit",
+     "ERROR: MenuManager: the menu file <data://menuhud/menu.xml> is damaged (XML_ERROR_PARSING_ATTRIBUTE at line "
+     "{line}); no menu is loaded"},
+    {"Missing", nullptr,
+     "ERROR: MenuManager: the menu file <data://menuhud/menu.xml> could not be read; no menu is loaded"},
+};
+
+INSTANTIATE_TEST_SUITE_P(OneEach, MenuFile, ::testing::ValuesIn(kMenuFileCases),
+                         [](const ::testing::TestParamInfo<MenuFileCase>& info) { return info.param.mLabel; });
 
 // The profiles file damaged (a crash, a bad sector) beside the backup the
 // last save kept: the backup's games are loaded with one warning naming
@@ -519,6 +653,146 @@ TEST(ASaveFailingHalfWay, LeavesThePreviousFileWhole) {
   tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
   ASSERT_EQ(tolv::ProfilesFile(folder).Load(profiles), tolv::ProfilesFile::ELOAD_OK);
   ExpectTheEarlierGame(profiles[1]);
+}
+
+// A profiles file far larger than any the game writes (another file saved
+// over it by mistake) and no backup: the slots start empty, the player is
+// told on the main menu, and the file is kept aside byte for byte where no
+// save writes; the new game is saved beside it.
+TEST(SavedGames, AFileTooLargeIsKeptAsideWhole) {
+  vixtest::TempFolder config;
+  const std::string folder = config.Path() + "/GrixTheGame";
+  const std::string file = folder + "/profiles.qsx";
+  std::filesystem::create_directories(folder);
+  std::string large(2 * tolv::ProfilesFile::kBufferSize, '\0');
+  for (size_t i = 0; i < large.size(); ++i)
+    large[i] = char('A' + i % 26);
+  std::ofstream(file, std::ios::binary) << large;
+  const Played played = Play(VIX_SAMPLE_DATA, config.Path());
+  EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
+  EXPECT_EQ(Joined(ErrorLines(played.mPrinted)),
+            "ERROR: the profiles file \"" + file + "\" is damaged and its backup \"" + file +
+                ".bak\" is missing; \"" + file + "\" is kept as \"" + file +
+                ".damaged\" and the profile slots start empty\n");
+  EXPECT_EQ(Joined(LinesStartingWith(played.mPrinted, "a message box on ")), "a message box on the main menu, closed\n");
+  EXPECT_EQ(FileBytes(file + ".damaged"), large) << "the damaged file was not kept whole";
+  tolv::RegisterGameClasses();
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  ASSERT_EQ(tolv::ProfilesFile(folder).Load(profiles), tolv::ProfilesFile::ELOAD_OK);
+  EXPECT_TRUE(profiles[0].InUse) << "the new game was not saved";
+}
+
+// A saved game whose last level cannot be played, chosen on the main menu:
+// the program does not stop and never opens the name as a path; the player
+// is told once and starts in the first level, and the game's bests are
+// kept (the other slots as they were).
+struct LastLevelCase {
+  const char* mLabel;
+  const char* mLastLevel;
+  const char* mError;
+};
+
+class SavedGameLastLevel : public ::testing::TestWithParam<LastLevelCase> {};
+
+TEST_P(SavedGameLastLevel, StartsTheFirstLevelAndKeepsTheBests) {
+  const LastLevelCase& c = GetParam();
+  vixtest::TempFolder config;
+  const std::string folder = config.Path() + "/GrixTheGame";
+  SaveEarlierGames(folder, c.mLastLevel);
+  Walk walk;
+  walk.mSlot = 1;
+  const Played played = Play(VIX_SAMPLE_DATA, config.Path(), walk);
+  EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
+  EXPECT_EQ(Joined(ErrorLines(played.mPrinted)), std::string(c.mError) + "\n");
+  EXPECT_EQ(Joined(LinesStartingWith(played.mPrinted, "a message box on ")), "");
+  EXPECT_NE(played.mPrinted.find("the walk ended in <data://levels/1/0/1_0.qsx>"), std::string::npos)
+      << LinesNaming(played.mPrinted, "the walk ended");
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  ASSERT_EQ(tolv::ProfilesFile(folder).Load(profiles), tolv::ProfilesFile::ELOAD_OK);
+  EXPECT_STREQ(profiles[1].LastSceneLoaded, "levels/1/0/1_0");
+  EXPECT_EQ(profiles[1].HighestLevel, 2);
+  EXPECT_EQ(profiles[1].GetMaxSkulls(0), 6);
+  EXPECT_FALSE(profiles[0].InUse);
+}
+
+const LastLevelCase kLastLevelCases[] = {
+    // A file edited by hand.
+    {"NoLevelName", "../../../../etc/passwd",
+     "ERROR: GotoScene: Entity '' asks for \"../../../../etc/passwd\", which is not a level name (asked by the "
+     "program); going to levels/1/0/1_0"},
+    // Saved by another version of the levels.
+    {"LevelNotThere", "levels/1/9/1_9",
+     "ERROR: profile slot 1 was last in the level \"levels/1/9/1_9\", which does not exist; starting levels/1/0/1_0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(OneEach, SavedGameLastLevel, ::testing::ValuesIn(kLastLevelCases),
+                         [](const ::testing::TestParamInfo<LastLevelCase>& info) { return info.param.mLabel; });
+
+// A save cut short (the power went) left its temporary file beside the
+// profiles file it never replaced: the earlier games load without a word,
+// the half-written file is not taken for them, and the next save keeps the
+// earlier game and the new one.
+TEST(SavedGames, ATemporaryFileLeftByAnInterruptedSaveIsNotTakenForTheGames) {
+  vixtest::TempFolder config;
+  const std::string folder = config.Path() + "/GrixTheGame";
+  SaveEarlierGames(folder);
+  const std::string saved = FileBytes(folder + "/profiles.qsx");
+  std::ofstream(folder + "/profiles.qsx.tmp", std::ios::binary) << saved.substr(0, saved.size() / 2);
+  const Played played = Play(VIX_SAMPLE_DATA, config.Path());
+  EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
+  EXPECT_EQ(Joined(ErrorLines(played.mPrinted)) + Joined(LinesStartingWith(played.mPrinted, "WARNING: ")), "");
+  EXPECT_EQ(Joined(LinesStartingWith(played.mPrinted, "a message box on ")), "");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/profiles.qsx.tmp"));
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  ASSERT_EQ(tolv::ProfilesFile(folder).Load(profiles), tolv::ProfilesFile::ELOAD_OK);
+  EXPECT_TRUE(profiles[0].InUse) << "the new game was not saved";
+  ExpectTheEarlierGame(profiles[1]);
+}
+
+// The game's settings folder the player may not write to (copied from
+// another account): the earlier games load, the new game's save says where
+// and why, the player is told in the level and plays on, and the earlier
+// file is left byte for byte, with no temporary file.
+TEST(SavedGames, AFolderThePlayerMayNotWriteToKeepsTheEarlierFile) {
+  vixtest::TempFolder config;
+  const std::string folder = config.Path() + "/GrixTheGame";
+  SaveEarlierGames(folder);
+  const std::string file = folder + "/profiles.qsx";
+  const std::string saved = FileBytes(file);
+  std::filesystem::permissions(config.Path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(folder, std::filesystem::perms(0555));
+  std::filesystem::permissions(file, std::filesystem::perms(0644));
+  Walk walk;
+  walk.mOrdinaryUser = true;
+  const Played played = Play(VIX_SAMPLE_DATA, config.Path(), walk);
+  std::filesystem::permissions(folder, std::filesystem::perms(0755));
+  EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
+  EXPECT_EQ(Joined(ErrorLines(played.mPrinted)), "ERROR: Couldn't save the profiles to \"" + file + "\": \"" + file +
+                                                     ".tmp\" could not be opened for writing (" +
+                                                     std::strerror(EACCES) + ")\n");
+  EXPECT_EQ(Joined(LinesStartingWith(played.mPrinted, "a message box on ")),
+            "a message box on the first level, closed\n");
+  EXPECT_EQ(FileBytes(file), saved) << "the earlier profiles file changed";
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+}
+
+// A new game that could not be saved (a file where the settings folder
+// should be), left through the pause menu: the main menu shows the slot as
+// the disk has it, empty, not as a saved game.
+TEST(SavedGames, AGameNeverSavedIsNotShownAsSavedOnTheMainMenu) {
+  vixtest::TempFolder config;
+  std::ofstream(config.Path() + "/GrixTheGame", std::ios::binary) << "";
+  Walk walk;
+  walk.mExitToMenu = true;
+  const Played played = Play(VIX_SAMPLE_DATA, config.Path(), walk);
+  EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
+  const std::vector<std::string> errors = ErrorLines(played.mPrinted);
+  ASSERT_EQ(errors.size(), 1u) << Joined(errors);
+  EXPECT_NE(errors[0].find("could not be made"), std::string::npos) << errors[0];
+  EXPECT_EQ(Joined(LinesStartingWith(played.mPrinted, "a message box on ")),
+            "a message box on the first level, closed\n");
+  EXPECT_NE(played.mPrinted.find("back on the main menu, the first slot empty\n"), std::string::npos)
+      << LinesNaming(played.mPrinted, "main menu");
 }
 
 } // namespace

@@ -44,6 +44,15 @@ constexpr double kDarkest = 40.0;
 char gMeasures[8192];
 size_t gMeasuresLength = 0;
 
+// What failed, printed once more as the program ends: a long run's log is
+// often read from its end only.
+struct FailuresAtExit {
+  ~FailuresAtExit() {
+    if (gFailuresLength != 0)
+      std::printf("\nThe look's failures, again:\n%s\n", gFailures);
+  }
+} gFailuresAtExit;
+
 constexpr std::initializer_list<const char*> kJudged = {"/player/grix", "/player/kesh", "/player/tobble",
                                                         "/player/quorr", "grunt", "boss"};
 

@@ -93,7 +93,13 @@ int GroundTriUnder(const tolv::ent::NavMeshData& mesh, const Vec3& p) {
 
 std::vector<Vec3> FindPath(const tolv::ent::NavMeshData& mesh, const Vec3& from, const Vec3& to) {
   const int start = GroundTriUnder(mesh, from);
-  const int goal = GroundTriUnder(mesh, to);
+  // A goal pressed against the mesh's edge (an enemy knocked into a wall) is
+  // planned to from just inside it, toward the start.
+  int goal = GroundTriUnder(mesh, to);
+  Vec3 away(from.x - to.x, 0.0f, from.z - to.z);
+  const float length = away.Mag();
+  for (int step = 1; goal < 0 && length > 1.0f && step <= 4; ++step)
+    goal = GroundTriUnder(mesh, to + away * (10.0f * float(step) / length));
   if (start < 0 || goal < 0)
     return {};
   const int count = mesh.GetNumTris();

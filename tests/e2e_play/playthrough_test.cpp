@@ -6,19 +6,30 @@
 // is beaten) and into the exit: 1_0, 1_1, the boss arena 1_7 (flowers, the
 // hatch's waves of grunts, a rocket fired at one of them, the boss beaten
 // and its death ending the level after an outro), the level-end screen, 2_1
-// and the main menu. Entities are only read (positions to steer by, health, the running
-// scene's variables), never moved or called.
+// (a crate broken to free the key card, a brute that blows knock back, a
+// healing spring) and the main menu. Entities are only read (positions to
+// steer by, health, the running scene's variables, a model's shown meshes),
+// never moved or called.
 //
 // Checked on the way: each pickup counted once by its scene variable and on
 // the display, the level's totals against what it holds, the sounds of the
 // actions (jump, land, attack, hit, hurt, pick-up, death) started on the
 // audio device, enemies losing health by the attack's damage and hurting
 // the characters back, a rocket's hit (its damage, the struck enemy's
-// ".rocket" group), the boss bar filling and emptying with the boss's
+// ".rocket" group), 1_1's gong struck by each character in turn (each one's
+// own note, the strikes and voices counted, the signal post's hum held while
+// it rings, the chord after the fourth voice) and its signal post (its hum on
+// every second frame, the call and greeting a touch queues, its answer to the
+// chord through the level's glue and its machine, then silence), the boss
+// bar filling and emptying with the boss's
 // health, the arena's enemies held still during its intro and outro, the
 // flowers' cycling chime, the hatch shut after its two waves (counted down
-// in an application variable), the outro's synced camera path and looping
-// dances, the level-end screen's figures, the saved profile, and no
+// in an application variable), the team on its marks in the intro, the
+// boss's guard and the look at the fallen boss (arena_staging.cpp), the
+// outro's synced camera path and looping dances, 2_1's crate showing one
+// damage mesh after another with their sounds, the brute reeling away from
+// blows, the spring making the team whole, the level-end screen's figures,
+// the saved profile, and no
 // "ERROR: " or "WARNING: " line. On a failure the frames of the
 // checkpoints and the trail of positions walked are saved.
 //
@@ -27,11 +38,15 @@
 #include "../e2e/e2e_driver.h"
 #include "../e2e/e2e_frames.h"
 #include "../e2e/e2e_notes.h"
+#include "../e2e/e2e_player.h"
+#include "arena_staging.h"
+#include "boss_steps.h"
 #include "navpath.h"
 
 #include "common/application/gameprofile.h"
 #include "common/application/profilesfile.h"
 #include "common/application/tolvapplication.h"
+#include "common/archetypes/ActorArchetype.h"
 #include "common/components/animate/SimpleAnimatable.h"
 #include "common/components/audio/AudioStream.h"
 #include "common/components/camera/CameraComponent.h"
@@ -45,6 +60,7 @@
 #include "common/components/control/ScriptControllable.h"
 #include "common/components/control/Variables.h"
 #include "common/components/particle/ParticleControllable.h"
+#include "common/components/particle/ParticleItem.h"
 #include "common/menu/hud.h"
 #include "common/menu/hudgauges.h"
 #include "common/menu/hudcounters.h"
@@ -52,12 +68,17 @@
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
 #include "pkg/chsm/machine.h"
+#include "pkg/ent/archetypeasset.h"
+#include "pkg/ent/drawable.h"
 #include "pkg/ent/entity.h"
 #include "vix/application/app_context.h"
 #include "vix/kernel/random.h"
 #include "vix/lev2/aud/audiobank.h"
 #include "vix/lev2/aud/audiodevice.h"
-#include "vix/lev2/aud/audiodevice_fmod.h"
+#include "testing/hearing_device.h"
+#include "vix/lev2/gfx/anim/animation.h"
+#include "vix/lev2/gfx/model/xgmodel.h"
+#include "vix/lev2/gfx/model/xgmodelinst.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +98,7 @@
 namespace {
 
 using gametest::Driver;
+using gametest::OnMainMenu;
 using gametest::PushKey;
 using playthrough::Vec3;
 
@@ -84,6 +106,10 @@ using playthrough::Vec3;
 // What the walk finds, kept out of the heap.
 
 using e2e::Append;
+using e2e::ArrowsToward;
+using e2e::HoldArrows;
+using e2e::ReleaseArrows;
+using e2e::ShownMeshes;
 using e2e::Checkpoint;
 using e2e::gCheckpoint;
 using e2e::gFailures;
@@ -114,53 +140,18 @@ struct TrailPoint {
 TrailPoint gTrail[16384];
 int gTrailLength = 0;
 
-// The sounds started on the audio device: program name, note, game time.
-struct Heard {
-  char program[32];
-  int note;
-  double time;
-};
+// The sounds started on the audio device (program name, note, game time).
+using gametest::Heard;
 Heard gHeard[2048];
 int gHeardLength = 0;
 
 double gGameTime = 0.0;
 
-// The mixer the game plays through, noting each sound the game starts on
-// one of its channels, as the game starts it. A look at the playback slots
-// after every frame would miss a short sound that ends between two looks
-// while a loaded machine runs a frame long and the mixer's thread plays on,
-// and a sound started again in the slot that just played the same one.
-class HearingDevice final : public vix::lev2::AudioDeviceFMOD {
-public:
-  void DoPlaySound(vix::lev2::AudioInstrumentPlayback* playback) override {
-    AudioDeviceFMOD::DoPlaySound(playback);
-    // A voice that got a channel keeps it in the playback until the next
-    // start, whether or not the mixer has played it out since.
-    bool started = false;
-    for (int i = 0; i < playback->GetNumVoices(); ++i)
-      started = started || playback->GetChannel(i) != nullptr;
-    const vix::lev2::AudioProgram* program = playback->GetProgram();
-    if (!started || program == nullptr || gHeardLength >= int(std::size(gHeard)))
-      return;
-    Heard& heard = gHeard[gHeardLength++];
-    const char* name = program->mName.c_str();
-    std::snprintf(heard.program, sizeof heard.program, "%s", name != nullptr ? name : "");
-    heard.note = playback->GetNote();
-    heard.time = gGameTime;
-  }
-};
-
 // Makes the hearing mixer the game's audio device, before the game makes
 // its own; false when the game has one already.
 bool ListenToTheGame() {
-  static HearingDevice* sDevice = nullptr;
-  if (sDevice != nullptr)
-    return vix::lev2::AudioDevice::GetDevice() == sDevice;
-  sDevice = new HearingDevice();
-  if (vix::lev2::AudioDevice::ReplaceDevice(sDevice) != nullptr)
-    return false;
-  sDevice->ResetPlaybacks();
-  return true;
+  return gametest::ListenToTheGame<gametest::HearingDevice>(
+      [] { return new gametest::HearingDevice({gHeard, int(std::size(gHeard)), &gHeardLength, &gGameTime}); });
 }
 
 // The scene of the level being played: every step of the walk stops when
@@ -191,10 +182,6 @@ const char* LevelName() {
 const char* TopMenu() {
   tolv::Menu* top = MenuManager::GetTopMenu();
   return top != nullptr && top->mName.c_str() != nullptr ? top->mName.c_str() : "";
-}
-
-bool OnMainMenu() {
-  return InScene("data://levels/menu/menu.qsx") && std::strcmp(TopMenu(), "Main") == 0 && !MenuManager::IsPaused();
 }
 
 tolv::TolvApplication* App() {
@@ -414,6 +401,14 @@ bool FeetOwn(const char* who) {
   return ground != nullptr && ground->IsEnabled();
 }
 
+// The volume the world's music plays at (-1 while it does not play).
+float MusicVolume() {
+  const vix::ent::Entity* world = Find("world");
+  const auto* streams = world != nullptr ? world->GetTypedComponent<tolv::ent::AudioStreamComponentInst>() : nullptr;
+  const auto* music = streams != nullptr ? streams->FindPlaying(vix::AddPooledString("music")) : nullptr;
+  return music != nullptr ? music->mVolume.mfCurrent : -1.0f;
+}
+
 void LookAtTheWarmUp() {
   WarmUpWatch& w = gWarmUp;
   if (!w.armed || !StillInLevel() || !HUDManager::GetRef().mbLetterbox)
@@ -453,13 +448,11 @@ void LookAtTheWarmUp() {
     w.quorrSpeed = std::min(w.quorrSpeed, quorr->mCurrent.mfSpeed);
   }
   // The music under the boss's roar, and after it.
-  const vix::ent::Entity* world = Find("world");
-  const auto* streams = world != nullptr ? world->GetTypedComponent<tolv::ent::AudioStreamComponentInst>() : nullptr;
-  const auto* music = streams != nullptr ? streams->FindPlaying(vix::AddPooledString("music")) : nullptr;
-  if (music != nullptr && t > 4.2 && t < 5.4)
-    w.musicLowest = std::min(w.musicLowest, music->mVolume.mfCurrent);
-  if (music != nullptr)
-    w.musicLast = music->mVolume.mfCurrent;
+  const float music = MusicVolume();
+  if (music >= 0.0f && t > 4.2 && t < 5.4)
+    w.musicLowest = std::min(w.musicLowest, music);
+  if (music >= 0.0f)
+    w.musicLast = music;
 }
 
 // A level's key card: when it went, and which character stood nearest to it
@@ -557,6 +550,8 @@ void Step() {
   LookAtTheCard();
   LookAtTheHatch();
   LookAtTheOutro();
+  arena::Look(gGameTime, StillInLevel(), HUDManager::GetRef().mbLetterbox);
+  bosssteps::Look(gGameTime);
   for (int p = 0; p < 4; ++p)
     gLowestHealth[p] = std::min(gLowestHealth[p], HealthOf(kPlayerNames[p]));
   if (gGameTime - gLastTrail >= 0.1 && gTrailLength < int(std::size(gTrail))) {
@@ -593,56 +588,6 @@ void Press(SDL_Scancode key, double seconds = 0.15) {
   Wait(seconds);
   PushKey(key, false);
   Step();
-}
-
-// The arrow keys held now; changed only when the wanted set changes.
-struct Arrows {
-  bool up = false, down = false, left = false, right = false;
-};
-Arrows gArrows;
-
-void HoldArrows(const Arrows& want) {
-  auto set = [](bool& now, bool wanted, SDL_Scancode key) {
-    if (now != wanted)
-      PushKey(key, wanted);
-    now = wanted;
-  };
-  set(gArrows.up, want.up, SDL_SCANCODE_UP);
-  set(gArrows.down, want.down, SDL_SCANCODE_DOWN);
-  set(gArrows.left, want.left, SDL_SCANCODE_LEFT);
-  set(gArrows.right, want.right, SDL_SCANCODE_RIGHT);
-}
-
-void ReleaseArrows() { HoldArrows(Arrows{}); }
-
-// The arrows that move the character most nearly along the ground direction,
-// by the camera's turn as the input reads it: up is away from the eye.
-Arrows ArrowsToward(float dx, float dz) {
-  float c = 1.0f, s = 0.0f;
-  tolv::TolvSceneInst* scene = Scene();
-  if (const auto* camera = scene != nullptr ? scene->FindTypedEntityComponent<tolv::ent::CameraComponentInst>(
-                                                  vix::AddPooledString("world"))
-                                            : nullptr) {
-    const Vec3 d = camera->GetEye() - camera->GetLookat();
-    const float t = -std::atan2(d.x, d.z);
-    c = std::cos(t);
-    s = std::sin(t);
-  }
-  const float length = std::sqrt(dx * dx + dz * dz);
-  if (length < 1e-3f)
-    return Arrows{};
-  dx /= length;
-  dz /= length;
-  // The inverse of the input's turn.
-  const float mx = dx * c + dz * s;
-  const float mz = -dx * s + dz * c;
-  constexpr float kEighth = 0.38f; // sin(22.5 degrees)
-  Arrows a;
-  a.up = mz < -kEighth;
-  a.down = mz > kEighth;
-  a.left = mx < -kEighth;
-  a.right = mx > kEighth;
-  return a;
 }
 
 // ---------------------------------------------------------------------------
@@ -757,7 +702,7 @@ int Collectibles(Collectible* out, int capacity) {
   return count;
 }
 
-// The enemies: entities with health that are no player character.
+// The enemies: actors with health that are no player character.
 int Enemies(vix::ent::Entity** out, int capacity) {
   int count = 0;
   tolv::TolvSceneInst* scene = Scene();
@@ -765,8 +710,13 @@ int Enemies(vix::ent::Entity** out, int capacity) {
     return 0;
   for (vix::ent::Entity* entity : scene->GetActiveEntities()) {
     const char* name = entity->GetName().c_str();
+    const vix::ent::Archetype* archetype = entity->GetArchetype();
+    if (const auto* reference = static_cast<const vix::ent::ReferenceArchetype*>(
+            vix::ent::ReferenceArchetype::GetClassStatic()->Cast(archetype)))
+      archetype = reference->GetReferenced();
+    const bool actor = archetype != nullptr && tolv::ActorArchetype::GetClassStatic()->Cast(archetype) != nullptr;
     if (entity->GetTypedComponent<tolv::ent::HealthControllableInst>() != nullptr && name != nullptr &&
-        std::strncmp(name, "/player/", 8) != 0 && count < capacity)
+        std::strncmp(name, "/player/", 8) != 0 && actor && count < capacity)
       out[count++] = entity;
   }
   return count;
@@ -920,9 +870,22 @@ bool Fight(vix::ent::Entity* enemy, Weapon weapon, bool untilDown, double second
       Press(SDL_SCANCODE_KP_PLUS);
       Wait(0.3);
     }
-    // Up to it, facing it as the walk ends, then standing still.
-    if (!WalkTo(PositionOf(enemy), [&] { return !standing() || Flat(PositionOf(enemy), PositionOf(ActiveCharacter())) < reach; },
-                30.0, what))
+    // Up to it, facing it as the walk ends, then standing still; walked on
+    // toward where it went when it is moved on the way (a companion's blow
+    // knocks a heavy enemy back).
+    bool near = false;
+    for (int legs = 0; legs < 4 && !near; ++legs) {
+      const Vec3 goal = PositionOf(enemy);
+      if (!WalkTo(goal,
+                  [&] {
+                    return !standing() || Flat(PositionOf(enemy), PositionOf(ActiveCharacter())) < reach ||
+                           Flat(PositionOf(enemy), goal) > reach;
+                  },
+                  30.0, what))
+        return false;
+      near = !standing() || Flat(PositionOf(enemy), PositionOf(ActiveCharacter())) < reach;
+    }
+    if (!E2E_CHECK(near, "%s moved away four times while the character walked up to it", what))
       return false;
     ReleaseArrows();
     if (!standing())
@@ -1205,8 +1168,9 @@ void DrinkAtThePost() {
 
 // The boss's outro: the camera's synced path from the west mark (0 s) by
 // the south mark (2 s) to the east mark (5 s), whatever the distances;
-// Grix's little ring and Kesh's round danced over and over (a path that
-// did not loop would have ended after its first round); the enemies paused
+// Grix's little ring danced over and over (a path that did not loop would
+// have ended after its first round) and Kesh's marks paced there and back;
+// the music, dropped at the boss's fall, swelling back; the enemies paused
 // and all down; then the level ends. Watched every frame from the one the
 // letterbox comes on in, after the boss's fight has begun, for five and a
 // half seconds: the walk may still be busy with the fight's last keys when
@@ -1223,6 +1187,8 @@ struct OutroWatch {
   int unpaused = 0, standing = 0;
   double bossDown = -1.0; // game time the boss's health first ran out
   double grixTaken = -1.0; // game time a cinematic first took Grix over
+  float musicAtStart = -1.0f, musicLate = -1.0f; // the music's volume on the first frame and at 3 to 3.5 s
+  int keshDirection = 0, keshTurns = 0; // her path's direction, and its changes
 };
 OutroWatch gOutro;
 constexpr double kOutroWatched = 5.5;
@@ -1243,8 +1209,16 @@ void LookAtTheOutro() {
     gOutro.fromWest = (gOutro.camera->GetEye() - west).Mag();
     gOutro.grixLast = PositionOf(gOutro.grix);
     gOutro.keshLast = PositionOf(gOutro.kesh);
+    gOutro.musicAtStart = MusicVolume();
   }
   const double t = gGameTime - gOutro.start;
+  if (t > 3.0 && t < 3.5)
+    gOutro.musicLate = std::max(gOutro.musicLate, MusicVolume());
+  if (const auto* kesh = gOutro.kesh->GetTypedComponent<tolv::ent::CineControllableInst>()) {
+    if (gOutro.keshDirection != 0 && kesh->GetDirection() != gOutro.keshDirection)
+      ++gOutro.keshTurns;
+    gOutro.keshDirection = kesh->GetDirection();
+  }
   if (t >= kOutroWatched)
     return;
   const Vec3 eye = gOutro.camera->GetEye();
@@ -1298,9 +1272,19 @@ bool WatchTheOutro() {
             "the outro's camera passes the south mark %.0f units off, %.2f s in (not on its time, 2 s)",
             double(gOutro.nearestSouth), gOutro.atSouth);
   E2E_CHECK(gOutro.grixAway < 150.0f, "Grix danced %.0f units away from his ring", double(gOutro.grixAway));
+  // Kesh's path, 118 units at 100 a second, turns back at its far end and
+  // again at its start.
+  E2E_CHECK(gOutro.keshTurns >= 2, "Kesh's pacing turned back %d times in the outro, not at both ends",
+            gOutro.keshTurns);
   E2E_CHECK(gOutro.grixLate > 60.0f && gOutro.keshLate > 40.0f,
             "the dances did not go round again: Grix moved %.0f and Kesh %.0f units after 3.5 s",
             double(gOutro.grixLate), double(gOutro.keshLate));
+  // Dropped at once to a quarter at the boss's fall, the music swells back
+  // over the outro's first three seconds.
+  E2E_CHECK(gOutro.musicAtStart >= 0.0f && gOutro.musicAtStart < 0.3f && gOutro.musicLate > 0.95f,
+            "the music played at %.2f as the outro started and at %.2f after 3 s (not dropped at the boss's fall and "
+            "swelled back)",
+            double(gOutro.musicAtStart), double(gOutro.musicLate));
   E2E_CHECK(gOutro.unpaused <= 1, "the enemies were not paused for %d frames of the outro", gOutro.unpaused);
   return E2E_CHECK(gOutro.standing == 0, "enemies still stood %d frames after the outro cleared them", gOutro.standing);
 }
@@ -1308,6 +1292,23 @@ bool WatchTheOutro() {
 // The hatch sent its two waves, opening with its clang (the arena's "land"
 // at note 40) for each, the application counting them down from 2; it was
 // loaded until the last and shut at that wave's rest (half a second), and
+
+// The boss's walk thuds at each footfall: its sequence table's sound, heard
+// once for every foot frame the looping walk passed, round the loop's end
+// too (a thud may lack a free channel on a busy mixer: a few may go unheard).
+void ExpectTheBossStepsHeard(double since) {
+  const bosssteps::Seen seen = bosssteps::Counted();
+  int heard = 0;
+  for (int i = 0; i < gHeardLength; ++i)
+    heard += gHeard[i].time >= since && std::strcmp(gHeard[i].program, bosssteps::kStepProgram) == 0 &&
+             gHeard[i].note == bosssteps::kStepNote;
+  E2E_CHECK(seen.footfalls >= 6 && seen.wraps >= 3,
+            "the boss walked over only %d footfalls and %d loop ends in the arena", seen.footfalls, seen.wraps);
+  E2E_CHECK(heard * 5 >= seen.footfalls * 4 && heard <= seen.footfalls + 1,
+            "the boss's walk thudded %d times for %d footfalls (%d sounds logged)", heard, seen.footfalls,
+            gHeardLength);
+}
+
 // neither opened nor sounded again while the level ran.
 void ExpectTheHatchShutAfterItsWaves() {
   E2E_CHECK(gHatch.counts == "2 1 0", "the hatch's waves left went \"%s\", not \"2 1 0\"", gHatch.counts.c_str());
@@ -1342,11 +1343,14 @@ bool PlayTheBossLevel(const char* path) {
           gHatch.chsm = nullptr;
         gWarmUp = WarmUpWatch{};
         gWarmUp.armed = true;
+        arena::WatchTheStaging();
+        bosssteps::Watch();
       }))
     return false;
   E2E_CHECK(gHatch.chsm != nullptr, "the arena has no hatch with a loaded trigger");
   ExpectTheIntroHeldTheEnemies();
   ExpectTheTeamWarmedUp();
+  arena::ExpectTheTeamOnItsMarks();
   HUDManager& hud = HUDManager::GetRef();
   vix::ent::Entity* boss = Find("boss");
   if (!E2E_CHECK(boss != nullptr, "level %s has no boss", path))
@@ -1417,8 +1421,15 @@ bool PlayTheBossLevel(const char* path) {
             gBar.empty, gBar.gone);
   E2E_CHECK(HeardSince(levelStart, "hurt", 43) || HeardSince(levelStart, "attack", 48), "the boss never roared");
   ExpectTheFightsHeard(levelStart, Weapon::kRockets);
-  if (!WatchTheOutro())
+  bosssteps::StopWatching();
+  ExpectTheBossStepsHeard(levelStart);
+  if (!WatchTheOutro()) {
+    arena::StopWatching();
     return false;
+  }
+  arena::ExpectTheGuardCalled();
+  arena::ExpectTheFallSeen();
+  arena::StopWatching();
   const bool ended = StepUntil([] { return !StillInLevel(); }, 10.0);
   gBar.boss = nullptr;
   ExpectTheHatchShutAfterItsWaves();
@@ -1491,9 +1502,389 @@ bool Jump() {
 }
 
 // ---------------------------------------------------------------------------
+// The yard (1_1): its gong and its signal post.
+
+// The notes of the "gong" program the two play.
+constexpr int kHumNote = 43, kCallNote = 74, kGreetNote = 79, kChordNote = 67, kAnswerNote = 86;
+
+struct Voice {
+  const char* character;
+  int note;
+};
+constexpr Voice kGongVoices[] = {
+    {"/player/grix", 55}, {"/player/tobble", 57}, {"/player/quorr", 59}, {"/player/kesh", 62}};
+
+std::string EntityText(const vix::ent::Entity* entity, const char* name) {
+  const auto* variables = entity != nullptr ? entity->GetTypedComponent<tolv::ent::VariablesComponentInst>() : nullptr;
+  const char* text = variables != nullptr ? variables->GetVariable(vix::AddPooledString(name)).c_str() : nullptr;
+  return text != nullptr ? text : "";
+}
+
+const tolv::ent::ScriptControllableInst* ScriptsOf(const vix::ent::Entity* entity) {
+  return entity != nullptr ? entity->GetTypedComponent<tolv::ent::ScriptControllableInst>() : nullptr;
+}
+
+bool Paused(const vix::ent::Entity* entity) {
+  const auto* scripts = ScriptsOf(entity);
+  return scripts != nullptr && scripts->IsPaused();
+}
+
+const char kHumScript[] = "data://scripts/levels/1_1/hum.qsc";
+
+// A prop's particle light: whether it is lit, how many particles are live
+// and in which plane its quads stand.
+struct PropLight {
+  bool lit = false;
+  size_t alive = 0;
+  int alignment = -1;
+};
+
+PropLight LightOf(const vix::ent::Entity* entity) {
+  PropLight light;
+  const auto* particles = entity != nullptr ? entity->GetTypedComponent<tolv::ent::ParticleControllableInst>() : nullptr;
+  if (particles == nullptr)
+    return light;
+  light.lit = particles->IsEnabled();
+  for (const tolv::ent::TolvParticleSystem* system : particles->GetSystems())
+    if (const auto* test = dynamic_cast<const tolv::ent::TestSystem*>(system)) {
+      light.alive += test->GetPool().mActive.size();
+      if (test->GetItem() != nullptr)
+        light.alignment = int(test->GetItem()->GetAlignment());
+    }
+  return light;
+}
+
+
+// The signal post, beside the team's start: it hums every two seconds (its
+// hum updated on every second frame only), and a touch by Grix, the lead,
+// brings its two-note call and then its greeting.
+void TouchTheSignalPost(vix::ent::Entity* signal) {
+  Checkpoint("signal post");
+  const double start = gGameTime;
+  E2E_CHECK(StepUntil([&] { return HeardSince(start, "gong", kHumNote); }, 4.5),
+            "the signal post does not hum with the team beside it");
+  const auto* scripts = ScriptsOf(signal);
+  const tolv::ent::RunningScript* hum = scripts != nullptr ? scripts->FindRecord(vix::AddPooledString(kHumScript)) : nullptr;
+  E2E_CHECK(hum != nullptr && hum->miMultiplexCount == 2, "the post's hum is not updated on every second frame (%d)",
+            hum != nullptr ? hum->miMultiplexCount : -1);
+  const double since = gGameTime;
+  const bool called = WalkTo(PositionOf(signal),
+                             [&] {
+                               return HeardSince(since, "gong", kCallNote) &&
+                                      Flat(PositionOf(signal), PositionOf(ActiveCharacter())) < 100.0f;
+                             },
+                             30.0, "the signal post's call");
+  ReleaseArrows();
+  E2E_CHECK(called, "a touch of the signal post brought no call");
+  E2E_CHECK(StepUntil([&] { return HeardSince(since, "gong", kGreetNote); }, 2.0),
+            "the signal post did not greet Grix after its call (the lead is %s)",
+            ActiveCharacter() != nullptr ? ActiveCharacter()->GetName().c_str() : "nobody");
+  int notes[16];
+  const int count = NotesHeardSince(since, "gong", notes, 16);
+  const int calls = int(std::count(notes, notes + count, kCallNote));
+  E2E_CHECK(calls >= 2, "the post's call sounded %d notes, not two", calls);
+  const Vec3 away = PositionOf(signal) + Vec3(250.0f, 0.0f, 0.0f);
+  WalkTo(away, [&] { return Flat(PositionOf(ActiveCharacter()), PositionOf(signal)) > 200.0f; }, 20.0,
+         "away from the signal post");
+  ReleaseArrows();
+}
+
+// The gong, struck once by each of the four in turn (the lead swapped with
+// "+" after each blow): every blow rings the striker's own note, counts a
+// strike and holds the post's hum while the gong sounds; the fourth voice
+// brings the chord, the post answers it and hums no more.
+void StrikeTheGong(vix::ent::Entity* gong, vix::ent::Entity* signal) {
+  for (int turn = 0; turn < 4; ++turn) {
+    Checkpoint("gong");
+    vix::ent::Entity* striker = ActiveCharacter();
+    const char* name = striker != nullptr ? striker->GetName().c_str() : "";
+    const Voice* voice = std::find_if(std::begin(kGongVoices), std::end(kGongVoices),
+                                      [&](const Voice& v) { return std::strcmp(v.character, name) == 0; });
+    if (!E2E_CHECK(voice != std::end(kGongVoices), "the lead <%s> has no voice at the gong", name))
+      return;
+    const int before = std::atoi(EntityText(gong, "strikes").c_str());
+    char what[64];
+    std::snprintf(what, sizeof what, "the gong, for %s", name);
+    const bool near = WalkTo(PositionOf(gong), [&] { return Flat(PositionOf(gong), PositionOf(ActiveCharacter())) < 90.0f; },
+                             30.0, what);
+    ReleaseArrows();
+    if (!near)
+      return;
+    const double since = gGameTime;
+    bool held = false;
+    for (int blow = 0; blow < 3 && !HeardSince(since, "gong", voice->note); ++blow) {
+      Attack(Weapon::kBlows, gong, [&] {
+        Step();
+        held = held || Paused(signal);
+      });
+      StepUntil([&] {
+        held = held || Paused(signal);
+        return HeardSince(since, "gong", voice->note);
+      }, 0.6);
+    }
+    E2E_CHECK(HeardSince(since, "gong", voice->note), "%s's blows did not ring the gong's note %d", name, voice->note);
+    E2E_CHECK(std::atoi(EntityText(gong, "strikes").c_str()) > before, "the gong counted no strike of %s (\"%s\")",
+              name, EntityText(gong, "strikes").c_str());
+    E2E_CHECK(held, "the signal post went on humming while the gong rang for %s", name);
+    E2E_CHECK(EntityText(gong, "voices") == std::to_string(turn + 1), "the gong heard %s voices after %s, not %d",
+              EntityText(gong, "voices").c_str(), name, turn + 1);
+    const bool last = turn == 3;
+    E2E_CHECK(StepUntil([&] { return HeardSince(since, "gong", kChordNote); }, 1.5) == last,
+              "the gong's chord %s after %d voices", last ? "did not sound" : "sounded", turn + 1);
+    E2E_CHECK(StepUntil([&] { return !Paused(signal); }, 3.0), "the signal post stayed held after the gong rang");
+    if (!last) {
+      E2E_CHECK(!LightOf(gong).lit && !LightOf(signal).lit,
+                "the gong's glints (%d) or the post's sparks (%d) were lit before the chord, after %d voices",
+                int(LightOf(gong).lit), int(LightOf(signal).lit), turn + 1);
+      Press(SDL_SCANCODE_KP_PLUS);
+      Wait(0.3);
+    }
+  }
+  // Four voices: the chord switched the post on, and the level's glue told
+  // it to answer; it hums no more, though the team stands near it.
+  const double quiet = gGameTime;
+  Wait(5.0);
+  E2E_CHECK(HeardSince(quiet - 3.0, "gong", kAnswerNote), "the signal post did not answer the gong's chord");
+  E2E_CHECK(!HeardSince(quiet, "gong", kHumNote), "the signal post still hums after the gong's chord");
+  // The chord lit the glints over the gong's upright plate (its script) and
+  // the answer the sparks climbing the post (its machine), each in its plane.
+  const PropLight glints = LightOf(gong), sparks = LightOf(signal);
+  E2E_CHECK(glints.lit && glints.alive > 0 && glints.alignment == tolv::ent::EPIA_XY,
+            "the gong's glints after the chord: lit %d, %zu live, plane %d (not XY)", int(glints.lit), glints.alive,
+            glints.alignment);
+  E2E_CHECK(sparks.lit && sparks.alive > 0 && sparks.alignment == tolv::ent::EPIA_YZ,
+            "the post's sparks after its answer: lit %d, %zu live, plane %d (not YZ)", int(sparks.lit), sparks.alive,
+            sparks.alignment);
+  Press(SDL_SCANCODE_KP_PLUS);
+  Wait(0.3);
+}
+
+bool PlayTheYard() {
+  vix::ent::Entity* signal = Find("signal");
+  vix::ent::Entity* gong = Find("gong");
+  if (!E2E_CHECK(signal != nullptr && gong != nullptr, "the yard has no signal post or no gong"))
+    return false;
+  TouchTheSignalPost(signal);
+  StrikeTheGong(gong, signal);
+  return StillInLevel();
+}
+
+// 1_0's camp: the bell west of the fire. A blow rings it and sets it
+// tolling three times, three seconds apart (its timer started by the blow,
+// started again by its machine at each toll, stopped by its count); a blow
+// while it tolls starts the timer and the count again.
+constexpr int kStrikeNote = 52, kTollNote = 45;
+
+int TollsSince(double since) {
+  int notes[32];
+  const int count = NotesHeardSince(since, "gong", notes, 32);
+  return int(std::count(notes, notes + count, kTollNote));
+}
+
+bool StrikeTheBell(vix::ent::Entity* bell, double& struck) {
+  const double since = gGameTime;
+  for (int blow = 0; blow < 3 && !HeardSince(since, "gong", kStrikeNote); ++blow) {
+    Attack(Weapon::kBlows, bell, [] { Step(); });
+    StepUntil([&] { return HeardSince(since, "gong", kStrikeNote); }, 0.6);
+  }
+  struck = gGameTime;
+  return E2E_CHECK(HeardSince(since, "gong", kStrikeNote), "the camp's bell did not ring when struck");
+}
+
+bool PlayTheCamp() {
+  vix::ent::Entity* bell = Find("bell");
+  if (!E2E_CHECK(bell != nullptr, "1_0's camp has no bell"))
+    return false;
+  Checkpoint("camp bell");
+  const bool near = WalkTo(PositionOf(bell), [&] { return Flat(PositionOf(bell), PositionOf(ActiveCharacter())) < 90.0f; },
+                           30.0, "the camp's bell");
+  ReleaseArrows();
+  double struck = 0.0;
+  if (!near || !StrikeTheBell(bell, struck))
+    return StillInLevel();
+  const double since = struck - 0.6;
+  // Before its three seconds are up the bell is still; then it tolls.
+  E2E_CHECK(!StepUntil([&] { return TollsSince(since) > 0; }, 2.0), "the bell tolled before its timer ran out");
+  E2E_CHECK(StepUntil([&] { return TollsSince(since) > 0; }, 3.0), "the struck bell never tolled");
+  // Struck again a while after its first toll: the timer and the count of
+  // three start again, so the next toll comes three seconds after the blow.
+  Wait(1.5);
+  const double again = gGameTime;
+  if (!StrikeTheBell(bell, struck))
+    return StillInLevel();
+  E2E_CHECK(!StepUntil([&] { return TollsSince(again) > 0; }, 2.0),
+            "the bell tolled on its old count: the blow did not start its timer again");
+  E2E_CHECK(StepUntil([&] { return TollsSince(again) >= 3; }, 14.0), "the bell tolled %d times after a blow, not three",
+            TollsSince(again));
+  // Its "toll" scripts count the toll a frame after they are started.
+  E2E_CHECK(StepUntil([&] { return EntityText(bell, "tolled") == "3"; }, 1.0), "the bell counted \"%s\" tolls",
+            EntityText(bell, "tolled").c_str());
+  const double quiet = gGameTime;
+  Wait(4.5);
+  E2E_CHECK(TollsSince(quiet) == 0, "the bell went on tolling after its third toll (%d more)", TollsSince(quiet));
+  E2E_CHECK(TollsSince(since) == 4, "the bell tolled %d times in all, not four (one, then three)", TollsSince(since));
+  return StillInLevel();
+}
+
+// 2_1's court: the crate over the key card, broken by blows; the brute that
+// blows knock back; the healing spring; the jump posed by its flight.
+
+
+// The crate shows one mesh at a time, whole, cracked, split, then nothing as
+// the blows fall, each stage with its own sound; the card in it can be
+// taken only once it is broken.
+bool BreakTheCrate() {
+  vix::ent::Entity* crate = Find("crate");
+  if (!E2E_CHECK(crate != nullptr && IsActive(crate), "2_1 has no crate"))
+    return false;
+  const auto* collision =
+      gCard.card != nullptr ? gCard.card->GetTypedComponent<tolv::ent::DynamicCollisionInst>() : nullptr;
+  auto touchable = [&] {
+    const auto* body = collision != nullptr ? collision->FindPrimitive(vix::AddPooledString("body")) : nullptr;
+    return body != nullptr && body->enabled;
+  };
+  E2E_CHECK(collision != nullptr && !touchable(), "the key card can be touched inside its unbroken crate");
+  std::string stages = ShownMeshes(crate);
+  const double since = gGameTime;
+  if (!Fight(crate, Weapon::kBlows, false, 60.0, [&] {
+        const std::string now = IsActive(crate) ? ShownMeshes(crate) : "";
+        const size_t last = stages.rfind(' ');
+        if (now != stages.substr(last == std::string::npos ? 0 : last + 1))
+          stages += " " + now;
+      }))
+    return false;
+  E2E_CHECK(stages == "crate_whole crate_cracked crate_split ",
+             "the crate showed \"%s\" as it broke, not its three meshes one at a time", stages.c_str());
+  E2E_CHECK(HeardSince(since, "land", 52) && HeardSince(since, "land", 47),
+             "the crate's cracked and split stages made no sound (%d %d)", HeardSince(since, "land", 52),
+             HeardSince(since, "land", 47));
+  E2E_CHECK(HeardSince(since, "hurt", 43), "the crate broke without a crash");
+  E2E_CHECK(touchable(), "the broken crate did not give up the key card");
+  return true;
+}
+
+// Every blow above the brute's knock-back threshold sends it reeling: its
+// machine in "Reeling", sliding away from the blow while it flinches.
+bool FightTheBrute(double levelStart) {
+  vix::ent::Entity* brute = Find("brute");
+  if (!E2E_CHECK(brute != nullptr && IsActive(brute), "2_1 has no brute"))
+    return false;
+  auto* health = brute->GetTypedComponent<tolv::ent::HealthControllableInst>();
+  const auto* chsm = brute->GetTypedComponent<tolv::ent::ChsmControllableInst>();
+  float previous = health->GetHealth();
+  Vec3 struckAt;
+  double struck = -1.0;
+  float farthest = 0.0f;
+  int reels = 0;
+  bool reeling = false;
+  if (!Fight(brute, Weapon::kBlows, false, 90.0, [&] {
+        if (!IsActive(brute))
+          return;
+        if (health->GetHealth() < previous && health->GetHealth() > 0.0f) {
+          struckAt = PositionOf(brute);
+          struck = gGameTime;
+        }
+        previous = health->GetHealth();
+        const bool now = InState(chsm, "/Machine/Root/Reeling");
+        reels += now && !reeling ? 1 : 0;
+        reeling = now;
+        if (struck >= 0.0 && gGameTime - struck < 0.7)
+          farthest = std::max(farthest, Flat(PositionOf(brute), struckAt));
+      }))
+    return false;
+  E2E_CHECK(reels > 0, "no blow sent the brute reeling");
+  E2E_CHECK(farthest > 60.0f, "the brute was knocked back %.0f units at most, not a few steps", farthest);
+  ExpectTheFightsHeard(levelStart, Weapon::kBlows);
+  return true;
+}
+
+// A drink at the spring makes every one of the team whole, with a chime.
+bool DrinkAtTheSpring() {
+  vix::ent::Entity* spring = Find("spring");
+  if (!E2E_CHECK(spring != nullptr, "2_1 has no spring"))
+    return false;
+  bool hurt = false;
+  for (const char* name : kPlayerNames) {
+    const auto* health = Find(name)->GetTypedComponent<tolv::ent::HealthControllableInst>();
+    hurt = hurt || health->GetHealth() < health->GetMaximum();
+  }
+  E2E_CHECK(hurt, "nobody was hurt when the team came to the spring");
+  const double since = gGameTime;
+  WalkTo(PositionOf(spring), [&] { return HeardSince(since, "item_pickup", 84); }, 40.0, "the spring");
+  ReleaseArrows();
+  Wait(0.2);
+  E2E_CHECK(HeardSince(since, "item_pickup", 84), "the spring made no chime");
+  for (const char* name : kPlayerNames) {
+    const auto* health = Find(name)->GetTypedComponent<tolv::ent::HealthControllableInst>();
+    E2E_CHECK(health->GetHealth() == health->GetMaximum(), "%s has %.0f of %.0f after a drink at the spring", name,
+               health->GetHealth(), health->GetMaximum());
+  }
+  return true;
+}
+
+// In the air the jump's pose follows the flight, not the clock: the clip
+// starts at the take-off, shows its middle at the top of the jump and the
+// rest on the way down, however short the clip itself is; the walk and run
+// of the ground take the feet back only on landing.
+bool JumpWithTheFlight() {
+  vix::ent::Entity* active = ActiveCharacter();
+  const auto* anim = active != nullptr ? active->GetTypedComponent<tolv::ent::SimpleAnimatableInst>() : nullptr;
+  if (!E2E_CHECK(anim != nullptr, "the active character has no animations"))
+    return false;
+  // The clip "jump" now: its frame and its last frame (-1 while none plays).
+  auto jumpFrame = [&](float& last) {
+    for (const auto& item : anim->GetSlots()) {
+      const auto& current = item.second->mCurrent;
+      if (Playing(item.second, "jump") && current.GetAnim() != nullptr) {
+        last = float(current.GetAnim()->GetNumFrames() - 1);
+        return current.mFrame;
+      }
+    }
+    return -1.0f;
+  };
+  const float ground = PositionOf(active).y;
+  PushKey(SDL_SCANCODE_SPACE, true);
+  const bool up = StepUntil([&] { return PositionOf(active).y > ground + 30.0f; }, 0.5);
+  PushKey(SDL_SCANCODE_SPACE, false);
+  const char* who = active->GetName().c_str();
+  float top = ground, atTop = -1.0f, last = 0.0f, afterTop = -1.0f;
+  bool groundInTheAir = false;
+  const bool down = StepUntil(
+      [&] {
+        const float y = PositionOf(active).y;
+        groundInTheAir = groundInTheAir || (y > ground + 10.0f && FeetOwn(who));
+        const float frame = jumpFrame(last);
+        if (y > top) {
+          top = y;
+          atTop = frame;
+          afterTop = -1.0f;
+        } else if (y > ground + 10.0f) {
+          afterTop = std::max(afterTop, frame);
+        }
+        return y < ground + 1.0f;
+      },
+      3.0);
+  Wait(0.2);
+  if (!E2E_CHECK(up && down, "Space did not make the character jump and land (up %d, down %d)", up, down))
+    return false;
+  E2E_CHECK(last > 0.0f && atTop > 0.25f * last && atTop < 0.75f * last,
+             "at the top of the jump the clip \"jump\" showed frame %.1f of %.0f, not its middle", atTop, last);
+  E2E_CHECK(afterTop > atTop + 0.15f * last,
+             "on the way down the clip \"jump\" went no further than frame %.1f of %.0f (%.1f at the top)", afterTop,
+             last, atTop);
+  E2E_CHECK(!groundInTheAir, "the ground's walk and run held the feet in the air");
+  E2E_CHECK(FeetOwn(who), "the ground's walk and run did not take the feet back on landing");
+  return true;
+}
+
+bool PlayTheCourt(double levelStart) {
+  return JumpWithTheFlight() && BreakTheCrate() && FightTheBrute(levelStart) && DrinkAtTheSpring();
+}
+
+// ---------------------------------------------------------------------------
 // The walk.
 
-bool PlayLevel(const char* path, bool jump) {
+bool PlayLevel(const char* path, bool jump, bool (*setPiece)() = nullptr) {
   double levelStart = 0.0;
   if (!ComeToPlay(path, levelStart, [] {
         gCard = CardWatch{};
@@ -1504,6 +1895,10 @@ bool PlayLevel(const char* path, bool jump) {
   if (jump && !Jump())
     return false;
   if (!TryTheClosedExit())
+    return false;
+  if (setPiece != nullptr && !setPiece())
+    return false;
+  if (InScene("data://levels/2/1/2_1.qsx") && !PlayTheCourt(levelStart))
     return false;
   const double since = gCard.taken >= 0.0 ? gCard.seen : gGameTime;
   if (!CollectEverything() || !BeatEveryEnemy(levelStart))
@@ -1589,8 +1984,8 @@ float FixedStepClock() {
 
 TEST(PlayThrough, TheSampleWorldIsFinishedByKeys) {
   tolv::TolvSceneInst::SetClock(&FixedStepClock);
-  bool walked = WalkToANewGame() && PlayLevel("data://levels/1/0/1_0.qsx", true);
-  walked = walked && PlayLevel("data://levels/1/1/1_1.qsx", false);
+  bool walked = WalkToANewGame() && PlayLevel("data://levels/1/0/1_0.qsx", true, PlayTheCamp);
+  walked = walked && PlayLevel("data://levels/1/1/1_1.qsx", false, PlayTheYard);
   walked = walked && PlayTheBossLevel("data://levels/1/7/1_7.qsx") && WalkThroughTheLevelEnd();
   gWorldOneSkulls = gWorldTotalSkulls;
   gWorldOneSalvage = gWorldTotalSalvage;

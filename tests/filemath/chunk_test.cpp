@@ -3,7 +3,12 @@
 #include "file_fixture.h"
 #include "testing/death.h"
 
+#include "testing/slow_disk.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 using vixtest::TestChunkReader;
 using vixtools::ChunkWriter;
@@ -274,6 +279,53 @@ TEST_F(ChunkFile, APolicyKeepsItsBuffersUnlessTheReadIsCutShort) {
   EXPECT_TRUE(stopped);
   EXPECT_TRUE(vixtest::RecordingChunkAllocator::Released().empty());
   EXPECT_EQ(KeepingChunkAllocator::Discarded(), (std::vector<std::string>{"data", "header"}));
+}
+
+TEST_F(ChunkFile, AFailedReadLeavesTheFileUnloadedAndSaysSo) {
+  // TwoChunks is read in 13 reads: magic, table length, table, type, count,
+  // three fields of each of the two records, then the two payloads.
+  constexpr int kReads = 13;
+  Write(TwoChunks());
+  vix::SFileDevContext context;
+  context.SetFilesystemBase(Cwd());
+  context.mbPrependFilesystemBase = true;
+  vix::CFileEnv::RegisterUrlBase("faildisc://", context);
+  gametest::SlowDisk disc;
+  disc.Insert("faildisc://");
+  const vix::file::Path path("faildisc://test.nav");
+  for (int failAt = 1; failAt <= kReads + 1; ++failAt) {
+    SCOPED_TRACE(failAt);
+    vixtest::RecordingChunkAllocator::Allocated().clear();
+    vixtest::RecordingChunkAllocator::Released().clear();
+    KeepingChunkAllocator::Discarded().clear();
+    disc.SetSlow("test.nav", 0);
+    disc.FailRead(failAt, -1);
+    testing::internal::CaptureStdout();
+    unsigned char* kept = nullptr;
+    {
+      vix::ChunkFileReader<KeepingChunkAllocator> reader(path, "nav");
+      EXPECT_EQ(reader.IsLoaded(), failAt > kReads);
+      if (reader.IsLoaded())
+        kept = reader.GetChunk("data")->mpbase;
+      else
+        EXPECT_EQ(reader.GetChunk("header"), nullptr);
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    delete[] kept;
+    EXPECT_EQ(disc.SlowReads(), std::min(failAt, kReads));
+    if (failAt > kReads) {
+      EXPECT_EQ(printed, "");
+      continue;
+    }
+    EXPECT_EQ(printed, "ERROR: chunk file <faildisc://test.nav>: a read of the file failed; the file is not loaded\n");
+    // Whatever was taken is given back as from a read cut short, once.
+    const auto& allocated = vixtest::RecordingChunkAllocator::Allocated();
+    EXPECT_EQ(allocated.size(), failAt > 11 ? 2u : failAt > 8 ? 1u : 0u);
+    EXPECT_EQ(KeepingChunkAllocator::Discarded().size(), allocated.size());
+    EXPECT_TRUE(vixtest::RecordingChunkAllocator::Released().empty());
+  }
+  disc.Remove();
+  vix::CFileEnv::RegisterUrlBase("faildisc://", vix::SFileDevContext());
 }
 
 TEST_F(ChunkFile, BadMagicAndShortFileStop) {

@@ -7,6 +7,7 @@
 
 #include "platform_gfx/d3dx9_fixtures.h"
 #include "testing/death.h"
+#include "testing/slow_disk.h"
 #include "testing/temp_folder.h"
 #include "vix/asset/Asset.h"
 #include "vix/asset/AssetClass.h"
@@ -170,6 +171,27 @@ TEST_F(TexDxTest, AnUnreadableImageLoadsWithoutRecordAndSaysSo) {
     EXPECT_TRUE(texture->IsDirty());
     EXPECT_NE(printed.find("ERROR: texture <data://"), std::string::npos) << printed;
   }
+}
+
+// A read of the image that fails (a damaged disc) loads as a missing file
+// does, with an error line, instead of stopping the program when the texture
+// is first drawn.
+TEST_F(TexDxTest, AFailedReadLoadsWithoutRecordAndSaysSo) {
+  Write("wall.tga", MakeTga(2, 2, kQuarters, true));
+  gametest::SlowDisk disc;
+  disc.Insert();
+  disc.SetSlow("wall", 0);
+  disc.FailRead(1, -1);
+  testing::internal::CaptureStdout();
+  CTexture* texture = Load("data://wall");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  disc.Remove();
+  EXPECT_STREQ(disc.FailedFile(), "data://wall.tga");
+  EXPECT_EQ(texture->GetTexturePackage(), nullptr);
+  EXPECT_TRUE(texture->IsDirty());
+  EXPECT_EQ(printed.find("ERROR: texture <data://wall>: a read of <"), 0u) << printed;
+  const std::vector<uint32_t> none = Quarters(texture);
+  EXPECT_EQ(none, std::vector<uint32_t>(4, none[0]));
 }
 
 TEST_F(TexDxTest, BytesPerTexelFollowTheFileFormat) {

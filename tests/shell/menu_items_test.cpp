@@ -132,6 +132,8 @@ TEST_F(MenuItemsTest, ProfileSlots) {
   const Case cases[] = {
       {"a fresh slot starts a new game", false, "", {172}, {}, "data://levels/1/0/1_0.qsx", {"cursor_select"}},
       {"a used slot continues", true, "levels/2/3/2_3", {172}, {}, "data://levels/2/3/2_3.qsx", {"cursor_select"}},
+      {"a saved level the game does not have starts the first level", true, "levels/2/9/2_9", {172}, {},
+       "data://levels/1/0/1_0.qsx", {"cursor_select"}},
       {"from the menu level it starts the first level", true, "levels/menu/menu", {172}, {},
        "data://levels/1/0/1_0.qsx", {"cursor_select"}},
       {"a fresh slot ignores the level select", false, "", {178}, {"Main"}, "(none)", {}},
@@ -139,6 +141,8 @@ TEST_F(MenuItemsTest, ProfileSlots) {
       {"a used slot opens the level select", true, "levels/2/3/2_3", {178}, {"Main", "Level Select"}, "(none)",
        {"cursor_select"}},
   };
+  // The saved level the used slots continue in is there.
+  WriteDataFile("levels/2/3/2_3.qsx", "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MenuManager::Reset();

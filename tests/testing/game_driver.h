@@ -131,6 +131,15 @@ inline const char* TopMenu() {
   tolv::Menu* top = MenuManager::GetTopMenu();
   return top != nullptr && top->mName.c_str() != nullptr ? top->mName.c_str() : "";
 }
+// The main menu shows, over the menu level, and the game is not paused.
+inline bool OnMainMenu() {
+  return InScene("data://levels/menu/menu.qsx") && std::strcmp(TopMenu(), "Main") == 0 && !MenuManager::IsPaused();
+}
+// The running scene's entity of that name; null without one.
+inline vix::ent::Entity* Placed(const char* name) {
+  tolv::TolvSceneInst* scene = Driver().GetScene();
+  return scene != nullptr ? scene->FindEntity(vix::AddPooledString(name)) : nullptr;
+}
 
 // Taps the Return key (a skip key of the legal screens), down a fifth of a
 // second and up a fifth, until stopped: the keyboard is read once a frame, so

@@ -208,6 +208,31 @@ TEST_F(WorldPlayers, ALostPadOpensTheMessageAndPausesWithoutRebuilding) {
   MenuManager::SetPaused(false);
 }
 
+// The lead's pad found unplugged in its update: the pad is taken from it
+// with the message, the game pauses, and no button of the frame counts.
+TEST_F(WorldPlayers, ThePadOfALeadFoundLostIsTakenWithTheMessage) {
+  StartUp();
+  InputControllableInst* lead = Input("grix");
+  ASSERT_EQ(lead->GetInputDevice(), Pad(0));
+  lead->SetEnabled(true);
+  lead->SetRumbleTime(0.3f);
+  vix::lev2::InputState& state = Pad(0)->RefInputState();
+  state.MarkLost();
+  tolv::WorldShell& shell = tolv::WorldShell::Get();
+  auto* const open = shell.mOpenDialog;
+  shell.mOpenDialog = RecordDialog;
+  gDialog.clear();
+  lead->DoUpdate(&mScene.Scene());
+  shell.mOpenDialog = open;
+  state.ClearEdges();
+  EXPECT_TRUE(MenuManager::IsPaused());
+  EXPECT_EQ(gDialog, std::string(kLostPadText) + "|0|600x400");
+  EXPECT_EQ(lead->GetInputDevice(), nullptr);
+  EXPECT_EQ(lead->GetRumbleTime(), 0.0f);
+  EXPECT_EQ(mScene.Controller().GetNumControllers(), 0);
+  MenuManager::SetPaused(false);
+}
+
 TEST_F(WorldPlayers, SwapHandsThePadToTheNextLiveFreeCharacter) {
   StartUp();
   Kill("tobble");

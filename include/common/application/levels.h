@@ -42,4 +42,8 @@ vix::PoolString GetMenuScenePath();
 // characters in all. Nothing else may be opened as a level.
 bool IsLevelName(const char* name);
 
+// True when the scene file at a full path ("data://levels/1/0/1_0.qsx") is
+// there; false for a path too long to be one.
+bool SceneFileExists(const char* path);
+
 } // namespace tolv

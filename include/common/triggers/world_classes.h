@@ -10,10 +10,9 @@ namespace tolv {
 
 // Keeps every game event and trigger class in the program and initialises
 // the class objects still waiting, so that data files find them by name.
-// For programs without the game's start-up (test harnesses, benchmarks, fuzz
-// targets), called once before they read a data file; later calls change
-// nothing. The game itself has its classes through its whole-archive link
-// and its start-up's class list (ForceLinkGameClasses).
+// Called once before a data file is read: by the game's start-up (its class
+// list, ForceLinkGameClasses) and by the programs without that start-up (test
+// harnesses, benchmarks, fuzz targets); later calls change nothing.
 void LinkWorldClasses();
 
 // The class objects of the game events, in the order of their index, and of

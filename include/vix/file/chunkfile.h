@@ -9,13 +9,17 @@
 // and, optionally, for a policy whose Release keeps buffers for the loader:
 //   void Discard(const PoolString& name, void* buffer);  // read cut short
 // which is called instead of Release for every payload when a stop unwinds
-// out of the file's read (the loader never gets them then).
+// out of the file's read, or a read of the file fails (the loader never gets
+// them then). A read that fails (a damaged disc, a device error) leaves the
+// reader unloaded, as a missing file does, with an "ERROR: " line naming the
+// file: nothing is taken from bytes that were not read.
 #pragma once
 
 #include "vix/file/file.h"
 #include "vix/file/file_env.h"
 #include "vix/file/path.h"
 #include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
 #include "vix/kernel/fixedlut.h"
 #include "vix/kernel/string_pool.h"
 
@@ -59,8 +63,9 @@ constexpr int kheaderlen = 8;   // magic and string-table length
 constexpr int krecordlen = 12;  // name, reserved word, length
 extern const char* const kmagic;
 
-// Reads one little-endian 32-bit field through the file's guarded read.
-int32_t ReadInt(CFile& file);
+// Reads one little-endian 32-bit field through the file's guarded read; a
+// read that fails sets `failed` (and gives 0).
+int32_t ReadInt(CFile& file, bool& failed);
 // The terminated text at `index` of a table of `length` bytes; stops the
 // program when the offset lies outside the table or the text runs past it.
 const char* StringAt(const char* table, int32_t length, int32_t index);
@@ -83,7 +88,8 @@ public:
   int GetChunkCount() const { return mChunkMap.size(); }
 
 private:
-  void Read(CFile& file, const char* typeName);
+  // False when a read of the file failed.
+  bool Read(CFile& file, const char* typeName);
   // Gives back the payloads (all of them when the read was cut short) and the
   // string table.
   void ReleaseAll(bool cutShort = false);
@@ -106,7 +112,10 @@ ChunkFileReader<Allocator>::ChunkFileReader(const file::Path& path, const char* 
   // A stop handler that unwinds out of a damaged file (see SetStopHandler)
   // gets back what the read took so far.
   try {
-    Read(file, typeName);
+    if (!Read(file, typeName)) {
+      vixprintf("ERROR: chunk file <%s>: a read of the file failed; the file is not loaded\n", path.c_str());
+      ReleaseAll(true);
+    }
   } catch (...) {
     ReleaseAll(true);
     throw;
@@ -115,27 +124,39 @@ ChunkFileReader<Allocator>::ChunkFileReader(const file::Path& path, const char* 
 }
 
 template <typename Allocator>
-void ChunkFileReader<Allocator>::Read(CFile& file, const char* typeName) {
+bool ChunkFileReader<Allocator>::Read(CFile& file, const char* typeName) {
   using namespace chunkfile;
   const int64_t ifilelen = file.miFileLen;
+  // Every read is checked before what it gave is used.
+  bool failed = false;
 
-  const uint32_t bad_chunk_magic = static_cast<uint32_t>(ReadInt(file));
+  const uint32_t bad_chunk_magic = static_cast<uint32_t>(ReadInt(file, failed));
+  if (failed)
+    return false;
   uint32_t good_chunk_magic = 0;
   std::memcpy(&good_chunk_magic, kmagic, 4);
   VIX_ASSERT(bad_chunk_magic==good_chunk_magic);
 
   // The string table must fit in the file before it is allocated.
-  mistrtablen = ReadInt(file);
+  mistrtablen = ReadInt(file, failed);
+  if (failed)
+    return false;
   VIX_ASSERT(mistrtablen>0);
   VIX_ASSERT(mistrtablen<=(ifilelen-kheaderlen));
   mpstrtab = new char[mistrtablen];
-  file.Read(mpstrtab, mistrtablen);
+  if (file.Read(mpstrtab, mistrtablen) != EFEC_FILE_OK)
+    return false;
 
-  const char* pthistype = GetString(ReadInt(file));
+  const int32_t typeindex = ReadInt(file, failed);
+  if (failed)
+    return false;
+  const char* pthistype = GetString(typeindex);
   const char* ptype = typeName;
   VIX_ASSERT(0 == strcmp(pthistype,ptype));
 
-  const int32_t ichunks = ReadInt(file);
+  const int32_t ichunks = ReadInt(file, failed);
+  if (failed)
+    return false;
   mbLoaded = true;
   VIX_ASSERT(ichunks>=0);
   {
@@ -147,9 +168,15 @@ void ChunkFileReader<Allocator>::Read(CFile& file, const char* typeName) {
   // Every announced payload must lie inside the file before memory is asked for.
   int64_t ipayloadend = int64_t(kheaderlen) + mistrtablen + 8 + int64_t(krecordlen) * ichunks;
   for (int i = 0; i < ichunks; ++i) {
-    const int32_t index = ReadInt(file);
-    ReadInt(file); // reserved word
-    const int32_t ilength = ReadInt(file);
+    // Name offset, reserved word, length.
+    int32_t record[3] = {0, 0, 0};
+    for (int32_t& field : record) {
+      field = ReadInt(file, failed);
+      if (failed)
+        return false;
+    }
+    const int32_t index = record[0];
+    const int32_t ilength = record[2];
     const PoolString name = AddPooledString(GetString(index));
     ChunkInputStream& slot = mStreams[i];
     slot = ChunkInputStream();
@@ -172,8 +199,10 @@ void ChunkFileReader<Allocator>::Read(CFile& file, const char* typeName) {
     const int idx = 0;
     const int milength = slot.milength;
     VIX_ASSERT(idx<milength);
-    file.Read(slot.mpbase, milength);
+    if (file.Read(slot.mpbase, milength) != EFEC_FILE_OK)
+      return false;
   }
+  return true;
 }
 
 template <typename Allocator> ChunkFileReader<Allocator>::~ChunkFileReader() { ReleaseAll(); }
@@ -186,10 +215,12 @@ template <typename Allocator> void ChunkFileReader<Allocator>::ReleaseAll(bool c
     if constexpr (requires { mAllocator.Discard(entry.first, stream->mpbase); }) {
       if (cutShort) {
         mAllocator.Discard(entry.first, stream->mpbase);
+        stream->mpbase = nullptr;
         continue;
       }
     }
     mAllocator.Release(entry.first, stream->mpbase);
+    stream->mpbase = nullptr;
   }
   delete[] mpstrtab;
   mpstrtab = nullptr;

@@ -2,6 +2,9 @@
 
 #include "common/scene/tolvsceneinst.h"
 
+#include "vix/file/file_env.h"
+#include "vix/file/path.h"
+
 #include <cstring>
 
 namespace tolv {
@@ -85,6 +88,10 @@ bool IsLevelName(const char* name) {
     }
   }
   return segment > 0;
+}
+
+bool SceneFileExists(const char* path) {
+  return path != nullptr && vix::file::Path::Fits(path) && vix::CFileEnv::DoesFileExist(vix::file::Path(path));
 }
 
 } // namespace tolv

@@ -9,8 +9,6 @@
 #include "common/menu/hud.h"
 #include "common/scene/tolvsceneinst.h"
 
-#include "vix/file/file_env.h"
-#include "vix/file/path.h"
 #include "vix/kernel/debug.h"
 #include "vix/lev2/input/input_manager.h"
 
@@ -71,7 +69,7 @@ void TolvApplication::GotoScene(vix::PoolString name) {
   char full[kNameLength + sizeof("data://.qsx")]; // holds any bare name whole
   std::snprintf(full, sizeof(full), "data://%s.qsx", bare);
   // A level asked for by a script or machine (an exit's target) must exist.
-  if (request.mFile != nullptr && vix::file::Path::Fits(full) && !vix::CFileEnv::DoesFileExist(vix::file::Path(full)))
+  if (request.mFile != nullptr && !SceneFileExists(full))
     vixprintf("ERROR: GotoScene: Entity '%s' asks for the level \"%s\", which does not exist (asked by %s)\n",
               request.mEntity, bare, asker);
   const vix::PoolString path = vix::AddPooledString(full);

@@ -9,6 +9,7 @@
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/application/app_context.h"
 #include "vix/kernel/assert.h"
+#include "vix/kernel/debug.h"
 #include "vix/lev2/gfx/gfxenums.h"
 
 #include <cstdio>
@@ -127,6 +128,14 @@ void ProfileMenuItem::StartGame() {
     char full[64];
     std::snprintf(full, sizeof(full), "data://%s.qsx", profile.LastSceneLoaded);
     scene = IsMenuScenePath(full) ? vix::AddPooledLiteral(kNewGameLevel) : vix::AddPooledString(profile.LastSceneLoaded);
+    // A saved level this game does not have (a save from another version of
+    // the levels) would stop the program each time the slot is chosen: the
+    // player is told and starts again from the first level.
+    if (IsLevelName(profile.LastSceneLoaded) && !SceneFileExists(full)) {
+      vixprintf("ERROR: profile slot %d was last in the level \"%s\", which does not exist; starting %s\n",
+                int(miProfileIndex), profile.LastSceneLoaded, kNewGameLevel);
+      scene = vix::AddPooledLiteral(kNewGameLevel);
+    }
   } else {
     profile.StartNewGame(vix::AddPooledLiteral(kNewGameLevel));
     scene = vix::AddPooledString(profile.LastSceneLoaded);

@@ -102,6 +102,15 @@ ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter) {
       int got;
       while ((got = input.Read(block, int(sizeof(block)))) > 0)
         content.append(block, size_t(got));
+      // The stream stops early when a read fails (a damaged disc): half a
+      // script is not run.
+      int length = 0;
+      input.GetFile().GetLength(length);
+      if (content.size() < size_t(length)) {
+        vixprintf("ERROR: Script %s could not be read whole; it is left out\n",
+                  std::string(name.data(), name.length()).c_str());
+        content.clear();
+      }
     }
   }
   ForEachLine(content, [&](const std::string& line) {

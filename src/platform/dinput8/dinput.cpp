@@ -32,10 +32,13 @@ uint32_t PovOf(SDL_Joystick* joystick, int hat, int numHats) {
   }
 }
 
-// The devices that are open, to find which joysticks are read already.
+// The devices that are open, to find which joysticks are read already. Never
+// destroyed: a device may be released by an object destroyed at exit after
+// any static of this unit (the input manager's pads are), and must still
+// find the list.
 std::vector<const DiDevice*>& OpenDevices() {
-  static std::vector<const DiDevice*> sDevices;
-  return sDevices;
+  static auto* sDevices = new std::vector<const DiDevice*>;
+  return *sDevices;
 }
 
 int DeviceIndexOf(SDL_JoystickID instance) {

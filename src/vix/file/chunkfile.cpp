@@ -5,9 +5,12 @@ namespace chunkfile {
 
 const char* const kmagic = "chkf";
 
-int32_t ReadInt(CFile& file) {
+int32_t ReadInt(CFile& file, bool& failed) {
   unsigned char bytes[4] = {0, 0, 0, 0};
-  file.Read(bytes, 4);
+  if (file.Read(bytes, 4) != EFEC_FILE_OK) {
+    failed = true;
+    return 0;
+  }
   return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                               uint32_t(bytes[3]) << 24);
 }

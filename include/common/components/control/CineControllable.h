@@ -69,7 +69,9 @@ public:
   void SetPathLooping() { mbLooping = true; }
   // A path asked to go back and forth loops.
   void SetPathPingPong() { mbLooping = true; }
+  // Faces the point every frame until the cinematic control ends.
   void SetLookAtTarget(Vec3 position);
+  bool IsLookAtActive() const { return mbLookAtActive; }
   // Sets the path speed so that the whole path takes t seconds; nothing for
   // t at or below kEpsilon. Returns 0.
   float CalcSpeedtoTarget(float t);
@@ -78,9 +80,9 @@ public:
 
   // For the world controller.
   bool IsDashing() const { return mbDash; }
-  // A path, a walk or run, or a turn is pending.
+  // A path, a walk or run, a turn or a look-at point is pending.
   bool IsUnderCinematicControl() const;
-  // Ends the path, the walk or run and the turn; the look-at point stays.
+  // Ends the path, the walk or run, the turn and the look-at point.
   void EndCinematicControl();
 
   // The per-frame work of DoUpdate for a time step of dt seconds.

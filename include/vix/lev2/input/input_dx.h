@@ -6,6 +6,7 @@
 #include "vix/lev2/input/input_device.h"
 
 namespace plat {
+enum class DiResult;
 class DirectInput;
 class DiDevice;
 struct JoyState2;
@@ -44,19 +45,24 @@ public:
   // Clears triggers 0 to 188 and reads the controller into them through the
   // layout. A poll that cannot read the controller tries to acquire it once
   // and closes the cycle without edges, so a lost pad reads 0 everywhere and
-  // never repeats an edge.
+  // never repeats an edge. The poll that finds a controller gone after it was
+  // read marks the state lost (InputState::MarkLost), once per loss.
   void Input_Poll(int index) override;
 
   // The last trigger that a poll clears.
   static constexpr int kLastPadTrigger = 188;
 
 private:
+  // Closes a cycle that read nothing; `result` is why.
+  void EndUnread(plat::DiResult result);
   void WriteInteract(const plat::JoyState2& js);
   void WritePs2Usb(const plat::JoyState2& js);
   void WriteDefault(plat::JoyState2 js);
 
   CPadLayoutChoice& mLayout;
   plat::DiDevice* mpDevice = nullptr;
+  // Whether the last poll read the controller.
+  bool mbReading = false;
 };
 
 // The controllers attached when the set is made, one CInputDeviceDX each, added

@@ -39,6 +39,12 @@ public:
   // Clears one down flag, or all of them when the trigger is negative.
   void ClearDown(int trigger);
 
+  // The device stopped being readable in this cycle (a pad unplugged): an
+  // edge beside the triggers, cleared by the next BeginCycle or ClearEdges
+  // and merged like the pressed edges.
+  void MarkLost() { mbLost = true; }
+  bool IsLost() const { return mbLost; }
+
   // Holds over every trigger that is down now: from now on it reads as up
   // (value 0, not down, no edges) until a cycle finds it up, and behaves as
   // usual after that. A press that ended one screen so never reaches the next,
@@ -46,8 +52,9 @@ public:
   void HoldOverDown();
   bool IsHeldOver(int trigger) const { return mHeldOver[Checked(trigger)] != 0; }
 
-  // ORs another state's current values, pressed, released and down flags into
-  // this one, byte by byte (previous values and thresholds are kept).
+  // ORs another state's current values, pressed, released and down flags
+  // and its lost edge into this one, byte by byte (previous values and
+  // thresholds are kept).
   void MergeFrom(const InputState& other);
 
   // The getters map the trigger through the table first (a trigger without an
@@ -80,6 +87,7 @@ private:
   uint8_t mReleased[KMAX_TRIGGERS];
   uint8_t mDown[KMAX_TRIGGERS];
   uint8_t mHeldOver[KMAX_TRIGGERS];
+  bool mbLost = false;
 };
 
 } // namespace vix::lev2

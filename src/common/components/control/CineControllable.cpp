@@ -190,14 +190,17 @@ void CineControllableInst::Position(vix::ent::Entity* entity) {
     movable->SetHeading(mfTargetHeading);
 }
 
+// A look-at point counts as control: it would turn the character to the point
+// every frame, whatever way its player walks it.
 bool CineControllableInst::IsUnderCinematicControl() const {
-  return mfPathLength > 0.0f || mfSpeed > kEpsilon || mfTurnRate != 0.0f;
+  return mfPathLength > 0.0f || mfSpeed > kEpsilon || mfTurnRate != 0.0f || mbLookAtActive;
 }
 
 void CineControllableInst::EndCinematicControl() {
   StartPath();
   mfSpeed = 0.0f;
   mfTurnRate = 0.0f;
+  mbLookAtActive = false;
 }
 
 bool CineControllableInst::Notify(const vix::event::Event* event) {

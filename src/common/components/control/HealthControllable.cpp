@@ -87,7 +87,12 @@ HealthControllableInst::HealthControllableInst(const HealthControllableData* dat
 
 void HealthControllableInst::DoStart(vix::ent::SceneInst*, const vix::TMatrix4<float>&) {
   mbTakeDamage = true;
-  ChangeHealth(mpData->mfMaximum - mfHealth);
+  const float delta = mpData->mfMaximum - mfHealth;
+  ChangeHealth(delta);
+  // A model drawn since the construction shows the mesh of the full health
+  // even where the raise is below the minimum change (and so applied nothing).
+  if (std::fabs(delta) < mpData->mfMinimumChange)
+    UpdateDamageMesh(false);
 }
 
 float HealthControllableInst::Percentage(float health) const {

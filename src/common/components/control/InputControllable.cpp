@@ -147,6 +147,15 @@ void InputControllableInst::DoUpdate(vix::ent::SceneInst* scene) {
   if (mfRumbleTime < 0.0f || in.leave)
     mfRumbleTime = 0.0f;
 
+  if (mpInputDevice->RefInputState().IsLost()) {
+    // A pad was unplugged: the world controller takes the device away with
+    // its message and pauses the game.
+    mfRumbleTime = 0.0f;
+    if (auto* world = scene->FindTypedEntityComponent<tolv::WorldControllerInst>(Names().world))
+      world->DetachController(port, port);
+    return;
+  }
+
   vix::ent::Entity* entity = GetEntity();
   auto* chsm = entity->GetTypedComponent<ChsmControllableInst>();
   if (chsm == nullptr) {

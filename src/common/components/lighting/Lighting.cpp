@@ -27,8 +27,20 @@ vix::lev2::Light* MakeLight(vix::lev2::LightData* data, vix::TMatrix4<float>* pl
     return new DirectionalLight(placement, directional);
   if (auto* point = static_cast<PointLightData*>(const_cast<vix::rtti::ICastable*>(PointLightData::GetClassStatic()->Cast(data))))
     return new PointLight(placement, point);
-  if (auto* spot = static_cast<SpotLightData*>(const_cast<vix::rtti::ICastable*>(SpotLightData::GetClassStatic()->Cast(data))))
-    return new SpotLight(placement, spot);
+  if (auto* spot = static_cast<SpotLightData*>(const_cast<vix::rtti::ICastable*>(SpotLightData::GetClassStatic()->Cast(data)))) {
+    // A spot light lights what lies in its own volume, and is in view when
+    // that volume is: left unset, the volume is a point at the world's origin
+    // that takes in every model while the origin is in view and nothing once
+    // it is not. It looks from its placement along the placement's z axis
+    // (the way the model shader's lights shine), the y axis up. Without a
+    // range or a width it gives no light in the shader, and has no volume.
+    auto* light = new SpotLight(placement, spot);
+    if (spot->GetRange() > 0.0f && spot->GetFovy() > 0.0f && spot->GetFovy() < 180.0f) {
+      const vix::TVector3<float> eye = placement->GetTranslation();
+      light->SetFrustum(eye, eye + placement->GetZNormal(), placement->GetYNormal(), 0.0f);
+    }
+    return light;
+  }
   return nullptr;
 }
 

@@ -65,18 +65,20 @@ void CInputDeviceDX::Input_Poll(int) {
     mInputState.ClearEdges();
     return;
   }
-  if (plat::DiFailed(mpDevice->Poll())) {
+  const plat::DiResult polled = mpDevice->Poll();
+  if (plat::DiFailed(polled)) {
     // One attempt per poll: a controller that stays lost is tried again next
     // frame, never in a loop here.
     mpDevice->Acquire();
-    mInputState.ClearEdges();
+    EndUnread(polled);
     return;
   }
   plat::JoyState2 js;
-  if (plat::DiFailed(mpDevice->GetDeviceState(sizeof js, &js))) {
-    mInputState.ClearEdges();
+  if (const plat::DiResult read = mpDevice->GetDeviceState(sizeof js, &js); plat::DiFailed(read)) {
+    EndUnread(read);
     return;
   }
+  mbReading = true;
   switch (layout) {
   case EPadLayout::Interact:
     WriteInteract(js);
@@ -89,6 +91,13 @@ void CInputDeviceDX::Input_Poll(int) {
     break;
   }
   mInputState.BeginCycle();
+}
+
+void CInputDeviceDX::EndUnread(plat::DiResult result) {
+  mInputState.ClearEdges();
+  if (result == plat::DiResult::InputLost && mbReading)
+    mInputState.MarkLost();
+  mbReading = false;
 }
 
 void CInputDeviceDX::WriteInteract(const plat::JoyState2& js) {

@@ -35,6 +35,7 @@ void InputState::SetTrigger(int trigger, int value) {
 }
 
 void InputState::BeginCycle() {
+  mbLost = false;
   for (int i = 0; i < KMAX_TRIGGERS; ++i) {
     if (mHeldOver[i] != 0) {
       if (mDown[i] != 0) {
@@ -66,6 +67,7 @@ void InputState::HoldOverDown() {
 }
 
 void InputState::ClearEdges() {
+  mbLost = false;
   std::memset(mPressed, 0, sizeof mPressed);
   std::memset(mReleased, 0, sizeof mReleased);
   std::memcpy(mPrevious, mValues, sizeof mPrevious);
@@ -86,6 +88,7 @@ void InputState::MergeFrom(const InputState& other) {
     mReleased[i] |= other.mReleased[i];
     mDown[i] |= other.mDown[i];
   }
+  mbLost = mbLost || other.mbLost;
 }
 
 int InputState::RemapTrigger(const TriggerRemapTable& table, int trigger) {

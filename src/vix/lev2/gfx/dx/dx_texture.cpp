@@ -40,8 +40,9 @@ int TexBytesPerTexelOfFile(Format format) {
 bool TexIsDxt(Format format) { return format >= Format::Dxt1 && format <= Format::Dxt5; }
 
 // The first of the path's ".tga", ".dds" and ".png" forms that opens, read
-// whole; false when none opens.
-bool TexReadFirstImage(const file::Path& path, file::Path& found, std::vector<uint8_t>& bytes) {
+// whole; false when none opens. `readFailed` tells of a read of the file that
+// failed (a damaged disc): the bytes are then empty.
+bool TexReadFirstImage(const file::Path& path, file::Path& found, std::vector<uint8_t>& bytes, bool& readFailed) {
   for (const char* extension : {"tga", "dds", "png"}) {
     file::Path candidate(path);
     candidate.SetExtension(extension);
@@ -52,8 +53,11 @@ bool TexReadFirstImage(const file::Path& path, file::Path& found, std::vector<ui
     file.GetLength(length);
     bytes.assign(size_t(length > 0 ? length : 0), 0);
     int read = 0;
-    if (length > 0 && file.Read(bytes.data(), length) == EFEC_FILE_OK)
-      read = length;
+    readFailed = false;
+    if (length > 0) {
+      readFailed = file.Read(bytes.data(), length) != EFEC_FILE_OK;
+      read = readFailed ? 0 : length;
+    }
     bytes.resize(size_t(read));
     file.Close();
     found = candidate;
@@ -88,12 +92,20 @@ void TexKeepFloatImage(plat::gfx::Device* device, DxTexturePackage& package, CTe
 bool GfxTargetDX::LoadTexture(const file::Path& path, CTexture* texture) {
   file::Path found;
   std::vector<uint8_t> bytes;
-  if (!TexReadFirstImage(path, found, bytes)) {
+  bool readFailed = false;
+  if (!TexReadFirstImage(path, found, bytes, readFailed)) {
     texture->SetDirty(true);
     return true;
   }
   file::Path absolute;
   found.ToAbsolute(absolute, file::Path::EPATHTYPE_NATIVE);
+  if (readFailed) {
+    // Nothing was read: the texture stays without a device record, as for a
+    // damaged image.
+    vixprintf("ERROR: texture <%s>: a read of <%s> failed\n", path.c_str(), absolute.c_str());
+    texture->SetDirty(true);
+    return true;
+  }
   plat::dxx::ImageInfo header{};
   const Result hr = plat::dxx::GetImageInfoFromFile(absolute.c_str(), &header);
   if (!SUCCEEDED(hr)) {
