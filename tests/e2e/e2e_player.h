@@ -23,11 +23,32 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace e2e {
+
+// The game's clock during play: a thirtieth of a second a frame, however
+// long the frame took, and a frame never shorter than that in real time. A
+// walk then plays the same on a fast machine and on a slow, loaded one (where
+// frames of the sanitizer build reach the game's longest step, and what the
+// characters reach and touch differs), while the streams keep real time as
+// they do in the game. Set with `tolv::TolvSceneInst::SetClock` before play.
+constexpr double kFrameStep = 1.0 / 30.0;
+inline float FixedStepClock() {
+  static uint64_t sFrames = 0;
+  static auto sLast = std::chrono::steady_clock::now();
+  const auto due = sLast + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(kFrameStep));
+  if (std::chrono::steady_clock::now() < due)
+    std::this_thread::sleep_until(due);
+  sLast = std::chrono::steady_clock::now();
+  return float(double(++sFrames) * kFrameStep);
+}
 
 // A saved game in the first slot of the settings folder's profiles file, as
 // an earlier session left it (world 1 reached, `lastScene` last played),

@@ -519,6 +519,7 @@ bool ShoveTheBoulderOffTheEdge() {
 }
 
 TEST(CourtPlay, TheMillsLeverRunsTheBeltAndTheMillstoneAndTheBoulderFallsAndIsPutBack) {
+  tolv::TolvSceneInst::SetClock(&e2e::FixedStepClock);
   e2e::ArrangeBeforeStart(Arrange);
   // The boulder first: the belt would carry it off its plinth.
   bool walked = ContinueTheSavedGame() && ShoveTheBoulderOffTheEdge() && ThrowTheLeverOn();

@@ -503,6 +503,7 @@ bool SmotherItWithARocket() {
 }
 
 TEST(FirePlay, TheYardsFireBurnsIsBeatenOutKindlesAndIsSmothered) {
+  tolv::TolvSceneInst::SetClock(&e2e::FixedStepClock);
   e2e::ArrangeBeforeStart(Arrange);
   const bool walked = StartTheSavedGame() && WalkIntoTheFire() && BeatItOut() && ItKindles() &&
                       SmotherItWithARocket();

@@ -538,6 +538,25 @@ void LookAtTheOutro();
 
 // One frame: its complaints kept, its game time counted, the characters'
 // health and the active character's place noted.
+// The arena's lift, watched every frame it is in the scene: the lowest and
+// highest it stood, and whether it came down again from its top.
+struct LiftWatch {
+  float lowest = 1e9f;
+  float highest = -1e9f;
+  bool cameDown = false;
+};
+LiftWatch gLift;
+
+void LookAtTheLift() {
+  const vix::ent::Entity* lift = Find("lift");
+  if (lift == nullptr)
+    return;
+  const float y = lift->GetPosition().y;
+  gLift.lowest = std::min(gLift.lowest, y);
+  gLift.highest = std::max(gLift.highest, y);
+  gLift.cameDown = gLift.cameDown || (gLift.highest > 140.0f && y < 1.0f);
+}
+
 void Step() {
   std::string printed;
   gametest::Frame(&printed);
@@ -550,6 +569,7 @@ void Step() {
   LookAtTheCard();
   LookAtTheHatch();
   LookAtTheOutro();
+  LookAtTheLift();
   arena::Look(gGameTime, StillInLevel(), HUDManager::GetRef().mbLetterbox);
   bosssteps::Look(gGameTime);
   for (int p = 0; p < 4; ++p)
@@ -1082,10 +1102,11 @@ void ExpectTheTeamWarmedUp() {
   gWarmUp.armed = false;
 }
 
-// The lift's prompt: walked up to as a player does (the lift must be down,
-// it rises and sinks on its timers), a sign shows over the active
-// character (a question mark: the lift answers no call, it keeps its own
-// time); walked away from, the sign goes.
+// The lift rises 150 units and sinks again on its timers (eleven seconds
+// a round; a player beside it waits for a round if it has not made one).
+// Its prompt: walked up to as a player does (the lift must be down), a sign
+// shows over the active character (a question mark: the lift answers no
+// call, it keeps its own time); walked away from, the sign goes.
 bool PromptShown(const vix::ent::Entity* entity) {
   const auto* input = entity != nullptr ? entity->GetTypedComponent<tolv::ent::InputControllableInst>() : nullptr;
   return input != nullptr && (input->IsQuestionMarkShown() || input->IsExclamationPointShown());
@@ -1096,6 +1117,10 @@ void VisitTheLift() {
   const vix::ent::Entity* lift = Find("lift");
   if (!E2E_CHECK(lift != nullptr, "the arena has no lift"))
     return;
+  StepUntil([] { return gLift.cameDown; }, 12.0);
+  E2E_CHECK(gLift.cameDown && gLift.highest > 145.0f && gLift.highest < 155.0f && std::fabs(gLift.lowest) < 1.0f,
+            "the lift did not rise 150 units and come down: it stood between %.1f and %.1f", double(gLift.lowest),
+            double(gLift.highest));
   const Vec3 near = PositionOf(lift) + Vec3(150.0f, 0.0f, 0.0f);
   const bool shown = WalkTo(near, [&] { return PromptShown(ActiveCharacter()); }, 30.0, "the lift's prompt");
   ReleaseArrows();
@@ -1964,26 +1989,8 @@ void SaveWhatWasWalked() {
   ADD_FAILURE() << "the frames of the checkpoints and the trail walked are in " << folder;
 }
 
-// The game's clock during the walk: a thirtieth of a second a frame, however
-// long the frame took, and a frame never shorter than that in real time. The
-// walk then plays the same on a fast machine and on a slow, loaded one (where
-// frames of the sanitizer build reach the game's longest step and the
-// companions' positions, and what they touch, differ), while the streams
-// that time the cinematics keep real time as the game does.
-constexpr double kFrameStep = 1.0 / 30.0;
-float FixedStepClock() {
-  static uint64_t sFrames = 0;
-  static auto sLast = std::chrono::steady_clock::now();
-  const auto due = sLast + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                               std::chrono::duration<double>(kFrameStep));
-  if (std::chrono::steady_clock::now() < due)
-    std::this_thread::sleep_until(due);
-  sLast = std::chrono::steady_clock::now();
-  return float(double(++sFrames) * kFrameStep);
-}
-
 TEST(PlayThrough, TheSampleWorldIsFinishedByKeys) {
-  tolv::TolvSceneInst::SetClock(&FixedStepClock);
+  tolv::TolvSceneInst::SetClock(&e2e::FixedStepClock);
   bool walked = WalkToANewGame() && PlayLevel("data://levels/1/0/1_0.qsx", true, PlayTheCamp);
   walked = walked && PlayLevel("data://levels/1/1/1_1.qsx", false, PlayTheYard);
   walked = walked && PlayTheBossLevel("data://levels/1/7/1_7.qsx") && WalkThroughTheLevelEnd();
