@@ -449,7 +449,7 @@ TEST(SampleLevels, EveryPlacedCharacterAndPickupStandsOnTheGround) {
     }
     EXPECT_TRUE(world) << level.name << " has no world entity";
   }
-  EXPECT_EQ(checked, 56); // 12 in 1_0, 16 in 1_1, 13 in 1_7, 15 in 2_1
+  EXPECT_EQ(checked, 59); // 12 in 1_0, 19 in 1_1, 13 in 1_7, 15 in 2_1
 }
 
 // Every level's world gives its game camera sectors it can use (a box with
@@ -493,7 +493,7 @@ TEST(SampleLevels, EveryLevelsCameraSectorsCoverWhatItPlaces) {
       ++covered;
     }
   }
-  EXPECT_EQ(covered, 56);
+  EXPECT_EQ(covered, 59);
 }
 
 // At most eight lights a level; every exit leads to a level that exists; the

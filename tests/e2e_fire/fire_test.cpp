@@ -21,6 +21,7 @@
 
 #include "common/application/gameprofile.h"
 #include "common/application/profilesfile.h"
+#include "common/components/audio/AudioEffectComponent.h"
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/InputControllable.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -156,10 +158,18 @@ int CutsSince(double time, const Sound& sound) {
 
 tolv::TolvSceneInst* Scene() { return Driver().GetScene(); }
 
+void WatchTheCrackle(double frameBegan);
+
+double RealSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void Frame() {
+  const double began = RealSeconds();
   gametest::Frame();
   if (tolv::TolvSceneInst* scene = Scene())
     gGameTime += double(scene->mfDeltaTime);
+  WatchTheCrackle(began);
 }
 
 void Frames(int count) {
@@ -198,6 +208,41 @@ const tolv::ent::HealthControllableInst* HealthComponent(vix::ent::Entity* entit
 float HealthOf(vix::ent::Entity* entity) {
   const auto* health = HealthComponent(entity);
   return health != nullptr ? health->GetHealth() : -1.0f;
+}
+
+// The mixer plays the crackle in real time (six seconds, started again every
+// second and a half of game time) while the game here runs on a fixed step:
+// on a slow machine a crackle can die away within a few dozen frames. A blow
+// or a rocket can cut short only a crackle that still sounds, so the frame
+// in which the blaze last fell is noted with whether a crackle then still
+// sounded, with a second to spare.
+constexpr double kCrackleSeconds = 6.0;
+double gCrackleStarted = -1e9; // real seconds
+int gCrackleLooked = 0;        // the log's entries looked at
+float gLastBlaze = -1.0f;
+bool gCrackleSoundedAtFall = false;
+
+bool CrackleSounds() {
+  vix::ent::Entity* fire = Fire();
+  const auto* audio = fire != nullptr ? fire->GetTypedComponent<tolv::ent::AudioEffectComponentInst>() : nullptr;
+  if (audio == nullptr)
+    return false;
+  for (const auto& entry : audio->GetPlaybacks())
+    if (entry.first == vix::AddPooledString("crackle") && entry.second != nullptr && entry.second->GetActiveCount() > 0)
+      return true;
+  return false;
+}
+
+void WatchTheCrackle(double frameBegan) {
+  const float blaze = HealthOf(Fire());
+  if (gLastBlaze >= 0.0f && blaze < gLastBlaze)
+    gCrackleSoundedAtFall = frameBegan - gCrackleStarted < kCrackleSeconds - 1.0;
+  gLastBlaze = blaze;
+  for (; gCrackleLooked < gHeardLength; ++gCrackleLooked)
+    if (Is(gHeard[gCrackleLooked], kCrackle))
+      gCrackleStarted = RealSeconds();
+  if (!CrackleSounds())
+    gCrackleStarted = -1e9;
 }
 
 float RumbleOf(vix::ent::Entity* entity) {
@@ -380,7 +425,11 @@ bool BeatItOut() {
   const double first = Strike();
   E2E_CHECK(HealthOf(Fire()) <= full - 5.0f, "a blow on the fire left its blaze at %.1f", double(HealthOf(Fire())));
   E2E_CHECK(StartsSince(first, kHiss) == 1, "a blow that bit made %d hisses", StartsSince(first, kHiss));
-  E2E_CHECK(CutsSince(first, kCrackle) >= 1, "a blow that bit did not cut the crackle short");
+  if (gCrackleSoundedAtFall)
+    E2E_CHECK(CutsSince(first, kCrackle) >= 1, "a blow that bit did not cut the crackle short");
+  else
+    std::printf("fire_tests: the crackle had died away in real time before the first blow bit: its cut was not "
+                "checked\n");
   // Fed back up while it is low.
   const float low = HealthOf(Fire());
   const double fed = gGameTime;
@@ -497,7 +546,11 @@ bool SmotherItWithARocket() {
     return false;
   E2E_CHECK(HealthOf(lead) == health, "the lead was hurt meanwhile");
   E2E_CHECK(rumble > 0.0f, "the smothered fire gave the pad no jolt");
-  E2E_CHECK(CutsSince(fired, kCrackle) >= 1, "the smothered fire's crackle was not cut short");
+  if (gCrackleSoundedAtFall)
+    E2E_CHECK(CutsSince(fired, kCrackle) >= 1, "the smothered fire's crackle was not cut short");
+  else
+    std::printf("fire_tests: the crackle had died away in real time before the rocket landed: its cut was not "
+                "checked\n");
   E2E_CHECK(StartsSince(fired, kHiss) == 0, "the rocket's blast hissed as a blow does");
   return true;
 }

@@ -247,6 +247,13 @@ bool HeardSince(double since, const char* program, int note = -1) {
   return false;
 }
 
+int TimesHeardSince(double since, const char* program) {
+  int times = 0;
+  for (int i = 0; i < gHeardLength; ++i)
+    times += gHeard[i].time >= since && std::strcmp(gHeard[i].program, program) == 0 ? 1 : 0;
+  return times;
+}
+
 double gLastTrail = -1.0;
 
 // The characters' health at the level's start and the lowest seen since.
@@ -557,6 +564,18 @@ void LookAtTheLift() {
   gLift.cameDown = gLift.cameDown || (gLift.highest > 140.0f && y < 1.0f);
 }
 
+// The pieces flying to the salvage counter: the most seen at once since the
+// watch was armed.
+int gMostSalvageSprings = 0;
+// The walks that took more than one collectible at a touch.
+int gHeapsTaken = 0;
+
+void LookAtTheSprings() {
+  auto found = HUDManager::GetRef().mItemSprings.find(HUDManager::EITEM_SALVAGE);
+  if (found != HUDManager::GetRef().mItemSprings.end())
+    gMostSalvageSprings = std::max(gMostSalvageSprings, int((*found).second.size()));
+}
+
 void Step() {
   std::string printed;
   gametest::Frame(&printed);
@@ -570,6 +589,7 @@ void Step() {
   LookAtTheHatch();
   LookAtTheOutro();
   LookAtTheLift();
+  LookAtTheSprings();
   arena::Look(gGameTime, StillInLevel(), HUDManager::GetRef().mbLetterbox);
   bosssteps::Look(gGameTime);
   for (int p = 0; p < 4; ++p)
@@ -772,7 +792,10 @@ int gWorldOneSkulls = 0;
 int gWorldOneSalvage = 0;
 
 // Collects every collectible of the level, nearest first, each counted once
-// by its variable and on the display, with its pick-up sound.
+// by its variable and on the display, with its pick-up sound. A walk that
+// takes several at one touch (a heap) counts them all: the variable and the
+// display go up by as many, one piece flies to the counter for each, and one
+// chime sounds (a pick-up sound played again in the same frame is skipped).
 bool CollectEverything() {
   Collectible all[64];
   const int count = Collectibles(all, 64);
@@ -783,30 +806,47 @@ bool CollectEverything() {
   for (int k = 0; k < kNumKinds; ++k)
     start[k] = Variable(kVariables[k]);
   bool taken[64] = {};
-  for (int done = 0; done < count; ++done) {
+  for (;;) {
     int nearest = -1;
     for (int i = 0; i < count; ++i)
       if (!taken[i] && (nearest < 0 || Flat(PositionOf(all[i].entity), PositionOf(ActiveCharacter())) <
                                            Flat(PositionOf(all[nearest].entity), PositionOf(ActiveCharacter()))))
         nearest = i;
-    taken[nearest] = true;
+    if (nearest < 0)
+      break;
     const Collectible& c = all[nearest];
     char what[64];
     std::snprintf(what, sizeof what, "the %s %s", kVariables[c.kind], c.entity->GetName().c_str());
     const int before = Variable(kVariables[c.kind]);
     const double since = gGameTime;
+    gMostSalvageSprings = 0;
     if (!WalkTo(PositionOf(c.entity), [&] { return !IsActive(c.entity); }, 60.0, what))
       return false;
     Wait(0.3);
+    // What this walk took: the one walked to and any that lay with it.
+    int together = 0;
+    for (int i = 0; i < count; ++i)
+      if (!taken[i] && !IsActive(all[i].entity)) {
+        taken[i] = true;
+        together += all[i].kind == c.kind ? 1 : 0;
+      }
     const int after = Variable(kVariables[c.kind]);
-    E2E_CHECK(after == (c.kind == kKey ? 1 : before + 1), "%s changed \"%s\" from %d to %d", what,
-               kVariables[c.kind], before, after);
+    E2E_CHECK(after == (c.kind == kKey ? 1 : before + together),
+               "%s (%d taken at one touch) changed \"%s\" from %d to %d", what, together, kVariables[c.kind], before,
+               after);
     E2E_CHECK(DisplayedCount(c.kind) == after, "%s: the display shows %d, the scene counts %d", what,
                DisplayedCount(c.kind), after);
-    bool sound = false;
+    int sounds = 0;
     for (const char* program : {"skull_pickup", "salvage_pickup", "item_pickup"})
-      sound = sound || HeardSince(since, program);
-    E2E_CHECK(sound, "%s made no pick-up sound", what);
+      sounds += TimesHeardSince(since, program);
+    E2E_CHECK(sounds >= 1, "%s made no pick-up sound", what);
+    if (together > 1) {
+      ++gHeapsTaken;
+      E2E_CHECK(sounds == 1, "%s: %d taken at one touch made %d pick-up sounds, not one", what, together, sounds);
+      E2E_CHECK(c.kind != kSalvage || gMostSalvageSprings >= together,
+                "%s: %d salvage taken at one touch, %d pieces flew to the counter at once", what, together,
+                gMostSalvageSprings);
+    }
   }
   ReleaseArrows();
   for (int k = 0; k < kNumKinds; ++k) {
@@ -1926,8 +1966,13 @@ bool PlayLevel(const char* path, bool jump, bool (*setPiece)() = nullptr) {
   if (InScene("data://levels/2/1/2_1.qsx") && !PlayTheCourt(levelStart))
     return false;
   const double since = gCard.taken >= 0.0 ? gCard.seen : gGameTime;
+  const int heaps = gHeapsTaken;
   if (!CollectEverything() || !BeatEveryEnemy(levelStart))
     return false;
+  // 1_1's heap: three salvage pieces in one spot, taken at one touch.
+  const int expectedHeaps = InScene("data://levels/1/1/1_1.qsx") ? 1 : 0;
+  E2E_CHECK(gHeapsTaken - heaps == expectedHeaps, "%s: %d walks took several collectibles at one touch, not %d",
+            LevelName(), gHeapsTaken - heaps, expectedHeaps);
   ExpectTheDoorOpen(since);
   std::snprintf(shot, sizeof shot, "%s-done", LevelName());
   e2e::TakeShot(shot);
@@ -2023,7 +2068,7 @@ TEST(PlayThrough, TheSampleWorldIsFinishedByKeys) {
   EXPECT_TRUE(profiles[0].InUse);
   EXPECT_EQ(profiles[0].HighestLevel, 2);
   EXPECT_EQ(gWorldOneSkulls, 6);
-  EXPECT_EQ(gWorldOneSalvage, 4);
+  EXPECT_EQ(gWorldOneSalvage, 7); // three of them 1_1's heap
   EXPECT_EQ(profiles[0].GetMaxSkulls(0), gWorldOneSkulls);
   EXPECT_EQ(profiles[0].GetMaxSalvage(0), gWorldOneSalvage);
   EXPECT_STREQ(profiles[0].LastSceneLoaded, "levels/menu/menu");
