@@ -150,9 +150,9 @@ TEST(SampleMenus, TheMenuFileHasThePagesTheGameOpens) {
 // Every menu text fits the box it is drawn in, measured as the menus measure
 // it (the decorative font, the item's text scale) with 8 pixels to spare on
 // each side: the items' own texts and the slots' "New Game" in their frames,
-// the pages' titles across a 640-pixel screen (item boxes are pixels, so a
-// 1024 x 768 screen gives them the same room), and the level-end footer in
-// its 350-pixel panel.
+// the pages' titles across a 640-pixel screen or their page's panel (item
+// boxes are pixels, so a 1024 x 768 screen gives them the same room), and
+// the level-end footer in its 350-pixel panel.
 TEST(SampleMenus, EveryMenuTextFitsItsBox) {
   English();
   MenuManager::Reset();
@@ -164,10 +164,22 @@ TEST(SampleMenus, EveryMenuTextFitsItsBox) {
                            "Quit Confirm"}) {
     tolv::Menu* menu = MenuManager::FindMenu(vix::AddPooledString(name));
     ASSERT_NE(menu, nullptr) << name;
+    // A page in the middle of the screen draws its title across its own
+    // panel, so the title fits the panel; its items stand in the panel's
+    // middle.
+    const float room = menu->HasFixedLayout() ? 640.0f : menu->mSize.x;
     if (!menu->mTitle.empty()) {
-      EXPECT_LE(MenuManager::MeasureText(menu->mTitle.c_str(), 1.0f).x, 640.0f - 16.0f) << name;
+      EXPECT_LE(MenuManager::MeasureText(menu->mTitle.c_str(), 1.0f).x, room - 16.0f) << name;
       ++measured;
     }
+    if (!menu->HasFixedLayout())
+      for (int i = 0; i < int(menu->mItems.size()); ++i) {
+        const tolv::MenuItem* item = menu->GetItem(i);
+        const float left = item->mPosition.x * menu->mSize.x;
+        const float right = menu->mSize.x - left - item->mSize.x;
+        EXPECT_GE(std::min(left, right), 8.0f) << name << ": " << item->mName.c_str();
+        EXPECT_NEAR(left, right, 2.0f) << name << ": " << item->mName.c_str();
+      }
     for (int i = 0; i < int(menu->mItems.size()); ++i) {
       tolv::MenuItem* item = menu->GetItem(i);
       const bool slot = dynamic_cast<tolv::ProfileMenuItem*>(item) != nullptr;
