@@ -22,13 +22,13 @@ bool gbStarted = false;
 double gStartupSeconds = 0.0;
 void (*gArrange)(const char*) = nullptr;
 
-double Now() {
+} // namespace
+
+double RealSeconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
-
-} // namespace
 
 const char* ConfigFolder() { return gConfigFolder; }
 
@@ -54,11 +54,11 @@ WinApptor<TolvApptor>& gametest::Driver() {
     static char arg0[] = "grix";
     static char* argv[] = {arg0, nullptr};
     gametest::LegalScreenSkipper skipper;
-    const double start = Now();
+    const double start = RealSeconds();
     skipper.Start();
     gpDriver = tolv::StartGame(1, argv);
     skipper.Stop();
-    gStartupSeconds = Now() - start;
+    gStartupSeconds = RealSeconds() - start;
     gbStarted = true;
   }
   return *gpDriver;

@@ -14,6 +14,9 @@ const char* ConfigFolder();
 bool LegalScreensShown();
 // The wall-clock seconds of the start-up, legal screens included.
 double StartupSeconds();
+// The real seconds now, by a clock that only goes forward: for spans of
+// real time.
+double RealSeconds();
 // What the player's world holds before the game starts (files in the
 // settings folder, devices plugged in): called once by the driver's start,
 // with the settings folder, before the game is started. Set before the

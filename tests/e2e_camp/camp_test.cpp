@@ -14,6 +14,7 @@
 #include "e2e/e2e_driver.h"
 #include "e2e/e2e_notes.h"
 #include "e2e/e2e_player.h"
+#include "e2e/e2e_steps.h"
 #include "testing/hearing_device.h"
 
 #include "common/application/tolvapplication.h"
@@ -36,9 +37,13 @@
 namespace {
 
 using e2e::ArrowsToward;
+using e2e::gGameTime;
 using e2e::HoldArrows;
 using e2e::ReleaseArrows;
 using e2e::Lead;
+using e2e::Step;
+using e2e::StepUntil;
+using e2e::Wait;
 using gametest::Driver;
 using gametest::Frame;
 using gametest::FramesUntil;
@@ -57,8 +62,6 @@ constexpr int kGuideNote = 67;
 // ---------------------------------------------------------------------------
 // What the game hands to the mixer, with the game time: kept in static
 // storage (a level's heap goes with the level).
-
-double gGameTime = 0.0;
 
 using gametest::Heard;
 Heard gHeard[512];
@@ -140,26 +143,6 @@ template <typename Pick> void LevelsOf(int k, double from, double to, Pick pick)
 // Playing.
 
 tolv::TolvSceneInst* Scene() { return Driver().GetScene(); }
-
-void Step() {
-  Frame();
-  if (tolv::TolvSceneInst* scene = Scene())
-    gGameTime += double(scene->mfDeltaTime);
-}
-
-template <typename Predicate> bool StepUntil(Predicate done, double seconds) {
-  const double end = gGameTime + seconds;
-  for (int guard = 0; gGameTime < end && guard < 100000; ++guard) {
-    if (done())
-      return true;
-    Step();
-  }
-  return done();
-}
-
-void Wait(double seconds) {
-  StepUntil([] { return false; }, seconds);
-}
 
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 

@@ -32,6 +32,7 @@
 #include "common/scene/tolvsceneinst.h"
 #include "pkg/ent/entity.h"
 #include "e2e/e2e_player.h"
+#include "e2e/e2e_steps.h"
 #include "testing/hearing_device.h"
 #include "vix/application/app_context.h"
 #include "vix/lev2/aud/audiobank.h"
@@ -50,17 +51,23 @@ namespace {
 
 using e2e::Checkpoint;
 using e2e::gCheckpoint;
+using e2e::gComplaints;
+using e2e::gComplaintsLength;
 using e2e::gFailures;
 using e2e::gFailuresLength;
+using e2e::gGameTime;
 using e2e::Arrows;
 using e2e::ArrowsToward;
 using e2e::HoldArrows;
 using e2e::Lead;
+using e2e::Press;
+using e2e::Step;
+using e2e::StepUntil;
+using e2e::Wait;
 using gametest::Driver;
 using gametest::InScene;
 using gametest::OnMainMenu;
 using gametest::Placed;
-using gametest::PushKey;
 using gametest::ScenePath;
 using gametest::TopMenu;
 using Vec3 = vix::TVector3<float>;
@@ -79,24 +86,7 @@ void Arrange(const char* configFolder) {
 }
 
 // ---------------------------------------------------------------------------
-// What the game prints and plays, kept out of the heap.
-
-char gComplaints[8192];
-size_t gComplaintsLength = 0;
-
-// Error and warning lines, and a script statement that failed.
-void KeepComplaints(const std::string& printed) {
-  for (const char* kind : {"ERROR: ", "WARNING: ", "Tick failed"})
-    for (size_t at = printed.find(kind); at != std::string::npos; at = printed.find(kind, at + 1)) {
-      const size_t end = printed.find('\n', at);
-      const std::string line = printed.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      char full[600];
-      std::snprintf(full, sizeof full, "[%s] %.500s\n", gCheckpoint, line.c_str());
-      e2e::Append(gComplaints, sizeof gComplaints, gComplaintsLength, full);
-    }
-}
-
-double gGameTime = 0.0;
+// What the game plays, kept out of the heap.
 
 using gametest::Heard;
 Heard gHeard[1024];
@@ -144,38 +134,8 @@ void WatchTheCart() {
   gCart.turned = gCart.turned || z < gCart.northmost - 20.0f;
 }
 
-void Step() {
-  std::string printed;
-  gametest::Frame(&printed);
-  KeepComplaints(printed);
-  if (tolv::TolvSceneInst* scene = Scene())
-    gGameTime += double(scene->mfDeltaTime);
-  WatchTheCart();
-}
-
-void Wait(double seconds) {
-  const double end = gGameTime + seconds;
-  for (int guard = 0; gGameTime < end && guard < 100000; ++guard)
-    Step();
-}
-
-template <typename Predicate> bool StepUntil(Predicate done, double seconds) {
-  const double end = gGameTime + seconds;
-  for (int guard = 0; gGameTime < end && guard < 100000; ++guard) {
-    if (done())
-      return true;
-    Step();
-  }
-  return done();
-}
-
-// A key held for the game seconds, then let go.
-void Press(SDL_Scancode key, double seconds = 0.2) {
-  PushKey(key, true);
-  Wait(seconds);
-  PushKey(key, false);
-  Step();
-}
+// The walk holds a key it presses for a fifth of a second.
+constexpr double kPressSeconds = 0.2;
 
 tolv::WorldControllerInst* World() {
   tolv::TolvSceneInst* scene = Scene();
@@ -255,7 +215,7 @@ bool ContinueTheSavedGame() {
   if (!E2E_CHECK(StepUntil(OnMainMenu, 20.0), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu()))
     return false;
   Wait(0.3);
-  Press(SDL_SCANCODE_RETURN);
+  Press(SDL_SCANCODE_RETURN, kPressSeconds);
   if (!E2E_CHECK(StepUntil([] { return InScene(kCourt); }, 20.0), "the saved game in 2_1 did not start: <%s>",
                  ScenePath()))
     return false;
@@ -288,7 +248,7 @@ double StrikeTheLever(bool on, const char* what) {
     HoldArrows(Arrows{});
     StandStill();
     const double struck = gGameTime;
-    Press(SDL_SCANCODE_LCTRL);
+    Press(SDL_SCANCODE_LCTRL, kPressSeconds);
     if (StepUntil([on] { return BeltRuns() == on; }, 1.0))
       return struck;
   }
@@ -520,6 +480,8 @@ bool ShoveTheBoulderOffTheEdge() {
 
 TEST(CourtPlay, TheMillsLeverRunsTheBeltAndTheMillstoneAndTheBoulderFallsAndIsPutBack) {
   tolv::TolvSceneInst::SetClock(&e2e::FixedStepClock);
+  e2e::gbKeepComplaints = true;
+  e2e::gWatch = &WatchTheCart;
   e2e::ArrangeBeforeStart(Arrange);
   // The boulder first: the belt would carry it off its plinth.
   bool walked = ContinueTheSavedGame() && ShoveTheBoulderOffTheEdge() && ThrowTheLeverOn();

@@ -17,6 +17,7 @@
 #include "e2e/e2e_frames.h"
 #include "e2e/e2e_notes.h"
 #include "e2e/e2e_player.h"
+#include "e2e/e2e_steps.h"
 #include "testing/hearing_device.h"
 
 #include "common/application/gameprofile.h"
@@ -33,7 +34,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,12 +50,18 @@ using e2e::Checkpoint;
 using e2e::gCheckpoint;
 using e2e::gFailures;
 using e2e::gFailuresLength;
+using e2e::gGameTime;
 using e2e::HoldArrows;
 using e2e::InState;
 using e2e::Lead;
+using e2e::Press;
 using e2e::ReleaseArrows;
 using e2e::Rect;
 using e2e::Shot;
+using e2e::Step;
+using e2e::Steps;
+using e2e::StepUntil;
+using e2e::Wait;
 using gametest::Driver;
 using gametest::FramesUntil;
 using gametest::InScene;
@@ -86,7 +92,6 @@ constexpr Sound kDouse{"hurt", 45};
 
 gametest::Heard gHeard[8192];
 int gHeardLength = 0;
-double gGameTime = 0.0;
 
 struct Stopped {
   gametest::Heard sound;
@@ -158,48 +163,6 @@ int CutsSince(double time, const Sound& sound) {
 
 tolv::TolvSceneInst* Scene() { return Driver().GetScene(); }
 
-void WatchTheCrackle(double frameBegan);
-
-double RealSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void Frame() {
-  const double began = RealSeconds();
-  gametest::Frame();
-  if (tolv::TolvSceneInst* scene = Scene())
-    gGameTime += double(scene->mfDeltaTime);
-  WatchTheCrackle(began);
-}
-
-void Frames(int count) {
-  for (int i = 0; i < count; ++i)
-    Frame();
-}
-
-// Frames for the game seconds, `each` after every frame.
-template <typename Each> void GameSeconds(double seconds, Each each) {
-  const double end = gGameTime + seconds;
-  for (int guard = 0; gGameTime < end && guard < 100000; ++guard) {
-    Frame();
-    each();
-  }
-}
-void GameSeconds(double seconds) {
-  GameSeconds(seconds, [] {});
-}
-
-// Frames until the predicate holds, for at most the game seconds.
-template <typename Predicate> bool SecondsUntil(Predicate done, double seconds) {
-  const double end = gGameTime + seconds;
-  for (int guard = 0; gGameTime < end && guard < 100000; ++guard) {
-    if (done())
-      return true;
-    Frame();
-  }
-  return done();
-}
-
 vix::ent::Entity* Fire() { return Placed("fire"); }
 
 const tolv::ent::HealthControllableInst* HealthComponent(vix::ent::Entity* entity) {
@@ -215,7 +178,7 @@ float HealthOf(vix::ent::Entity* entity) {
 // on a slow machine a crackle can die away within a few dozen frames. A blow
 // or a rocket can cut short only a crackle that still sounds, so the frame
 // in which the blaze last fell is noted with whether a crackle then still
-// sounded, with a second to spare.
+// sounded, with a second to spare. Watched after every frame.
 constexpr double kCrackleSeconds = 6.0;
 double gCrackleStarted = -1e9; // real seconds
 int gCrackleLooked = 0;        // the log's entries looked at
@@ -233,14 +196,14 @@ bool CrackleSounds() {
   return false;
 }
 
-void WatchTheCrackle(double frameBegan) {
+void WatchTheCrackle() {
   const float blaze = HealthOf(Fire());
   if (gLastBlaze >= 0.0f && blaze < gLastBlaze)
-    gCrackleSoundedAtFall = frameBegan - gCrackleStarted < kCrackleSeconds - 1.0;
+    gCrackleSoundedAtFall = e2e::gFrameBegan - gCrackleStarted < kCrackleSeconds - 1.0;
   gLastBlaze = blaze;
   for (; gCrackleLooked < gHeardLength; ++gCrackleLooked)
     if (Is(gHeard[gCrackleLooked], kCrackle))
-      gCrackleStarted = RealSeconds();
+      gCrackleStarted = e2e::RealSeconds();
   if (!CrackleSounds())
     gCrackleStarted = -1e9;
 }
@@ -305,22 +268,14 @@ template <typename Stop> bool WalkTo(float x, float z, float near, double second
     const Vec3 here = PositionOf(Lead());
     there = Flat(here, Vec3(x, here.y, z)) < near || stop();
     HoldArrows(there ? Arrows{} : ArrowsToward(x - here.x, z - here.z));
-    Frame();
+    Step();
   }
   ReleaseArrows();
-  Frames(2);
+  Steps(2);
   return there;
 }
 bool WalkTo(float x, float z, float near, double seconds) {
   return WalkTo(x, z, near, seconds, [] { return false; });
-}
-
-// A key held for the game seconds, then let go.
-void Press(SDL_Scancode key, double seconds = 0.15) {
-  PushKey(key, true);
-  GameSeconds(seconds);
-  PushKey(key, false);
-  Frame();
 }
 
 // The lead walks up against the fire's body (which holds it off), so that it
@@ -330,10 +285,10 @@ void FaceTheFire() {
   while (gGameTime < end) {
     const Vec3 d = PositionOf(Fire()) - PositionOf(Lead());
     HoldArrows(ArrowsToward(d.x, d.z));
-    Frame();
+    Step();
   }
   ReleaseArrows();
-  Frames(2);
+  Steps(2);
 }
 
 // One blow of the lead (Ctrl), facing the fire; the game time it was struck
@@ -342,7 +297,7 @@ double Strike() {
   FaceTheFire();
   const double time = gGameTime;
   Press(SDL_SCANCODE_LCTRL, 0.2);
-  GameSeconds(0.35);
+  Wait(0.35);
   return time;
 }
 
@@ -361,7 +316,7 @@ bool StartTheSavedGame() {
   Driver();
   if (!E2E_CHECK(FramesUntil(OnMainMenu, 20), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu()))
     return false;
-  Frames(10);
+  Steps(10);
   gametest::TapKey(SDL_SCANCODE_RETURN);
   if (!E2E_CHECK(FramesUntil([] { return InScene(kSavedLevel); }, 20), "the saved game in 1_1 did not start: <%s>",
                  ScenePath()))
@@ -403,7 +358,7 @@ bool WalkIntoTheFire() {
   const float before = HealthOf(lead);
   const double since = gGameTime;
   WalkTo(fire.x, fire.z, 10.0f, 4.0, [&] { return HealthOf(lead) < before; });
-  GameSeconds(0.5);
+  Wait(0.5);
   E2E_CHECK(before - HealthOf(lead) == 5.0f, "walking into the fire took %.1f of the lead's health, not 5",
             double(before - HealthOf(lead)));
   E2E_CHECK(StartsSince(since, Sound{"hurt", 60}) >= 1, "the burnt lead made no hurt sound");
@@ -420,7 +375,7 @@ bool BeatItOut() {
   Checkpoint("blows");
   vix::ent::Entity* lead = Lead();
   // The first blow, the fire at its full blaze and crackling.
-  SecondsUntil([] { return StartsSince(gGameTime - 0.3, kCrackle) > 0; }, 2.0);
+  StepUntil([] { return StartsSince(gGameTime - 0.3, kCrackle) > 0; }, 2.0);
   const float full = HealthOf(Fire());
   const double first = Strike();
   E2E_CHECK(HealthOf(Fire()) <= full - 5.0f, "a blow on the fire left its blaze at %.1f", double(HealthOf(Fire())));
@@ -433,7 +388,7 @@ bool BeatItOut() {
   // Fed back up while it is low.
   const float low = HealthOf(Fire());
   const double fed = gGameTime;
-  SecondsUntil([&] { return HealthOf(Fire()) > low; }, 2.0);
+  StepUntil([&] { return HealthOf(Fire()) > low; }, 2.0);
   E2E_CHECK(HealthOf(Fire()) == low + 5.0f, "the low fire fed itself from %.1f to %.1f", double(low),
             double(HealthOf(Fire())));
   E2E_CHECK(StartsSince(fed, kFlare) >= 1, "the fire fed itself without a flare");
@@ -444,7 +399,7 @@ bool BeatItOut() {
   if (!E2E_CHECK(FireIn("Out"), "a dozen blows did not put the fire out (blaze %.1f)", double(HealthOf(Fire()))))
     return false;
   const double out = gGameTime;
-  GameSeconds(2.0);
+  Wait(2.0);
   E2E_CHECK(FireShows("fire_out"), "the fire that is out shows <%s>, not its logs alone", FireShows().c_str());
   E2E_CHECK(StartsSince(beaten, kDouse) == 1, "the fire went out without its sound");
   E2E_CHECK(StartsSince(out, kCrackle) == 0 && StartsSince(out, kFlare) == 0,
@@ -476,9 +431,9 @@ bool ItKindles() {
   vix::ent::Entity* lead = Lead();
   const float health = HealthOf(lead);
   const double since = gGameTime;
-  if (!E2E_CHECK(SecondsUntil([] { return FireIn("Kindling"); }, 8.0), "the fire never kindles again"))
+  if (!E2E_CHECK(StepUntil([] { return FireIn("Kindling"); }, 8.0), "the fire never kindles again"))
     return false;
-  Frames(3);
+  Steps(3);
   E2E_CHECK(HealthOf(Fire()) == 20.0f, "the fire kindles at a blaze of %.1f, not half of its 40",
             double(HealthOf(Fire())));
   E2E_CHECK(FireShows("fire_low") && StartsSince(since, kFlare) == 1,
@@ -490,7 +445,7 @@ bool ItKindles() {
   E2E_CHECK(HealthOf(Fire()) == 20.0f && StartsSince(early, kThud) == 1 && StartsSince(early, kHiss) == 0,
             "a blow on the fire roaring up bit (blaze %.1f, %d thuds, %d hisses)", double(HealthOf(Fire())),
             StartsSince(early, kThud), StartsSince(early, kHiss));
-  if (!E2E_CHECK(SecondsUntil([] { return FireIn("Burning"); }, 3.0), "the kindled fire does not burn on"))
+  if (!E2E_CHECK(StepUntil([] { return FireIn("Burning"); }, 3.0), "the kindled fire does not burn on"))
     return false;
   const float before = HealthOf(Fire());
   const double late = Strike();
@@ -518,7 +473,7 @@ bool SmotherItWithARocket() {
       return false;
     if (shot == 0) {
       // Feed it up a little and let the lead's pad come to rest.
-      GameSeconds(2.0);
+      Wait(2.0);
       if (!E2E_CHECK(FireIn("Burning") && HealthOf(Fire()) > 0.0f, "the fire is not burning before the rocket"))
         return false;
       E2E_CHECK(RumbleOf(lead) == 0.0f, "the lead's pad still rumbles before the rocket (%.2f)",
@@ -526,21 +481,21 @@ bool SmotherItWithARocket() {
     }
     // Walked a step north first, so that the lead faces the fire square.
     HoldArrows(ArrowsToward(0.0f, 1.0f));
-    GameSeconds(0.4);
+    Wait(0.4);
     fired = gGameTime;
     PushKey(SDL_SCANCODE_LCTRL, true);
-    GameSeconds(0.2);
+    Wait(0.2);
     PushKey(SDL_SCANCODE_LCTRL, false);
     ReleaseArrows();
     rumble = 0.0f;
-    smothered = SecondsUntil(
+    smothered = StepUntil(
         [&] {
           rumble = std::max(rumble, RumbleOf(lead));
           return FireIn("Out");
         },
         2.5);
   }
-  Frames(3);
+  Steps(3);
   e2e::TakeShot("smothered");
   if (!E2E_CHECK(smothered, "the rocket did not smother the fire (blaze %.1f)", double(HealthOf(Fire()))))
     return false;
@@ -557,6 +512,7 @@ bool SmotherItWithARocket() {
 
 TEST(FirePlay, TheYardsFireBurnsIsBeatenOutKindlesAndIsSmothered) {
   tolv::TolvSceneInst::SetClock(&e2e::FixedStepClock);
+  e2e::gWatch = &WatchTheCrackle;
   e2e::ArrangeBeforeStart(Arrange);
   const bool walked = StartTheSavedGame() && WalkIntoTheFire() && BeatItOut() && ItKindles() &&
                       SmotherItWithARocket();

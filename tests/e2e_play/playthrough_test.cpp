@@ -39,6 +39,7 @@
 #include "../e2e/e2e_frames.h"
 #include "../e2e/e2e_notes.h"
 #include "../e2e/e2e_player.h"
+#include "../e2e/e2e_steps.h"
 #include "arena_staging.h"
 #include "boss_steps.h"
 #include "navpath.h"
@@ -105,31 +106,22 @@ using playthrough::Vec3;
 // ---------------------------------------------------------------------------
 // What the walk finds, kept out of the heap.
 
-using e2e::Append;
 using e2e::ArrowsToward;
 using e2e::HoldArrows;
 using e2e::ReleaseArrows;
 using e2e::ShownMeshes;
 using e2e::Checkpoint;
 using e2e::gCheckpoint;
+using e2e::gComplaints;
+using e2e::gComplaintsLength;
 using e2e::gFailures;
 using e2e::gFailuresLength;
+using e2e::gGameTime;
 using e2e::Note;
-
-char gComplaints[8192];
-size_t gComplaintsLength = 0;
-
-// Error and warning lines, and a script statement that failed.
-void KeepComplaints(const std::string& printed) {
-  for (const char* kind : {"ERROR: ", "WARNING: ", "Tick failed"})
-    for (size_t at = printed.find(kind); at != std::string::npos; at = printed.find(kind, at + 1)) {
-      const size_t end = printed.find('\n', at);
-      const std::string line = printed.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      char full[600];
-      std::snprintf(full, sizeof full, "[%s] %.500s\n", gCheckpoint, line.c_str());
-      Append(gComplaints, sizeof gComplaints, gComplaintsLength, full);
-    }
-}
+using e2e::Press;
+using e2e::Step;
+using e2e::StepUntil;
+using e2e::Wait;
 
 // The trail: where the active character was, every tenth of a second.
 struct TrailPoint {
@@ -144,8 +136,6 @@ int gTrailLength = 0;
 using gametest::Heard;
 Heard gHeard[2048];
 int gHeardLength = 0;
-
-double gGameTime = 0.0;
 
 // Makes the hearing mixer the game's audio device, before the game makes
 // its own; false when the game has one already.
@@ -543,8 +533,6 @@ void LookAtTheHatch() {
 // The boss's outro, watched every frame once armed (below).
 void LookAtTheOutro();
 
-// One frame: its complaints kept, its game time counted, the characters'
-// health and the active character's place noted.
 // The arena's lift, watched every frame it is in the scene: the lowest and
 // highest it stood, and whether it came down again from its top.
 struct LiftWatch {
@@ -576,12 +564,9 @@ void LookAtTheSprings() {
     gMostSalvageSprings = std::max(gMostSalvageSprings, int((*found).second.size()));
 }
 
-void Step() {
-  std::string printed;
-  gametest::Frame(&printed);
-  KeepComplaints(printed);
-  if (tolv::TolvSceneInst* scene = Scene())
-    gGameTime += double(scene->mfDeltaTime);
+// What the walk looks at after every frame, its game time counted: the
+// watchers above, the characters' lowest health and the trail.
+void LookEveryFrame() {
   LookAtTheBossBar();
   LookAtTheIntro();
   LookAtTheWarmUp();
@@ -603,31 +588,6 @@ void Step() {
       gLastTrail = gGameTime;
     }
   }
-}
-
-// Frames for the game seconds.
-void Wait(double seconds) {
-  const double end = gGameTime + seconds;
-  for (int guard = 0; gGameTime < end && guard < 100000; ++guard)
-    Step();
-}
-
-template <typename Predicate> bool StepUntil(Predicate done, double seconds) {
-  const double end = gGameTime + seconds;
-  for (int guard = 0; gGameTime < end && guard < 100000; ++guard) {
-    if (done())
-      return true;
-    Step();
-  }
-  return done();
-}
-
-// A key held for the game seconds, then let go.
-void Press(SDL_Scancode key, double seconds = 0.15) {
-  PushKey(key, true);
-  Wait(seconds);
-  PushKey(key, false);
-  Step();
 }
 
 // ---------------------------------------------------------------------------
@@ -2036,6 +1996,8 @@ void SaveWhatWasWalked() {
 
 TEST(PlayThrough, TheSampleWorldIsFinishedByKeys) {
   tolv::TolvSceneInst::SetClock(&e2e::FixedStepClock);
+  e2e::gbKeepComplaints = true;
+  e2e::gWatch = &LookEveryFrame;
   bool walked = WalkToANewGame() && PlayLevel("data://levels/1/0/1_0.qsx", true, PlayTheCamp);
   walked = walked && PlayLevel("data://levels/1/1/1_1.qsx", false, PlayTheYard);
   walked = walked && PlayTheBossLevel("data://levels/1/7/1_7.qsx") && WalkThroughTheLevelEnd();
