@@ -51,13 +51,13 @@ inline float FixedStepClock() {
 }
 
 // A saved game in the first slot of the settings folder's profiles file, as
-// an earlier session left it (world 1 reached, `lastScene` last played),
-// written as the game writes it. Called before the game starts.
-inline void SaveEarlierGame(const char* configFolder, const char* lastScene) {
+// an earlier session left it (world `highestLevel` reached, `lastScene` last
+// played), written as the game writes it. Called before the game starts.
+inline void SaveEarlierGame(const char* configFolder, const char* lastScene, int highestLevel = 1) {
   tolv::RegisterGameClasses();
   tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
   profiles[0].InUse = true;
-  profiles[0].HighestLevel = 1;
+  profiles[0].HighestLevel = highestLevel;
   std::snprintf(profiles[0].LastSceneLoaded, sizeof profiles[0].LastSceneLoaded, "%s", lastScene);
   const std::string folder = std::string(configFolder) + "/GrixTheGame";
   if (tolv::ProfilesFile(folder).Save(profiles) != tolv::ProfilesFile::ESAVE_OK)

@@ -70,11 +70,16 @@ inline void Steps(int count) {
     Step();
 }
 
-// Frames for the game seconds.
-inline void Wait(double seconds) {
+// Frames for the game seconds, `each` after every frame.
+template <typename Each> void Wait(double seconds, Each each) {
   const double end = gGameTime + seconds;
-  for (int guard = 0; gGameTime < end && guard < 100000; ++guard)
+  for (int guard = 0; gGameTime < end && guard < 100000; ++guard) {
     Step();
+    each();
+  }
+}
+inline void Wait(double seconds) {
+  Wait(seconds, [] {});
 }
 
 // Frames until the predicate holds, for at most the game seconds; false when

@@ -19,10 +19,9 @@
 // COURT_TEST_FRAMES).
 #include "e2e/e2e_driver.h"
 #include "e2e/e2e_frames.h"
+#include "e2e/e2e_hearing.h"
 #include "e2e/e2e_notes.h"
 
-#include "common/application/gameprofile.h"
-#include "common/application/profilesfile.h"
 #include "common/application/tolvapplication.h"
 #include "common/archetypes/WorldController.h"
 #include "common/components/camera/CameraComponent.h"
@@ -33,7 +32,6 @@
 #include "pkg/ent/entity.h"
 #include "e2e/e2e_player.h"
 #include "e2e/e2e_steps.h"
-#include "testing/hearing_device.h"
 #include "vix/application/app_context.h"
 #include "vix/lev2/aud/audiobank.h"
 
@@ -56,6 +54,9 @@ using e2e::gComplaintsLength;
 using e2e::gFailures;
 using e2e::gFailuresLength;
 using e2e::gGameTime;
+using e2e::gHeard;
+using e2e::gHeardLength;
+using e2e::ListenToTheGame;
 using e2e::Arrows;
 using e2e::ArrowsToward;
 using e2e::HoldArrows;
@@ -74,30 +75,11 @@ using Vec3 = vix::TVector3<float>;
 
 constexpr char kCourt[] = "data://levels/2/1/2_1.qsx";
 
-void Arrange(const char* configFolder) {
-  tolv::RegisterGameClasses();
-  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
-  profiles[0].InUse = true;
-  profiles[0].HighestLevel = 2;
-  std::snprintf(profiles[0].LastSceneLoaded, sizeof profiles[0].LastSceneLoaded, "levels/2/1/2_1");
-  const std::string folder = std::string(configFolder) + "/GrixTheGame";
-  if (tolv::ProfilesFile(folder).Save(profiles) != tolv::ProfilesFile::ESAVE_OK)
-    e2e::Note("the earlier session's saved game cannot be written into %s", folder.c_str());
-}
+// The earlier session reached world 2 and left the game in 2_1.
+void Arrange(const char* configFolder) { e2e::SaveEarlierGame(configFolder, "levels/2/1/2_1", 2); }
 
 // ---------------------------------------------------------------------------
-// What the game plays, kept out of the heap.
-
-using gametest::Heard;
-Heard gHeard[1024];
-int gHeardLength = 0;
-
-// The hearing mixer made the game's audio device before the game makes its
-// own; false when the game has one already.
-bool ListenToTheGame() {
-  return gametest::ListenToTheGame<gametest::HearingDevice>(
-      [] { return new gametest::HearingDevice({gHeard, int(std::size(gHeard)), &gHeardLength, &gGameTime}); });
-}
+// What the game plays.
 
 // How often the program with that note started in the game time [from, to).
 int TimesHeard(const char* program, int note, double from, double to = 1e9) {

@@ -17,6 +17,7 @@
 #include "e2e/e2e_frames.h"
 #include "e2e/e2e_notes.h"
 #include "e2e/e2e_player.h"
+#include "e2e/e2e_steps.h"
 
 #include "audioinput/input_test_support.h"
 
@@ -58,8 +59,10 @@ using e2e::InState;
 using e2e::Lead;
 using e2e::Rect;
 using e2e::Shot;
+using e2e::Step;
+using e2e::Steps;
+using e2e::Wait;
 using gametest::Driver;
-using gametest::Frame;
 using gametest::FramesUntil;
 using gametest::OnMainMenu;
 using gametest::InScene;
@@ -86,46 +89,30 @@ void Arrange(const char* configFolder) {
   gpPad = new inputtest::VirtualPad(kPadName, 2, 8);
 }
 
-void Frames(int count) {
-  for (int i = 0; i < count; ++i)
-    Frame();
-}
-
 // The pad's button held over two frames, then let go over two.
 void TapButton(int button) {
   gpPad->SetButton(button, true);
-  Frames(2);
+  Steps(2);
   gpPad->SetButton(button, false);
-  Frames(2);
+  Steps(2);
 }
 
 // The stick pushed (SDL's range) over two frames, then let go over two.
 void FlickStick(int axis, int value) {
   gpPad->SetAxis(axis, value);
-  Frames(2);
+  Steps(2);
   gpPad->SetAxis(axis, 0);
-  Frames(2);
+  Steps(2);
 }
 
 tolv::TolvSceneInst* Scene() { return Driver().GetScene(); }
 
-// Frames for the seconds of game time, `each` after every frame.
-template <typename Each> void GameSeconds(double seconds, Each each) {
-  double time = 0.0;
-  for (int guard = 0; time < seconds && guard < 100000; ++guard) {
-    Frame();
-    each();
-    if (tolv::TolvSceneInst* scene = Scene())
-      time += double(scene->mfDeltaTime);
-  }
-}
-
 // The pad's button held for the seconds of game time, then let go.
 template <typename Each> void HoldButton(int button, double seconds, Each each) {
   gpPad->SetButton(button, true);
-  GameSeconds(seconds, each);
+  Wait(seconds, each);
   gpPad->SetButton(button, false);
-  Frame();
+  Step();
   each();
 }
 
@@ -210,7 +197,7 @@ bool WorkTheMenuByPad() {
     return false;
   if (!E2E_CHECK(FramesUntil(OnMainMenu, 20), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu()))
     return false;
-  Frames(10);
+  Steps(10);
   Checkpoint("menu");
   e2e::TakeShot("menu");
   tolv::Menu* main = MenuManager::GetTopMenu();
@@ -234,7 +221,7 @@ bool WorkTheMenuByPad() {
 
 bool WalkJumpAndAttackByPad() {
   Checkpoint("play");
-  Frames(10);
+  Steps(10);
   vix::ent::Entity* lead = Lead();
   tolv::ent::InputControllableInst* input = InputOf(lead);
   if (!E2E_CHECK(input != nullptr && input->GetInputDevice() != nullptr, "the lead has no input device"))
@@ -248,9 +235,9 @@ bool WalkJumpAndAttackByPad() {
   Checkpoint("walk");
   const Vec3 start = PositionOf(lead);
   gpPad->SetAxis(0, 32767);
-  GameSeconds(0.5, [] {});
+  Wait(0.5);
   gpPad->SetAxis(0, 0);
-  Frames(10);
+  Steps(10);
   const float walked = Flat(PositionOf(lead), start);
   E2E_CHECK(walked > 100.0f, "the stick pushed for half a second walks the lead %.0f units", double(walked));
 
@@ -258,7 +245,7 @@ bool WalkJumpAndAttackByPad() {
   const float ground = PositionOf(lead).y;
   float top = ground;
   HoldButton(kButtonSelect, 0.5, [&] { top = std::max(top, PositionOf(lead).y); });
-  GameSeconds(2.0, [&] { top = std::max(top, PositionOf(lead).y); });
+  Wait(2.0, [&] { top = std::max(top, PositionOf(lead).y); });
   E2E_CHECK(top > ground + 30.0f, "the jump button lifts the lead %.0f units", double(top - ground));
   E2E_CHECK(std::fabs(PositionOf(lead).y - ground) < 1.0f, "the lead does not land after the jump");
 
@@ -266,9 +253,9 @@ bool WalkJumpAndAttackByPad() {
   bool attacked = false;
   auto look = [&] { attacked = attacked || InState(lead, "/Machine/Root/Attacking"); };
   HoldButton(kButtonAttack, 0.2, look);
-  GameSeconds(1.0, look);
+  Wait(1.0, look);
   E2E_CHECK(attacked, "the attack button does not make the lead attack");
-  Frames(20);
+  Steps(20);
   return true;
 }
 
@@ -303,13 +290,13 @@ bool TakeABlowByPad() {
       StickToward(d.x, d.z);
     else
       StickToward(0.0f, 0.0f);
-    Frame();
+    Step();
     hurt = HealthOf(lead) < before;
     watch();
   }
   StickToward(0.0f, 0.0f);
   // The hurt state's actions run in the machine's next step.
-  GameSeconds(0.5, watch);
+  Wait(0.5, watch);
   if (!E2E_CHECK(hurt, "the grunt never struck the lead (%.0f units apart)",
                  double(Flat(PositionOf(grunt), PositionOf(lead)))))
     return false;
@@ -317,9 +304,9 @@ bool TakeABlowByPad() {
   // Away from the grunt again.
   const Vec3 d = PositionOf(lead) - PositionOf(grunt);
   StickToward(d.x, d.z);
-  Frames(40);
+  Steps(40);
   StickToward(0.0f, 0.0f);
-  Frames(10);
+  Steps(10);
   return true;
 }
 
@@ -337,7 +324,7 @@ bool UnplugAndPlugInAgain() {
     return false;
   E2E_CHECK(MenuManager::IsPaused(), "the game is not paused behind the lost-pad message");
   E2E_CHECK(InputOf(lead)->GetInputDevice() == nullptr, "the lead keeps its device after the pad is lost");
-  Frames(5);
+  Steps(5);
   const Shot& lost = e2e::TakeShot("pad-lost");
   E2E_CHECK(MessageShown(lost, before) > 0.02, "the lost-pad message does not show (%.3f of the middle changed)",
             MessageShown(lost, before));
@@ -345,14 +332,14 @@ bool UnplugAndPlugInAgain() {
   const Vec3 held = PositionOf(lead);
   vix::ent::Entity* grunt = TheGrunt();
   const Vec3 gruntHeld = PositionOf(grunt);
-  Frames(30);
+  Steps(30);
   E2E_CHECK(Flat(PositionOf(lead), held) < 0.01f && Flat(PositionOf(grunt), gruntHeld) < 0.01f,
             "the level plays on behind the lost-pad message");
   E2E_CHECK(DialogOpen(), "the lost-pad message goes by itself");
 
   Checkpoint("plug in");
   gpPad->Reattach();
-  Frames(5);
+  Steps(5);
   TapButton(kButtonSelect);
   if (!E2E_CHECK(!DialogOpen(), "the pad's select button does not close the message after it is plugged in"))
     return false;
@@ -368,13 +355,13 @@ bool UnplugAndPlugInAgain() {
     TapButton(kButtonSelect);
   if (!E2E_CHECK(InputOf(lead)->GetInputDevice() != nullptr, "the pad's button does not give the lead its pad again"))
     return false;
-  Frames(30);
+  Steps(30);
   Checkpoint("play again");
   const Vec3 start = PositionOf(lead);
   gpPad->SetAxis(0, -32767);
-  GameSeconds(0.5, [] {});
+  Wait(0.5);
   gpPad->SetAxis(0, 0);
-  Frames(10);
+  Steps(10);
   E2E_CHECK(Flat(PositionOf(lead), start) > 100.0f, "the lead does not walk by the pad plugged in again (%.0f units)",
             double(Flat(PositionOf(lead), start)));
   const double again = RedRingShare(e2e::TakeShot("play-again"), lead);

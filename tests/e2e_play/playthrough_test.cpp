@@ -37,6 +37,7 @@
 // storage.
 #include "../e2e/e2e_driver.h"
 #include "../e2e/e2e_frames.h"
+#include "../e2e/e2e_hearing.h"
 #include "../e2e/e2e_notes.h"
 #include "../e2e/e2e_player.h"
 #include "../e2e/e2e_steps.h"
@@ -76,7 +77,6 @@
 #include "vix/kernel/random.h"
 #include "vix/lev2/aud/audiobank.h"
 #include "vix/lev2/aud/audiodevice.h"
-#include "testing/hearing_device.h"
 #include "vix/lev2/gfx/anim/animation.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
 #include "vix/lev2/gfx/model/xgmodelinst.h"
@@ -99,8 +99,11 @@
 namespace {
 
 using gametest::Driver;
+using gametest::InScene;
 using gametest::OnMainMenu;
 using gametest::PushKey;
+using gametest::ScenePath;
+using gametest::TopMenu;
 using playthrough::Vec3;
 
 // ---------------------------------------------------------------------------
@@ -117,6 +120,9 @@ using e2e::gComplaintsLength;
 using e2e::gFailures;
 using e2e::gFailuresLength;
 using e2e::gGameTime;
+using e2e::gHeard;
+using e2e::gHeardLength;
+using e2e::ListenToTheGame;
 using e2e::Note;
 using e2e::Press;
 using e2e::Step;
@@ -132,18 +138,6 @@ struct TrailPoint {
 TrailPoint gTrail[16384];
 int gTrailLength = 0;
 
-// The sounds started on the audio device (program name, note, game time).
-using gametest::Heard;
-Heard gHeard[2048];
-int gHeardLength = 0;
-
-// Makes the hearing mixer the game's audio device, before the game makes
-// its own; false when the game has one already.
-bool ListenToTheGame() {
-  return gametest::ListenToTheGame<gametest::HearingDevice>(
-      [] { return new gametest::HearingDevice({gHeard, int(std::size(gHeard)), &gHeardLength, &gGameTime}); });
-}
-
 // The scene of the level being played: every step of the walk stops when
 // another scene runs (an exit touched on the way, say).
 const void* gLevelScene = nullptr;
@@ -153,13 +147,6 @@ const void* gLevelScene = nullptr;
 
 tolv::TolvSceneInst* Scene() { return Driver().GetScene(); }
 
-const char* ScenePath() {
-  tolv::TolvSceneInst* scene = Scene();
-  return scene != nullptr && scene->mCurrentScenePath.c_str() != nullptr ? scene->mCurrentScenePath.c_str() : "";
-}
-
-bool InScene(const char* path) { return std::strcmp(ScenePath(), path) == 0; }
-
 // The level's short name ("1_0"), from the scene path.
 const char* LevelName() {
   const char* path = ScenePath();
@@ -167,11 +154,6 @@ const char* LevelName() {
   static char name[8];
   std::snprintf(name, sizeof name, "%.3s", slash != nullptr ? slash + 1 : path);
   return name;
-}
-
-const char* TopMenu() {
-  tolv::Menu* top = MenuManager::GetTopMenu();
-  return top != nullptr && top->mName.c_str() != nullptr ? top->mName.c_str() : "";
 }
 
 tolv::TolvApplication* App() {

@@ -45,6 +45,7 @@
 
 namespace {
 
+using e2e::RealSeconds;
 using gametest::Chord;
 using gametest::Driver;
 using gametest::FramesUntil;
@@ -52,12 +53,6 @@ using gametest::InScene;
 using gametest::TapKey;
 
 constexpr double kQuitLimitSeconds = 1.0;
-
-double MonotonicSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,13 +72,13 @@ struct Ending {
 
 Ending WaitForEnd(pid_t pid, double from, double limit) {
   Ending ending;
-  while (MonotonicSeconds() - from < limit) {
+  while (RealSeconds() - from < limit) {
     int status = 0;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) {
       ending.ended = true;
       ending.status = status;
-      ending.seconds = MonotonicSeconds() - from;
+      ending.seconds = RealSeconds() - from;
       return ending;
     }
     const timespec pause{0, 5 * 1000 * 1000};
@@ -111,9 +106,9 @@ bool CatchesSignal(pid_t pid, int signal) {
 // on a busy machine loading the program can take seconds before it gets
 // there, and a signal before that ends it the default way.
 bool WaitUntilCatching(pid_t pid, int signal, double limit) {
-  const double from = MonotonicSeconds();
+  const double from = RealSeconds();
   while (!CatchesSignal(pid, signal)) {
-    if (MonotonicSeconds() - from > limit)
+    if (RealSeconds() - from > limit)
       return false;
     const timespec pause{0, 2 * 1000 * 1000};
     ::nanosleep(&pause, nullptr);
@@ -139,7 +134,7 @@ protected:
     mOutput = mTemp.Path() + "/grix.out";
     const std::string config = mTemp.Path() + "/config";
     std::filesystem::create_directories(config);
-    mStart = MonotonicSeconds();
+    mStart = RealSeconds();
     const pid_t pid = ::fork();
     if (pid == 0) {
       const int out = ::open(mOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -183,8 +178,8 @@ TEST_F(GrixProgram, EndsWithinASecondOfASignalInTheStartUpAndTheLegalScreens) {
     for (int attempt = 0; attempt < kAttempts && !InTime(ending, c.signal); ++attempt) {
       const pid_t pid = Start(VIX_SAMPLE_DATA);
       ASSERT_TRUE(WaitUntilCatching(pid, c.signal, 30.0)) << c.phase << ": grix never caught the signal";
-      Sleep(std::max(0.0, c.after - (MonotonicSeconds() - mStart)));
-      const double sent = MonotonicSeconds();
+      Sleep(std::max(0.0, c.after - (RealSeconds() - mStart)));
+      const double sent = RealSeconds();
       ASSERT_EQ(::kill(pid, c.signal), 0);
       ending = WaitForEnd(pid, sent, 10.0);
     }
@@ -328,11 +323,11 @@ protected:
       RunChild(phase);
     }
     ::close(fds[1]);
-    const double start = MonotonicSeconds();
+    const double start = RealSeconds();
     std::string line;
     char c = 0;
     pollfd wait{fds[0], POLLIN, 0};
-    while (MonotonicSeconds() - start < 180.0 && line.find('\n') == std::string::npos) {
+    while (RealSeconds() - start < 180.0 && line.find('\n') == std::string::npos) {
       if (::poll(&wait, 1, 100) > 0) {
         if (::read(fds[0], &c, 1) != 1)
           break;
@@ -361,7 +356,7 @@ protected:
       ASSERT_GT(child.pid, 0);
       mChildFolders.push_back(child.config);
       ASSERT_EQ(child.told, told) << ReadFile(mOutput);
-      const double sent = MonotonicSeconds();
+      const double sent = RealSeconds();
       ASSERT_EQ(::kill(child.pid, signal), 0);
       ending = WaitForEnd(child.pid, sent, 10.0);
     }
@@ -410,7 +405,7 @@ TEST_F(GrixChild, TheMenusQuitItemEndsWithStatusZero) {
   ASSERT_GT(child.pid, 0);
   mChildFolders.push_back(child.config);
   ASSERT_EQ(child.told, "menu");
-  const Ending ending = WaitForEnd(child.pid, MonotonicSeconds(), 30.0);
+  const Ending ending = WaitForEnd(child.pid, RealSeconds(), 30.0);
   ASSERT_TRUE(ending.ended);
   EXPECT_EQ(ExitCode(ending), 0) << ReadFile(mOutput);
 }
