@@ -1,0 +1,115 @@
+// A player character that dies lies where it fell: its machine's "Dead"
+// state plays the fall and takes the character off its feet (no walking,
+// no turning, no sliding), while its pad still swaps to a living character,
+// who walks on. Each of the four characters' machines is played in turn:
+// the lead dies, the arrow held does not move it, the swap key hands the pad
+// on; with all four down the pad stays where it is.
+#include "played_level.h"
+
+#include "common/archetypes/WorldController.h"
+#include "common/components/control/ChsmControllable.h"
+#include "common/components/control/GroundControllable.h"
+#include "common/components/control/HealthControllable.h"
+#include "common/components/control/InputControllable.h"
+#include "common/components/control/SimpleMovable.h"
+#include "pkg/chsm/machine.h"
+#include "vix/lev2/input/input_device.h"
+
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace dead_character {
+
+using datacheck::PlayedLevel;
+using Vec3 = vix::TVector3<float>;
+
+constexpr int kUp = 128;
+constexpr int kSwap = 178;
+
+float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+bool InState(const vix::ent::Entity* entity, const char* path) {
+  const auto* chsm = entity->GetTypedComponent<tolv::ent::ChsmControllableInst>();
+  if (chsm == nullptr || chsm->GetMachine() == nullptr)
+    return false;
+  const auto* state = static_cast<const vix::chsm::State*>(
+      vix::chsm::State::GetClassStatic()->CastConst(chsm->GetMachine()->FindByPath(path)));
+  return state != nullptr && state->IsActive(chsm->GetInstance());
+}
+
+TEST(SampleCharacters, ADeadCharacterLiesWhereItFellAndThePadSwapsToALivingOne) {
+  PlayedLevel played("levels/1/0/1_0");
+  ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
+  auto* world = played.Find("world")->GetTypedComponent<tolv::WorldControllerInst>();
+  ASSERT_NE(world, nullptr);
+  played.PacedFramesWhile([&] { return world->IsCinematicRunning(); });
+  played.Frames(5);
+  // The keyboard's pad, in place of the level's own.
+  vix::ent::Entity* lead = nullptr;
+  for (vix::ent::Entity* player : world->GetPlayers())
+    if (auto* input = player->GetTypedComponent<tolv::ent::InputControllableInst>())
+      if (input->GetInputDevice() != nullptr)
+        lead = player;
+  ASSERT_NE(lead, nullptr);
+  vix::lev2::CInputDevice* const levels = lead->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice();
+  vix::lev2::CInputDeviceDummy keys;
+  keys.SetIndex(levels->GetIndex());
+  lead->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(&keys);
+  played.Frames(2);
+  // A key held for the frames, then let go; each frame's edges made as a
+  // poll makes them (nothing polls this pad but the test).
+  auto press = [&](int trigger, int frames) {
+    for (int i = 0; i < frames + 2; ++i) {
+      keys.RefInputState().SetTrigger(trigger, i < frames ? 127 : 0);
+      keys.RefInputState().BeginCycle();
+      played.Frames(1);
+    }
+  };
+  auto holder = [&]() -> vix::ent::Entity* {
+    for (vix::ent::Entity* player : world->GetPlayers())
+      if (player->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice() == &keys)
+        return player;
+    return nullptr;
+  };
+
+  std::set<std::string> died;
+  for (size_t round = 0; round < world->GetPlayers().size(); ++round) {
+    vix::ent::Entity* dying = holder();
+    ASSERT_NE(dying, nullptr) << "the pad was lost";
+    const std::string name = dying->GetName().c_str();
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(died.insert(name).second) << "the pad went back to a dead character";
+    // Alive, the arrow walks it.
+    Vec3 before = dying->GetPosition();
+    press(kUp, 15);
+    EXPECT_GT(Flat(dying->GetPosition(), before), 100.0f) << "the living lead does not walk";
+
+    auto* health = dying->GetTypedComponent<tolv::ent::HealthControllableInst>();
+    ASSERT_NE(health, nullptr);
+    datacheck::Printed([&] { health->ChangeHealth(-health->GetHealth()); });
+    played.Frames(3);
+    EXPECT_TRUE(InState(dying, "/Machine/Root/Dead")) << "the machine did not take the death";
+    before = dying->GetPosition();
+    const float heading = dying->GetTypedComponent<tolv::ent::SimpleMovableInst>()->GetHeading();
+    press(kUp, 30);
+    EXPECT_LT(Flat(dying->GetPosition(), before), 1.0f) << "the dead character walks on the arrow";
+    EXPECT_EQ(dying->GetTypedComponent<tolv::ent::SimpleMovableInst>()->GetHeading(), heading)
+        << "the dead character turns on the arrow";
+    EXPECT_FALSE(dying->GetTypedComponent<tolv::ent::GroundControllableInst>()->IsEnabled())
+        << "the dead character's feet still play the walk";
+
+    press(kSwap, 1);
+    vix::ent::Entity* next = holder();
+    if (round + 1 < world->GetPlayers().size()) {
+      ASSERT_NE(next, dying) << "the swap key left the pad with the dead character";
+      EXPECT_GT(next->GetTypedComponent<tolv::ent::HealthControllableInst>()->GetHealth(), 0.0f);
+    } else {
+      EXPECT_EQ(next, dying) << "with every character down the pad went to " << next->GetName().c_str();
+    }
+  }
+  EXPECT_EQ(died.size(), world->GetPlayers().size());
+  holder()->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(levels);
+}
+
+} // namespace dead_character
