@@ -1779,9 +1779,9 @@ bool FightTheBrute(double levelStart) {
   auto* health = brute->GetTypedComponent<tolv::ent::HealthControllableInst>();
   const auto* chsm = brute->GetTypedComponent<tolv::ent::ChsmControllableInst>();
   float previous = health->GetHealth();
-  Vec3 struckAt;
-  double struck = -1.0;
-  float farthest = 0.0f;
+  Vec3 struckAt, last = PositionOf(brute);
+  double struck = -1.0, lastTime = gGameTime;
+  float farthest = 0.0f, fastest = 0.0f;
   int reels = 0;
   bool reeling = false;
   if (!Fight(brute, Weapon::kBlows, false, 90.0, [&] {
@@ -1795,12 +1795,24 @@ bool FightTheBrute(double levelStart) {
         const bool now = InState(chsm, "/Machine/Root/Reeling");
         reels += now && !reeling ? 1 : 0;
         reeling = now;
-        if (struck >= 0.0 && gGameTime - struck < 0.7)
-          farthest = std::max(farthest, Flat(PositionOf(brute), struckAt));
+        const Vec3 here = PositionOf(brute);
+        if (struck >= 0.0 && gGameTime - struck < 0.7) {
+          farthest = std::max(farthest, Flat(here, struckAt));
+          if (reeling && gGameTime > lastTime)
+            fastest = std::max(fastest, Flat(here, last) / float(gGameTime - lastTime));
+        }
+        last = here;
+        lastTime = gGameTime;
       }))
     return false;
   E2E_CHECK(reels > 0, "no blow sent the brute reeling");
-  E2E_CHECK(farthest > 60.0f, "the brute was knocked back %.0f units at most, not a few steps", farthest);
+  // A blow knocks it back at 250 units a second (its base distance and the
+  // blow's excess damage), faster than it ever runs (200): where it is
+  // knocked against a wall or the raised side's edge, it slides at that
+  // speed for less than a few steps.
+  E2E_CHECK(farthest > 60.0f || fastest > 220.0f,
+            "the brute was knocked back %.0f units at most, at %.0f units a second at most: not a few steps",
+            farthest, fastest);
   ExpectTheFightsHeard(levelStart, Weapon::kBlows);
   return true;
 }
