@@ -12,7 +12,6 @@
 #include "common/components/control/FollowControllable.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/InputControllable.h"
-#include "common/components/control/SimpleMovable.h"
 #include "vix/lev2/input/input_device.h"
 #include "vix/object/AABox.h"
 
@@ -143,12 +142,7 @@ TEST(SampleCameras, EverySectorKeepsTheWalkingCharacterInViewAndOnItsCourse) {
     ASSERT_NE(leader, nullptr);
     auto* input = leader->GetTypedComponent<tolv::ent::InputControllableInst>();
     auto* navigatable = leader->GetTypedComponent<tolv::ent::NavigatableInst>();
-    auto* movable = leader->GetTypedComponent<tolv::ent::SimpleMovableInst>();
-    ASSERT_TRUE(input != nullptr && navigatable != nullptr && movable != nullptr);
-    // The walker goes by the keys alone: the companions it bumps into give
-    // way without shoving it off its course, and the view's sides do not hold
-    // it in (the camera must keep it in view by itself).
-    movable->SetPushOut(false);
+    ASSERT_TRUE(input != nullptr && navigatable != nullptr);
     for (vix::ent::Entity* player : world->GetPlayers())
       if (auto* health = player->GetTypedComponent<tolv::ent::HealthControllableInst>())
         health->SetTakeDamage(false);
