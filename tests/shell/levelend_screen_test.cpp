@@ -140,9 +140,9 @@ TEST_F(LevelEndTest, ThePanelShowsTheWorldsResultsBesideTheBestAtThePlacesGiven)
     uint32_t color;
   };
   for (const Text& t : {Text{0, 290, 65, 6, 0xFFFFFFFFu}, Text{2, 220, 155, 6, 0xFFFFFFFFu},
-                        Text{3, 360, 155, 6, 0xFFFFFFFFu}, Text{7, 225, 230, 5, 0xFFFFFFFFu},
-                        Text{8, 365, 230, 5, kGold}, Text{11, 220, 305, 3, 0xFFFFFFFFu},
-                        Text{12, 360, 305, 3, kGold}, Text{13, 290, 380, 6, 0xFFFFFFFFu}}) {
+                        Text{3, 360, 155, 6, 0xFFFFFFFFu}, Text{6, 225, 230, 5, 0xFFFFFFFFu},
+                        Text{7, 365, 230, 5, kGold}, Text{10, 220, 305, 3, 0xFFFFFFFFu},
+                        Text{11, 360, 305, 3, kGold}, Text{13, 290, 380, 6, 0xFFFFFFFFu}}) {
     SCOPED_TRACE(t.index);
     const CGlyphsRenderable& r = drawn[size_t(t.index)];
     EXPECT_EQ(r.mpTexture, page);
@@ -156,7 +156,9 @@ TEST_F(LevelEndTest, ThePanelShowsTheWorldsResultsBesideTheBestAtThePlacesGiven)
     EXPECT_FLOAT_EQ(Vertex(r, 0, 0).mZ, 0.7f);
   }
 
-  // Panels of the atlas, blended, at 0.75.
+  // Panels of the atlas, blended, at 0.75, each queued after what it holds:
+  // the queue is drawn from its last renderable to its first, so a panel
+  // queued first would be drawn over its row's figures and icon.
   const float header[4][2] = {{0.08984f, 0.72f}, {0.898f, 0.72f}, {0.898f, 0.976f}, {0.08984f, 0.976f}};
   const float row[4][2] = {{0.08f, 0.72f}, {0.902f, 0.72f}, {0.902f, 0.976f}, {0.08f, 0.976f}};
   const float footer[4][2] = {{0.205f, 0.43f}, {0.77f, 0.43f}, {0.77f, 0.703f}, {0.205f, 0.703f}};
@@ -166,7 +168,7 @@ TEST_F(LevelEndTest, ThePanelShowsTheWorldsResultsBesideTheBestAtThePlacesGiven)
     const float (*uv)[4][2];
   };
   for (const Panel& p : {Panel{1, 280, 45, 360, 105, &header}, Panel{4, 210, 135, 430, 195, &header},
-                         Panel{5, 210, 210, 430, 270, &row}, Panel{9, 210, 285, 430, 345, &row},
+                         Panel{8, 210, 210, 430, 270, &row}, Panel{12, 210, 285, 430, 345, &row},
                          Panel{14, 145, 360, 495, 420, &footer}}) {
     SCOPED_TRACE(p.index);
     const CGlyphsRenderable& r = drawn[size_t(p.index)];
@@ -181,7 +183,7 @@ TEST_F(LevelEndTest, ThePanelShowsTheWorldsResultsBesideTheBestAtThePlacesGiven)
 
   // The icons, unblended 50 x 50 at 0.7.
   for (const auto& [index, texture, y] :
-       {std::tuple{6, "skull_icon", 215.0f}, std::tuple{10, "salvage_icon", 290.0f}}) {
+       {std::tuple{5, "skull_icon", 215.0f}, std::tuple{9, "salvage_icon", 290.0f}}) {
     const CGlyphsRenderable& r = drawn[size_t(index)];
     EXPECT_EQ(r.mpTexture, Texture((std::string("data://menuhud/textures/") + texture).c_str()));
     EXPECT_EQ(r.meBlendingMode, vix::lev2::EBLENDING_OFF);

@@ -137,8 +137,10 @@ void LevelEndScreen::Draw(vix::lev2::Renderer* renderer) const {
   DrawPanel(renderer, mpElementsTexture, cx - (M + 50.0f), cy - 105.0f, cx + M + 50.0f, cy - 45.0f, kEndHeaderUV);
 
   char text[32];
-  // 3. Skulls, centred on the columns.
-  DrawPanel(renderer, mpElementsTexture, cx - (M + 50.0f), cy - 30.0f, cx + M + 50.0f, cy + 30.0f, kEndRowUV);
+  // 3. Skulls, centred on the columns. Each panel is queued after what it
+  // holds, as the title's and the headers' are: the renderer draws its queue
+  // from the last renderable to the first, and a row's panel queued first
+  // was drawn over its figures and icon, dimming them.
   if (mpSkullIcon != nullptr)
     mpSkullIcon->Draw(renderer, cx - 25.0f, cy - 25.0f, 50.0f, 50.0f, kEndTextDepth, vix::lev2::EBLENDING_OFF,
                       vix::TVector4<float>(1, 1, 1, 1));
@@ -149,9 +151,9 @@ void LevelEndScreen::Draw(vix::lev2::Renderer* renderer) const {
   std::snprintf(text, sizeof(text), "%d/15", int(maxskulls));
   DrawHudText(text, renderer, mpFont, xR - MenuManager::MeasureText(text, 1.0f).x / 2.0f, cy - h / 2.0f,
               kEndTextDepth, 1.0f, best);
+  DrawPanel(renderer, mpElementsTexture, cx - (M + 50.0f), cy - 30.0f, cx + M + 50.0f, cy + 30.0f, kEndRowUV);
 
   // 4. Salvage, ending on the columns.
-  DrawPanel(renderer, mpElementsTexture, cx - (M + 50.0f), cy + 45.0f, cx + M + 50.0f, cy + 105.0f, kEndRowUV);
   if (mpSalvageIcon != nullptr)
     mpSalvageIcon->Draw(renderer, cx - 25.0f, cy + 50.0f, 50.0f, 50.0f, kEndTextDepth, vix::lev2::EBLENDING_OFF,
                         vix::TVector4<float>(1, 1, 1, 1));
@@ -161,6 +163,7 @@ void LevelEndScreen::Draw(vix::lev2::Renderer* renderer) const {
   std::snprintf(text, sizeof(text), "%d", int(maxsalvage));
   DrawHudText(text, renderer, mpFont, xR - MenuManager::MeasureText(text, 1.0f).x, cy + 75.0f - h / 2.0f,
               kEndTextDepth, 1.0f, best);
+  DrawPanel(renderer, mpElementsTexture, cx - (M + 50.0f), cy + 45.0f, cx + M + 50.0f, cy + 105.0f, kEndRowUV);
 
   // 5. The footer.
   const char* footer = vix::GetTranslatedString(5);
