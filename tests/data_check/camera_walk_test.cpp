@@ -12,6 +12,7 @@
 #include "common/components/control/FollowControllable.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/InputControllable.h"
+#include "common/components/control/SimpleMovable.h"
 #include "vix/lev2/input/input_device.h"
 #include "vix/object/AABox.h"
 
@@ -25,6 +26,7 @@
 
 namespace {
 
+using datacheck::Leader;
 using datacheck::PlayedLevel;
 using Vec3 = vix::TVector3<float>;
 
@@ -66,15 +68,6 @@ float HeadingOf(float x, float z) { return std::atan2(x, z) * 180.0f / kPi; }
 float AngleBetween(float a, float b) {
   float d = std::fmod(a - b + 540.0f, 360.0f) - 180.0f;
   return std::fabs(d);
-}
-
-// The character the keyboard steers: the player with an input device.
-vix::ent::Entity* Leader(const tolv::WorldControllerInst& world) {
-  for (vix::ent::Entity* player : world.GetPlayers())
-    if (auto* input = player->GetTypedComponent<tolv::ent::InputControllableInst>())
-      if (input->GetInputDevice() != nullptr)
-        return player;
-  return world.GetPlayers().empty() ? nullptr : world.GetPlayers()[0];
 }
 
 // Open ground of the sector (level ground 150 units around on every side,
@@ -142,7 +135,12 @@ TEST(SampleCameras, EverySectorKeepsTheWalkingCharacterInViewAndOnItsCourse) {
     ASSERT_NE(leader, nullptr);
     auto* input = leader->GetTypedComponent<tolv::ent::InputControllableInst>();
     auto* navigatable = leader->GetTypedComponent<tolv::ent::NavigatableInst>();
-    ASSERT_TRUE(input != nullptr && navigatable != nullptr);
+    auto* movable = leader->GetTypedComponent<tolv::ent::SimpleMovableInst>();
+    ASSERT_TRUE(input != nullptr && navigatable != nullptr && movable != nullptr);
+    // The walker goes by the keys alone: the companions it bumps into give
+    // way without shoving it off its course, and the view's sides do not hold
+    // it in (the camera must keep it in view by itself).
+    movable->SetPushOut(false);
     for (vix::ent::Entity* player : world->GetPlayers())
       if (auto* health = player->GetTypedComponent<tolv::ent::HealthControllableInst>())
         health->SetTakeDamage(false);

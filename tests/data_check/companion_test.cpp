@@ -17,6 +17,7 @@
 
 namespace {
 
+using datacheck::Flat;
 using datacheck::PlayedLevel;
 using Vec3 = vix::TVector3<float>;
 
@@ -27,8 +28,6 @@ constexpr float kRejoined = 500.0f;
 // The companions' starts: open ground on this grid.
 constexpr float kGrid = 400.0f;
 constexpr int kFramesToRejoin = 90; // three seconds
-
-float Flat(const Vec3& a, const Vec3& b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z)); }
 
 // The ground under p, when p stands on it (within a step).
 bool OnGround(tolv::ent::NavigatableInst& navigatable, const Vec3& p, Vec3& ground) {

@@ -7,12 +7,10 @@
 #include "played_level.h"
 
 #include "common/archetypes/WorldController.h"
-#include "common/components/control/ChsmControllable.h"
 #include "common/components/control/GroundControllable.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/InputControllable.h"
 #include "common/components/control/SimpleMovable.h"
-#include "pkg/chsm/machine.h"
 #include "vix/lev2/input/input_device.h"
 
 #include <cmath>
@@ -21,22 +19,13 @@
 
 namespace dead_character {
 
+using datacheck::Flat;
+using datacheck::InState;
 using datacheck::PlayedLevel;
 using Vec3 = vix::TVector3<float>;
 
 constexpr int kUp = 128;
 constexpr int kSwap = 178;
-
-float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-bool InState(const vix::ent::Entity* entity, const char* path) {
-  const auto* chsm = entity->GetTypedComponent<tolv::ent::ChsmControllableInst>();
-  if (chsm == nullptr || chsm->GetMachine() == nullptr)
-    return false;
-  const auto* state = static_cast<const vix::chsm::State*>(
-      vix::chsm::State::GetClassStatic()->CastConst(chsm->GetMachine()->FindByPath(path)));
-  return state != nullptr && state->IsActive(chsm->GetInstance());
-}
 
 TEST(SampleCharacters, ADeadCharacterLiesWhereItFellAndThePadSwapsToALivingOne) {
   PlayedLevel played("levels/1/0/1_0");
@@ -46,11 +35,7 @@ TEST(SampleCharacters, ADeadCharacterLiesWhereItFellAndThePadSwapsToALivingOne) 
   played.PacedFramesWhile([&] { return world->IsCinematicRunning(); });
   played.Frames(5);
   // The keyboard's pad, in place of the level's own.
-  vix::ent::Entity* lead = nullptr;
-  for (vix::ent::Entity* player : world->GetPlayers())
-    if (auto* input = player->GetTypedComponent<tolv::ent::InputControllableInst>())
-      if (input->GetInputDevice() != nullptr)
-        lead = player;
+  vix::ent::Entity* lead = datacheck::Leader(*world);
   ASSERT_NE(lead, nullptr);
   vix::lev2::CInputDevice* const levels = lead->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice();
   vix::lev2::CInputDeviceDummy keys;

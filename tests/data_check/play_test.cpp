@@ -268,11 +268,7 @@ TEST(SamplePlay, TheArenasHatchShutsAfterItsLastWave) {
   ASSERT_NE(hatch, nullptr);
   const auto* chsm = hatch->GetTypedComponent<tolv::ent::ChsmControllableInst>();
   ASSERT_TRUE(chsm != nullptr && chsm->GetMachine() != nullptr);
-  auto in = [&](const char* state) {
-    const vix::chsm::Component* found = chsm->GetMachine()->FindByPath(state);
-    const auto* s = static_cast<const vix::chsm::State*>(vix::chsm::State::GetClassStatic()->CastConst(found));
-    return s != nullptr && s->IsActive(chsm->GetInstance());
-  };
+  auto in = [&](const char* state) { return datacheck::InState(hatch, state); };
   const vix::chsm::Trigger* loaded = chsm->FindTriggerQuiet(AddPooledString("/Machine/Trigger/Spent/Loaded"));
   ASSERT_NE(loaded, nullptr);
   // What the hatch did, frame by frame, for 40 seconds (its waves come at 8

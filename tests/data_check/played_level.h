@@ -5,10 +5,14 @@
 #include "data_check_testing.h"
 
 #include "common/application/tolvapplication.h"
+#include "common/archetypes/WorldController.h"
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/collide/Navigatable.h"
+#include "common/components/control/ChsmControllable.h"
+#include "common/components/control/InputControllable.h"
 #include "common/components/control/SimpleMovable.h"
 #include "common/scene/tolvsceneinst.h"
+#include "pkg/chsm/machine.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
 #include "testing/temp_folder.h"
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -166,6 +171,31 @@ inline void Stand(vix::ent::Entity* entity, vix::TVector3<float> place, float he
   movable->Warp(place);
   movable->SetHeading(heading);
   movable->Stop();
+}
+
+// How far apart two points stand on the ground (height left out).
+inline float Flat(const vix::TVector3<float>& a, const vix::TVector3<float>& b) {
+  return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// Whether the entity's machine is in the state of that path ("/Machine/...").
+inline bool InState(const vix::ent::Entity* entity, const char* path) {
+  const auto* chsm = entity->GetTypedComponent<tolv::ent::ChsmControllableInst>();
+  if (chsm == nullptr || chsm->GetMachine() == nullptr)
+    return false;
+  const auto* state = static_cast<const vix::chsm::State*>(
+      vix::chsm::State::GetClassStatic()->CastConst(chsm->GetMachine()->FindByPath(path)));
+  return state != nullptr && state->IsActive(chsm->GetInstance());
+}
+
+// The character the keyboard steers: the player with an input device (the
+// first player when none has one; null without players).
+inline vix::ent::Entity* Leader(const tolv::WorldControllerInst& world) {
+  for (vix::ent::Entity* player : world.GetPlayers())
+    if (auto* input = player->GetTypedComponent<tolv::ent::InputControllableInst>())
+      if (input->GetInputDevice() != nullptr)
+        return player;
+  return world.GetPlayers().empty() ? nullptr : world.GetPlayers()[0];
 }
 
 } // namespace datacheck

@@ -259,6 +259,11 @@ int gBurningPixels = -1;
 // ---------------------------------------------------------------------------
 // The keys.
 
+// How near the lead comes to the fire's middle when it walks into it: the
+// bodies push each other apart (the fire's is 45 units round, the lead's 24
+// to 40), and the flames (70) reach it there.
+constexpr float kTouching = 90.0f;
+
 // Walks the lead straight toward the point until it is within `near` of it
 // or `stop` holds; false when it does not get there in the game seconds.
 template <typename Stop> bool WalkTo(float x, float z, float near, double seconds, Stop stop) {
@@ -413,7 +418,7 @@ bool BeatItOut() {
   const int burning = gBurningPixels;
   const int cold = FieryPixels(e2e::TakeShot("out"));
   E2E_CHECK(burning > 20 && cold < burning / 4, "the flames show %d fiery pixels burning and %d out", burning, cold);
-  WalkTo(fire.x, fire.z, 10.0f, 4.0);
+  WalkTo(fire.x, fire.z, kTouching, 4.0);
   E2E_CHECK(HealthOf(lead) == health, "the cold fire burnt the lead (%.1f to %.1f)", double(health),
             double(HealthOf(lead)));
   const double ashes = Strike();

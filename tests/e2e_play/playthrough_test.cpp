@@ -60,6 +60,7 @@
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/InputControllable.h"
 #include "common/components/control/ScriptControllable.h"
+#include "common/components/control/SimpleMovable.h"
 #include "common/components/control/Variables.h"
 #include "common/components/particle/ParticleControllable.h"
 #include "common/components/particle/ParticleItem.h"
@@ -1788,43 +1789,38 @@ bool FightTheBrute(double levelStart) {
   vix::ent::Entity* brute = Find("brute");
   if (!E2E_CHECK(brute != nullptr && IsActive(brute), "2_1 has no brute"))
     return false;
-  auto* health = brute->GetTypedComponent<tolv::ent::HealthControllableInst>();
   const auto* chsm = brute->GetTypedComponent<tolv::ent::ChsmControllableInst>();
-  float previous = health->GetHealth();
-  Vec3 struckAt, last = PositionOf(brute);
-  double struck = -1.0, lastTime = gGameTime;
+  const auto* movable = brute->GetTypedComponent<tolv::ent::SimpleMovableInst>();
+  Vec3 reelFrom, last = PositionOf(brute);
   float farthest = 0.0f, fastest = 0.0f;
   int reels = 0;
   bool reeling = false;
   if (!Fight(brute, Weapon::kBlows, false, 90.0, [&] {
         if (!IsActive(brute))
           return;
-        if (health->GetHealth() < previous && health->GetHealth() > 0.0f) {
-          struckAt = PositionOf(brute);
-          struck = gGameTime;
-        }
-        previous = health->GetHealth();
         const bool now = InState(chsm, "/Machine/Root/Reeling");
-        reels += now && !reeling ? 1 : 0;
-        reeling = now;
         const Vec3 here = PositionOf(brute);
-        if (struck >= 0.0 && gGameTime - struck < 0.7) {
-          farthest = std::max(farthest, Flat(here, struckAt));
-          if (reeling && gGameTime > lastTime)
-            fastest = std::max(fastest, Flat(here, last) / float(gGameTime - lastTime));
+        if (now && !reeling) {
+          ++reels;
+          reelFrom = last;
+        }
+        reeling = now;
+        if (reeling) {
+          farthest = std::max(farthest, Flat(here, reelFrom));
+          const Vec3 v = movable->GetVelocity();
+          fastest = std::max(fastest, std::hypot(v.x, v.z));
         }
         last = here;
-        lastTime = gGameTime;
       }))
     return false;
   E2E_CHECK(reels > 0, "no blow sent the brute reeling");
-  // A blow knocks it back at 250 units a second (its base distance and the
-  // blow's excess damage), faster than it ever runs (200): where it is
-  // knocked against a wall or the raised side's edge, it slides at that
-  // speed for less than a few steps.
-  E2E_CHECK(farthest > 60.0f || fastest > 220.0f,
-            "the brute was knocked back %.0f units at most, at %.0f units a second at most: not a few steps",
-            farthest, fastest);
+  // A blow knocks it off at 250 units a second (its base distance and the
+  // blow's excess damage), faster than it ever runs (200), and it keeps that
+  // speed while it reels; how far it slides depends on what stands behind
+  // it (the court's wall, the raised side's edge, a companion's body).
+  E2E_CHECK(fastest > 220.0f && farthest > 10.0f,
+            "the brute reeled at %.0f units a second at most and slid %.0f units at most: not knocked back",
+            fastest, farthest);
   ExpectTheFightsHeard(levelStart, Weapon::kBlows);
   return true;
 }
