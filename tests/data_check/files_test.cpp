@@ -14,6 +14,7 @@
 #include "platform/d3dx9/image.h"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -44,26 +45,35 @@ TEST(SampleFiles, EveryTextureLoadsWithinItsSize) {
   }
 }
 
+// Every texel of a menu texture as 0xAARRGGBB, row by row from the top, as
+// the game's image reader reads the file; empty when it does not read.
+std::vector<uint32_t> MenuTexels(const char* name, int& w, int& h) {
+  std::ifstream file(datacheck::kData + "menuhud/textures/" + name + ".tga", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  plat::dxx::Image image;
+  std::vector<uint32_t> out;
+  if (!plat::dxx::ReadImage(bytes.data(), bytes.size(), &image) || image.info.format != plat::dxx::Format::A8R8G8B8)
+    return out;
+  const plat::dxx::ImageSurface& surface = image.Surface(0, 0);
+  w = int(surface.width);
+  h = int(surface.height);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* texel = image.Data(surface) + size_t(y) * surface.rowPitch + size_t(x) * 4;
+      out.push_back(uint32_t(texel[0]) | uint32_t(texel[1]) << 8 | uint32_t(texel[2]) << 16 | uint32_t(texel[3]) << 24);
+    }
+  return out;
+}
+
 // The boss bar's layers, front to back: the frame is open where the display
 // puts the slot (texels 75 to 203 across and rows 12 to 20 of 256 x 32) and
 // whole elsewhere; the slot's rim is open inside; the fill behind them is
 // whole. A closed frame or rim hides the fill.
 TEST(SampleFiles, TheBossBarsFrameAndRimAreOpenOverItsFill) {
-  // The alpha of every texel, row by row from the top, as the game's image
-  // reader reads the file.
   auto alphas = [](const char* name, int& w, int& h) {
-    std::ifstream file(datacheck::kData + "menuhud/textures/" + name + ".tga", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    plat::dxx::Image image;
     std::vector<int> out;
-    if (!plat::dxx::ReadImage(bytes.data(), bytes.size(), &image) || image.info.format != plat::dxx::Format::A8R8G8B8)
-      return out;
-    const plat::dxx::ImageSurface& surface = image.Surface(0, 0);
-    w = int(surface.width);
-    h = int(surface.height);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        out.push_back(image.Data(surface)[size_t(y) * surface.rowPitch + size_t(x) * 4 + 3]);
+    for (uint32_t texel : MenuTexels(name, w, h))
+      out.push_back(int(texel >> 24));
     return out;
   };
   int w = 0, h = 0;
@@ -89,6 +99,53 @@ TEST(SampleFiles, TheBossBarsFrameAndRimAreOpenOverItsFill) {
   ASSERT_FALSE(fill.empty());
   for (int alpha : fill)
     ASSERT_EQ(alpha, 255) << "the fill has holes";
+}
+
+// The level-end screen cuts its panels out of its atlas by fixed texture
+// coordinates, the title's and headers' a little narrower than the rows'
+// over the same strip. Seen through each window, a panel shows its whole
+// frame: along the middle of each side, the first texel that shows from
+// the window's edge inward is the frame's (not the panel's fill, as where
+// the window cuts into the picture), and it lies near the edge (the panel
+// fills its place on the screen).
+TEST(SampleFiles, EveryLevelEndPanelShowsItsWholeFrame) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> atlas = MenuTexels("level_end_elements01", w, h);
+  ASSERT_FALSE(atlas.empty());
+  struct Window {
+    const char* name;
+    float u0, v0, u1, v1;
+  };
+  for (const Window& window : {Window{"title and headers", 0.08984f, 0.72f, 0.898f, 0.976f},
+                               Window{"rows", 0.08f, 0.72f, 0.902f, 0.976f},
+                               Window{"footer", 0.205f, 0.43f, 0.77f, 0.703f}}) {
+    SCOPED_TRACE(window.name);
+    // The texels wholly inside the window.
+    const int x0 = int(std::ceil(window.u0 * float(w))), x1 = int(std::floor(window.u1 * float(w))) - 1;
+    const int y0 = int(std::ceil(window.v0 * float(h))), y1 = int(std::floor(window.v1 * float(h))) - 1;
+    const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    const uint32_t fill = atlas[size_t(my * w + mx)];
+    ASSERT_GT(fill >> 24, 0u) << "the panel's middle is clear";
+    // From (x, y) a step at a time by (dx, dy): how many clear texels come
+    // first, and the first that shows.
+    auto inward = [&](int x, int y, int dx, int dy, int& clear) {
+      for (clear = 0; x != mx || y != my; x += dx, y += dy, ++clear)
+        if (atlas[size_t(y * w + x)] >> 24 != 0)
+          return atlas[size_t(y * w + x)];
+      return fill;
+    };
+    struct Side {
+      const char* name;
+      int x, y, dx, dy;
+    };
+    for (const Side& side : {Side{"left", x0, my, 1, 0}, Side{"right", x1, my, -1, 0}, Side{"top", mx, y0, 0, 1},
+                             Side{"bottom", mx, y1, 0, -1}}) {
+      int clear = 0;
+      const uint32_t first = inward(side.x, side.y, side.dx, side.dy, clear);
+      EXPECT_NE(first & 0xFFFFFFu, fill & 0xFFFFFFu) << "the window cuts into the panel's " << side.name << " side";
+      EXPECT_LE(clear, 8) << "the panel's " << side.name << " side stands " << clear << " texels in from the window's";
+    }
+  }
 }
 
 // Levels, pickups and props, and characters: models whose textures all load.
