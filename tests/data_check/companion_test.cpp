@@ -41,10 +41,8 @@ TEST(SampleCompanions, EveryCompanionRejoinsItsLeaderFromAnywhereInTheLevel) {
   for (const char* level : {"levels/1/0/1_0", "levels/1/1/1_1", "levels/2/1/2_1"}) {
     SCOPED_TRACE(level);
     PlayedLevel played(level);
-    ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
-    auto* world = played.Find("world")->GetTypedComponent<tolv::WorldControllerInst>();
+    tolv::WorldControllerInst* world = played.WorldAfterTheOpening();
     ASSERT_NE(world, nullptr);
-    played.PacedFramesWhile([&] { return world->IsCinematicRunning(); });
     // Without enemies to fight, every companion only follows.
     datacheck::Printed([&] { world->KillAllEnemies(); });
     played.Frames(30);

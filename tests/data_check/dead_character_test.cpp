@@ -29,10 +29,8 @@ constexpr int kSwap = 178;
 
 TEST(SampleCharacters, ADeadCharacterLiesWhereItFellAndThePadSwapsToALivingOne) {
   PlayedLevel played("levels/1/0/1_0");
-  ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
-  auto* world = played.Find("world")->GetTypedComponent<tolv::WorldControllerInst>();
+  tolv::WorldControllerInst* world = played.WorldAfterTheOpening();
   ASSERT_NE(world, nullptr);
-  played.PacedFramesWhile([&] { return world->IsCinematicRunning(); });
   played.Frames(5);
   // The keyboard's pad, in place of the level's own.
   vix::ent::Entity* lead = datacheck::Leader(*world);

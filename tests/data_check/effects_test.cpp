@@ -2,8 +2,18 @@
 // sound (it swells in, dies away and has fallen silent before its sample
 // ends), not a tone held at one level and cut, and it stands above the
 // music: its loudest 10 ms are at least twice as loud (root mean square) as
-// each music loop over its first three seconds.
+// each music loop over its first three seconds. And every sound of the
+// characters, enemies and pickups is heard over the music from where the
+// game listens: the game camera, through the level's distance model.
 #include "data_check_testing.h"
+#include "played_level.h"
+
+#include "common/archetypes/WorldController.h"
+#include "common/components/audio/AudioEffectData.h"
+#include "common/components/camera/CameraComponent.h"
+#include "pkg/ent/archetype.h"
+#include "pkg/ent/archetypeasset.h"
+#include "vix/asset/Asset.h"
 
 #include "vix/kernel/string_pool.h"
 #include "vix/lev2/aud/audiobank.h"
@@ -12,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,26 +59,40 @@ double Whole(const std::vector<float>& stereo) {
   return std::sqrt(sum / double(stereo.size()));
 }
 
-TEST(SampleSounds, EffectsAreShapedAndStandAboveTheMusic) {
-  datacheck::Window();
-  vix::lev2::AudioDeviceFMOD device(false);
-  vix::lev2::AudioDevice* previous = vix::lev2::AudioDevice::ReplaceDevice(&device);
-
-  double loudestMusic = 0.0;
+// The root mean square of the loudest music loop over its first three
+// seconds, played whole through the mixer; `top` gets the loudest 10 ms of
+// any loop.
+double LoudestMusic(vix::lev2::AudioDeviceFMOD& device, double* top = nullptr) {
+  double loudest = 0.0;
   for (const char* name : {"data://audio/streams/music/menu.wav", "data://audio/streams/music/world1.wav"}) {
     SCOPED_TRACE(name);
     vix::lev2::AudioStream stream;
-    ASSERT_TRUE(device.DoLoadStream(&stream, name));
+    EXPECT_TRUE(device.DoLoadStream(&stream, name));
     vix::lev2::AudioStreamHandle playing = device.PlayStream(&stream);
-    ASSERT_NE(playing, nullptr);
-    const double rms = Whole(Render(device, 3 * kRate));
+    EXPECT_NE(playing, nullptr);
+    if (playing == nullptr)
+      continue;
+    const std::vector<float> heard = Render(device, 3 * kRate);
+    const double rms = Whole(heard);
     EXPECT_GT(rms, 0.01) << "the music is silent";
-    loudestMusic = std::max(loudestMusic, rms);
+    loudest = std::max(loudest, rms);
+    if (top != nullptr)
+      for (double window : Windows(heard))
+        *top = std::max(*top, window);
     device.StopStream(playing);
     Render(device, 2048);
     device.Update(0.05f);
     device.DestroyStream(&stream);
   }
+  return loudest;
+}
+
+TEST(SampleSounds, EffectsAreShapedAndStandAboveTheMusic) {
+  datacheck::Window();
+  vix::lev2::AudioDeviceFMOD device(false);
+  vix::lev2::AudioDevice* previous = vix::lev2::AudioDevice::ReplaceDevice(&device);
+
+  const double loudestMusic = LoudestMusic(device);
 
   vix::lev2::AudioBank bank;
   bank.SetName(vix::AddPooledString("data://audio/banks/effects"));
@@ -98,6 +124,105 @@ TEST(SampleSounds, EffectsAreShapedAndStandAboveTheMusic) {
   }
   EXPECT_EQ(effects, 8);
   device.DestroyBank(&bank);
+  vix::lev2::AudioDevice::ReplaceDevice(previous);
+}
+
+// Where the game places what it hears: the listener at the game camera, the
+// distance model the level's audio manager gives the device.
+struct Hearing {
+  std::string level;
+  float distance; // from the camera to the lead
+  float scale, min, max, power;
+};
+
+// Every sound of the characters, enemies and pickups as the player hears it
+// from the game camera of each level: made by the lead (the camera's
+// distance away), at its own note and velocity, through the per-frame voice
+// update and the distance model the level sets. Its loudest 10 ms stand a
+// quarter above the music's loudest 10 ms: the player hears it over the
+// music at any moment.
+TEST(SampleSounds, EveryEntitySoundIsHeardAboveTheMusicFromTheGameCamera) {
+  std::vector<Hearing> hearings;
+  for (const char* level : {"levels/1/0/1_0", "levels/1/1/1_1", "levels/1/7/1_7", "levels/2/1/2_1"}) {
+    SCOPED_TRACE(level);
+    datacheck::PlayedLevel played(level);
+    tolv::WorldControllerInst* world = played.WorldAfterTheOpening();
+    ASSERT_NE(world, nullptr);
+    played.Frames(30);
+    vix::ent::Entity* lead = datacheck::Leader(*world);
+    const auto* camera = played.Find("world")->GetTypedComponent<tolv::ent::CameraComponentInst>();
+    ASSERT_TRUE(lead != nullptr && camera != nullptr);
+    const vix::TVector3<float> d = camera->GetEye() - lead->GetPosition();
+    const vix::lev2::AudioDevice* game = vix::lev2::AudioDevice::GetDevice();
+    hearings.push_back(Hearing{level, d.Mag(), game->GetDistanceScale(), game->GetDistanceMin(),
+                               game->GetDistanceMax(), game->GetDistanceAttenPower()});
+  }
+
+  datacheck::Window();
+  vix::lev2::AudioDeviceFMOD device(false);
+  vix::lev2::AudioDevice* previous = vix::lev2::AudioDevice::ReplaceDevice(&device);
+  double music = 0.0;
+  LoudestMusic(device, &music);
+  std::map<std::string, std::unique_ptr<vix::lev2::AudioBank>> banks; // this mixer's, by name
+  int sounds = 0;
+  for (const std::string& name : datacheck::DataFiles("archetypes", ".qsx")) {
+    vix::ent::ArchetypeAsset* asset = nullptr;
+    datacheck::Printed([&] { asset = vix::asset::LoadAsset<vix::ent::ArchetypeAsset>(("data://" + name).c_str()); });
+    ASSERT_TRUE(asset != nullptr && asset->GetArchetype() != nullptr) << name;
+    const auto* audio = asset->GetArchetype()->GetComponentDataTable().GetTypedData<tolv::ent::AudioEffectComponentData>();
+    if (audio == nullptr)
+      continue;
+    for (const auto& [key, value] : audio->GetSoundMap()) {
+      const auto* single = dynamic_cast<const tolv::ent::AudioEffectPlayData*>(value);
+      if (single == nullptr || !single->mbEnable3D)
+        continue;
+      SCOPED_TRACE(name + " \"" + key.c_str() + "\"");
+      auto bank = audio->GetBankMap().find(single->mBankName);
+      ASSERT_TRUE(bank != audio->GetBankMap().end() && bank->second != nullptr);
+      std::unique_ptr<vix::lev2::AudioBank>& ours = banks[bank->second->GetName().c_str()];
+      if (ours == nullptr) {
+        ours = std::make_unique<vix::lev2::AudioBank>();
+        ours->SetName(bank->second->GetName());
+        ASSERT_TRUE(device.LoadBank(ours.get()));
+      }
+      const vix::lev2::AudioProgram* program = ours->FindProgram(single->mProgramName);
+      ASSERT_NE(program, nullptr);
+      for (const Hearing& hearing : hearings) {
+        SCOPED_TRACE(hearing.level);
+        device.SetDistanceScale(hearing.scale);
+        device.SetDistanceMin(hearing.min);
+        device.SetDistanceMax(hearing.max);
+        device.SetDistanceAttenPower(hearing.power);
+        device.SetListener({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+        vix::lev2::AudioInstrumentPlayParam params;
+        params.miNote = single->miNote;
+        params.miVelocity = single->miVelocity;
+        params.mbEnable3D = true;
+        vix::lev2::AudioInstrumentPlayback* playback = device.PlaySound(program, params);
+        ASSERT_NE(playback, nullptr);
+        // A second of frames as the game runs them: the sound placed, then
+        // the device's update, then a frame's mixing.
+        std::vector<float> heard;
+        for (int frame = 0; frame < 30; ++frame) {
+          device.DoSetSoundSpatial(playback, {0.0f, 0.0f, hearing.distance});
+          device.Update(1.0f / 30.0f);
+          const std::vector<float> part = Render(device, kRate / 30);
+          heard.insert(heard.end(), part.begin(), part.end());
+        }
+        playback->Stop();
+        Render(device, 2048);
+        device.Update(0.05f);
+        const std::vector<double> rms = Windows(heard);
+        const double top = *std::max_element(rms.begin(), rms.end());
+        EXPECT_GE(top, 1.25 * music) << "drowned by the music " << hearing.distance << " units away (" << top
+                                     << " against the music's " << music << ")";
+      }
+      ++sounds;
+    }
+  }
+  EXPECT_GT(sounds, 20);
+  for (auto& [name, bank] : banks)
+    device.DestroyBank(bank.get());
   vix::lev2::AudioDevice::ReplaceDevice(previous);
 }
 

@@ -127,6 +127,19 @@ public:
   }
 
   tolv::TolvSceneInst* Scene() const { return mScene.get(); }
+  // The level's world controller once the level's opening cinematic has
+  // played out (paced: the sound times it); null, with a failure that shows
+  // what the level printed, when the level did not start or has none.
+  tolv::WorldControllerInst* WorldAfterTheOpening() {
+    vix::ent::Entity* entity = Find("world");
+    auto* world = entity != nullptr ? entity->GetTypedComponent<tolv::WorldControllerInst>() : nullptr;
+    if (world == nullptr) {
+      ADD_FAILURE() << "the level has no world controller\n" << mPrinted;
+      return nullptr;
+    }
+    PacedFramesWhile([&] { return world->IsCinematicRunning(); });
+    return world;
+  }
   vix::ent::Entity* Find(const char* name) const {
     return mScene != nullptr ? mScene->FindEntity(vix::AddPooledString(name)) : nullptr;
   }

@@ -31,12 +31,8 @@ float BodyRadius(vix::ent::Entity* entity) {
 
 // The level started, its opening cinematic played out, nobody hurt.
 void Start(PlayedLevel& played, tolv::WorldControllerInst*& world) {
-  ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
-  vix::ent::Entity* entity = played.Find("world");
-  ASSERT_NE(entity, nullptr);
-  world = entity->GetTypedComponent<tolv::WorldControllerInst>();
+  world = played.WorldAfterTheOpening();
   ASSERT_NE(world, nullptr);
-  played.PacedFramesWhile([&] { return world->IsCinematicRunning(); });
   for (vix::ent::Entity* player : world->GetPlayers()) {
     ASSERT_GT(BodyRadius(player), 0.0f) << player->GetName().c_str() << " has no body";
     if (auto* health = player->GetTypedComponent<tolv::ent::HealthControllableInst>())
