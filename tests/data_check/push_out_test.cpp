@@ -105,12 +105,13 @@ TEST(PushOut, TheLeadIsHeldOffAnEnemysBody) {
   for (int frame = 0; frame < 180; ++frame) {
     const Vec3 here = lead->GetPosition();
     const Vec3 there = grunt->GetPosition();
-    nearest = std::min(nearest, Flat(here, there));
+    const float apart = Flat(here, there);
+    nearest = std::min(nearest, apart);
     along = std::max(along, ((here.x - from.x) * (target.x - from.x) + (here.z - from.z) * (target.z - from.z)) / course);
     const Vec3 eye = camera->GetEye() - camera->GetLookat();
     const float t = -std::atan2(eye.x, eye.z);
-    const float dx = (there.x - here.x) / std::max(Flat(here, there), 1.0f);
-    const float dz = (there.z - here.z) / std::max(Flat(here, there), 1.0f);
+    const float dx = (there.x - here.x) / std::max(apart, 1.0f);
+    const float dz = (there.z - here.z) / std::max(apart, 1.0f);
     keys.RefInputState().SetTrigger(tolv::ent::InputControllableInst::kTriggerStickX,
                                     int(std::lround(127.0f * (dx * std::cos(t) + dz * std::sin(t)))));
     keys.RefInputState().SetTrigger(tolv::ent::InputControllableInst::kTriggerStickY,
