@@ -37,11 +37,11 @@ build() { # build <dir> [cmake options...]
 run_tests() { # run_tests <dir> [timeout]
   # Three tests per core: most of a test's time is spent starting its process
   # and waiting, so the cores stay busy only with more tests than cores. The
-  # timeout only catches a hang: a slow build on a two-core machine takes
-  # minutes over a program that takes seconds here.
+  # timeout only catches a hang: on a loaded two-core machine a program of
+  # death tests that takes ten seconds alone has taken near five minutes.
   local t0=$SECONDS
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    ctest --test-dir "$1" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout "${2:-300}"
+    ctest --test-dir "$1" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout "${2:-900}"
   echo "suite $1: $((SECONDS - t0)) s"
 }
 
@@ -68,7 +68,7 @@ case "${1:-}" in
     # tearing down then have crashed its tracer: the software rasteriser
     # draws on the calling thread and the driver keeps no shader cache, whose
     # writer is a thread of its own, so GL tests start no thread at all.
-    LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests build-asan 900
+    LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true run_tests build-asan
     ;;
   single)
     # As asan's build, without the sanitizers: every source compiled on its

@@ -180,21 +180,16 @@ add_dependencies(signal_tests grix)
 # fault they look for, so nothing else runs beside them.
 vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
 # A whole play-through in one test: minutes of real time, more in the
-# sanitizer build, where the suite's default limit is too short.
-vix_gtest_properties(e2e_playthrough_tests TIMEOUT 1200)
+# sanitizer build (eleven in the normal build on a loaded two-core machine),
+# where the suite's default limit is too short.
+vix_gtest_properties(e2e_playthrough_tests TIMEOUT 1800)
 # The soak's menu tour and walk: several minutes in the sanitizer build (13
 # under a load of 36 on eight cores).
-vix_gtest_properties(e2e_soak_tests TIMEOUT 1200)
-vix_gtest_properties(handover_tests TIMEOUT 900)
-# Four level starts from a slow disc, each read of it a twentieth of a second.
-vix_gtest_properties(e2e_slowdisk_tests TIMEOUT 900)
+vix_gtest_properties(e2e_soak_tests TIMEOUT 1800)
 # Thirty-odd games started in child processes, three or four a shard: a
 # minute each in the sanitizer build on a quiet machine, up to five under a
 # load of forty on eight cores.
-vix_gtest_properties(e2e_failures_tests TIMEOUT 1200)
-# Every level started and drawn again per character: two minutes in the
-# sanitizer build on eight cores.
-vix_gtest_properties(look_tests TIMEOUT 900)
+vix_gtest_properties(e2e_failures_tests TIMEOUT 1800)
 # The longest programs start first (CTest starts the dearest tests first; a
 # fresh clone has no measured times yet), so that on a two-core machine they
 # do not start last and run on alone after every other test has ended.
