@@ -72,7 +72,8 @@ int gHeardLength = 0;
 struct Layered {
   vix::lev2::AudioStreamHandle handle;
   double started;
-  double stopped; // < 0 while not stopped by the game
+  double stopped;    // < 0 while not stopped by the game
+  int levelsAtStop;  // the levels set before the stop: gLevels[0, levelsAtStop)
 };
 Layered gLayered[8];
 int gLayeredLength = 0;
@@ -95,12 +96,14 @@ public:
     vix::lev2::AudioStreamHandle handle = AudioDeviceFMOD::DoPlayStream(stream);
     if (stream != nullptr && stream->GetNumChannels() == 6 && handle != nullptr &&
         gLayeredLength < int(std::size(gLayered)))
-      gLayered[gLayeredLength++] = Layered{handle, gGameTime, -1.0};
+      gLayered[gLayeredLength++] = Layered{handle, gGameTime, -1.0, -1};
     return handle;
   }
   void DoStopStream(vix::lev2::AudioStreamHandle handle) override {
-    if (int k = Index(handle); k >= 0 && gLayered[k].stopped < 0.0)
+    if (int k = Index(handle); k >= 0 && gLayered[k].stopped < 0.0) {
       gLayered[k].stopped = gGameTime;
+      gLayered[k].levelsAtStop = gLevelsLength;
+    }
     AudioDeviceFMOD::DoStopStream(handle);
   }
   void SetStreamSubMix(vix::lev2::AudioStreamHandle handle, float a, float b, float c) override {
@@ -137,6 +140,15 @@ template <typename Pick> void LevelsOf(int k, double from, double to, Pick pick)
   for (int i = 0; i < gLevelsLength; ++i)
     if (gLevels[i].stream == k && gLevels[i].time >= from && gLevels[i].time < to)
       pick(gLevels[i]);
+}
+
+// The call's own time at the latest levels set for the stream's start `k`,
+// or -1 before any.
+float CallTime(int k) {
+  for (int i = gLevelsLength - 1; i >= 0; --i)
+    if (gLevels[i].stream == k)
+      return gLevels[i].at;
+  return -1.0f;
 }
 
 // ---------------------------------------------------------------------------
@@ -268,17 +280,23 @@ bool CutTheAnswerShort() {
   const int k = StrikeAndAwaitTheAnswer();
   if (k < 0)
     return false;
-  Wait(1.0);
-  const double blow = gGameTime;
+  // A second into the call by its own time (it plays on in real time, so on
+  // a loaded machine a second of game time can be most of it).
+  StepUntil([&] { return CallTime(k) >= 1.0f; }, 1.0);
   if (!StrikeTheBell())
     return false;
-  E2E_CHECK(StepUntil([&] { return gLayered[k].stopped >= 0.0; }, 1.0), "a blow on the bell did not stop the answer");
-  // Nothing of the answer follows: no near call, no echo.
+  if (!E2E_CHECK(StepUntil([&] { return gLayered[k].stopped >= 0.0; }, 1.0),
+                 "a blow on the bell did not stop the answer"))
+    return false;
+  // Nothing of the answer follows the stop: no near call, no echo.
+  const double stopped = gLayered[k].stopped;
   Wait(8.0);
   float nearest = 0.0f;
-  LevelsOf(k, blow, gGameTime, [&](const Levels& l) { nearest = std::max(nearest, l.second); });
+  for (int i = gLayered[k].levelsAtStop; i < gLevelsLength; ++i)
+    if (gLevels[i].stream == k)
+      nearest = std::max(nearest, gLevels[i].second);
   E2E_CHECK(nearest < 0.02f, "the near call rose to %.3f after the answer was cut short", double(nearest));
-  E2E_CHECK(NotesSince(blow, "gong", kEchoNote) == 0, "the echo sounded after the answer was cut short");
+  E2E_CHECK(NotesSince(stopped, "gong", kEchoNote) == 0, "the echo sounded after the answer was cut short");
   return true;
 }
 

@@ -263,11 +263,14 @@ TEST_F(GameDriver, ClosingTheWindowEndsTheFrameLoop) {
 }
 
 // A quit signal ends the frame loop at the end of the frame it came in, with
-// 128 plus its number; well before the guard would end the process.
+// 128 plus its number; well before the guard would end the process. The
+// signal comes in a settled frame of the main menu, after its first ones.
 TEST_F(GameDriverStops, AQuitSignalEndsTheFrameLoopWithItsStatus) {
   EXPECT_EXIT(
       {
         gametest::BackToMenuLevel();
+        for (int i = 0; i < 10; ++i)
+          Frame();
         plat::InstallQuitSignals();
         const int32_t frames = Driver().GetFrameCount();
         ::raise(SIGTERM);
