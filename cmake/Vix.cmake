@@ -86,8 +86,16 @@ function(vix_link_test_support target)
   # In the sanitizer build each such program carries the test programs'
   # sanitizer defaults (a function the sanitizer runtime looks up, so it is
   # compiled into the program itself rather than taken from the library).
+  # Otherwise each carries the crash report (its call stack on a fatal
+  # signal): nothing refers to it, so a library would never give it to the
+  # program. It stays out of the unity batches, whose sources share their
+  # unnamed namespaces.
   if(VIX_SANITIZE)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/testing/sanitizer/defaults.cpp)
+  else()
+    set(report ${CMAKE_SOURCE_DIR}/tests/testing/crash_report/crash_report.cpp)
+    target_sources(${target} PRIVATE ${report})
+    set_source_files_properties(${report} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()
 
