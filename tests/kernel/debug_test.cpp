@@ -2,6 +2,7 @@
 
 #include "platform/win32/debug.h"
 #include "testing/death.h"
+#include "mem_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,28 @@ TEST_F(DebugChannel, AnUnflushedLineKeepsItsPlaceAndReachesTheDebuggerOutput) {
   vixprintf_unflushed("three\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "one 1\ntwo\nthree\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "one 1\ntwo\nthree\n");
+}
+
+// The channel made by the first line printed outlives the memory manager
+// that was current then: a test's own manager (or a level's) goes, and lines
+// still print. Run in a program of its own, where no line came before.
+TEST(DiagnosticsDeathTest, TheFirstLineUnderAPassingManagerLeavesTheChannelWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        {
+          memtest::OwnManager own;
+          {
+            memtest::CurrentManagerScope current(own.mManager);
+            vixprintf("the first line\n");
+          }
+          std::memset(own.mBlock, 0xA5, memtest::OwnManager::kBlock);
+        }
+        vixprintf("a later line\n");
+        std::fprintf(stderr, "printed after the manager went\n");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "printed after the manager went");
 }
 
 TEST(Diagnostics, AnUnflushedLineIsOutBeforeAStop) {

@@ -3,11 +3,13 @@
 
 #include "platform/winmm/timer.h"
 #include "testing/death.h"
+#include "mem_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -57,6 +59,32 @@ TEST(SystemTimerDeathTest, FirstReadStartsTheTimer) {
 TEST(SystemTimerDeathTest, SecondsAreTicksTimesOneMillisecond) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CheckHeldSeconds(), testing::ExitedWithCode(0), "");
+}
+
+// The timer's state and its thread outlive the memory manager that was
+// current when the first reading started them: a test's own manager (or a
+// level's) goes, its memory is written over, and the timer still ticks. Run
+// in a program of its own, where no reading came before.
+TEST(SystemTimerDeathTest, ATimerStartedUnderAPassingManagerKeepsTicking) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        {
+          memtest::OwnManager own;
+          {
+            memtest::CurrentManagerScope current(own.mManager);
+            vix::GetTimerSeconds();
+          }
+          std::memset(own.mBlock, 0xA5, memtest::OwnManager::kBlock);
+        }
+        const float start = vix::GetTimerSeconds();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (vix::GetTimerSeconds() < start + 0.05f && std::chrono::steady_clock::now() < limit)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::fprintf(stderr, "%s\n", vix::GetTimerSeconds() >= start + 0.05f ? "ticking" : "stopped");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "ticking");
 }
 
 TEST(SystemTimer, TickAdvancesWithTime) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 
 // The counters' writer of a coverage build (GCC --coverage; the coverage
@@ -60,8 +61,12 @@ struct Channel {
   }
 };
 
+// Never destroyed (printing works during exit), and in static storage rather
+// than from operator new: the first line may be printed while a level's (or a
+// test's) memory manager is current, and the channel must not go with it.
 Channel& TheChannel() {
-  static Channel* channel = new Channel; // never destroyed: printing works during exit
+  alignas(Channel) static unsigned char storage[sizeof(Channel)];
+  static Channel* channel = ::new (static_cast<void*>(storage)) Channel;
   return *channel;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/winmm/timer.h"
 
+#include "platform/heap_allocator.h"
+
 #include <chrono>
 #include <mutex>
 #include <system_error>
@@ -30,8 +32,14 @@ struct TimerState {
   uint32_t miNextId = 1;
 };
 
+// The state, the events and their threads' start-up blocks come from the C
+// heap: the first timer may be started while a level's memory manager is
+// current, and the threads outlive every level.
 TimerState& State() {
-  static TimerState* sState = new TimerState;
+  static TimerState* sState = [] {
+    HeapScope heap;
+    return new TimerState;
+  }();
   return *sState;
 }
 
@@ -79,6 +87,7 @@ uint32_t SetPeriodicTimerEvent(uint32_t delay, uint32_t /*resolution*/, TimerEve
     return 0;
   TimerState& state = State();
   std::lock_guard<std::mutex> guard(state.mLock);
+  HeapScope heap;
   auto* event = new TimerEvent{state.miNextId, delay, routine, userdata};
   try {
     std::thread(RunEvent, event).detach();
