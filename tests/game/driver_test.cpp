@@ -263,15 +263,17 @@ TEST_F(GameDriver, ClosingTheWindowEndsTheFrameLoop) {
 }
 
 // A quit signal ends the frame loop at the end of the frame it came in, with
-// 128 plus its number; well before the guard would end the process. The
-// signal comes in a settled frame of the main menu, after its first ones.
+// 128 plus its number. The signal comes in a settled frame of the main menu,
+// after its first ones. The guard is given a minute here: on a loaded machine
+// a frame of the menu can outlast the game's grace, and it is the loop's own
+// end that is tested (the guard has its tests).
 TEST_F(GameDriverStops, AQuitSignalEndsTheFrameLoopWithItsStatus) {
   EXPECT_EXIT(
       {
         gametest::BackToMenuLevel();
         for (int i = 0; i < 10; ++i)
           Frame();
-        plat::InstallQuitSignals();
+        plat::InstallQuitSignals(60 * 1000);
         const int32_t frames = Driver().GetFrameCount();
         ::raise(SIGTERM);
         const int status = tolv::RunFrameLoop(Driver());

@@ -73,6 +73,23 @@ TEST(QuitSignalsDeathTest, TheGuardEndsAGameThatKeepsRunning) {
       ::testing::ExitedWithCode(128 + SIGTERM), "SIGTERM received; the game did not end within 600 ms");
 }
 
+TEST(QuitSignalsDeathTest, TheGuardWaitsTheGraceItWasGiven) {
+  EXPECT_EXIT(
+      {
+        plat::InstallQuitSignals(4000);
+        plat::InstallQuitSignals(); // the first grace holds
+        const auto start = std::chrono::steady_clock::now();
+        ::raise(SIGTERM);
+        while (Seconds(start) < 1.0) {
+        }
+        std::fprintf(stderr, "still running\n");
+        while (Seconds(start) < 30.0) {
+        }
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM), "still running\n.*SIGTERM received; the game did not end within 4000 ms");
+}
+
 TEST(QuitSignalsDeathTest, ASecondSignalEndsAtOnce) {
   EXPECT_EXIT(
       {

@@ -20,6 +20,7 @@ namespace {
 
 std::atomic<int> gSignal{0};
 sem_t gGuardWake;
+int gGraceMs = kQuitGraceMs; // set before the guard starts
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
@@ -52,17 +53,17 @@ void SleepMs(int ms) {
   }
 }
 
-// Waits for the first signal, gives the game kQuitGraceMs to end by itself,
+// Waits for the first signal, gives the game gGraceMs to end by itself,
 // then ends the process. Standard output is flushed only when no other thread
 // holds it (a write blocked on a full pipe must not keep the process alive).
 void* Guard(void*) {
   while (::sem_wait(&gGuardWake) != 0 && errno == EINTR) {
   }
-  SleepMs(kQuitGraceMs);
+  SleepMs(gGraceMs);
   const int signal = gSignal.load();
   char line[128];
   std::snprintf(line, sizeof line, "grix: %s received; the game did not end within %d ms: ending it now\n",
-                QuitSignalName(signal), kQuitGraceMs);
+                QuitSignalName(signal), gGraceMs);
   if (::ftrylockfile(stdout) == 0) {
     std::fflush(stdout);
     ::funlockfile(stdout);
@@ -71,7 +72,8 @@ void* Guard(void*) {
   ::_exit(128 + signal);
 }
 
-bool Install() {
+bool Install(int graceMs) {
+  gGraceMs = graceMs > 0 ? graceMs : kQuitGraceMs;
   // SDL would otherwise turn the signals into a quit event of its own when
   // its event subsystem starts; ours are installed first and kept.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -116,8 +118,8 @@ bool Install() {
 
 } // namespace
 
-bool InstallQuitSignals() {
-  static const bool sInstalled = Install();
+bool InstallQuitSignals(int graceMs) {
+  static const bool sInstalled = Install(graceMs);
   return sInstalled;
 }
 

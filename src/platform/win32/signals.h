@@ -6,7 +6,7 @@
 // not pump messages (the start-up's pause, the legal screens) ask QuitSignal
 // themselves. Work that runs long without either (a level loading) is covered
 // by a guard thread: once a signal has come, the process ends after
-// kQuitGraceMs whatever the game is doing. A profile save is never cut by the
+// a grace (kQuitGraceMs in the game) whatever the game is doing. A profile save is never cut by the
 // handler itself; cut by the guard, the save's temporary file is what is left
 // unfinished, never the file it replaces. A second signal ends the process at
 // once.
@@ -20,10 +20,11 @@ namespace plat {
 constexpr int kQuitGraceMs = 600;
 
 // Installs the handlers of SIGINT and SIGTERM (and keeps SDL from installing
-// its own) and starts the guard thread. Once per process; later calls return
-// the first result. False, with an "ERROR: " line, when the handlers cannot be
-// installed.
-bool InstallQuitSignals();
+// its own) and starts the guard thread, which gives the game `graceMs` after
+// the first signal. Once per process; later calls return the first result and
+// keep the first grace. False, with an "ERROR: " line, when the handlers
+// cannot be installed.
+bool InstallQuitSignals(int graceMs = kQuitGraceMs);
 
 // The number of the quit signal received, 0 while none came.
 int QuitSignal();
