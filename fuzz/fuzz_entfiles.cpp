@@ -1,7 +1,8 @@
 // Feeds arbitrary text to the XML object reader as an entity-system file
 // (archetypes, entity descriptions, events), with the entity classes linked
 // in. Damaged input must fail the read; only sanitizer reports and stops
-// other than the documented ones are faults. Seeds: tests/data/ent/*.qsx.
+// other than the documented ones are faults. Seeds: tests/data/ent/*.qsx and
+// the sample world's level and archetype files.
 #include "fuzz_stop.h"
 #include "vix/object/ObjectCategory.h"
 #include "vix/object/ObjectClass.h"
@@ -24,6 +25,16 @@ static int RunOne(const uint8_t* data, size_t size) {
   vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
   delete instance; // archetypes own their data, drawable events their event
   return 0;
+}
+
+// An archetype named by a property (an entity description's, a spawn
+// description's) is not owned by the object that names it: in a scene file it
+// is one of the scene's own objects, named again by reference, and one written
+// in place there (a player's rocket in the player's archetype file) lives with
+// the file's asset, as long as the program. Deleting the root read here leaves
+// such an archetype behind by design; the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:vix::reflect::SerializeObjectPointer<vix::ent::Archetype>\n";
 }
 
 // A damaged input that reaches an orderly stop ends that input only; what

@@ -8,7 +8,10 @@
 #include "vix/object/LoadObject.h"
 #include "vix/rtti/Class.h"
 #include "vix/reflect/IObjectFunctor.h"
+#include "vix/object/ObjectClass.h"
+#include "vix/reflect/serialize/XMLDeserializer.h"
 #include "vix/reflect/serialize/XMLSerializer.h"
+#include "vix/stream/input_stream.h"
 #include "vix/stream/output_stream.h"
 #include "vix/stream/resizable_string.h"
 
@@ -77,6 +80,57 @@ TEST_F(ArchetypeTest, AnAssetInTheComponentsIsLeftOutAndNotDeleted) {
   archetype.reset();
   EXPECT_EQ(anims->FindAsset("c"), asset);
   EXPECT_STREQ(asset->GetName().c_str(), "data://c");
+}
+
+// What a components map holds that is not component data is left out as it
+// is read, whether or not the file reads to its end (one that stops part way
+// is given up whole): an asset stays whole in its set, found and declared
+// again, and an object written in place there is destroyed (the sanitizer
+// build's leak checker sees it).
+TEST_F(ArchetypeTest, ForeignComponentsAreLeftOutOfWholeAndDamagedFiles) {
+  vix::asset::AssetClass* anims = vix::rtti::downcast<vix::asset::AssetClass*>(vix::rtti::Class::FindClass("xganim"));
+  ASSERT_NE(anims, nullptr);
+  const std::string items = "<object type='TestArchetype' id='0'><property name='Name'>\"crate\"</property>"
+                            "<property name='Components'>"
+                            "<item key='anim'><reference category='AssetClass'>\"xganim\" \"left_out\"</reference></item>"
+                            "<item key='inner'><reference category='ObjectClass'>"
+                            "<object type='TestArchetype' id='1'></object></reference></item>";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool read;
+  };
+  const Case cases[] = {{"whole", items + "</property></object>", true}, {"never closed", items, false}};
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    vix::stream::StringInputStream input(vix::PieceString(c.text.data(), c.text.size()));
+    vix::reflect::serialize::XMLDeserializer reader(input);
+    vix::rtti::ICastable* instance = nullptr;
+    const bool read = vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    std::unique_ptr<Archetype> archetype(dynamic_cast<Archetype*>(static_cast<vix::Object*>(instance)));
+    EXPECT_EQ(read, c.read) << c.name;
+    EXPECT_EQ(archetype != nullptr, c.read) << c.name;
+    if (archetype != nullptr) {
+      for (const auto& item : archetype->GetComponentDataTable().GetComponentsConst()) {
+        EXPECT_STRNE(item.first.c_str(), "anim");
+        EXPECT_STRNE(item.first.c_str(), "inner");
+      }
+    }
+    vix::asset::Asset* asset = anims->FindAsset("left_out");
+    ASSERT_NE(asset, nullptr) << c.name;
+    // (The damaged file's own errors follow.)
+    const std::string leftOut = std::string("ERROR: archetype \"crate\": component \"anim\" holds a ") +
+                                asset->GetClass()->Name().c_str() +
+                                ", not component data; it is left out\n"
+                                "ERROR: archetype \"crate\": component \"inner\" holds a TestArchetype, not "
+                                "component data; it is left out\n";
+    EXPECT_EQ(printed.substr(0, leftOut.size()), leftOut) << c.name;
+    EXPECT_EQ(printed.size() == leftOut.size(), c.read) << c.name << ": " << printed;
+    archetype.reset();
+    EXPECT_STREQ(asset->GetName().c_str(), "data://left_out");
+    EXPECT_EQ(anims->DeclareAsset("left_out"), asset) << c.name;
+  }
 }
 
 TEST_F(ArchetypeTest, ANewArchetypeHasNoComponentsAndPoolSizeZero) {

@@ -52,7 +52,6 @@ private:
   // A reference archetype's own level leaves the components alone: the
   // archetype it refers to starts and stops them.
   bool IsReference() const;
-  void LeaveOutForeignData();
 
   ComponentDataTable::LutType mComponents;
   ComponentDataTable mComponentDataTable; // over mComponents

@@ -57,6 +57,11 @@ public:
   // False only when an insert is refused: a single-key table already holding
   // the key.
   virtual bool WriteElement(Object* object, const K* key, int multi_index, const V* value) const = 0;
+  // Whether a value read from data is stored. A value declined here is given
+  // up (an object the reader made for it is destroyed; another's object,
+  // an asset or one a back reference handed out, stays) and the reading goes
+  // on without failing; the map says why.
+  virtual bool AcceptsReadValue(Object* /*object*/, const K& /*key*/, const V& /*value*/) const { return true; }
   // Calls the item function for every element in order when writing.
   virtual bool MapSerialization(ItemFunction function, BidirectionalSerializer& bidi,
                                 const Object* object) const = 0;
@@ -78,6 +83,10 @@ public:
       V value = FreshValue<V>();
       bool transferred = false;
       const bool item = ReadItem(bidi, key, value, transferred);
+      if (item && transferred && !AcceptsReadValue(object, key, value)) {
+        DiscardReadValue(deserializer, value);
+        continue;
+      }
       if (item && transferred && this->WriteElement(object, &key, -1, &value))
         continue;
       DiscardReadValue(deserializer, value);
@@ -102,6 +111,10 @@ public:
     TransferValue<V>(value, value_bidi);
     if (!value_bidi.Succeeded())
       return false;
+    if (!AcceptsReadValue(object, key, value)) {
+      DiscardReadValue(*value_source, value);
+      return false;
+    }
     return this->WriteElement(object, &key, multi_index, &value);
   }
 

@@ -17,11 +17,33 @@ using reflect::DirectObjectPropertyType;
 
 ///////////////////////////////////////////////////////////////////////////////
 
+namespace {
+
+// The components map as files give it: an entry whose object is not
+// component data (an asset of its set, another's object, an object of another
+// kind written in place) is left out as it is read, with a line naming the key
+// and the class; the reader destroys an object it made for it. What is left
+// out this way is never the archetype's, whether or not the rest of the file
+// reads.
+class ComponentsPropertyType : public reflect::DirectObjectMapPropertyType<ComponentDataTable::LutType> {
+public:
+  using DirectObjectMapPropertyType::DirectObjectMapPropertyType;
+
+  bool AcceptsReadValue(Object* object, const PoolString& key, Object* const& value) const override {
+    if (value == nullptr || value->GetClass()->IsSubclassOf(ComponentData::GetClassStatic()))
+      return true;
+    const PoolString name = static_cast<const Archetype*>(object)->GetName();
+    vixprintf("ERROR: archetype \"%s\": component \"%s\" holds a %s, not component data; it is left out\n",
+              name.IsSet() ? name.c_str() : "", key.IsSet() ? key.c_str() : "", value->GetClass()->Name().c_str());
+    return false;
+  }
+};
+
+} // namespace
+
 void Archetype::Describe() {
   auto& description = GetClassStatic()->Description();
-  description.AddProperty("Components",
-                          new reflect::DirectObjectMapPropertyType<ComponentDataTable::LutType>(
-                              &Archetype::mComponents));
+  description.AddProperty("Components", new ComponentsPropertyType(&Archetype::mComponents));
   description.AnnotateProperty("Components", "editor.map.policy.const", "true");
   description.AddProperty("EntityPoolSize",
                           new DirectObjectPropertyType<int>(&Archetype::miEntityPoolSize));
@@ -33,7 +55,8 @@ Archetype::Archetype()
     : mComponents(EKEYPOLICY_MULTILUT), mComponentDataTable(mComponents), miEntityPoolSize(0) {}
 
 Archetype::~Archetype() {
-  // A data object listed twice is deleted once.
+  // A data object listed twice is deleted once. The table holds component
+  // data only: reading leaves out everything else (see the property above).
   for (size_t i = 0; i < mComponents.size(); ++i) {
     Object* data = mComponents[i].second;
     bool earlier = false;
@@ -45,26 +68,8 @@ Archetype::~Archetype() {
 }
 
 bool Archetype::PostDeserialize(reflect::IDeserializer&) {
-  LeaveOutForeignData();
   DoCompose();
   return true;
-}
-
-void Archetype::LeaveOutForeignData() {
-  for (size_t i = 0; i < mComponents.size();) {
-    Object* data = mComponents[i].second;
-    if (data == nullptr || data->GetClass()->IsSubclassOf(ComponentData::GetClassStatic())) {
-      ++i;
-      continue;
-    }
-    // Another's object (an asset of its set, an object of the file listed
-    // elsewhere): neither kept nor deleted.
-    const PoolString key = mComponents[i].first;
-    vixprintf("ERROR: archetype \"%s\": component \"%s\" holds a %s, not component data; it is left out\n",
-              GetName().IsSet() ? GetName().c_str() : "", key.IsSet() ? key.c_str() : "",
-              data->GetClass()->Name().c_str());
-    mComponents.erase(mComponents.begin() + std::ptrdiff_t(i));
-  }
 }
 
 void Archetype::VisitComponentData() {
