@@ -77,7 +77,8 @@ protected:
     if (record == nullptr || record->mpTimeline == nullptr)
       return out;
     auto* streams = mScene->Component<AudioStreamComponentInst>("world");
-    for (const auto& [time, statement] : *record->mpTimeline) {
+    for (const auto& entry : *record->mpTimeline) {
+      const auto& statement = entry.second;
       vix::script::ScriptPlayer player(record->mpTimeline);
       player.Start();
       const size_t playing = streams->GetPlaying().size();
@@ -93,7 +94,7 @@ protected:
         label = "Stop";
       else
         label = printed.substr(0, printed.find('\n'));
-      out.emplace_back(time, label);
+      out.emplace_back(entry.first, label);
       streams->Stop(&mScene->Scene());
       streams->Start(&mScene->Scene(), vix::TMatrix4<float>());
     }
