@@ -4,12 +4,14 @@
 #include "platform/win32/displaywatch.h"
 #include "platform/win32/window.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/socket.h>
 
 namespace {
@@ -56,6 +58,34 @@ TEST(DisplayWatchDeathTest, AWindowWhoseConnectionIsCutEndsThroughTheStop) {
         std::_Exit(5);
       },
       ::testing::ExitedWithCode(1), "ERROR: the connection to the X display was lost");
+}
+
+// With no display to reach and no driver asked for, SDL would fall back on
+// its own to a driver that draws nowhere, and the game would run unseen. The
+// window and the desktop size fail instead, and the reason is said once.
+TEST(DisplayWatchDeathTest, NoDisplayRefusesTheWindowWithItsReasonOnce) {
+  const auto saidOnce = [](const std::string& text) {
+    const std::string line =
+        "ERROR: no display to open a window on (DISPLAY is not set); SDL_VIDEODRIVER=offscreen draws without one\n";
+    const size_t first = text.find(line);
+    return first != std::string::npos && text.find(line, first + 1) == std::string::npos;
+  };
+  EXPECT_EXIT(
+      {
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        plat::WindowDesc desc;
+        desc.caption = "no display";
+        desc.visible = false;
+        int width = 0;
+        int height = 0;
+        const bool sized = plat::Window::DesktopSize(width, height);
+        plat::Window* first = plat::Window::Create(desc);
+        plat::Window* second = plat::Window::Create(desc);
+        std::_Exit(!sized && first == nullptr && second == nullptr && !SDL_WasInit(SDL_INIT_VIDEO) ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), ::testing::Truly(saidOnce));
 }
 
 } // namespace

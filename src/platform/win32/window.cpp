@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/win32/debug.h"
 #include "platform/win32/displaywatch.h"
@@ -22,12 +24,41 @@ void Report(const char* format, ...) {
   OutputDebugText(text);
 }
 
+// True when SDL chose a driver that draws nowhere on its own, because no
+// display answered: such drivers are for headless use, which asks for them
+// by name (SDL_VIDEODRIVER=offscreen).
+bool FellBackToNoDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) {
+    return false;
+  }
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return asked == nullptr || asked[0] == '\0';
+}
+
 bool StartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     return true;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Report("ERROR: cannot start the video subsystem: %s\n", SDL_GetError());
+    return false;
+  }
+  if (FellBackToNoDisplay()) {
+    // A window nobody can see would leave the game running unseen. This goes
+    // to standard error, once: it is the reason of the failures that follow.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    static bool sbSaid = false;
+    if (!sbSaid) {
+      sbSaid = true;
+      const char* display = std::getenv("DISPLAY");
+      std::fprintf(stderr,
+                   "ERROR: no display to open a window on (%s%s%s); SDL_VIDEODRIVER=offscreen draws without one\n",
+                   display != nullptr && display[0] != '\0' ? "the display \"" : "DISPLAY is not set",
+                   display != nullptr && display[0] != '\0' ? display : "",
+                   display != nullptr && display[0] != '\0' ? "\" does not answer" : "");
+      std::fflush(stderr);
+    }
     return false;
   }
   WatchDisplayConnection();
