@@ -65,6 +65,27 @@ std::vector<uint32_t> MenuTexels(const char* name, int& w, int& h) {
   return out;
 }
 
+// The legal screens fade out to the white background and in from it, and a
+// window larger than 640 x 480 shows the background around the image: each
+// image's edges (its top-left 640 x 480 of the texture) are that white, so a
+// fade shows no flash and a larger window no frame.
+TEST(SampleFiles, EveryLegalScreenIsDrawnOnTheWhiteItFadesThrough) {
+  for (const char* name : {"legal/logo_a", "legal/logo_b", "legal/logo_c", "legal/controls_pc"}) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> texels = MenuTexels(name, w, h);
+    ASSERT_EQ(w, 1024) << name;
+    ASSERT_EQ(h, 512) << name;
+    int edges = 0, white = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (x < 2 || y < 2 || x >= 638 || y >= 478) {
+          ++edges;
+          white += texels[size_t(y * w + x)] == 0xFFFFFFFFu ? 1 : 0;
+        }
+    EXPECT_EQ(white, edges) << name;
+  }
+}
+
 // The boss bar's layers, front to back: the frame is open where the display
 // puts the slot (texels 75 to 203 across and rows 12 to 20 of 256 x 32) and
 // whole elsewhere; the slot's rim is open inside; the fill behind them is
