@@ -116,6 +116,11 @@ vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_tes
 # The sample world played through by keys as a player plays it, steered
 # along the levels' navigation meshes.
 vix_game_on_data_test(e2e_playthrough_tests ${CMAKE_SOURCE_DIR}/tests/e2e_play/playthrough_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/walk_state.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/frame_watches.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/steering.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/collecting.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/fighting.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/level_walk.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/camp_play.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/yard_play.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/boss_level.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/court_play.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e_play/navpath.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/arena_staging.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e_play/boss_steps.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp

@@ -1,0 +1,25 @@
+// A level of the play-through walked as a player walks it: come to play
+// after its cinematic, a jump, its shut exit tried, its own set piece, every
+// collectible taken and every enemy beaten, then into its exit; and the walk
+// around the levels: the new game from the main menu, the level-end screen,
+// and what was walked saved after a failure.
+#pragma once
+
+namespace playthrough {
+
+// The level started and its cinematic, if any, watched to its end; the
+// game time of its start noted.
+bool ComeToPlay(const char* path, double& levelStart, void (*started)() = nullptr);
+
+// Plays the level whole, its set piece (if any) before it is cleared;
+// false when the walk could not go on.
+bool PlayLevel(const char* path, bool jump, bool (*setPiece)() = nullptr);
+
+// From the start to a new game on the first slot; false without a main menu.
+bool WalkToANewGame();
+// Through the level-end screen after world 1, its figures checked.
+bool WalkThroughTheLevelEnd();
+// The frames of the checkpoints and the trail walked, saved after a failure.
+void SaveWhatWasWalked();
+
+} // namespace playthrough
