@@ -6,6 +6,9 @@
 #include "common/events/animation_events.h"
 #include "common/events/timer_events.h"
 #include "vix/object/Event.h"
+#include "vix/object/ObjectClass.h"
+#include "vix/reflect/serialize/XMLDeserializer.h"
+#include "vix/stream/input_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,66 @@ TEST(AnimSeqTable, TablesReadFromAnObjectFileKeepTheFileOrder) {
   EXPECT_EQ(Fire(*walk->second, 60.0f, 0.0f), "step_right land step_left");
   EXPECT_EQ(data->GetAnimMaskMap().size(), 2u);
   EXPECT_EQ(data->GetAnimationMap().size(), 3u);
+}
+
+// A table owns its events: an entry may name by back reference an event the
+// same table holds (one event at two times), but not another table's, which
+// is left out with a line. Held by both, the event was deleted twice; held by
+// a table the reader gave up (its file damaged further on), it was deleted
+// while the other table still sent it.
+TEST(AnimSeqTable, ABackReferenceToAnotherTablesEventIsLeftOut) {
+  comptest::InitializeOnce();
+  auto event = [](int id, const char* name) {
+    return std::string("<reference category='ObjectClass'><object type='AnimFinishEvent' id='") +
+           std::to_string(id) + "'><property name='Name'>\"" + name + "\"</property></object></reference>";
+  };
+  const std::string walk = "<object type='SimpleAnimatableData' id='0'><property name='AnimSeqTableMap'>"
+                           "<item key='walk'><reference category='ObjectClass'><object type='AnimSeqTable' id='1'>"
+                           "<property name='EventTable'><item key='10'>" +
+                           event(2, "step") +
+                           "</item><item key='20'><backreference id='2'/></item></property></object></reference>"
+                           "</item>";
+  const std::string attack = "<reference category='ObjectClass'><object type='AnimSeqTable' id='3'>"
+                             "<property name='EventTable'><item key='5'><backreference id='2'/></item>"
+                             "<item key='8'>" +
+                             event(4, "swing") + "</item></property></object></reference></item></property></object>";
+  // Under the walk's key again, the second table is refused by the map, which
+  // fails the file: the reader gives up the table, then the data with the
+  // first table.
+  struct Case {
+    const char* name;
+    std::string text;
+    bool read;
+  };
+  const Case cases[] = {{"two tables", walk + "<item key='attack'>" + attack, true},
+                        {"second table refused", walk + "<item key='walk'>" + attack, false}};
+  const std::string leftOut =
+      "ERROR: animation sequence table: the event at frame 5 was read elsewhere and is not this table's; it is "
+      "left out\n";
+  for (const Case& c : cases) {
+    vix::rtti::ICastable* instance = nullptr;
+    bool read = false;
+    const std::string printed = comptest::CaptureOutput([&] {
+      vix::stream::StringInputStream input(vix::PieceString(c.text.data(), c.text.size()));
+      vix::reflect::serialize::XMLDeserializer reader(input);
+      read = vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+    });
+    std::unique_ptr<vix::Object> loaded(dynamic_cast<vix::Object*>(instance));
+    EXPECT_EQ(read, c.read) << c.name << ": " << printed;
+    EXPECT_EQ(printed.substr(0, leftOut.size()), leftOut) << c.name;
+    auto* data = dynamic_cast<tolv::ent::SimpleAnimatableData*>(loaded.get());
+    ASSERT_EQ(data != nullptr, c.read) << c.name;
+    if (data == nullptr)
+      continue; // (the sanitizer build sees each event deleted once)
+    const auto& tables = data->GetAnimSeqTableMap();
+    auto walkTable = tables.find(comptest::P("walk"));
+    auto attackTable = tables.find(comptest::P("attack"));
+    ASSERT_NE(walkTable, tables.end());
+    ASSERT_NE(attackTable, tables.end());
+    EXPECT_EQ(Fire(*walkTable->second, 0.0f, 30.0f), "step step");
+    EXPECT_EQ(attackTable->second->GetEventTable().size(), 1u);
+    EXPECT_EQ(Fire(*attackTable->second, 0.0f, 30.0f), "swing");
+  }
 }
 
 } // namespace

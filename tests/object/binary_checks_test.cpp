@@ -198,4 +198,33 @@ TEST_F(BinaryChecks, ARejectedBackReferenceLeavesTheSharedObjectAlive) {
   delete target.ref;
 }
 
+// The reader tells which of its objects a back reference has handed out: the
+// one read once is not, until a back reference names it.
+TEST_F(BinaryChecks, TheReaderTellsWhichObjectsABackReferenceHandedOut) {
+  vixtest::Scalars source;
+  vixtest::Scalars other;
+  source.ref = &other;
+  const auto* ref = vixtest::FindProperty(vixtest::Scalars::GetClassStatic(), "Ref");
+  vix::ResizableString bytes;
+  {
+    vix::stream::ResizableStringOutputStream output(bytes);
+    vix::reflect::serialize::BinarySerializer writer(output);
+    ASSERT_TRUE(ref->Serialize(writer, &source));
+    ASSERT_TRUE(ref->Serialize(writer, &source));
+  }
+  vix::stream::StringInputStream input(bytes.Piece());
+  vix::reflect::serialize::BinaryDeserializer reader(input);
+  vixtest::Scalars first;
+  vixtest::Scalars second;
+  ASSERT_TRUE(ref->Deserialize(reader, &first));
+  ASSERT_NE(first.ref, nullptr);
+  EXPECT_FALSE(reader.HandedOut(first.ref));
+  ASSERT_TRUE(ref->Deserialize(reader, &second));
+  EXPECT_EQ(second.ref, first.ref);
+  EXPECT_TRUE(reader.HandedOut(first.ref));
+  EXPECT_FALSE(reader.HandedOut(&other)) << "an object the reader never read";
+  EXPECT_FALSE(reader.HandedOut(nullptr));
+  delete first.ref;
+}
+
 } // namespace

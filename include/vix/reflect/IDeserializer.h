@@ -57,6 +57,11 @@ public:
   // (unknown to this reader, or shared); readers without an object table
   // answer false.
   virtual bool ReleaseObject(rtti::ICastable* object);
+  // True when a back reference of this reader has handed the object out: it
+  // was read elsewhere in the file and is referred to again, so whatever owns
+  // it is not the holder of this reference alone. Readers without an object
+  // table answer false.
+  virtual bool HandedOut(const rtti::ICastable* object) const;
 
   // Opens the next command and fills its type and name from the input; false
   // (consuming nothing) when the input holds no further command at this level.

@@ -29,7 +29,8 @@ class ComponentsPropertyType : public reflect::DirectObjectMapPropertyType<Compo
 public:
   using DirectObjectMapPropertyType::DirectObjectMapPropertyType;
 
-  bool AcceptsReadValue(Object* object, const PoolString& key, Object* const& value) const override {
+  bool AcceptsReadValue(Object* object, const PoolString& key, Object* const& value,
+                        const reflect::IDeserializer&) const override {
     if (value == nullptr || value->GetClass()->IsSubclassOf(ComponentData::GetClassStatic()))
       return true;
     const PoolString name = static_cast<const Archetype*>(object)->GetName();

@@ -29,6 +29,7 @@ bool IDeserializer::ValueEnds() { return true; }
 bool IDeserializer::ResumesAfter(const Command&) { return false; }
 
 bool IDeserializer::ReleaseObject(rtti::ICastable*) { return false; }
+bool IDeserializer::HandedOut(const rtti::ICastable*) const { return false; }
 
 void IDeserializer::Error(const char* format, ...) {
   va_list args;

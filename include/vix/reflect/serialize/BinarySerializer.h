@@ -94,6 +94,7 @@ public:
   // Clears the entries of the object and of everything read after it, unless
   // a back reference has already handed the object out.
   bool ReleaseObject(rtti::ICastable* object) override;
+  bool HandedOut(const rtti::ICastable* object) const override { return mObjects.IsShared(object); }
   // False, consuming nothing, when the next byte begins no command.
   bool BeginCommand(Command& command) override;
   bool EndCommand(Command& command) override;

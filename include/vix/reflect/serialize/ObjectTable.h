@@ -67,6 +67,12 @@ public:
       mShared[position] = 1;
   }
 
+  // Readers: the object is in the table and a back reference handed it out.
+  bool IsShared(const rtti::ICastable* object) const {
+    const int position = Find(object);
+    return position >= 0 && mShared[size_t(position)] != 0;
+  }
+
   // Readers: gives up an object read from data that is being rejected. False
   // when it is not in the table or shared; otherwise it and the entries after
   // it (read inside it, so it may own them) are cleared.

@@ -86,6 +86,7 @@ public:
   // attribute when the start tag holds one; the id must be that position.
   bool ReferenceObject(rtti::ICastable* object) override;
   bool ReleaseObject(rtti::ICastable* object) override;
+  bool HandedOut(const rtti::ICastable* object) const override { return mObjects.IsShared(object); }
   // False, consuming nothing, at a closing tag, a reference, text or the end.
   bool BeginCommand(Command& command) override;
   // Closes the command, skipping whatever of its body was not read.
