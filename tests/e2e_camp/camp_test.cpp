@@ -10,7 +10,10 @@
 //
 // What the player hears is taken where the game hands it to the mixer: the
 // sounds it starts, the streams it plays and stops, and the levels of a
-// six-channel stream's three layers.
+// six-channel stream's three layers. The mixer's output is held and each
+// frame mixes its own game time, so streams move on in game time as the game
+// does: the layers' levels, ramped by game time, are weighed against the
+// call's own time alike however slowly a loaded machine draws the frames.
 #include "e2e/e2e_driver.h"
 #include "e2e/e2e_notes.h"
 #include "e2e/e2e_player.h"
@@ -81,7 +84,7 @@ int gLayeredLength = 0;
 struct Levels {
   int stream; // index into gLayered
   double time;
-  float at; // the stream's own time (it plays on in real time, however slow the frames)
+  float at; // the stream's own time
   float first, second, third;
 };
 Levels gLevels[65536];
@@ -125,6 +128,28 @@ private:
 
 bool ListenToTheGame() {
   return gametest::ListenToTheGame<LayerHearingDevice>([] { return new LayerHearingDevice(); });
+}
+
+// After every frame: the frame's game time of the mixer's output, mixed here
+// with the output device held (the mix itself is not kept).
+void MixTheFrame() {
+  auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice());
+  tolv::TolvSceneInst* scene = gametest::Driver().GetScene();
+  if (device == nullptr || scene == nullptr)
+    return;
+  static bool sbHeld = false;
+  static double sOwed = 0.0;
+  static float sOut[2 * 4096];
+  if (!sbHeld) {
+    device->GetMixSystem().SetOutputPaused(true);
+    sbHeld = true;
+  }
+  sOwed += double(scene->mfDeltaTime) * 44100.0;
+  while (sOwed >= 1.0) {
+    const int frames = int(std::min(sOwed, 4096.0));
+    device->GetMixSystem().Render(sOut, frames);
+    sOwed -= frames;
+  }
 }
 
 int NotesSince(double since, const char* program, int note) {
@@ -280,8 +305,7 @@ bool CutTheAnswerShort() {
   const int k = StrikeAndAwaitTheAnswer();
   if (k < 0)
     return false;
-  // A second into the call by its own time (it plays on in real time, so on
-  // a loaded machine a second of game time can be most of it).
+  // A second into the call by its own time.
   StepUntil([&] { return CallTime(k) >= 1.0f; }, 1.0);
   if (!StrikeTheBell())
     return false;
@@ -335,6 +359,7 @@ bool WalkTowardTheExit() {
 TEST(Camp, TheFarHornAnswersTheBellAndTheExitChimesWhenInView) {
   ASSERT_TRUE(ListenToTheGame()) << "the game made its audio device before the test could listen to it";
   Driver();
+  e2e::gWatch = &MixTheFrame;
   bool walked = StartTheCamp();
   vix::ent::Entity* bell = walked ? Placed("bell") : nullptr;
   vix::ent::Entity* horn = walked ? Placed("far_horn") : nullptr;
