@@ -297,6 +297,31 @@ TEST_F(SceneTest, ClearingThePoolsStopsNothing) {
   EXPECT_EQ(scene.GetActiveEntities().size(), active - 1);
 }
 
+// An archetype written in full where an entity first named it is the scene's
+// by the back reference that follows; a second key naming an object the scene
+// already holds is left out with a line, so the object is held (and deleted,
+// and made an entity) once.
+TEST_F(SceneTest, AnObjectIsHeldUnderOneKeyOnly) {
+  testing::internal::CaptureStdout();
+  auto level = LoadTyped<SceneData>(DataPath("shared_scene_object_level.qsx"));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_NE(level, nullptr) << printed;
+  std::string keys;
+  for (const auto& item : level->GetSceneObjects())
+    keys += std::string(item.first.c_str()) + ";";
+  EXPECT_EQ(keys, "box;crate;lid;");
+  auto* crate = Find<vix::ent::Archetype>(*level, "crate");
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(Find<EntData>(*level, "box")->GetArchetype(), crate);
+  EXPECT_EQ(Find<EntData>(*level, "lid")->GetArchetype(), crate);
+  EXPECT_NE(printed.find("ERROR: scene: \"crate_again\" names the object already held under \"crate\"; it is left out"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("ERROR: scene: \"lid_again\" names the object already held under \"lid\"; it is left out"),
+            std::string::npos)
+      << printed;
+}
+
 TEST_F(SceneTest, DamagedAndMissingLevelsFailToLoad) {
   testing::internal::CaptureStdout();
   vix::Object* damaged = vix::LoadObject(DataPath("damaged_level.qsx").c_str());

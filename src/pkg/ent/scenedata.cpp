@@ -32,6 +32,30 @@ bool LoadPendingAssets() {
   return loaded;
 }
 
+// The scene objects as files give them. Each object is held under one key:
+// a back reference that names again an object already held here, under
+// another key, is left out with a line naming both keys (held twice, it was
+// deleted twice, and made two entities of one description). A back reference
+// to an object read elsewhere in the file (an archetype written in full where
+// an entity first named it) is held as any other.
+class SceneObjectsPropertyType : public reflect::DirectObjectMapPropertyType<SceneData::SceneObjectMap> {
+public:
+  using DirectObjectMapPropertyType::DirectObjectMapPropertyType;
+
+  bool AcceptsReadValue(Object* object, const PoolString& key, SceneObject* const& value,
+                        const reflect::IDeserializer& reader) const override {
+    if (value == nullptr || !reader.HandedOut(value))
+      return true;
+    for (const auto& item : static_cast<const SceneData*>(object)->GetSceneObjects())
+      if (item.second == value) {
+        vixprintf("ERROR: scene: \"%s\" names the object already held under \"%s\"; it is left out\n",
+                  key.IsSet() ? key.c_str() : "", item.first.IsSet() ? item.first.c_str() : "");
+        return false;
+      }
+    return true;
+  }
+};
+
 template <typename T> T* As(SceneObject* object) {
   return static_cast<T*>(T::GetClassStatic()->Cast(static_cast<rtti::ICastable*>(object)));
 }
@@ -41,7 +65,7 @@ template <typename T> T* As(SceneObject* object) {
 void SceneData::Describe() {
   GetClassStatic()->Description().AddProperty(
       "SceneObjects",
-      new reflect::DirectObjectMapPropertyType<SceneObjectMap>(&SceneData::mSceneObjects));
+      new SceneObjectsPropertyType(&SceneData::mSceneObjects));
 }
 
 SceneData::~SceneData() {
