@@ -461,6 +461,48 @@ TEST_F(XmlReader, ARejectedReferenceIsDestroyedAndItsPositionEmptied) {
   EXPECT_EQ(scalars.ref, nullptr) << out;
 }
 
+// A back reference that its property refuses (an object of another class)
+// holds nothing: the object stays its maker's to give up. Counted as handed
+// out, an object whose own property named it so could never be given up
+// again, and a damaged file leaked it.
+TEST_F(XmlReader, ARefusedBackReferenceLeavesTheObjectItsMakers) {
+  // Reads the text into scalars: what it holds, and whether the reader then
+  // counts it as handed out.
+  struct Case {
+    const char* property;
+    bool leaf, ref, handed_out;
+  };
+  for (const Case& c : {Case{"Leaf", false, false, false}, Case{"Ref", false, true, true}}) {
+    SCOPED_TRACE(c.property);
+    const std::string text = std::string("<object type='PropScalars' id='0'><property name='") + c.property +
+                             "'><backreference id='0'/></property></object>";
+    vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
+    XMLDeserializer reader(input);
+    Command command;
+    ASSERT_TRUE(reader.BeginCommand(command));
+    vixtest::Scalars scalars;
+    testing::internal::CaptureStdout();
+    scalars.Read(reader);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(scalars.leaf != nullptr, c.leaf) << out;
+    EXPECT_EQ(scalars.ref != nullptr, c.ref) << out;
+    EXPECT_EQ(reader.HandedOut(&scalars), c.handed_out) << out;
+    if (!c.handed_out) {
+      EXPECT_FALSE(reader.GiveBack(&scalars)) << "given back twice";
+    }
+  }
+
+  // Read whole and cut off after such a reference, the object is destroyed
+  // (the leak checker sees it) and the read fails.
+  bool result = true;
+  std::string printed;
+  EXPECT_EQ(ReadXml("<object type='PropScalars' id='0'>"
+                    "<property name='Leaf'><backreference id='0'/></property>",
+                    &result, &printed),
+            nullptr);
+  EXPECT_FALSE(result) << printed;
+}
+
 TEST_F(XmlReader, ArraysTakeTheStoredSizeAndMapsAddToWhatIsThere) {
   vixtest::Sequences sequences;
   for (int i = 1; i <= 4; ++i)

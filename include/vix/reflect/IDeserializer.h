@@ -62,6 +62,12 @@ public:
   // it is not the holder of this reference alone. Readers without an object
   // table answer false.
   virtual bool HandedOut(const rtti::ICastable* object) const;
+  // The reference read last was a back reference to the object, and what read
+  // it does not keep it (another class, or a value given up): the hand-out is
+  // taken back, so that the object's maker can still give it up when no other
+  // back reference holds it. True when it was (the object stays as it is);
+  // false for any other object, and from readers without an object table.
+  virtual bool GiveBack(const rtti::ICastable* object);
 
   // Opens the next command and fills its type and name from the input; false
   // (consuming nothing) when the input holds no further command at this level.

@@ -72,13 +72,13 @@ void RejectReference(IDeserializer& deserializer, rtti::ICastable* reference,
                      const rtti::Class* target);
 
 // Gives up a value that was read but is not stored: an object the reader made
-// for it (and that no back reference handed out) is destroyed; other values
-// need nothing.
+// for it (and that no back reference handed out) is destroyed; one a back
+// reference handed out for it is handed back; other values need nothing.
 template <typename V> void DiscardReadValue(IDeserializer& deserializer, V& value) {
   using Pointee = std::remove_cv_t<std::remove_pointer_t<V>>;
   if constexpr (std::is_pointer_v<V> && std::is_base_of_v<rtti::ICastable, Pointee>) {
     auto* object = const_cast<Pointee*>(value);
-    if (object != nullptr && deserializer.ReleaseObject(object)) {
+    if (object != nullptr && !deserializer.GiveBack(object) && deserializer.ReleaseObject(object)) {
       delete object;
       value = nullptr;
     }
@@ -98,7 +98,8 @@ void SerializeObjectPointer(T* const* in, T** out, BidirectionalSerializer& bidi
   if (!bidi.Deserializer()->Deserialize(reference)) {
     // An object the reader made for a reference it could not finish (its
     // closing tag is missing) is given up like a rejected one.
-    if (reference != nullptr && bidi.Deserializer()->ReleaseObject(reference))
+    if (reference != nullptr && !bidi.Deserializer()->GiveBack(reference) &&
+        bidi.Deserializer()->ReleaseObject(reference))
       delete reference;
     bidi.Fail();
     return;

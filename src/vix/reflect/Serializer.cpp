@@ -30,6 +30,7 @@ bool IDeserializer::ResumesAfter(const Command&) { return false; }
 
 bool IDeserializer::ReleaseObject(rtti::ICastable*) { return false; }
 bool IDeserializer::HandedOut(const rtti::ICastable*) const { return false; }
+bool IDeserializer::GiveBack(const rtti::ICastable*) { return false; }
 
 void IDeserializer::Error(const char* format, ...) {
   va_list args;

@@ -95,6 +95,7 @@ public:
   // a back reference has already handed the object out.
   bool ReleaseObject(rtti::ICastable* object) override;
   bool HandedOut(const rtti::ICastable* object) const override { return mObjects.IsShared(object); }
+  bool GiveBack(const rtti::ICastable* object) override { return mObjects.GiveBack(object); }
   // False, consuming nothing, when the next byte begins no command.
   bool BeginCommand(Command& command) override;
   bool EndCommand(Command& command) override;

@@ -69,6 +69,7 @@ public:
   bool ReferenceObject(rtti::ICastable* object) override { return mWrapped.ReferenceObject(object); }
   bool ReleaseObject(rtti::ICastable* object) override { return mWrapped.ReleaseObject(object); }
   bool HandedOut(const rtti::ICastable* object) const override { return mWrapped.HandedOut(object); }
+  bool GiveBack(const rtti::ICastable* object) override { return mWrapped.GiveBack(object); }
   bool BeginCommand(Command& command) override;
   bool EndCommand(Command& command) override;
   void Hint(const PieceString& name) override { mWrapped.Hint(name); }

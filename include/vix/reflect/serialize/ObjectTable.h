@@ -38,7 +38,7 @@ public:
   int Add(Pointer object) {
     int position = int(mObjects.size());
     mObjects.push_back(object);
-    mShared.push_back(0);
+    mShared.push_back(0u);
     if (object != nullptr) {
       if ((miIndexed + 1) * 2 > mSlots.size())
         Grow();
@@ -61,10 +61,27 @@ public:
   }
 
   // Readers: the entry at the position was handed out by a back reference,
-  // so someone else holds it.
+  // so someone else holds it. It is the last hand-out until the next
+  // reference is read (ForgetHandOut).
   void MarkShared(size_t position) {
-    if (position < mShared.size())
-      mShared[position] = 1;
+    if (position < mShared.size()) {
+      ++mShared[position];
+      miLastHandOut = int(position);
+    }
+  }
+
+  // Readers: a reference other than the last back reference is being read.
+  void ForgetHandOut() { miLastHandOut = -1; }
+
+  // Readers: the object, handed out by the back reference read last, is not
+  // held by what read it after all: that hand-out is taken back. False when
+  // the last reference read was not a back reference to the object.
+  bool GiveBack(const rtti::ICastable* object) {
+    if (object == nullptr || miLastHandOut < 0 || mObjects[size_t(miLastHandOut)] != object)
+      return false;
+    --mShared[size_t(miLastHandOut)];
+    miLastHandOut = -1;
+    return true;
   }
 
   // Readers: the object is in the table and a back reference handed it out.
@@ -108,7 +125,8 @@ private:
   }
 
   vector<Pointer> mObjects;
-  vector<char> mShared; // per entry: handed out by a back reference
+  vector<uint32_t> mShared; // per entry: the back references holding it
+  int miLastHandOut = -1;   // the entry the last back reference read handed out
   vector<int> mSlots; // open addressing: a position, or -1 for an empty slot
   size_t miIndexed = 0;
 };

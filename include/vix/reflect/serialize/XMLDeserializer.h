@@ -87,6 +87,7 @@ public:
   bool ReferenceObject(rtti::ICastable* object) override;
   bool ReleaseObject(rtti::ICastable* object) override;
   bool HandedOut(const rtti::ICastable* object) const override { return mObjects.IsShared(object); }
+  bool GiveBack(const rtti::ICastable* object) override { return mObjects.GiveBack(object); }
   // False, consuming nothing, at a closing tag, a reference, text or the end.
   bool BeginCommand(Command& command) override;
   // Closes the command, skipping whatever of its body was not read.

@@ -44,7 +44,8 @@ public:
       if (transferred && WriteElement(object, &key, -1, &value))
         continue;
       bidi.Fail();
-      if (value != nullptr && !Holds(table, value) && deserializer.ReleaseObject(value))
+      if (value != nullptr && !deserializer.GiveBack(value) && !Holds(table, value) &&
+          deserializer.ReleaseObject(value))
         delete value;
     }
     return bidi.Succeeded();

@@ -204,6 +204,7 @@ bool BinaryDeserializer::Deserialize(WritableString& text) {
 }
 
 bool BinaryDeserializer::Deserialize(rtti::ICastable*& reference) {
+  mObjects.ForgetHandOut();
   if (MatchTag(binary::kNullReference)) {
     reference = nullptr;
     return true;
@@ -240,6 +241,7 @@ bool BinaryDeserializer::Deserialize(rtti::ICastable*& reference) {
     }
     const rtti::Category* category = static_cast<const rtti::Category*>(clazz);
     bool content = category->DeserializeReference(*this, reference);
+    mObjects.ForgetHandOut(); // not one read inside it
     bool ended = MatchTag(binary::kReferenceEnd);
     return content && ended;
   }

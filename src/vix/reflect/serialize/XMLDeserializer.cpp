@@ -986,11 +986,13 @@ bool XMLDeserializer::Deserialize(rtti::ICastable*& reference) {
     return false;
   }
   bool read = false;
+  mObjects.ForgetHandOut();
   if (OpenTag("backreference")) {
     read = ReadBackReference(reference);
   } else if (OpenTag("reference")) {
     int refusals = miRefusals;
     read = ReadReference(reference);
+    mObjects.ForgetHandOut(); // not one read inside it
     if (!read && refusals == miRefusals && !mbFailed)
       Error("the <reference> could not be read");
   } else {
