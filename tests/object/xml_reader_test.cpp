@@ -469,13 +469,21 @@ TEST_F(XmlReader, ARefusedBackReferenceLeavesTheObjectItsMakers) {
   // Reads the text into scalars: what it holds, and whether the reader then
   // counts it as handed out.
   struct Case {
-    const char* property;
+    const char* name;
+    const char* properties;
     bool leaf, ref, handed_out;
   };
-  for (const Case& c : {Case{"Leaf", false, false, false}, Case{"Ref", false, true, true}}) {
-    SCOPED_TRACE(c.property);
-    const std::string text = std::string("<object type='PropScalars' id='0'><property name='") + c.property +
-                             "'><backreference id='0'/></property></object>";
+  for (const Case& c : {
+           Case{"refused", "<property name='Leaf'><backreference id='0'/></property>", false, false, false},
+           Case{"kept", "<property name='Ref'><backreference id='0'/></property>", false, true, true},
+           // Held by an object that is itself refused and destroyed.
+           Case{"held by a refused object",
+                "<property name='Leaf'><reference category='ObjectClass'><object type='PropScalars' id='1'>"
+                "<property name='Ref'><backreference id='0'/></property></object></reference></property>",
+                false, false, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("<object type='PropScalars' id='0'>") + c.properties + "</object>";
     vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
     XMLDeserializer reader(input);
     Command command;
@@ -487,20 +495,16 @@ TEST_F(XmlReader, ARefusedBackReferenceLeavesTheObjectItsMakers) {
     EXPECT_EQ(scalars.leaf != nullptr, c.leaf) << out;
     EXPECT_EQ(scalars.ref != nullptr, c.ref) << out;
     EXPECT_EQ(reader.HandedOut(&scalars), c.handed_out) << out;
-    if (!c.handed_out) {
-      EXPECT_FALSE(reader.GiveBack(&scalars)) << "given back twice";
-    }
+    if (c.handed_out)
+      continue;
+    EXPECT_FALSE(reader.GiveBack(&scalars)) << "given back twice";
+    // Read whole and cut off after such a reference, the object is destroyed
+    // (the leak checker sees it) and the read fails.
+    bool result = true;
+    std::string printed;
+    EXPECT_EQ(ReadXml(text.substr(0, text.size() - std::string("</object>").size()), &result, &printed), nullptr);
+    EXPECT_FALSE(result) << printed;
   }
-
-  // Read whole and cut off after such a reference, the object is destroyed
-  // (the leak checker sees it) and the read fails.
-  bool result = true;
-  std::string printed;
-  EXPECT_EQ(ReadXml("<object type='PropScalars' id='0'>"
-                    "<property name='Leaf'><backreference id='0'/></property>",
-                    &result, &printed),
-            nullptr);
-  EXPECT_FALSE(result) << printed;
 }
 
 TEST_F(XmlReader, ArraysTakeTheStoredSizeAndMapsAddToWhatIsThere) {

@@ -66,21 +66,23 @@ public:
   void MarkShared(size_t position) {
     if (position < mShared.size()) {
       ++mShared[position];
-      miLastHandOut = int(position);
+      mHandOuts.push_back({uint32_t(position), uint32_t(mObjects.size())});
+      mbLastWasHandOut = true;
     }
   }
 
   // Readers: a reference other than the last back reference is being read.
-  void ForgetHandOut() { miLastHandOut = -1; }
+  void ForgetHandOut() { mbLastWasHandOut = false; }
 
   // Readers: the object, handed out by the back reference read last, is not
   // held by what read it after all: that hand-out is taken back. False when
   // the last reference read was not a back reference to the object.
   bool GiveBack(const rtti::ICastable* object) {
-    if (object == nullptr || miLastHandOut < 0 || mObjects[size_t(miLastHandOut)] != object)
+    if (object == nullptr || !mbLastWasHandOut || mHandOuts.empty() ||
+        mObjects[mHandOuts.back().position] != object)
       return false;
-    --mShared[size_t(miLastHandOut)];
-    miLastHandOut = -1;
+    TakeBackLastHandOut();
+    mbLastWasHandOut = false;
     return true;
   }
 
@@ -92,11 +94,16 @@ public:
 
   // Readers: gives up an object read from data that is being rejected. False
   // when it is not in the table or shared; otherwise it and the entries after
-  // it (read inside it, so it may own them) are cleared.
+  // it (read inside it, so it may own them) are cleared, and the back
+  // references read inside it hand their objects back (what held them goes
+  // with it).
   bool Release(const rtti::ICastable* object) {
     int position = Find(object);
     if (position < 0 || mShared[size_t(position)])
       return false;
+    while (!mHandOuts.empty() && mHandOuts.back().table_size > uint32_t(position))
+      TakeBackLastHandOut();
+    mbLastWasHandOut = false;
     ClearFrom(size_t(position));
     return true;
   }
@@ -125,8 +132,21 @@ private:
   }
 
   vector<Pointer> mObjects;
-  vector<uint32_t> mShared; // per entry: the back references holding it
-  int miLastHandOut = -1;   // the entry the last back reference read handed out
+  // A back reference's hand-out: the entry it named, and the size of the
+  // table when it was read (every entry below that had entered the table).
+  struct HandOut {
+    uint32_t position;
+    uint32_t table_size;
+  };
+
+  void TakeBackLastHandOut() {
+    --mShared[mHandOuts.back().position];
+    mHandOuts.pop_back();
+  }
+
+  vector<uint32_t> mShared;  // per entry: the back references holding it
+  vector<HandOut> mHandOuts; // every hand-out still held, in reading order
+  bool mbLastWasHandOut = false; // the last reference read was a back reference
   vector<int> mSlots; // open addressing: a position, or -1 for an empty slot
   size_t miIndexed = 0;
 };
