@@ -73,6 +73,27 @@ TEST(CameraSectors, DataFromAnObjectFile) {
   EXPECT_FALSE(data->GetSectors()[2]->IsUsable());
 }
 
+// A sector's curves are its own: one named twice keeps the second (the first
+// is deleted, the leak checker sees it), and one that names another sector's
+// curve by back reference is left out with a line (held by both, it was
+// deleted twice).
+TEST(CameraSectors, EachSectorHoldsItsOwnCurves) {
+  const std::string path = std::string(VIX_TEST_DATA_DIR) + "/components/camera_sectors_shared.qsx";
+  testing::internal::CaptureStdout();
+  vix::Object* object = vix::LoadObject(path.c_str());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  std::unique_ptr<CameraMovableData> data(dynamic_cast<CameraMovableData*>(object));
+  ASSERT_NE(data, nullptr) << printed;
+  ASSERT_EQ(data->GetSectors().size(), 2u);
+  const CameraSector& first = *data->GetSectors()[0];
+  ASSERT_NE(first.mpXCurve, nullptr);
+  EXPECT_FLOAT_EQ(first.mpXCurve->Sample(0.0f), 10.0f);
+  EXPECT_EQ(data->GetSectors()[1]->mpZCurve, nullptr);
+  EXPECT_NE(printed.find("ERROR: camera sector: its \"ZCurve\" names an object read elsewhere; it is left out"),
+            std::string::npos)
+      << printed;
+}
+
 TEST(CameraSectors, AFreshSectorHasTheDefaults) {
   CameraSector sector;
   EXPECT_EQ(sector.mpBox, nullptr);
