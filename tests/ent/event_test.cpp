@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -48,6 +49,22 @@ TEST_F(EventTest, EventsReadFromFilesWithTheirDefaults) {
   EXPECT_FALSE(inner->IsEnable());
   auto empty = Load<DrawableEvent>("drawable_event_empty.qsx");
   EXPECT_EQ(empty->GetEvent(), nullptr);
+}
+
+// A drawable event owns its inner event: one that names by back reference an
+// event read elsewhere (here the event holding it, which each would have
+// deleted in turn) is left out with a line.
+TEST_F(EventTest, ADrawableEventHoldsOnlyAnEventOfItsOwn) {
+  testing::internal::CaptureStdout();
+  auto outer = Load<DrawableEvent>("drawable_event_loop.qsx");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_NE(outer, nullptr) << printed;
+  auto* inner = dynamic_cast<const DrawableEvent*>(outer->GetEvent());
+  ASSERT_NE(inner, nullptr) << printed;
+  EXPECT_EQ(inner->GetEvent(), nullptr);
+  EXPECT_NE(printed.find("ERROR: drawable event: its \"Event\" names an object read elsewhere; it is left out"),
+            std::string::npos)
+      << printed;
 }
 
 TEST_F(EventTest, TheClassesAreRegisteredWithFactories) {

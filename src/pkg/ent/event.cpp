@@ -1,6 +1,7 @@
 #include "pkg/ent/event.h"
 
 #include "vix/reflect/ObjectPropertyType.h"
+#include "vix/reflect/OwnedObjectPropertyType.h"
 
 namespace vix::ent::event {
 
@@ -25,7 +26,8 @@ void SetSceneVariableEvent::SetValue(const char* value) { mValue = AddPooledStri
 
 void DrawableEvent::Describe() {
   GetClassStatic()->Description().AddProperty(
-      "Event", new DirectObjectPropertyType<vix::event::Event*>(&DrawableEvent::mEvent));
+      "Event", new reflect::OwnedObjectPropertyType<vix::event::Event>("drawable event", "Event",
+                                                                      &DrawableEvent::mEvent));
 }
 
 DrawableEvent::~DrawableEvent() { delete mEvent; }

@@ -1,10 +1,10 @@
 // Camera sectors: containment, the curve-blended azimuth and the eye offset.
 #include "common/components/camera/CameraSector.h"
 
-#include "vix/kernel/debug.h"
 #include "vix/object/AABox.h"
 #include "vix/object/MultiCurve1D.h"
 #include "vix/reflect/ObjectPropertyType.h"
+#include "vix/reflect/OwnedObjectPropertyType.h"
 
 #include <cmath>
 
@@ -12,47 +12,19 @@ namespace tolv::ent {
 
 namespace {
 constexpr float kDegreesToRadians = 0.017453f;
+constexpr const char* kSector = "camera sector";
 
 bool IsValidCurve(const vix::MultiCurve1D* curve) { return curve != nullptr && curve->IsOk(); }
-
-// A sector's box and curves are its own, as files give them: a value read
-// again for one replaces the one it held, which is deleted; a back reference
-// names an object read elsewhere in the file (another sector's, whose owner
-// deletes it) and is left out with a line, the sector keeping what it had.
-template <typename T> class OwnedPropertyType : public vix::reflect::DirectObjectPropertyType<T*> {
-public:
-  OwnedPropertyType(const char* name, T* CameraSector::*member)
-      : vix::reflect::DirectObjectPropertyType<T*>(member), mName(name) {}
-
-  bool Deserialize(vix::reflect::IDeserializer& deserializer, vix::Object* object) const override {
-    T* value = nullptr;
-    vix::reflect::BidirectionalSerializer bidi(deserializer);
-    vix::reflect::TransferValue<T*>(value, bidi);
-    if (!bidi.Succeeded())
-      return false;
-    if (value != nullptr && deserializer.GiveBack(value)) {
-      vixprintf("ERROR: camera sector: its \"%s\" names an object read elsewhere; it is left out\n", mName);
-      return true;
-    }
-    T* previous = nullptr;
-    this->Get(previous, object);
-    if (previous != value)
-      delete previous;
-    this->Set(value, object);
-    return true;
-  }
-
-private:
-  const char* mName;
-};
 } // namespace
 
 void CameraSector::Describe() {
   auto& d = GetClassStatic()->Description();
-  d.AddProperty("Box", new OwnedPropertyType<vix::AABox>("Box", &CameraSector::mpBox));
-  d.AddProperty("XCurve", new OwnedPropertyType<vix::MultiCurve1D>("XCurve", &CameraSector::mpXCurve));
-  d.AddProperty("ZCurve", new OwnedPropertyType<vix::MultiCurve1D>("ZCurve", &CameraSector::mpZCurve));
-  d.AddProperty("ICurve", new OwnedPropertyType<vix::MultiCurve1D>("ICurve", &CameraSector::mpICurve));
+  // The box and curves are the sector's own.
+  using vix::reflect::OwnedObjectPropertyType;
+  d.AddProperty("Box", new OwnedObjectPropertyType<vix::AABox>(kSector, "Box", &CameraSector::mpBox));
+  d.AddProperty("XCurve", new OwnedObjectPropertyType<vix::MultiCurve1D>(kSector, "XCurve", &CameraSector::mpXCurve));
+  d.AddProperty("ZCurve", new OwnedObjectPropertyType<vix::MultiCurve1D>(kSector, "ZCurve", &CameraSector::mpZCurve));
+  d.AddProperty("ICurve", new OwnedObjectPropertyType<vix::MultiCurve1D>(kSector, "ICurve", &CameraSector::mpICurve));
   using vix::reflect::DirectObjectPropertyType;
   d.AddProperty("XCurveRelative", new DirectObjectPropertyType<float>(&CameraSector::mfXCurveRelative));
   d.AddProperty("ZCurveRelative", new DirectObjectPropertyType<float>(&CameraSector::mfZCurveRelative));

@@ -10,6 +10,7 @@
 #include "vix/math/transform.h"
 #include "vix/reflect/ObjectPropertyObject.h"
 #include "vix/reflect/ObjectPropertyType.h"
+#include "vix/reflect/OwnedObjectPropertyType.h"
 
 namespace tolv::ent {
 
@@ -49,8 +50,8 @@ vix::lev2::Light* MakeLight(vix::lev2::LightData* data, vix::TMatrix4<float>* pl
 void LightingComponentData::Describe() {
   vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "lighting");
   auto& description = GetClassStatic()->Description();
-  description.AddProperty("LightData", new vix::reflect::DirectObjectPropertyType<vix::lev2::LightData*>(
-                                           &LightingComponentData::mpLightData));
+  description.AddProperty("LightData", new vix::reflect::OwnedObjectPropertyType<vix::lev2::LightData>(
+                                           "lighting", "LightData", &LightingComponentData::mpLightData));
   description.AnnotateProperty("LightData", "editor.factorylistbase", "LightData");
 }
 
