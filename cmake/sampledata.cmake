@@ -86,6 +86,10 @@ if(TARGET bench_level_load)
   target_include_directories(bench_level_load PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_dependencies(bench_level_load sample_data)
 endif()
+# The level-frame benchmark runs the game on the generated data.
+if(TARGET bench_level_frame)
+  add_dependencies(bench_level_frame sample_data)
+endif()
 
 # A test program that runs the game driver in process on data/. Its tests
 # carry the CTest label "play" (tools/coverage.sh measures what they reach).

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/frame_recorder.h"
 #include "platform/d3d9/gl_state.h"
 
 namespace plat::gfx {
@@ -55,6 +56,9 @@ void BufferBase::MakeGlStorage() {
   glBindBuffer(GL_COPY_WRITE_BUFFER, mName);
   glBufferData(GL_COPY_WRITE_BUFFER, mLength, mData, GlUsage(mUsage));
   mGlStorage = true;
+  if (FrameRecorder* recorder = FrameRecorder::Active()) {
+    recorder->BufferWritten(mName, 0, mLength);
+  }
 }
 
 void BufferBase::TakePrivateCopy() {
@@ -115,6 +119,9 @@ Result BufferBase::Unlock() {
   mDevice->MakeCurrent();
   glBindBuffer(GL_COPY_WRITE_BUFFER, mName);
   glBufferSubData(GL_COPY_WRITE_BUFFER, mLockOffset, mLockSize, mData + mLockOffset);
+  if (FrameRecorder* recorder = FrameRecorder::Active()) {
+    recorder->BufferWritten(mName, mLockOffset, mLockSize);
+  }
   return Result::Ok;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/frame_recorder.h"
 
 #include <EGL/egl.h>
 #include <SDL.h>
@@ -417,6 +418,14 @@ Result Device::PresentChain(SwapChain* chain, const Rect* src, const Rect* dst, 
   // The window's rows count from the bottom: turn the image over.
   glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, dh - d.top, d.right, dh - d.bottom, GL_COLOR_BUFFER_BIT,
                     same ? GL_NEAREST : GL_LINEAR);
+  if (FrameRecorder* recorder = FrameRecorder::Active()) {
+    const int32_t from[4] = {s.left, s.top, s.right, s.bottom}, to[4] = {d.left, dh - d.top, d.right, dh - d.bottom};
+    recorder->Present(bb->Width(), bb->Height(), from, to, same ? GL_NEAREST : GL_LINEAR);
+  }
+  if (FrameRecorder* recorder = FrameRecorder::Active()) {
+    const int32_t from[4] = {s.left, s.top, s.right, s.bottom}, to[4] = {d.left, dh - d.top, d.right, dh - d.bottom};
+    recorder->Present(bb->Width(), bb->Height(), from, to, same ? GL_NEAREST : GL_LINEAR);
+  }
   SDL_GL_SwapWindow(target->Sdl());
   PacePresent();
   if (other) {
@@ -522,6 +531,12 @@ Result Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
       continue;
     }
     mGl->Scissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    if (FrameRecorder* recorder = FrameRecorder::Active()) {
+      recorder->Clear(bits);
+    }
+    if (FrameRecorder* recorder = FrameRecorder::Active()) {
+      recorder->Clear(bits);
+    }
     glClear(bits);
   }
   MarkTargetsWritten();

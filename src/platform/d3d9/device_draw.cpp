@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/frame_recorder.h"
 #include "platform/d3d9/gl_state.h"
 
 namespace plat::gfx {
@@ -348,6 +349,10 @@ Result Device::DrawPrimitive(Primitive p, uint32_t startVertex, uint32_t primCou
     streams[i] = BoundStream{mStreams[i].vb ? mStreams[i].vb->DrawName() : 0, mStreams[i].offset, mStreams[i].stride};
   }
   BindLayout(streams);
+  if (FrameRecorder* recorder = FrameRecorder::Active()) {
+    recorder->Draw(mProgram ? mProgram : mBuiltin, false, GlMode(p), static_cast<GLsizei>(VertexCountFor(p, primCount)),
+                   0, startVertex, 0);
+  }
   glDrawArrays(GlMode(p), static_cast<GLint>(startVertex), static_cast<GLsizei>(VertexCountFor(p, primCount)));
   MarkTargetsWritten();
   return Result::Ok;
@@ -378,6 +383,10 @@ Result Device::DrawIndexedPrimitive(Primitive p, int32_t baseVertex, uint32_t mi
   BindLayout(streams);
   BindIndexBuffer(mIndices->DrawName());
   uint32_t size = mIndices->IndexSize();
+  if (FrameRecorder* recorder = FrameRecorder::Active()) {
+    recorder->Draw(mProgram ? mProgram : mBuiltin, true, GlMode(p), static_cast<GLsizei>(count),
+                   size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, static_cast<uintptr_t>(startIndex) * size, baseVertex);
+  }
   glDrawElementsBaseVertex(GlMode(p), static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * size), baseVertex);
   MarkTargetsWritten();
@@ -405,6 +414,9 @@ void Device::UploadUserData(uint32_t* buffer, uint32_t* size, const void* data, 
     }
   }
   glBufferSubData(GL_COPY_WRITE_BUFFER, aligned, bytes, data);
+  if (FrameRecorder* recorder = FrameRecorder::Active()) {
+    recorder->BufferWritten(*buffer, aligned, bytes);
+  }
   *cursor = aligned + bytes;
   *offset = aligned;
 }
@@ -426,6 +438,9 @@ Result Device::DrawPrimitiveUP(Primitive p, uint32_t primCount, const void* vert
   UploadUserData(&mUpVbo, &mUpVboSize, vertices, count * stride, &offset);
   BoundStream streams[kMaxStreams] = {{mUpVbo, offset, stride}, {}, {}, {}};
   BindLayout(streams);
+  if (FrameRecorder* recorder = FrameRecorder::Active()) {
+    recorder->Draw(mProgram ? mProgram : mBuiltin, false, GlMode(p), static_cast<GLsizei>(count), 0, 0, 0);
+  }
   glDrawArrays(GlMode(p), 0, static_cast<GLsizei>(count));
   MarkTargetsWritten();
   return Result::Ok;
@@ -455,6 +470,10 @@ Result Device::DrawIndexedPrimitiveUP(Primitive p, uint32_t minIndex, uint32_t n
   BoundStream streams[kMaxStreams] = {{mUpVbo, voffset, stride}, {}, {}, {}};
   BindLayout(streams);
   BindIndexBuffer(mUpIbo);
+  if (FrameRecorder* recorder = FrameRecorder::Active()) {
+    recorder->Draw(mProgram ? mProgram : mBuiltin, true, GlMode(p), static_cast<GLsizei>(count),
+                   isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, ioffset, 0);
+  }
   glDrawElements(GlMode(p), static_cast<GLsizei>(count), isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                  reinterpret_cast<const void*>(static_cast<uintptr_t>(ioffset)));
   MarkTargetsWritten();

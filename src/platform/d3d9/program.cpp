@@ -188,6 +188,17 @@ void Program::FreeGpu() {
   }
 }
 
+bool Program::GlSources(uint32_t glName, std::string* vertex, std::string* fragment) const {
+  for (uint32_t vi = 0; vi < kVariants; ++vi) {
+    if (glName != 0 && mVariants[vi].name == glName) {
+      *vertex = Source(vi, kVertexPrelude, mVertexBody, kVertexEpilogue);
+      *fragment = Source(vi, kFragmentPrelude, mFragmentBody, kFragmentEpilogue);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Program::Build(uint32_t vi, std::string* messages) {
   GLuint vs = CompileStage(GL_VERTEX_SHADER, Source(vi, kVertexPrelude, mVertexBody, kVertexEpilogue), messages);
   GLuint fs = CompileStage(GL_FRAGMENT_SHADER, Source(vi, kFragmentPrelude, mFragmentBody, kFragmentEpilogue), messages);

@@ -71,6 +71,9 @@ public:
     uint32_t lastAlphaFunc, lastAlphaRef, lastPointSprite;
   };
   uint32_t Prepare(uint32_t variant, Builtins** builtins);
+  // The OpenGL sources of the variant built as the OpenGL program of that
+  // name; false when no variant of this program has it.
+  bool GlSources(uint32_t glName, std::string* vertex, std::string* fragment) const;
 
 private:
   friend class Device;
