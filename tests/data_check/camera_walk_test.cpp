@@ -4,6 +4,7 @@
 // inside the screen and above its bottom quarter (where the display's
 // portraits are), and its course holds while the camera moves on, between
 // sectors too.
+#include "camera_view.h"
 #include "played_level.h"
 
 #include "common/archetypes/WorldController.h"
@@ -28,6 +29,8 @@ namespace {
 
 using datacheck::Leader;
 using datacheck::PlayedLevel;
+using datacheck::OnScreen;
+using datacheck::SectorStarts;
 using Vec3 = vix::TVector3<float>;
 
 constexpr float kPi = 3.14159265f;
@@ -55,49 +58,11 @@ struct Key {
 };
 const Key kKeys[] = {{"up", 128, 0, 3.0f}, {"down", 129, 0, 3.0f}, {"left", 130, -1, 25.0f}, {"right", 131, 1, 25.0f}};
 
-// The point in the view's -1..1 square.
-vix::TVector2<float> OnScreen(const vix::lev2::CameraData& camera, const Vec3& point) {
-  vix::TVector4<float> clip = vix::TVector4<float>(point.x, point.y, point.z, 1.0f).Transform(camera.GetVPMatrix());
-  if (clip.w <= 0.0f)
-    return {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
-  return {clip.x / clip.w, clip.y / clip.w};
-}
-
 float HeadingOf(float x, float z) { return std::atan2(x, z) * 180.0f / kPi; }
 
 float AngleBetween(float a, float b) {
   float d = std::fmod(a - b + 540.0f, 360.0f) - 180.0f;
   return std::fabs(d);
-}
-
-// Open ground of the sector (level ground 150 units around on every side,
-// so a walk does not start at an edge) on a 50-unit grid, nearest the middle
-// of it first.
-std::vector<Vec3> SectorStarts(tolv::ent::NavigatableInst& navigatable, const tolv::ent::CameraSector& sector) {
-  const Vec3& lo = sector.mpBox->Min();
-  const Vec3& hi = sector.mpBox->Max();
-  auto groundAt = [&](float x, float z, Vec3& p) {
-    p = Vec3(x, 1000.0f, z);
-    return navigatable.PlaceOnMesh(p) >= 0;
-  };
-  std::vector<Vec3> ground;
-  for (float x = lo.x + 25.0f; x < hi.x; x += 50.0f)
-    for (float z = lo.z + 25.0f; z < hi.z; z += 50.0f) {
-      Vec3 p, q;
-      bool open = groundAt(x, z, p);
-      for (int side = 0; open && side < 8; ++side) {
-        const float a = float(side) * kPi / 4.0f;
-        open = groundAt(x + 150.0f * std::cos(a), z + 150.0f * std::sin(a), q) && std::fabs(q.y - p.y) < 1.0f;
-      }
-      if (open)
-        ground.push_back(p);
-    }
-  Vec3 middle(0.0f, 0.0f, 0.0f);
-  for (const Vec3& p : ground)
-    middle = middle + p / float(ground.size());
-  auto away = [&](const Vec3& p) { return (p.x - middle.x) * (p.x - middle.x) + (p.z - middle.z) * (p.z - middle.z); };
-  std::sort(ground.begin(), ground.end(), [&](const Vec3& l, const Vec3& r) { return away(l) < away(r); });
-  return ground;
 }
 
 struct WalkFigures {

@@ -4,13 +4,17 @@
 // music: its loudest 10 ms are at least twice as loud (root mean square) as
 // each music loop over its first three seconds. And every sound of the
 // characters, enemies and pickups is heard over the music from where the
-// game listens: the game camera, through the level's distance model.
+// game listens: the game camera, through the level's distance model. 1_1's
+// fire is heard near it and not across the level.
 #include "data_check_testing.h"
 #include "played_level.h"
 
 #include "common/archetypes/WorldController.h"
+#include "common/components/audio/AudioEffectComponent.h"
 #include "common/components/audio/AudioEffectData.h"
 #include "common/components/camera/CameraComponent.h"
+#include "common/components/camera/CameraMovable.h"
+#include "common/components/control/SimpleMovable.h"
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/archetypeasset.h"
 #include "vix/asset/Asset.h"
@@ -135,6 +139,39 @@ struct Hearing {
   float scale, min, max, power;
 };
 
+// The loudest 10 ms of a program of the effects bank heard for a second from
+// `distance` away through the mixer, with the distance model given, as the
+// game runs its frames: the sound placed, the device's update, a frame's
+// mixing.
+double HeardFrom(vix::lev2::AudioDeviceFMOD& device, const vix::lev2::AudioProgram& program, int note, int velocity,
+                 const Hearing& hearing) {
+  device.SetDistanceScale(hearing.scale);
+  device.SetDistanceMin(hearing.min);
+  device.SetDistanceMax(hearing.max);
+  device.SetDistanceAttenPower(hearing.power);
+  device.SetListener({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  vix::lev2::AudioInstrumentPlayParam params;
+  params.miNote = note;
+  params.miVelocity = velocity;
+  params.mbEnable3D = true;
+  vix::lev2::AudioInstrumentPlayback* playback = device.PlaySound(&program, params);
+  EXPECT_NE(playback, nullptr);
+  if (playback == nullptr)
+    return 0.0;
+  std::vector<float> heard;
+  for (int frame = 0; frame < 30; ++frame) {
+    device.DoSetSoundSpatial(playback, {0.0f, 0.0f, hearing.distance});
+    device.Update(1.0f / 30.0f);
+    const std::vector<float> part = Render(device, kRate / 30);
+    heard.insert(heard.end(), part.begin(), part.end());
+  }
+  playback->Stop();
+  Render(device, 2048);
+  device.Update(0.05f);
+  const std::vector<double> rms = Windows(heard);
+  return *std::max_element(rms.begin(), rms.end());
+}
+
 // Every sound of the characters, enemies and pickups as the player hears it
 // from the game camera of each level: made by the lead (the camera's
 // distance away), at its own note and velocity, through the per-frame voice
@@ -189,31 +226,7 @@ TEST(SampleSounds, EveryEntitySoundIsHeardAboveTheMusicFromTheGameCamera) {
       ASSERT_NE(program, nullptr);
       for (const Hearing& hearing : hearings) {
         SCOPED_TRACE(hearing.level);
-        device.SetDistanceScale(hearing.scale);
-        device.SetDistanceMin(hearing.min);
-        device.SetDistanceMax(hearing.max);
-        device.SetDistanceAttenPower(hearing.power);
-        device.SetListener({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-        vix::lev2::AudioInstrumentPlayParam params;
-        params.miNote = single->miNote;
-        params.miVelocity = single->miVelocity;
-        params.mbEnable3D = true;
-        vix::lev2::AudioInstrumentPlayback* playback = device.PlaySound(program, params);
-        ASSERT_NE(playback, nullptr);
-        // A second of frames as the game runs them: the sound placed, then
-        // the device's update, then a frame's mixing.
-        std::vector<float> heard;
-        for (int frame = 0; frame < 30; ++frame) {
-          device.DoSetSoundSpatial(playback, {0.0f, 0.0f, hearing.distance});
-          device.Update(1.0f / 30.0f);
-          const std::vector<float> part = Render(device, kRate / 30);
-          heard.insert(heard.end(), part.begin(), part.end());
-        }
-        playback->Stop();
-        Render(device, 2048);
-        device.Update(0.05f);
-        const std::vector<double> rms = Windows(heard);
-        const double top = *std::max_element(rms.begin(), rms.end());
+        const double top = HeardFrom(device, *program, single->miNote, single->miVelocity, hearing);
         EXPECT_GE(top, 1.25 * music) << "drowned by the music " << hearing.distance << " units away (" << top
                                      << " against the music's " << music << ")";
       }
@@ -223,6 +236,82 @@ TEST(SampleSounds, EveryEntitySoundIsHeardAboveTheMusicFromTheGameCamera) {
   EXPECT_GT(sounds, 20);
   for (auto& [name, bank] : banks)
     device.DestroyBank(bank.get());
+  vix::lev2::AudioDevice::ReplaceDevice(previous);
+}
+
+// 1_1's fire crackles every second and a half while it burns. From the game
+// camera over the lead stood at points of the level's route (its start, the
+// signal post, the gong, the grunt's place, beside the fire, the exit), each
+// crackle is heard through the mixer and the level's distance model: beside
+// the fire it stands above the music's loudest 10 ms; from a lead more than
+// kFar units from the fire its loudest 10 ms are under a quarter of the
+// music's (twelve decibels down: under the music, not a hiss across the
+// level).
+TEST(SampleSounds, TheFireIsHeardNearItAndNotAcrossTheLevel) {
+  constexpr float kNear = 250.0f, kFar = 1000.0f;
+  struct Point {
+    const char* name;
+    vix::TVector3<float> at;
+  };
+  const Point route[] = {{"the start", {-700.0f, 0.0f, -700.0f}}, {"the signal post", {-450.0f, 0.0f, -380.0f}},
+                         {"the gong", {-300.0f, 0.0f, -130.0f}},  {"the grunt's place", {100.0f, 0.0f, -20.0f}},
+                         {"beside the fire", {150.0f, 0.0f, 650.0f - kNear}}, {"the exit", {600.0f, 150.0f, 600.0f}}};
+  std::vector<std::pair<std::string, Hearing>> hearings;
+  vix::TVector3<float> fire;
+  int note = 60, velocity = 127;
+  {
+    datacheck::PlayedLevel played("levels/1/1/1_1");
+    tolv::WorldControllerInst* world = played.WorldAfterTheOpening();
+    ASSERT_NE(world, nullptr);
+    datacheck::Printed([&] { world->PauseAllEnemies(true); });
+    vix::ent::Entity* lead = datacheck::Leader(*world);
+    vix::ent::Entity* burning = played.Find("fire");
+    auto* game = played.Find("world")->GetTypedComponent<tolv::ent::CameraMovableInst>();
+    const auto* camera = played.Find("world")->GetTypedComponent<tolv::ent::CameraComponentInst>();
+    ASSERT_TRUE(lead != nullptr && burning != nullptr && game != nullptr && camera != nullptr);
+    fire = burning->GetPosition();
+    const auto* audio = burning->GetTypedComponent<tolv::ent::AudioEffectComponentInst>();
+    ASSERT_NE(audio, nullptr);
+    const auto& sounds = audio->GetEffectData()->GetSoundMap();
+    const auto crackle = sounds.find(vix::AddPooledString("crackle"));
+    ASSERT_NE(crackle, sounds.end());
+    const auto* single = dynamic_cast<const tolv::ent::AudioEffectPlayData*>(crackle->second);
+    ASSERT_NE(single, nullptr);
+    note = single->miNote;
+    velocity = single->miVelocity;
+    for (const Point& point : route) {
+      datacheck::Stand(lead, point.at + vix::TVector3<float>(0.0f, 10.0f, 0.0f), 0.0f);
+      game->mbPlaced = false;
+      played.Frames(2);
+      const vix::lev2::AudioDevice* device = vix::lev2::AudioDevice::GetDevice();
+      hearings.emplace_back(point.name, Hearing{"levels/1/1/1_1", (camera->GetEye() - fire).Mag(),
+                                                device->GetDistanceScale(), device->GetDistanceMin(),
+                                                device->GetDistanceMax(), device->GetDistanceAttenPower()});
+      hearings.back().first += " (" + std::to_string(int(datacheck::Flat(lead->GetPosition(), fire))) + " units away)";
+    }
+  }
+  datacheck::Window();
+  vix::lev2::AudioDeviceFMOD device(false);
+  vix::lev2::AudioDevice* previous = vix::lev2::AudioDevice::ReplaceDevice(&device);
+  double music = 0.0;
+  LoudestMusic(device, &music);
+  vix::lev2::AudioBank bank;
+  bank.SetName(vix::AddPooledString("data://audio/banks/effects"));
+  ASSERT_TRUE(device.LoadBank(&bank));
+  const vix::lev2::AudioProgram* program = bank.FindProgram(vix::AddPooledString("crackle"));
+  ASSERT_NE(program, nullptr);
+  for (size_t i = 0; i < hearings.size(); ++i) {
+    const double top = HeardFrom(device, *program, note, velocity, hearings[i].second);
+    const float away = datacheck::Flat(route[i].at, fire);
+    std::printf("the fire from the camera over %s: %.0f units from the eye, loudest 10 ms %.4f (the music's %.4f)\n",
+                hearings[i].first.c_str(), double(hearings[i].second.distance), top, music);
+    if (away <= kNear)
+      EXPECT_GE(top, 1.25 * music) << "the fire is not heard beside it, from " << hearings[i].first;
+    if (away > kFar)
+      EXPECT_LT(top, 0.25 * music) << "the fire is heard from " << hearings[i].first << ", "
+                                   << hearings[i].second.distance << " units from the camera";
+  }
+  device.DestroyBank(&bank);
   vix::lev2::AudioDevice::ReplaceDevice(previous);
 }
 
