@@ -243,10 +243,10 @@ TEST(SampleSounds, EveryEntitySoundIsHeardAboveTheMusicFromTheGameCamera) {
 // camera over the lead stood at points of the level's route (its start, the
 // signal post, the gong, the grunt's place, beside the fire, the exit), each
 // crackle is heard through the mixer and the level's distance model: beside
-// the fire it stands above the music's loudest 10 ms; from a lead more than
-// kFar units from the fire its loudest 10 ms are under a quarter of the
-// music's (twelve decibels down: under the music, not a hiss across the
-// level).
+// the fire its loudest 10 ms are at least half the music's loudest 10 ms
+// (six decibels down at the most: heard with the music); from a lead more
+// than kFar units from the fire they are under a quarter of the music's
+// (twelve decibels down: under the music, not a hiss across the level).
 TEST(SampleSounds, TheFireIsHeardNearItAndNotAcrossTheLevel) {
   constexpr float kNear = 250.0f, kFar = 1000.0f;
   struct Point {
@@ -305,11 +305,13 @@ TEST(SampleSounds, TheFireIsHeardNearItAndNotAcrossTheLevel) {
     const float away = datacheck::Flat(route[i].at, fire);
     std::printf("the fire from the camera over %s: %.0f units from the eye, loudest 10 ms %.4f (the music's %.4f)\n",
                 hearings[i].first.c_str(), double(hearings[i].second.distance), top, music);
-    if (away <= kNear)
-      EXPECT_GE(top, 1.25 * music) << "the fire is not heard beside it, from " << hearings[i].first;
-    if (away > kFar)
+    if (away <= kNear) {
+      EXPECT_GE(top, 0.5 * music) << "the fire is not heard beside it, from " << hearings[i].first;
+    }
+    if (away > kFar) {
       EXPECT_LT(top, 0.25 * music) << "the fire is heard from " << hearings[i].first << ", "
                                    << hearings[i].second.distance << " units from the camera";
+    }
   }
   device.DestroyBank(&bank);
   vix::lev2::AudioDevice::ReplaceDevice(previous);

@@ -240,17 +240,30 @@ Standing MeasureEntity(const char* name, std::initializer_list<const char*> ever
   return standing;
 }
 
-double ShareNearBlack(int level) {
-  const e2e::Shot& shot = Bare("look-black");
+namespace {
+
+// The share of the bare frame's pixels whose three channels all pass.
+template <typename Pass> double ShareOfBare(const char* name, Pass pass) {
+  const e2e::Shot& shot = Bare(name);
   if (!shot.Valid())
     return 1.0;
   size_t count = 0;
   for (int y = 0; y < shot.h; ++y)
     for (int x = 0; x < shot.w; ++x) {
       const uint32_t c = shot.At(x, y);
-      count += Channel(c, 16) < level && Channel(c, 8) < level && Channel(c, 0) < level ? 1 : 0;
+      count += pass(Channel(c, 16)) && pass(Channel(c, 8)) && pass(Channel(c, 0)) ? 1 : 0;
     }
   return double(count) / double(size_t(shot.w) * size_t(shot.h));
+}
+
+} // namespace
+
+double ShareNearBlack(int level) {
+  return ShareOfBare("look-black", [&](int channel) { return channel < level; });
+}
+
+double ShareNearWhite(int level) {
+  return ShareOfBare("look-white", [&](int channel) { return channel >= level; });
 }
 
 const e2e::Shot& Picture(const char* name) { return Still(name, true); }

@@ -53,6 +53,10 @@ Standing MeasureEntity(const char* name, std::initializer_list<const char*> ever
 // below `level`.
 double ShareNearBlack(int level);
 
+// The share of the frame's pixels (display off) whose channels are all at
+// or above `level`: clipped white.
+double ShareNearWhite(int level);
+
 // The frame as drawn last, display on, kept under the name.
 const e2e::Shot& Picture(const char* name);
 

@@ -1,6 +1,7 @@
 // The sample world's look in play, on frames read back from the game window:
 // every level (and the menu level behind the main menu) shows a sky where
-// it used to float in black, with no black slivers in its geometry; every
+// it used to float in black, with no black slivers in its geometry and no
+// glare of clipped white over its stage; every
 // character and enemy in view stands out from the ground around it, in
 // mean luminance and in hue, and is not near black.
 //
@@ -30,6 +31,11 @@ constexpr int kBlack = 12;
 // At most this share of a frame (display off) may be black: a sliver or a
 // missing sky shows far more.
 constexpr double kMostBlack = 0.002;
+// At or above every channel's 250, a pixel is clipped white; at most this
+// share of a frame (display off) may be: a light that burns the stage out
+// shows far more.
+constexpr int kWhite = 250;
+constexpr double kMostWhite = 0.01;
 // An entity is judged when it covers at least this many pixels.
 constexpr size_t kLeastPixels = 60;
 // What standing out takes: the mean luminance apart by kLeastLuminance (of
@@ -94,8 +100,13 @@ TEST(Look, SkiesAndCharactersThatReadInEveryLevel) {
     if (!E2E_CHECK(look::StartLevel(level), "%s did not start into play", level))
       continue;
     look::Picture(std::strrchr(level, '/') + 1);
+    char line[160];
     const double black = look::ShareNearBlack(kBlack);
     E2E_CHECK(black < kMostBlack, "%s: %.4f of the frame is black (no sky, or gaps in the level)", level, black);
+    const double white = look::ShareNearWhite(kWhite);
+    E2E_CHECK(white < kMostWhite, "%s: %.4f of the frame is clipped white (a glare over the stage)", level, white);
+    std::snprintf(line, sizeof line, "%s: %.4f of the frame black, %.4f clipped white\n", level, black, white);
+    e2e::Append(gMeasures, sizeof gMeasures, gMeasuresLength, line);
     const size_t before = gMeasuresLength;
     for (const char* name : kJudged)
       Measure(level, name);
