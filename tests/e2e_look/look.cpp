@@ -242,30 +242,89 @@ Standing MeasureEntity(const char* name, std::initializer_list<const char*> ever
 
 namespace {
 
-// The share of the bare frame's pixels whose three channels all pass.
-template <typename Pass> double ShareOfBare(const char* name, Pass pass) {
+// The share of the bare frame's pixels in the area whose three channels
+// all pass.
+template <typename Pass> double ShareOfBare(const char* name, const Area& area, Pass pass) {
   const e2e::Shot& shot = Bare(name);
   if (!shot.Valid())
     return 1.0;
+  const int x0 = int(area.left * shot.w), y0 = int(area.top * shot.h);
+  const int x1 = int(area.right * shot.w), y1 = int(area.bottom * shot.h);
   size_t count = 0;
-  for (int y = 0; y < shot.h; ++y)
-    for (int x = 0; x < shot.w; ++x) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
       const uint32_t c = shot.At(x, y);
       count += pass(Channel(c, 16)) && pass(Channel(c, 8)) && pass(Channel(c, 0)) ? 1 : 0;
     }
-  return double(count) / double(size_t(shot.w) * size_t(shot.h));
+  return x1 > x0 && y1 > y0 ? double(count) / double(size_t(x1 - x0) * size_t(y1 - y0)) : 1.0;
 }
 
 } // namespace
 
-double ShareNearBlack(int level) {
-  return ShareOfBare("look-black", [&](int channel) { return channel < level; });
+double ShareNearBlack(int level, const Area& area) {
+  return ShareOfBare("look-black", area, [&](int channel) { return channel < level; });
 }
 
 double ShareNearWhite(int level) {
-  return ShareOfBare("look-white", [&](int channel) { return channel >= level; });
+  return ShareOfBare("look-white", Area{}, [&](int channel) { return channel >= level; });
 }
 
 const e2e::Shot& Picture(const char* name) { return Still(name, true); }
+
+namespace {
+
+// How plainly the pixel carries the colour: 0 not at all, up to 255.
+int Carries(uint32_t c, TextColour colour) {
+  const int r = Channel(c, 16), g = Channel(c, 8), b = Channel(c, 0);
+  return colour == TextColour::kRed ? r - std::max(g, b) : std::min(r, g) - b;
+}
+
+// The relative luminance of a mean colour (its channels 0 to 255).
+double Relative(const Tone& tone) {
+  auto linear = [](double v) {
+    v /= 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(tone.r) + 0.7152 * linear(tone.g) + 0.0722 * linear(tone.b);
+}
+
+} // namespace
+
+TextContrast MeasureText(const e2e::Shot& shot, TextColour colour, const Area& area, int ring) {
+  TextContrast measured;
+  if (!shot.Valid())
+    return measured;
+  const int x0 = int(area.left * shot.w), y0 = int(area.top * shot.h);
+  const int w = int(area.right * shot.w), h = int(area.bottom * shot.h);
+  // The text's colour is that of its solid pixels; its edges, blended with
+  // what is behind them, are neither the text nor what is behind.
+  auto solid = [&](int x, int y) { return Carries(shot.At(x, y), colour) >= 192; };
+  auto strong = [&](int x, int y) { return Carries(shot.At(x, y), colour) >= 128; };
+  auto any = [&](int x, int y) { return Carries(shot.At(x, y), colour) >= 24; };
+  for (int y = y0; y < h; ++y)
+    for (int x = x0; x < w; ++x) {
+      if (solid(x, y))
+        Add(measured.text, shot.At(x, y));
+      if (strong(x, y))
+        continue;
+      if (any(x, y))
+        continue;
+      bool near = false;
+      for (int dy = -ring; dy <= ring && !near; ++dy)
+        for (int dx = -ring; dx <= ring && !near; ++dx) {
+          const int px = x + dx, py = y + dy;
+          near = px >= x0 && py >= y0 && px < w && py < h && strong(px, py);
+        }
+      if (near)
+        Add(measured.behind, shot.At(x, y));
+    }
+  Finish(measured.text);
+  Finish(measured.behind);
+  if (measured.text.count != 0 && measured.behind.count != 0) {
+    const double a = Relative(measured.text), b = Relative(measured.behind);
+    measured.ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+  }
+  return measured;
+}
 
 } // namespace look

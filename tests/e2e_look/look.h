@@ -50,12 +50,30 @@ struct Standing {
 Standing MeasureEntity(const char* name, std::initializer_list<const char*> everyone, int ring, bool& found);
 
 // The share of the frame's pixels (display off) whose channels are all
-// below `level`.
-double ShareNearBlack(int level);
+// below `level`, in the area of the frame (fractions of the screen).
+struct Area {
+  double left = 0.0, top = 0.0, right = 1.0, bottom = 1.0;
+};
+double ShareNearBlack(int level, const Area& area = Area{});
 
 // The share of the frame's pixels (display off) whose channels are all at
 // or above `level`: clipped white.
 double ShareNearWhite(int level);
+
+// A text of one colour on the drawn screen and the pixels behind it: the
+// text's pixels are its solid ones (carrying three quarters of its colour,
+// the edges blended with the background left out); the pixels behind them
+// are those within `ring` pixels of the text that carry none of it;
+// both looked for inside the rectangle (fractions of the screen: left, top,
+// right, bottom). The contrast ratio of their mean colours, by relative
+// luminance (1 to 21).
+enum class TextColour { kRed, kYellow };
+struct TextContrast {
+  Tone text;
+  Tone behind;
+  double ratio = 0.0;
+};
+TextContrast MeasureText(const e2e::Shot& shot, TextColour colour, const Area& area, int ring);
 
 // The frame as drawn last, display on, kept under the name.
 const e2e::Shot& Picture(const char* name);
