@@ -35,6 +35,18 @@ void Add(Tone& tone, uint32_t pixel) {
   ++tone.count;
 }
 
+// Whether a pixel within `ring` pixels of (x, y), inside the rectangle from
+// (x0, y0) to before (x1, y1), is one of them.
+template <typename Them> bool WithinRing(int x, int y, int ring, int x0, int y0, int x1, int y1, Them them) {
+  for (int dy = -ring; dy <= ring; ++dy)
+    for (int dx = -ring; dx <= ring; ++dx) {
+      const int px = x + dx, py = y + dy;
+      if (px >= x0 && py >= y0 && px < x1 && py < y1 && them(px, py))
+        return true;
+    }
+  return false;
+}
+
 void Finish(Tone& tone) {
   if (tone.count == 0)
     return;
@@ -226,13 +238,7 @@ Standing MeasureEntity(const char* name, std::initializer_list<const char*> ever
     for (int x = 0; x < w; ++x) {
       if (own(x, y))
         continue;
-      bool near = false;
-      for (int dy = -ring; dy <= ring && !near; ++dy)
-        for (int dx = -ring; dx <= ring && !near; ++dx) {
-          const int px = x + dx, py = y + dy;
-          near = px >= 0 && py >= 0 && px < w && py < h && own(px, py);
-        }
-      if (near)
+      if (WithinRing(x, y, ring, 0, 0, w, h, own))
         Add(standing.around, ground->At(x, y));
     }
   Finish(standing.own);
@@ -309,13 +315,7 @@ TextContrast MeasureText(const e2e::Shot& shot, TextColour colour, const Area& a
         continue;
       if (any(x, y))
         continue;
-      bool near = false;
-      for (int dy = -ring; dy <= ring && !near; ++dy)
-        for (int dx = -ring; dx <= ring && !near; ++dx) {
-          const int px = x + dx, py = y + dy;
-          near = px >= x0 && py >= y0 && px < w && py < h && strong(px, py);
-        }
-      if (near)
+      if (WithinRing(x, y, ring, x0, y0, w, h, strong))
         Add(measured.behind, shot.At(x, y));
     }
   Finish(measured.text);
