@@ -306,14 +306,17 @@ TextContrast MeasureText(const e2e::Shot& shot, TextColour colour, const Area& a
   // what is behind them, are neither the text nor what is behind.
   auto solid = [&](int x, int y) { return Carries(shot.At(x, y), colour) >= 192; };
   auto strong = [&](int x, int y) { return Carries(shot.At(x, y), colour) >= 128; };
-  auto any = [&](int x, int y) { return Carries(shot.At(x, y), colour) >= 24; };
+  // An edge pixel: next to the text, or carrying a quarter of its colour.
+  auto edge = [&](int x, int y) {
+    return Carries(shot.At(x, y), colour) >= 64 || WithinRing(x, y, 1, x0, y0, w, h, strong);
+  };
   for (int y = y0; y < h; ++y)
     for (int x = x0; x < w; ++x) {
       if (solid(x, y))
         Add(measured.text, shot.At(x, y));
       if (strong(x, y))
         continue;
-      if (any(x, y))
+      if (edge(x, y))
         continue;
       if (WithinRing(x, y, ring, x0, y0, w, h, strong))
         Add(measured.behind, shot.At(x, y));

@@ -63,7 +63,8 @@ double ShareNearWhite(int level);
 // A text of one colour on the drawn screen and the pixels behind it: the
 // text's pixels are its solid ones (carrying three quarters of its colour,
 // the edges blended with the background left out); the pixels behind them
-// are those within `ring` pixels of the text that carry none of it;
+// are those within `ring` pixels of the text, past its edge (the pixels next
+// to it and those carrying a quarter of its colour);
 // both looked for inside the rectangle (fractions of the screen: left, top,
 // right, bottom). The contrast ratio of their mean colours, by relative
 // luminance (1 to 21).
