@@ -123,7 +123,7 @@ TEST_F(FrameRecordTest, RecordedFrameReplaysToTheDevicesPixels) {
   std::remove(path.c_str());
   EXPECT_EQ(kWidth, frame.width);
   EXPECT_EQ(kHeight, frame.height);
-  EXPECT_GE(frame.clears.size(), 1u);
+  EXPECT_EQ(1u, frame.clears.size());
   EXPECT_EQ(4u, frame.draws.size());
   EXPECT_EQ(1u, frame.presents.size());
   EXPECT_EQ(1u, frame.textures.size());

@@ -110,9 +110,14 @@ Result BufferBase::Unlock() {
   }
   const bool wholeDiscard =
       (mLockFlags & kLockDiscard) && (mUsage & kUsageDynamic) && mLockOffset == 0 && mLockSize == mLength;
-  if (!mGlStorage || wholeDiscard) {
-    // New storage with the whole copy: draws still reading the old one are
-    // not waited for.
+  if (wholeDiscard) {
+    // New storage with the whole copy, made when a draw first reads the
+    // buffer (draws still reading the old one are not waited for): a buffer
+    // filled again and again with nothing drawn from it is never copied.
+    mGlStorage = false;
+    return Result::Ok;
+  }
+  if (!mGlStorage) {
     MakeGlStorage();
     return Result::Ok;
   }

@@ -422,10 +422,6 @@ Result Device::PresentChain(SwapChain* chain, const Rect* src, const Rect* dst, 
     const int32_t from[4] = {s.left, s.top, s.right, s.bottom}, to[4] = {d.left, dh - d.top, d.right, dh - d.bottom};
     recorder->Present(bb->Width(), bb->Height(), from, to, same ? GL_NEAREST : GL_LINEAR);
   }
-  if (FrameRecorder* recorder = FrameRecorder::Active()) {
-    const int32_t from[4] = {s.left, s.top, s.right, s.bottom}, to[4] = {d.left, dh - d.top, d.right, dh - d.bottom};
-    recorder->Present(bb->Width(), bb->Height(), from, to, same ? GL_NEAREST : GL_LINEAR);
-  }
   SDL_GL_SwapWindow(target->Sdl());
   PacePresent();
   if (other) {
@@ -531,9 +527,6 @@ Result Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
       continue;
     }
     mGl->Scissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
-    if (FrameRecorder* recorder = FrameRecorder::Active()) {
-      recorder->Clear(bits);
-    }
     if (FrameRecorder* recorder = FrameRecorder::Active()) {
       recorder->Clear(bits);
     }
