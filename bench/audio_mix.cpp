@@ -1,9 +1,10 @@
 // The software mixer rendering into memory: 16 looping bank voices (pitch
 // not 1, the voice filter on, 3D gain and pan), one stereo WAV stream and the
 // reverb. Reports how many times faster than real time the mix runs on one
-// core ("realtime_x": seconds of audio per second of mixing) and its cost
-// against a plain loop that sums 16 unit-pitch mono buffers into stereo
-// ("vs_plain": mixer time over plain-loop time).
+// core ("realtime_x": seconds of audio per second of the mixing thread's CPU
+// time, so that a loaded machine's waits do not count) and its cost against
+// a plain loop that sums 16 unit-pitch mono buffers into stereo ("vs_plain":
+// mixer CPU time over plain-loop CPU time).
 #include "bank_description.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/lev2/aud/audiodevice_fmod.h"
@@ -12,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,7 +22,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU time in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 constexpr int kBlock = 1024;
 constexpr int kVoices = 16;
 
@@ -45,7 +51,7 @@ double PlainSum(int blocks) {
     for (int i = 0; i < kBlock; ++i)
       sources[size_t(v)][size_t(i)] = float((i * (v + 3)) % 200) / 200.0f - 0.5f;
   std::vector<float> out(kBlock * 2);
-  const auto t0 = Clock::now();
+  const double t0 = ThreadSeconds();
   for (int b = 0; b < blocks; ++b) {
     std::fill(out.begin(), out.end(), 0.0f);
     for (int v = 0; v < kVoices; ++v) {
@@ -59,7 +65,7 @@ double PlainSum(int blocks) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return ThreadSeconds() - t0;
 }
 
 void BM_AudioMix(benchmark::State& state) {
@@ -108,9 +114,9 @@ void BM_AudioMix(benchmark::State& state) {
   int64_t blocks = 0;
   double mixSeconds = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     device.GetMixSystem().Render(out.data(), kBlock);
-    mixSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    mixSeconds += ThreadSeconds() - t0;
     benchmark::DoNotOptimize(out.data());
     if (++blocks % 2 == 0)
       device.Update(2.0f * kBlock / 44100.0f); // a game frame every ~46 ms of audio

@@ -1,12 +1,13 @@
-// One camera update per frame over 10,000 active entities with model
-// components (bounding radius 10): half inside the view, a fifth farther than
-// 4000 from the eye, 2,000 with a dynamic collision component of two enabled
-// capsules; each frame inside a pushed temporary state, as the frame loop
-// runs it. Baseline: a plain loop over one array of the same entities doing
-// the same squared-distance and sphere-plane tests and appending into
-// preallocated vectors indexed by family number. A third benchmark times the
-// family map alone (the visible entities' components filed by family name),
-// for its share of the update.
+// One camera update per frame over 1,000, 10,000 and 100,000 active entities
+// with model components (bounding radius 10): half inside the view, a fifth
+// farther than 4000 from the eye, a fifth with a dynamic collision component
+// of two enabled capsules; each frame inside a pushed temporary state, as the
+// frame loop runs it. Baseline: a plain loop over one array of the same
+// entities doing the same squared-distance and sphere-plane tests and
+// appending into preallocated vectors indexed by family number. Both report
+// their cost per entity ("per_entity"). A third benchmark times the family
+// map alone (the visible entities' components filed by family name), for its
+// share of the update.
 #include "common/triggers/world_classes.h"
 #include "common/components/audio/AudioStream.h"
 #include "common/components/camera/CameraComponent.h"
@@ -21,8 +22,12 @@
 #include "vix/math/transform.h"
 #include "vix/mem/memmanager.h"
 
+#include "bench_main.h"
+#include "per_entity.h"
+
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,7 +35,6 @@ namespace {
 
 using Vec3 = vix::TVector3<float>;
 
-constexpr int kEntities = 10000;
 constexpr float kRadius = 10.0f;
 
 // A target whose projection and view are the engine's own pair.
@@ -64,7 +68,7 @@ Vec3 Position(int i) {
 }
 
 struct World {
-  World() {
+  explicit World(int count) : entityCount(count) {
     vix::rtti::Class::InitializeClasses();
     tolv::LinkWorldClasses();
     target.SetSize(0, 0, 640, 480);
@@ -80,7 +84,7 @@ struct World {
     camera->mTarget = Vec3(0, 0, 100);
     camera->GetCameraData().SetGfxTarget(&target);
     scene.ActivateEntity(worldEntity);
-    for (int i = 0; i < kEntities; ++i) {
+    for (int i = 0; i < count; ++i) {
       vix::ent::Entity* entity = Make("thing", Position(i));
       entity->GetComponents().AddComponent(modelData.CreateComponent(entity));
       entity->GetComponents().AddComponent(audio.CreateComponent(entity));
@@ -113,15 +117,20 @@ struct World {
   std::vector<std::unique_ptr<vix::ent::Entity>> entities;
   vix::ent::Entity* worldEntity = nullptr;
   tolv::ent::CameraComponentInst* camera = nullptr;
+  int entityCount;
 };
 
-World& TheWorld() {
-  static World* sWorld = new World; // lives for the program
-  return *sWorld;
+// One world per size, made at first use; each lives for the program.
+World& TheWorld(int count) {
+  static std::map<int, World*> sWorlds;
+  World*& world = sWorlds[count];
+  if (world == nullptr)
+    world = new World(count);
+  return *world;
 }
 
 void BM_CameraUpdate(benchmark::State& state) {
-  World& world = TheWorld();
+  World& world = TheWorld(int(state.range(0)));
   vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
   size_t visible = 0;
   for (auto _ : state) {
@@ -133,8 +142,9 @@ void BM_CameraUpdate(benchmark::State& state) {
     memory->PopTemp();
   }
   state.counters["drawables"] = double(visible);
+  vixbench::ReportPerEntity(state, world.entityCount);
 }
-BENCHMARK(BM_CameraUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CameraUpdate)->Apply(vixbench::EntitySizes)->Unit(benchmark::kMicrosecond);
 
 // The same work over one plain array.
 struct PlainEntity {
@@ -146,20 +156,21 @@ struct PlainEntity {
 enum { kFamDrawable, kFamAudio, kFamAttach, kFamCount };
 
 void BM_PlainLoopBaseline(benchmark::State& state) {
-  World& world = TheWorld();
+  World& world = TheWorld(int(state.range(0)));
+  const int count = world.entityCount;
   world.camera->GetCameraData().SetView(Vec3(0, 0, 0), Vec3(0, 0, 100), Vec3(0, 1, 0), 1.0f, 25000.0f, 70.0f);
   world.camera->GetCameraData().CalcMatrices();
   const vix::Frustum frustum = world.camera->GetCameraData().GetFrustum();
   std::vector<PlainEntity> plain;
-  for (int i = 0; i < kEntities; ++i)
+  for (int i = 0; i < count; ++i)
     plain.push_back(PlainEntity{Position(i), {kFamDrawable, kFamAudio, i % 5 == 0 ? kFamAttach : -1}, i % 5 == 0 ? 2 : 0});
   std::vector<std::vector<const PlainEntity*>> families(kFamCount);
   for (auto& family : families)
-    family.reserve(kEntities);
+    family.reserve(size_t(count));
   std::vector<const PlainEntity*> drawables, far, records;
-  drawables.reserve(kEntities);
-  far.reserve(kEntities);
-  records.reserve(2 * kEntities);
+  drawables.reserve(size_t(count));
+  far.reserve(size_t(count));
+  records.reserve(2 * size_t(count));
   const Vec3 eye(0, 0, 0);
   for (auto _ : state) {
     for (auto& family : families)
@@ -186,13 +197,14 @@ void BM_PlainLoopBaseline(benchmark::State& state) {
     benchmark::DoNotOptimize(records.data());
   }
   state.counters["drawables"] = double(drawables.size());
+  vixbench::ReportPerEntity(state, count);
 }
-BENCHMARK(BM_PlainLoopBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoopBaseline)->Apply(vixbench::EntitySizes)->Unit(benchmark::kMicrosecond);
 
 // The family map alone: every component of the visible entities filed by
 // its family name into the frame-temporary map.
 void BM_FamilyMapOnly(benchmark::State& state) {
-  World& world = TheWorld();
+  World& world = TheWorld(10000);
   vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
   memory->PushTemp(__FILE__, __LINE__);
   world.camera->DoUpdate(&world.scene);
@@ -233,4 +245,5 @@ BENCHMARK(BM_FamilyMapOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The 100,000-entity world needs a block of 1 GiB.
+VIXBENCH_MAIN_WITH_MEMORY(1024)

@@ -29,6 +29,9 @@
 // cluster of each entity's model its vertex buffer, three attribute pointers
 // and an indexed draw per primitive group (no update, no culling, no queue,
 // no menus or display).
+//
+// Every time is the calling thread's CPU time.
+#include "bench_main.h"
 #include "gfx/dx_window.h"
 
 #include "common/application/gameviewport.h"
@@ -61,7 +64,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -71,20 +74,28 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
 std::string DataFolder() { return std::string(VIX_SOURCE_DIR) + "/data/"; }
+
+// The calling thread's CPU time: the machine is shared, and the rasteriser
+// works in the calling thread (LP_NUM_THREADS=0).
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+  }
+};
 
 double Since(Clock::time_point& mark) {
   const Clock::time_point now = Clock::now();
-  const double seconds = std::chrono::duration<double>(now - mark).count();
+  const double seconds = now - mark;
   mark = now;
   return seconds;
 }
@@ -184,19 +195,6 @@ void Stop(Started& level) {
   level.data.reset();
 }
 
-// Silences the engine's prints while the body runs.
-template <typename Body> void Quiet(Body body) {
-  std::fflush(stdout);
-  const int saved = ::dup(1);
-  const int null = ::open("/dev/null", O_WRONLY);
-  ::dup2(null, 1);
-  body();
-  std::fflush(stdout);
-  ::dup2(saved, 1);
-  ::close(null);
-  ::close(saved);
-}
-
 // The files level 1_1 loads: its scene and what it names, one level down
 // into archetypes and machines; models with their textures and clips.
 std::vector<std::string> LevelFiles() {
@@ -258,7 +256,7 @@ void BM_Level11_StartToFirstFrame(benchmark::State& state) {
     Started level;
     {
       OpenedFiles watcher;
-      Quiet([&] { Start(level, "data://levels/1/1/1_1.qsx"); });
+      vixbench::Quiet([&] { Start(level, "data://levels/1/1/1_1.qsx"); });
       if (run == 0 && !opened.coldRecorded) {
         opened.cold = watcher.names;
         opened.coldRecorded = true;
@@ -277,7 +275,7 @@ void BM_Level11_StartToFirstFrame(benchmark::State& state) {
       start += level.start;
       frame += level.frame;
     }
-    Quiet([&] { Stop(level); });
+    vixbench::Quiet([&] { Stop(level); });
   }
   // The phases are the warm starts' means (the cold one's alone when it ran
   // once).
@@ -324,10 +322,10 @@ void BM_Level11_Baseline(benchmark::State& state) {
   for (auto _ : state) {
     Clock::time_point mark = Clock::now();
     bytes += ReadPlainly(cold);
-    Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
+    vixbench::Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
     coldSeconds += Since(mark);
     bytes += ReadPlainly(warm);
-    Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
+    vixbench::Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
     warmSeconds += Since(mark);
   }
   const double n = double(state.iterations());
@@ -411,7 +409,7 @@ void StartCounters(benchmark::State& state, const Started& level) {
 void BM_StressLevel_StartAndFrame(benchmark::State& state) {
   Engine();
   Started level;
-  Quiet([&] { Start(level, StressLevel(int(state.range(0)))); });
+  vixbench::Quiet([&] { Start(level, StressLevel(int(state.range(0)))); });
   double frames = 0;
   for (auto _ : state) {
     Clock::time_point mark = Clock::now();
@@ -423,7 +421,7 @@ void BM_StressLevel_StartAndFrame(benchmark::State& state) {
   StartCounters(state, level);
   state.counters["frame_per_entity_us"] =
       frames / double(state.iterations()) / double(level.scene->GetEntities().size()) * 1e6;
-  Quiet([&] { Stop(level); });
+  vixbench::Quiet([&] { Stop(level); });
 }
 
 // The component instances one frame updates, in the frame's order: the whole
@@ -460,7 +458,7 @@ std::vector<vix::ent::ComponentInst*> FrameUpdates(Started& level) {
 void BM_StressLevel_PlainLoopBaseline(benchmark::State& state) {
   Engine();
   Started level;
-  Quiet([&] { Start(level, StressLevel(int(state.range(0)))); });
+  vixbench::Quiet([&] { Start(level, StressLevel(int(state.range(0)))); });
   const std::vector<vix::ent::ComponentInst*> components = FrameUpdates(level);
   for (auto _ : state) {
     Clock::time_point mark = Clock::now();
@@ -471,7 +469,7 @@ void BM_StressLevel_PlainLoopBaseline(benchmark::State& state) {
     state.SetIterationTime(Since(mark));
   }
   state.counters["components"] = double(components.size());
-  Quiet([&] { Stop(level); });
+  vixbench::Quiet([&] { Stop(level); });
 }
 
 // The stress level started and shown by the game viewport on the window, the
@@ -483,7 +481,7 @@ struct ShownStress {
 
   explicit ShownStress(int entities) {
     Engine();
-    Quiet([&] {
+    vixbench::Quiet([&] {
       Start(level, StressLevel(entities));
       viewport.Init(Window().target);
     });
@@ -499,7 +497,7 @@ struct ShownStress {
   }
   ~ShownStress() {
     Window().window->SetRootWidget(nullptr);
-    Quiet([&] { Stop(level); });
+    vixbench::Quiet([&] { Stop(level); });
   }
   // One frame as the game shell runs it, inside the frame's temporary state;
   // answers the update's and the draw's seconds and the visible drawables.
@@ -751,4 +749,5 @@ BENCHMARK(BM_StressLevel_PlainLoopBaseline)->Apply(StressSizes);
 BENCHMARK(BM_StressLevel_DrawnFrame)->Apply(StressSizes);
 BENCHMARK(BM_StressLevel_PlainDrawBaseline)->Apply(StressSizes);
 
-BENCHMARK_MAIN();
+// The stress level of 100,000 entities needs a block of 1 GiB.
+VIXBENCH_MAIN_WITH_MEMORY(1024)

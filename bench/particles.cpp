@@ -16,6 +16,8 @@
 // Every benchmark reports "per_entity", so that the sizes show its growth.
 #include "per_entity.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include "../tests/testing/silent_renderer.h"
@@ -373,4 +375,5 @@ BENCHMARK(BM_ParticleVertexBaseline)->Apply(vixbench::EntitySizes);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The 100,000-entity size needs a block of 2 GiB.
+VIXBENCH_MAIN_WITH_MEMORY(2048)

@@ -28,6 +28,8 @@
 
 #include "per_entity.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -181,4 +183,5 @@ BENCHMARK(BM_ScriptChsmDoUpdate)->Apply(vixbench::EntitySizes)->UseManualTime()-
 
 VIX_RTTI_IMPLEMENT(BenchArchetype, "ScriptChsmBenchArchetype");
 
-BENCHMARK_MAIN();
+// The 100,000-entity size needs a block of 1 GiB.
+VIXBENCH_MAIN_WITH_MEMORY(1024)

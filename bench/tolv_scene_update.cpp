@@ -1,16 +1,21 @@
-// One frame of the game scene: 10,000 active entities with five components
-// each ("control", "animate", "attach", "collide", "audio") and the entity
-// "world" with the world camera and a selector (family "frustum"); the
-// selector picks every second entity for the camera's lists, so "animate" and
-// "attach" update half of them. Each frame runs inside a pushed temporary
-// state, as the game's frame loop runs it.
+// One frame of the game scene: 1,000 or 10,000 active entities with five
+// components each ("control", "animate", "attach", "collide", "audio") and
+// the entity "world" with the world camera and a selector (family
+// "frustum"); the selector picks every second entity for the camera's lists,
+// so "animate" and "attach" update half of them. Each frame runs inside a
+// pushed temporary state, as the game's frame loop runs it.
 //
-// Baseline: the same component updates, the world's camera and selector
-// included, called with DoUpdate in the frame's order from one plain array,
-// inside the same temporary state. Further figures: the camera's selection
-// alone, the frame's lists walked with DoUpdate (no checkpoints, no items),
-// the frame with the performance display on (every update in its checkpoint
-// scope, the items entered), and one checkpoint scope.
+// The frame is measured against the entities' own updates: the same
+// component updates of the entities (not the world's camera and selector)
+// called with DoUpdate in the frame's order from one plain array, inside
+// the same temporary state. The world camera's classification and the
+// selector, which the frame runs, are timed apart, in the same iterations:
+// "scene_vs_updates" is the frame without them over the entities' updates
+// (the scene's own cost: walking its families and the camera's lists,
+// checkpoints, queues), "classify_us" their time. Further figures: the
+// frame with the performance display on (every update in its checkpoint
+// scope, the items entered), and one checkpoint scope. CPU time of the
+// calling thread throughout.
 #include "common/components/camera/CameraComponent.h"
 #include "common/scene/tolvsceneinst.h"
 
@@ -24,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,39 +59,50 @@ public:
 
 // Family "frustum": the stand-in for the camera's per-frame sorting, giving
 // the world camera the components of every second active entity by family.
+// Its lists are made afresh in each frame's temporary state, as the camera
+// makes its own: the frame's pop takes them.
 class SelectorInst : public vix::rtti::RTTI<SelectorInst, vix::ent::ComponentInst, vix::rtti::AbstractPolicy> {
 public:
   using RTTIType::RTTIType;
+  using FamilyLists = tolv::ent::CameraComponentInst::FamilyLists;
+  using ComponentList = tolv::ent::CameraComponentInst::ComponentList;
   void DoUpdate(vix::ent::SceneInst* scene) override {
     auto* camera = GetEntity()->GetTypedComponent<tolv::ent::CameraComponentInst>();
-    for (auto& item : mLists)
-      item.second.clear();
-    mFar.clear();
+    auto* lists = New<FamilyLists>();
+    auto* far = New<ComponentList>();
+    // The lists of the families met so far, by pooled text.
+    const char* keys[8] = {};
+    ComponentList* found[8] = {};
+    int families = 0;
     bool take = true;
     for (vix::ent::Entity* entity : scene->GetActiveEntities()) {
       if (take)
-        for (auto& item : entity->GetComponents().GetComponents())
-          ListOf(item.second->GetFamily()).push_back(item.second);
+        for (auto& item : entity->GetComponents().GetComponents()) {
+          const char* key = item.second->GetFamily().c_str();
+          ComponentList* list = nullptr;
+          for (int i = 0; i < families && list == nullptr; ++i)
+            if (keys[i] == key)
+              list = found[i];
+          if (list == nullptr) {
+            list = &(*lists)[item.second->GetFamily()];
+            list->reserve(scene->GetFamilyComponents(item.second->GetFamily()).size());
+            if (families < 8) {
+              keys[families] = key;
+              found[families++] = list;
+            }
+          }
+          list->push_back(item.second);
+        }
       take = !take;
     }
-    camera->mpFamilyLists = &mLists;
-    camera->mpFarAudioComponents = &mFar;
+    camera->mpFamilyLists = lists;
+    camera->mpFarAudioComponents = far;
   }
 
 private:
-  // The family's list, found through a short cache of the families seen.
-  tolv::ent::CameraComponentInst::ComponentList& ListOf(const vix::PoolString& family) {
-    for (auto& [name, list] : mCache)
-      if (name.c_str() == family.c_str())
-        return *list;
-    auto* list = &mLists[family];
-    mCache.emplace_back(family, list);
-    return *list;
+  template <typename T> static T* New() {
+    return ::new (tolv::ent::AllocateFrameTemp(sizeof(T), alignof(T))) T();
   }
-
-  tolv::ent::CameraComponentInst::FamilyLists mLists;
-  std::vector<std::pair<vix::PoolString, tolv::ent::CameraComponentInst::ComponentList*>> mCache;
-  tolv::ent::CameraComponentInst::ComponentList mFar;
 };
 
 class SelectorData : public vix::rtti::RTTI<SelectorData, vix::ent::ComponentData> {
@@ -122,6 +139,13 @@ using namespace benchtolv;
 float gClockSeconds = 0;
 float FrameClock() { return gClockSeconds += 1.0f / 60.0f; }
 
+// The calling thread's CPU time in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 vix::ent::EntData* Describe(vix::ent::SceneData& data, const char* name, vix::ent::Archetype* archetype) {
   auto* description = new vix::ent::EntData;
   description->SetName(name);
@@ -131,7 +155,7 @@ vix::ent::EntData* Describe(vix::ent::SceneData& data, const char* name, vix::en
 }
 
 struct World {
-  World() {
+  explicit World(int entities) {
     vix::rtti::Class::InitializeClasses();
     tolv::TolvSceneInst::SetClock(&FrameClock);
     data = std::make_unique<vix::ent::SceneData>();
@@ -149,8 +173,8 @@ struct World {
     viewer->GetComponentDataTable().AddComponent(new SelectorData);
     data->AddSceneObject(viewer);
     char name[32];
-    for (int i = 0; i < kEntities; ++i) {
-      std::snprintf(name, sizeof(name), "e%05d", i);
+    for (int i = 0; i < entities; ++i) {
+      std::snprintf(name, sizeof(name), "e%06d", i);
       Describe(*data, name, thing);
     }
     Describe(*data, "world", viewer);
@@ -164,20 +188,23 @@ struct World {
     selector = world->GetTypedComponent<SelectorInst>();
     for (const char* family : kFamilies)
       families.push_back(vix::AddPooledString(family));
-    // The frame's order: control (all), the world's camera and selector,
-    // animate and attach (selected), collide and audio (all).
+    // The entities' updates in the frame's order: control (all), animate
+    // and attach (selected), collide and audio (all).
     for (auto* component : scene->GetFamilyComponents(families[0]))
-      flat.push_back(component);
-    for (auto* component : scene->GetFamilyComponents(vix::AddPooledString("frustum")))
-      flat.push_back(component);
+      updates.push_back(component);
     for (int subset : {1, 2})
       for (auto* component : tolv::TolvSceneInst::GetFamilySubset(*camera, families[size_t(subset)]))
-        flat.push_back(component);
+        updates.push_back(component);
     for (int all : {3, 4})
       for (auto* component : scene->GetFamilyComponents(families[size_t(all)]))
-        flat.push_back(component);
+        updates.push_back(component);
     camera->ClearFrameLists();
     memory->PopTemp();
+  }
+  ~World() {
+    scene->SetMode(4);
+    scene.reset();
+    data.reset();
   }
   std::unique_ptr<vix::ent::SceneData> data;
   std::unique_ptr<tolv::TolvSceneInst> scene;
@@ -185,75 +212,98 @@ struct World {
   tolv::ent::CameraComponentInst* camera = nullptr;
   SelectorInst* selector = nullptr;
   std::vector<vix::PoolString> families;
-  std::vector<vix::ent::ComponentInst*> flat;
+  std::vector<vix::ent::ComponentInst*> updates;
 };
 
-World& TheWorld() {
-  static World world;
-  return world;
+// One world at a time, of the size asked for.
+World& TheWorld(int entities) {
+  static std::unique_ptr<World> sWorld;
+  static int sEntities = 0;
+  if (sEntities != entities) {
+    sWorld.reset();
+    sWorld = std::make_unique<World>(entities);
+    sEntities = entities;
+  }
+  return *sWorld;
 }
 
 // As the game's frame loop runs it: the frame's temporary memory is pushed
 // before the update and popped after the camera's lists are forgotten.
-template <typename Body> void InFrame(World& world, Body body) {
+// Answers the body's CPU seconds.
+template <typename Body> double InFrame(World& world, Body body) {
   vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
   memory->PushTemp(__FILE__, __LINE__);
+  const double start = ThreadSeconds();
   body();
+  const double seconds = ThreadSeconds() - start;
   world.camera->ClearFrameLists();
   memory->PopTemp();
+  return seconds;
 }
 
+// Each iteration: the game scene's frame, then in their own frames the
+// classification (the world camera and the selector) and the entities'
+// updates from one array. The iteration's time is the frame's.
 void BM_TolvSceneFrame(benchmark::State& state) {
-  World& world = TheWorld();
-  vix::CPerformanceTracker::SetDisplayOn(state.range(0) != 0);
-  for (auto _ : state)
-    InFrame(world, [&] { world.scene->Update(); });
-  vix::CPerformanceTracker::SetDisplayOn(false);
-  state.counters["updates"] = double(world.flat.size());
-}
-// 0: the performance display off (the game's frame); 1: on.
-BENCHMARK(BM_TolvSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-void BM_PlainArrayDoUpdate(benchmark::State& state) {
-  World& world = TheWorld();
+  World& world = TheWorld(int(state.range(0)));
   vix::ent::SceneInst* scene = world.scene.get();
-  for (auto _ : state)
-    InFrame(world, [&] {
-      for (vix::ent::ComponentInst* component : world.flat)
+  vix::CPerformanceTracker::SetDisplayOn(state.range(1) != 0);
+  double frame = 0, classify = 0, updates = 0;
+  for (auto _ : state) {
+    const double seconds = InFrame(world, [&] { world.scene->Update(); });
+    state.SetIterationTime(seconds);
+    frame += seconds;
+    classify += InFrame(world, [&] {
+      world.camera->DoUpdate(scene);
+      world.selector->DoUpdate(scene);
+    });
+    updates += InFrame(world, [&] {
+      for (vix::ent::ComponentInst* component : world.updates)
         component->DoUpdate(scene);
     });
-  state.counters["updates"] = double(world.flat.size());
+  }
+  vix::CPerformanceTracker::SetDisplayOn(false);
+  const double n = double(state.iterations());
+  state.counters["entities"] = double(state.range(0));
+  state.counters["updates"] = double(world.updates.size());
+  state.counters["classify_us"] = classify / n * 1e6;
+  state.counters["updates_us"] = updates / n * 1e6;
+  state.counters["scene_vs_updates"] = updates > 0 ? (frame - classify) / updates : 0.0;
+  state.counters["per_entity"] =
+      benchmark::Counter(n * double(state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlainArrayDoUpdate)->Unit(benchmark::kMicrosecond);
+// 1,000 and 10,000 entities; 0: the performance display off (the game's
+// frame), 1: on.
+BENCHMARK(BM_TolvSceneFrame)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"entities", "display"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
-void BM_CameraSelection(benchmark::State& state) {
-  World& world = TheWorld();
+// The entities' own updates alone: the baseline of the frame.
+void BM_EntityUpdates(benchmark::State& state) {
+  World& world = TheWorld(int(state.range(0)));
+  vix::ent::SceneInst* scene = world.scene.get();
   for (auto _ : state)
-    world.selector->DoUpdate(world.scene.get());
+    state.SetIterationTime(InFrame(world, [&] {
+      for (vix::ent::ComponentInst* component : world.updates)
+        component->DoUpdate(scene);
+    }));
+  state.counters["updates"] = double(world.updates.size());
 }
-BENCHMARK(BM_CameraSelection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntityUpdates)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The frame's lists, the selection included, walked with DoUpdate: the
-// frame minus this is what the checkpoints and items cost.
-void BM_FrameWithoutCheckpoints(benchmark::State& state) {
-  World& world = TheWorld();
-  tolv::TolvSceneInst* scene = world.scene.get();
-  for (auto _ : state) InFrame(world, [&] {
-    world.camera->DoUpdate(scene);
-    world.selector->DoUpdate(scene);
-    for (vix::ent::ComponentInst* component : scene->GetFamilyComponents(world.families[0]))
-      component->DoUpdate(scene);
-    for (int subset : {1, 2})
-      for (auto* component : tolv::TolvSceneInst::GetFamilySubset(*world.camera, world.families[size_t(subset)]))
-        component->DoUpdate(scene);
-    for (int all : {3, 4})
-      for (auto* component : scene->GetFamilyComponents(world.families[size_t(all)]))
-        component->DoUpdate(scene);
-    scene->ProcessQueuedDeactivations();
-    scene->ProcessQueuedActivations();
-  });
+// The classification alone: the world camera's update and the selector.
+void BM_Classification(benchmark::State& state) {
+  World& world = TheWorld(int(state.range(0)));
+  vix::ent::SceneInst* scene = world.scene.get();
+  for (auto _ : state)
+    state.SetIterationTime(InFrame(world, [&] {
+      world.camera->DoUpdate(scene);
+      world.selector->DoUpdate(scene);
+    }));
 }
-BENCHMARK(BM_FrameWithoutCheckpoints)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Classification)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_CheckpointScope(benchmark::State& state) {
   for (auto _ : state) {

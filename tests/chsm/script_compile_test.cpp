@@ -101,7 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A string result nobody reads leaves nothing behind for the next.
         StatementCase{"Probe:Echo(\"twice\"), Script:Print(Probe:Echo(\"twice\"))", true, "twice\n"},
         StatementCase{"Script:Print(Probe:Echo(\"same\")), Script:Print(Probe:Echo(\"same\"))", true,
-                      "same\nsame\n"}));
+                      "same\nsame\n"},
+        // Results without strings share the layers; a string between them
+        // and a result read as the wrong kind leave the next ones whole.
+        StatementCase{"Probe:TakeFloat(Math:Add(1, 2)), Script:Print(Probe:Echo(\"mid\")), "
+                      "Probe:TakeVector(Math:ScaleVector3(0 1 0, Math:Add(1, 1)))",
+                      true, "float 3\nmid\nvector 0 2 0\n"},
+        StatementCase{"Math:Add(1, 2), Probe:TakeVector(Math:Add(1, 2)), Probe:TakeFloat(Math:GetZ(0 0 4)), "
+                      "Script:Print(Probe:Echo(\"after\"))",
+                      true, "vector 0 0 0\nfloat 4\nafter\n"}));
 
 TEST(CompiledScriptTest, AnOpenCallCompilesButNeverRuns) {
   scripttest::InitializeClassesOnce();

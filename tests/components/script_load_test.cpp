@@ -79,13 +79,15 @@ protected:
     auto* streams = mScene->Component<AudioStreamComponentInst>("world");
     for (const auto& entry : *record->mpTimeline) {
       const auto& statement = entry.second;
+      // On the record's targets, as its player runs it.
+      vix::Object* const* targets = record->mTargets.empty() ? nullptr : &record->mTargets[0];
       vix::script::ScriptPlayer player(record->mpTimeline);
       player.Start();
       const size_t playing = streams->GetPlaying().size();
       std::string printed;
       {
         vix::script::ScriptRunContext run(&player);
-        printed = CaptureOutput([&] { statement->Execute(); });
+        printed = CaptureOutput([&] { statement->Execute(targets); });
       }
       std::string label;
       if (streams->GetPlaying().size() > playing)
@@ -242,3 +244,55 @@ TEST_F(ScriptLoadTest, DataReadFromAnObjectFile) {
 }
 
 } // namespace
+
+// Entities that load a file alike play the one timeline kept with the file,
+// each on its own targets; an entity whose variable changes a statement
+// gets a timeline of its own, and so does one whose name finds nothing.
+TEST(ScriptSharingTest, EntitiesLoadingAFileAlikeShareItsTimeline) {
+  comptest::WriteDataFile("script/shared_hits.qsc", "0 Entity.VariablesComponentInst:IncrementVariable(\"hits\")\n"
+                                                    "$[at] Script:Print(\"late\")\n");
+  comptest::WriteDataFile("script/shared_plain.qsc", "0 Entity.VariablesComponentInst:IncrementVariable(\"more\")\n");
+  ScriptScene scene;
+  auto entity = [&](const char* name, const char* at) {
+    auto* data = new ScriptControllableData();
+    data->GetScriptMap().insert(P("plain"), vix::file::Path("data://script/shared_plain.qsc"));
+    if (at == nullptr) {
+      scene.Describe(name, ScriptScene::Kind::Prop, {data});
+      return;
+    }
+    data->GetScriptMap().insert(P("startup"), vix::file::Path("data://script/shared_hits.qsc"));
+    auto* vars = new VariablesComponentData();
+    vars->GetVariableMap().insert(P("hits"), P("0"));
+    vars->GetVariableMap().insert(P("at"), P(at));
+    scene.Describe(name, ScriptScene::Kind::Prop, {data, vars});
+  };
+  entity("a", "1");
+  entity("b", "1");
+  entity("c", "2");
+  entity("d", nullptr);
+  const std::string printed = CaptureOutput([&] { scene.Start(); });
+  auto record = [&](const char* name, const char* file) {
+    return scene.Component<ScriptControllableInst>(name)->FindRecord(P((std::string("data://script/") + file).c_str()));
+  };
+  for (const char* name : {"a", "b", "c"})
+    ASSERT_NE(record(name, "shared_hits.qsc"), nullptr) << name << printed;
+  EXPECT_EQ(record("a", "shared_hits.qsc")->mpTimeline, record("b", "shared_hits.qsc")->mpTimeline);
+  EXPECT_EQ(record("a", "shared_hits.qsc")->mpOwnTimeline, nullptr);
+  EXPECT_EQ(record("a", "shared_hits.qsc")->mTargets.size(), 3u); // the variables component, Script twice
+  EXPECT_NE(record("a", "shared_hits.qsc")->mTargets[0], record("b", "shared_hits.qsc")->mTargets[0]);
+  EXPECT_NE(record("c", "shared_hits.qsc")->mpTimeline, record("a", "shared_hits.qsc")->mpTimeline);
+  // Alike, but "Entity.VariablesComponentInst" finds nothing on d.
+  ASSERT_NE(record("d", "shared_plain.qsc"), nullptr) << printed;
+  EXPECT_NE(record("d", "shared_plain.qsc")->mpTimeline, record("a", "shared_plain.qsc")->mpTimeline);
+  EXPECT_NE(record("d", "shared_plain.qsc")->mpOwnTimeline, nullptr);
+  EXPECT_EQ(record("d", "shared_plain.qsc")->mpTimeline->size(), 1u) << printed; // the final stop alone
+  // Each plays on its own entity: one increment each.
+  CaptureOutput([&] {
+    for (const char* name : {"a", "b", "c"})
+      scene.Component<ScriptControllableInst>(name)->StartScripts(P("startup"));
+    scene.Frame(0.5f);
+  });
+  for (const char* name : {"a", "b", "c"})
+    EXPECT_STREQ(scene.Component<tolv::ent::VariablesComponentInst>(name)->GetVariable(P("hits")).c_str(), "1")
+        << name;
+}

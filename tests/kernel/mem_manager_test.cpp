@@ -396,6 +396,12 @@ TEST_F(MemoryManagerDeathTest, FullZonesNameTheMemorySetting) {
                                    "ERROR: the list memory is full: 1073741824 bytes asked for at here\\.cpp:7 in "
                                    "a list zone of [0-9]+ bytes; the program's memory block is [0-9]+ MiB, set by "
                                    "VIX_MEMORY_MIB \\(64 to 4000 MiB\\)");
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(mMgr.AllocateFrame(1 << 30, 16, "frame.cpp", 3),
+                                   "ERROR: the frame memory is full: 1073741824 bytes asked for at frame\\.cpp:3, "
+                                   "[0-9]+ of a frame zone of [0-9]+ bytes free; [^\n]*set by VIX_MEMORY_MIB");
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(mMgr.Allocate(EALLOC_LIST_TEMP, 1 << 30, 16, "temp.cpp", 5),
+                                   "ERROR: the list memory's temporary end is full: 1073741824 bytes asked for at "
+                                   "temp\\.cpp:5 in a list zone of [0-9]+ bytes; [^\n]*set by VIX_MEMORY_MIB");
   mMgr.PushTemp(nullptr, -1);
   VIXTEST_EXPECT_DEATH_WITH_OUTPUT(mMgr.AllocateFrameTempZeroed(1 << 30, 16, "there.cpp", 9),
                                    "ERROR: a frame's temporary memory is full: 1073741824 bytes asked for at "

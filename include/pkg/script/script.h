@@ -57,9 +57,12 @@ public:
   bool BindConstants();
   // Ends the literal arguments not yet bound (their slots become null).
   void ReleaseLiterals();
+  // The call's place among its script's targets (see CompiledScript::Execute).
+  void SetSlot(int slot) { miSlot = slot; }
 
 private:
   Object* mpTarget;
+  int miSlot = 0;
   const reflect::IObjectFunctor* mpFunctor;
   reflect::IInvokation* mpInvokation;
   vector<Expression*> mArguments;
@@ -122,8 +125,13 @@ public:
   bool EndFunction() override;
 
   // Runs the statement once; false (running nothing) when a call was left
-  // open by the compile.
-  bool Execute();
+  // open by the compile. Given targets, each call is made on the target of
+  // its slot instead of the object its name found at the compile: the
+  // calls' slots are numbered from the slot base, in the order compiled.
+  bool Execute(Object* const* targets = nullptr);
+  // The slot of the first call compiled next (0 unless set).
+  void SetSlotBase(int base) { miSlotBase = base; }
+  int NumFunctions() const { return miUsed; }
 
   // Asks the processor for the calls Execute runs; a hint.
   void FetchAhead() const;
@@ -140,6 +148,7 @@ private:
   unsigned char* mpFunctionBlock = nullptr;
   int miCapacity = 0;
   int miUsed = 0;
+  int miSlotBase = 0;
   vector<Function*> mTopLevel;
   vector<Function*> mCallStack;
 };
@@ -174,8 +183,10 @@ class ScriptPlayer {
 public:
   ScriptPlayer() = default;
   explicit ScriptPlayer(const ScriptTimeline* timeline) { SetTimeline(timeline); }
-  // A stopped player on the timeline.
-  void SetTimeline(const ScriptTimeline* timeline);
+  // A stopped player on the timeline; its statements run on the targets
+  // given (see CompiledScript::Execute), else on the objects they were
+  // compiled with.
+  void SetTimeline(const ScriptTimeline* timeline, Object* const* targets = nullptr);
 
   void Start();
   void Stop();
@@ -200,6 +211,7 @@ private:
 
   float mfTime = -1.0f;
   const ScriptTimeline* mpTimeline = nullptr;
+  Object* const* mpTargets = nullptr;
   size_t mBegin = 0;
   size_t mCursor = 0;
   size_t mEnd = 0;
@@ -216,6 +228,27 @@ public:
 
 // Reads name + ".qsc"; the caller owns the timeline and its compiled scripts.
 ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter);
+
+// A script file loaded for one self object: the timeline LoadScript would
+// make, compiled once for every load that makes it alike. The file is read
+// once and kept with its script asset (declared under the name), with the
+// timelines compiled from it; a load whose filtered statements are the same
+// as a kept timeline's, and whose names find objects of the same classes,
+// plays that timeline on its own targets. A load that matches none compiles
+// its statements, and its timeline is kept when every statement compiled.
+// Kept only while the memory context that made the asset is current (a
+// level's assets and what it compiles go together); otherwise, and for a
+// load that cannot share, the timeline is the load's own.
+struct LoadedScript {
+  const ScriptTimeline* timeline = nullptr; // never null
+  // The timeline when it is the load's own: the caller owns it and its
+  // compiled scripts, as LoadScript's; null when kept with the asset.
+  ScriptTimeline* own = nullptr;
+  // A kept timeline's targets for this load, one per slot (see
+  // CompiledScript::Execute); empty for an own timeline.
+  vector<Object*> targets;
+};
+LoadedScript LoadSharedScript(ConstString name, IScriptFilter* filter);
 
 // The engine's uniform draw in [0, 1] in steps of 0.0001.
 float RandFloat();

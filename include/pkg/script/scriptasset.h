@@ -6,17 +6,38 @@
 #include "vix/asset/FileAsset.h"
 #include "vix/stream/resizable_string.h"
 
+#include <memory>
+
+namespace vix {
+class CMemoryManager;
+}
+
 namespace vix::script {
+
+struct ScriptFileCache;
 
 class ScriptAsset : public rtti::RTTI<ScriptAsset, asset::Asset> {
 public:
   static void Describe();
+  // Notes the memory manager current when made.
+  ScriptAsset();
+  ~ScriptAsset() override;
+  ScriptAsset(const ScriptAsset&) = delete;
+  ScriptAsset& operator=(const ScriptAsset&) = delete;
 
   ResizableString& GetText() { return mText; }
   const ResizableString& GetText() const { return mText; }
 
+  // The memory manager current when the asset was made: what is kept with
+  // the asset is made only while it is current (see LoadSharedScript).
+  CMemoryManager* GetMemory() const { return mpMemory; }
+  // What LoadSharedScript keeps of the file, made on first use.
+  ScriptFileCache& Cache();
+
 private:
   ResizableString mText;
+  CMemoryManager* mpMemory;
+  std::unique_ptr<ScriptFileCache> mpCache;
 };
 
 // Reads ".qsc" files whole into the asset's text.

@@ -48,16 +48,26 @@ class ResultOutputStream final : public stream::IOutputStream {
 public:
   ResultOutputStream(char* text, uint32_t* length) : mpText(text), mpLength(length) {}
   bool Write(const void* data, int size) override {
-    if (size < 0 || kResultCapacity - *mpLength < size_t(size))
+    if (size < 0 || kResultCapacity - *mpLength < size_t(size)) {
+      mbRefused = true;
       return false;
+    }
     CopyResultBytes(mpText + *mpLength, data, size_t(size));
     *mpLength += uint32_t(size);
     return true;
   }
 
+  // Whether a write was refused since the last call.
+  bool TakeRefused() {
+    const bool refused = mbRefused;
+    mbRefused = false;
+    return refused;
+  }
+
 private:
   char* mpText;
   uint32_t* mpLength;
+  bool mbRefused = false;
 };
 
 // Reads the result buffer's text from the start it was last pointed at.
@@ -67,6 +77,7 @@ public:
     mpNext = text.data();
     mRemaining = text.length();
   }
+  size_t Remaining() const { return mRemaining; }
   int Read(void* buffer, int size) override {
     const size_t n = size <= 0 ? 0 : std::min(size_t(size), mRemaining);
     if (n == 0)
@@ -83,39 +94,91 @@ private:
   size_t mRemaining = 0;
 };
 
+// The shallow layers of the result buffer, noting whether a string passed:
+// a string enters the binary layers' string tables.
+class ResultWriter final : public ShallowSerializer {
+public:
+  ResultWriter(ISerializer& wrapped, ShallowObjectTable& table, bool& strings)
+      : ShallowSerializer(wrapped, table), mStrings(strings) {}
+  using ShallowSerializer::Serialize;
+  bool Serialize(const PieceString& text) override {
+    mStrings = true;
+    return ShallowSerializer::Serialize(text);
+  }
+
+private:
+  bool& mStrings;
+};
+
+class ResultReader final : public ShallowDeserializer {
+public:
+  ResultReader(IDeserializer& wrapped, const ShallowObjectTable& table, bool& strings)
+      : ShallowDeserializer(wrapped, table), mStrings(strings) {}
+  using ShallowDeserializer::Deserialize;
+  bool Deserialize(ResizableString& text) override {
+    mStrings = true;
+    return ShallowDeserializer::Deserialize(text);
+  }
+  bool Deserialize(WritableString& text) override {
+    mStrings = true;
+    return ShallowDeserializer::Deserialize(text);
+  }
+
+private:
+  bool& mStrings;
+};
+
 // The process-wide result buffer: every call writes its result here in the
 // binary form and its parent reads it at once. Object results travel as
 // indices of the shallow table, never as addresses.
 //
-// Each result is a stream of its own: the binary layers, whose string tables
-// grow as strings pass, are made for one result and gone once it has been
+// A result that holds a string is a stream of its own: the binary layers,
+// whose string tables grow as strings pass, are made again once it has been
 // read or left unread. So a result nobody reads leaves no string behind that
 // the writer would refer to and the reader never saw, and the tables'
 // memory, taken from the memory context current during the call, is given
 // back in that same context (a level's, say), never after it has ended.
+// Results of numbers, vectors and objects leave the layers as they found
+// them (empty tables, nothing held back), and the layers serve the next
+// result as they are; so does a result left unread, which the reader never
+// touched. A read that failed or stopped short may have held bytes back, and
+// a write refused for want of room may have stopped inside a command: the
+// layers are made again after either as well.
 struct ResultBuffer {
   char text[kResultCapacity + 1] = {};
   uint32_t length = 0;
   ShallowObjectTable table;
   ResultInputStream input;
   ResultOutputStream output{text, &length};
+  bool strings = false;
   std::optional<BinaryDeserializer> binary_reader;
-  std::optional<ShallowDeserializer> reader;
+  std::optional<ResultReader> reader;
   std::optional<BinarySerializer> binary_writer;
-  std::optional<ShallowSerializer> writer;
+  std::optional<ResultWriter> writer;
 
   void Open() {
+    if (writer && !strings)
+      return;
     Close();
     binary_reader.emplace(input);
-    reader.emplace(*binary_reader, table);
+    reader.emplace(*binary_reader, table, strings);
     binary_writer.emplace(output);
-    writer.emplace(*binary_writer, table);
+    writer.emplace(*binary_writer, table, strings);
+  }
+  enum class Outcome { kRead, kFailed, kUnread };
+  // The result has been read, whole or not, or left unread: the layers go
+  // when a string passed or the read went wrong.
+  void Done(Outcome outcome) {
+    const bool refused = output.TakeRefused();
+    if (strings || refused || outcome == Outcome::kFailed || (outcome == Outcome::kRead && input.Remaining() != 0))
+      Close();
   }
   void Close() {
     writer.reset();
     binary_writer.reset();
     reader.reset();
     binary_reader.reset();
+    strings = false;
   }
 };
 
@@ -123,6 +186,10 @@ ResultBuffer& Results() {
   static ResultBuffer sBuffer;
   return sBuffer;
 }
+
+// The targets of the statement being run, by slot (null: the objects found
+// at the compile); main thread only.
+Object* const* gTargets = nullptr;
 
 // A literal argument, read by the text reader.
 class Parameter final : public Expression {
@@ -240,17 +307,19 @@ reflect::IDeserializer* Function::Evaluate() {
       if (mArguments[i] == nullptr)
         continue;
       reflect::IDeserializer* value = mArguments[i]->Evaluate();
+      ResultBuffer::Outcome outcome = ResultBuffer::Outcome::kUnread; // the nested call returned nothing
       if (results.length != 0) {
         reflect::BidirectionalSerializer bidi(*value);
         mpInvokation->ApplyParam(bidi, int(i));
-      } // else the nested call returned nothing
-      results.Close();
+        outcome = bidi.Succeeded() ? ResultBuffer::Outcome::kRead : ResultBuffer::Outcome::kFailed;
+      }
+      results.Done(outcome);
     }
     results.length = 0;
     results.text[0] = 0;
     results.Open();
     reflect::BidirectionalSerializer bidi(*results.writer);
-    mpFunctor->Invoke(mpTarget, mpInvokation, &bidi);
+    mpFunctor->Invoke(gTargets != nullptr ? gTargets[miSlot] : mpTarget, mpInvokation, &bidi);
   }
   if (!results.reader)
     results.Open();
@@ -298,6 +367,7 @@ bool CompiledScript::PushFunction(Object* target, ConstString functorName) {
   if (target == nullptr)
     return false;
   Function* function = new (NextFunction()) Function(target, functorName);
+  function->SetSlot(miSlotBase + miUsed - 1);
   if (!function->Found())
     return false;
   if (mCallStack.empty())
@@ -328,13 +398,17 @@ bool CompiledScript::EndFunction() {
   return top->BindConstants();
 }
 
-bool CompiledScript::Execute() {
+bool CompiledScript::Execute(Object* const* targets) {
   if (!mCallStack.empty())
     return false;
+  // A call may run another statement: the targets are put back after.
+  Object* const* outer = gTargets;
+  gTargets = targets;
   for (Function* function : mTopLevel) {
     function->Evaluate();
-    Results().Close(); // a statement's own result is not read
+    Results().Done(ResultBuffer::Outcome::kUnread); // a statement's own result is not read
   }
+  gTargets = outer;
   return true;
 }
 

@@ -3,11 +3,15 @@
 
 #include "vix/kernel/debug.h"
 #include "vix/mem/memmanager.h"
+#include "vix/object/ObjectClass.h"
 #include "vix/reflect/serialize/XMLDeserializer.h"
 #include "vix/stream/input_stream.h"
 
 #include <cctype>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vix::script {
 
@@ -85,35 +89,53 @@ void AddEntry(ScriptTimeline& timeline, float time, const std::string& text) {
 
 } // namespace
 
-ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter) {
-  MemoryTag tag("LoadScript");
-  auto* timeline = new ScriptTimeline(EKEYPOLICY_MULTILUT);
-  float largest = 0.0f;
+// A script file as read: whether it opened and was read whole, and its lines.
+struct FileLines {
+  bool opened = false;
+  bool whole = true;
+  std::vector<std::string> lines;
+};
+
+namespace {
+
+FileLines ReadLines(ConstString name) {
+  FileLines file;
   std::string path(name.data(), name.length());
   path += ".qsc";
   std::string content;
-  {
-    stream::FileInputStream input(path.c_str());
-    if (!input.GetFile().IsOpen()) {
-      vixprintf("WARNING: Script %s does not exist on disk! Did you convert assets?\n",
-                std::string(name.data(), name.length()).c_str());
-    } else {
-      char block[4096];
-      int got;
-      while ((got = input.Read(block, int(sizeof(block)))) > 0)
-        content.append(block, size_t(got));
-      // The stream stops early when a read fails (a damaged disc): half a
-      // script is not run.
-      int length = 0;
-      input.GetFile().GetLength(length);
-      if (content.size() < size_t(length)) {
-        vixprintf("ERROR: Script %s could not be read whole; it is left out\n",
-                  std::string(name.data(), name.length()).c_str());
-        content.clear();
-      }
-    }
+  stream::FileInputStream input(path.c_str());
+  if (!input.GetFile().IsOpen())
+    return file;
+  file.opened = true;
+  char block[4096];
+  int got;
+  while ((got = input.Read(block, int(sizeof(block)))) > 0)
+    content.append(block, size_t(got));
+  // The stream stops early when a read fails (a damaged disc): half a
+  // script is not run.
+  int length = 0;
+  input.GetFile().GetLength(length);
+  if (content.size() < size_t(length)) {
+    file.whole = false;
+    return file;
   }
-  ForEachLine(content, [&](const std::string& line) {
+  ForEachLine(content, [&](const std::string& line) { file.lines.push_back(line); });
+  return file;
+}
+
+// The file's statements through the filter, in the file's order, each with
+// its start time, and the final stop: add(time, text) for each. Prints the
+// file's warning or error line first.
+template <typename Add>
+void ForEachStatement(const FileLines& file, ConstString name, IScriptFilter* filter, Add&& add) {
+  if (!file.opened)
+    vixprintf("WARNING: Script %s does not exist on disk! Did you convert assets?\n",
+              std::string(name.data(), name.length()).c_str());
+  else if (!file.whole)
+    vixprintf("ERROR: Script %s could not be read whole; it is left out\n",
+              std::string(name.data(), name.length()).c_str());
+  float largest = 0.0f;
+  for (const std::string& line : file.lines) {
     if (line.size() >= 2 && line[0] == '#' && line[1] == '!') {
       MemoryTag directive_tag("LoadScript.A");
       char statement_text[kTextBuffer + 1] = {};
@@ -121,17 +143,17 @@ ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter) {
       WritableString statement(statement_text, kTextBuffer + 1, &statement_length);
       float time = 0.0f;
       std::string directive = line.substr(2);
-      filter->FilterDirective(ScriptSelfContext::GetContext(),
-                              ConstString(directive.c_str(), directive.size()), time, statement);
+      filter->FilterDirective(ScriptSelfContext::GetContext(), ConstString(directive.c_str(), directive.size()),
+                              time, statement);
       if (statement_length != 0) {
-        AddEntry(*timeline, time, std::string(statement_text, statement_length));
+        add(time, std::string(statement_text, statement_length));
         if (time > largest)
           largest = time;
       }
-      return;
+      continue;
     }
     if (!line.empty() && line[0] == '#')
-      return;
+      continue;
     size_t p = 0;
     while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p])))
       ++p;
@@ -140,7 +162,7 @@ ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter) {
       ++token_end;
     float time = 0.0f;
     if (!ReadTime(Preprocess(line.substr(p, token_end - p), filter), time))
-      return;
+      continue;
     size_t rest = token_end;
     while (rest < line.size() && std::isspace(static_cast<unsigned char>(line[rest])))
       ++rest;
@@ -150,15 +172,216 @@ ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter) {
       statement = Preprocess(line.substr(rest), filter);
     }
     MemoryTag entry_tag("LoadScript.D");
-    AddEntry(*timeline, time, statement);
+    add(time, statement);
     if (time > largest)
       largest = time;
-  });
-  AddEntry(*timeline, largest, "Script:Stop()");
+  }
+  add(largest, "Script:Stop()");
+}
+
+// Resolves names as the intrinsic resolver does and notes each name asked
+// for and what it found, in the order asked.
+class RecordingResolver final : public ScriptNameResolver {
+public:
+  Object* Resolve(PieceString name) override {
+    Object* object = mResolver.Resolve(name);
+    names.emplace_back(name.data(), name.length());
+    objects.push_back(object);
+    return object;
+  }
+  std::vector<std::string> names;
+  std::vector<Object*> objects;
+
+private:
+  IntrinsicNameResolver mResolver;
+};
+
+struct TimedStatement {
+  float time;
+  std::string text;
+};
+
+// Compiles the statements into the timeline as LoadScript does, the calls'
+// slots numbered through the whole timeline; the recorder keeps each slot's
+// name and object. True when every statement compiled.
+bool CompileStatements(const std::vector<TimedStatement>& statements, ScriptTimeline& timeline,
+                       RecordingResolver& recorder) {
+  bool all = true;
+  int slots = 0;
+  for (const TimedStatement& statement : statements) {
+    MemoryTag entry_tag("LoadScript.D");
+    auto* script = new CompiledScript();
+    script->SetSlotBase(slots);
+    const size_t before = recorder.names.size();
+    const bool compiled =
+        CompileScript(&recorder, ConstString(statement.text.c_str(), statement.text.size()), script);
+    // The compile resolves every name twice, first to count the calls: the
+    // second half are the calls' names, in the order of their slots.
+    const size_t resolved = recorder.names.size() - before;
+    if (compiled && resolved == 2 * size_t(script->NumFunctions())) {
+      const auto half = long(before + resolved / 2);
+      recorder.names.erase(recorder.names.begin() + long(before), recorder.names.begin() + half);
+      recorder.objects.erase(recorder.objects.begin() + long(before), recorder.objects.begin() + half);
+      slots += script->NumFunctions();
+      timeline.insert({statement.time, script});
+      continue;
+    }
+    recorder.names.resize(before);
+    recorder.objects.resize(before);
+    all = false;
+    if (compiled)
+      timeline.insert({statement.time, script});
+    else
+      delete script;
+  }
+  return all;
+}
+
+void DeleteTimeline(ScriptTimeline* timeline) {
+  if (timeline == nullptr)
+    return;
+  for (auto& entry : *timeline)
+    delete entry.second;
+  delete timeline;
+}
+
+} // namespace
+
+// A timeline compiled from a file's filtered statements (the key), with the
+// name and class of the target of each of its calls, by slot.
+struct SharedTimeline {
+  SharedTimeline() = default;
+  SharedTimeline(const SharedTimeline&) = delete;
+  SharedTimeline& operator=(const SharedTimeline&) = delete;
+  ~SharedTimeline() { DeleteTimeline(timeline); }
+  std::string key;
+  ScriptTimeline* timeline = new ScriptTimeline(EKEYPOLICY_MULTILUT);
+  std::vector<std::string> names;
+  std::vector<const object::ObjectClass*> classes;
+};
+
+// What is kept of a script file with its asset: its lines, read once, and
+// the timelines compiled from them.
+struct ScriptFileCache {
+  bool read = false;
+  FileLines file;
+  std::vector<std::unique_ptr<SharedTimeline>> timelines;
+};
+
+ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter) {
+  MemoryTag tag("LoadScript");
+  auto* timeline = new ScriptTimeline(EKEYPOLICY_MULTILUT);
+  ForEachStatement(ReadLines(name), name, filter,
+                   [&](float time, const std::string& text) { AddEntry(*timeline, time, text); });
   return timeline;
 }
 
+namespace {
+
+// The shared timeline's targets found again for the current self object;
+// false when a name finds nothing or an object of another class.
+bool Bind(const SharedTimeline& shared, vector<Object*>& targets) {
+  IntrinsicNameResolver resolver;
+  targets.clear();
+  targets.reserve(shared.names.size());
+  for (size_t i = 0; i < shared.names.size(); ++i) {
+    Object* object = nullptr;
+    // A name met before in the timeline finds the same object.
+    for (size_t j = 0; j < i && object == nullptr; ++j)
+      if (shared.names[j] == shared.names[i])
+        object = targets[j];
+    if (object == nullptr)
+      object = resolver.Resolve(PieceString(shared.names[i].c_str(), shared.names[i].size()));
+    if (object == nullptr || object->GetObjectClass() != shared.classes[i])
+      return false;
+    targets.push_back(object);
+  }
+  return true;
+}
+
+std::string Key(const std::vector<TimedStatement>& statements) {
+  std::string key;
+  for (const TimedStatement& statement : statements) {
+    char time[32];
+    std::snprintf(time, sizeof(time), "%a ", double(statement.time));
+    key += time;
+    key += statement.text;
+    key += '\n';
+  }
+  return key;
+}
+
+} // namespace
+
+LoadedScript LoadSharedScript(ConstString name, IScriptFilter* filter) {
+  LoadedScript loaded;
+  const PieceString piece(name.data(), name.length());
+  asset::Asset* found = ScriptAsset::GetClassStatic()->FindAsset(piece);
+  if (found == nullptr)
+    found = ScriptAsset::GetClassStatic()->DeclareAsset(piece);
+  auto* asset = found != nullptr ? rtti::downcast<ScriptAsset*>(found) : nullptr;
+  if (asset == nullptr || asset->GetMemory() != GetCurrentMemoryManager()) {
+    loaded.own = LoadScript(name, filter);
+    loaded.timeline = loaded.own;
+    return loaded;
+  }
+  MemoryTag tag("LoadScript");
+  ScriptFileCache& cache = asset->Cache();
+  if (!cache.read) {
+    cache.file = ReadLines(name);
+    cache.read = true;
+  }
+  std::vector<TimedStatement> statements;
+  ForEachStatement(cache.file, name, filter,
+                   [&](float time, const std::string& text) { statements.push_back({time, text}); });
+  const std::string key = Key(statements);
+  for (const auto& shared : cache.timelines) {
+    if (shared->key != key)
+      continue;
+    if (Bind(*shared, loaded.targets)) {
+      loaded.timeline = shared->timeline;
+      return loaded;
+    }
+    // The names find other objects here: compiled for this load alone.
+    loaded.targets.clear();
+    loaded.own = new ScriptTimeline(EKEYPOLICY_MULTILUT);
+    RecordingResolver recorder;
+    CompileStatements(statements, *loaded.own, recorder);
+    loaded.timeline = loaded.own;
+    return loaded;
+  }
+  auto shared = std::make_unique<SharedTimeline>();
+  shared->key = key;
+  RecordingResolver recorder;
+  if (!CompileStatements(statements, *shared->timeline, recorder)) {
+    // A statement did not compile here; it may for another load.
+    loaded.own = shared->timeline;
+    shared->timeline = nullptr;
+    loaded.timeline = loaded.own;
+    return loaded;
+  }
+  shared->names = std::move(recorder.names);
+  for (Object* object : recorder.objects)
+    shared->classes.push_back(object->GetObjectClass());
+  loaded.targets.reserve(recorder.objects.size());
+  for (Object* object : recorder.objects)
+    loaded.targets.push_back(object);
+  loaded.timeline = shared->timeline;
+  cache.timelines.push_back(std::move(shared));
+  return loaded;
+}
+
 // The asset
+
+ScriptAsset::ScriptAsset() : mpMemory(GetCurrentMemoryManager()) {}
+
+ScriptAsset::~ScriptAsset() = default;
+
+ScriptFileCache& ScriptAsset::Cache() {
+  if (!mpCache)
+    mpCache = std::make_unique<ScriptFileCache>();
+  return *mpCache;
+}
 
 namespace {
 

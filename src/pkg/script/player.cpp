@@ -5,8 +5,9 @@
 
 namespace vix::script {
 
-void ScriptPlayer::SetTimeline(const ScriptTimeline* timeline) {
+void ScriptPlayer::SetTimeline(const ScriptTimeline* timeline, Object* const* targets) {
   mpTimeline = timeline;
+  mpTargets = targets;
   mBegin = 0;
   mEnd = timeline != nullptr ? timeline->size() : 0;
   mCursor = mEnd;
@@ -41,7 +42,7 @@ bool ScriptPlayer::Update(float dt) {
   while (mCursor != mEnd && !(mfTime < Entry(mCursor).first)) {
     CompiledScript* script = Entry(mCursor).second;
     ++mCursor;
-    if (!script->Execute())
+    if (!script->Execute(mpTargets))
       return false;
     if (context.mbWait)
       break;

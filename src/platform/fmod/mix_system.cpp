@@ -493,10 +493,45 @@ void MixSystem::MixChannel(Channel& c, int frames, float* out, float* send, bool
   const double loopStart = loop ? double(sound.LoopStart()) : 0.0;
   const double loopEnd = loop ? double(sound.LoopEnd()) : double(total);
   const double step = double(c.frequency) / double(kRate);
-  mSource.assign(size_t(frames) * size_t(nch), 0.0f);
+  // Only the frames produced are read from the buffers.
+  mSource.resize(size_t(frames) * size_t(nch));
   int produced = 0;
   bool ended = total == 0;
   const auto& syncs = sound.SyncPoints();
+  // The frames whose next source frame lies inside the sound (no loop turn
+  // or end near): the same steps without their checks, a mono sound apart.
+  if (!ended && c.syncCallback == nullptr && loopEnd - 1.0 > 0.0 && c.position < loopEnd - 1.0) {
+    const double inside = loopEnd - 1.0;
+    float* to = mSource.data();
+    if (nch == 1) {
+      for (; produced < frames && c.position < inside; ++produced) {
+        const uint32_t i0 = uint32_t(c.position);
+        const float t = float(c.position - double(i0));
+        const float a = float(data[i0]);
+        const float b = float(data[i0 + 1]);
+        to[produced] = (a + (b - a) * t) * (1.0f / 32768.0f);
+        c.position += step;
+      }
+    } else {
+      for (; produced < frames && c.position < inside; ++produced) {
+        const uint32_t i0 = uint32_t(c.position);
+        const float t = float(c.position - double(i0));
+        for (int k = 0; k < nch; ++k) {
+          const float a = float(data[size_t(i0) * size_t(nch) + size_t(k)]);
+          const float b = float(data[size_t(i0 + 1) * size_t(nch) + size_t(k)]);
+          to[size_t(produced) * size_t(nch) + size_t(k)] = (a + (b - a) * t) * (1.0f / 32768.0f);
+        }
+        c.position += step;
+      }
+    }
+    // The last step may have passed the end: turned or ended as below.
+    if (c.position >= loopEnd) {
+      if (loop && loopEnd > loopStart)
+        c.position = loopStart + std::fmod(c.position - loopStart, loopEnd - loopStart);
+      else
+        ended = true;
+    }
+  }
   for (; produced < frames && !ended; ++produced) {
     if (c.position >= loopEnd) { // set there by SetPositionMs: the sound's end
       if (!(loop && loopEnd > loopStart)) {
@@ -530,7 +565,7 @@ void MixSystem::MixChannel(Channel& c, int frames, float* out, float* send, bool
   }
   float* source = mSource.data();
   if (c.dsp != nullptr && c.dsp->mbActive && !c.dsp->mbBypass && c.dsp->mRead != nullptr) {
-    mFiltered.assign(mSource.size(), 0.0f);
+    mFiltered.resize(mSource.size());
     c.dsp->mRead(c.dsp->mpUserData, mSource.data(), mFiltered.data(), unsigned(produced), nch, nch);
     source = mFiltered.data();
   }
@@ -541,7 +576,17 @@ void MixSystem::MixChannel(Channel& c, int frames, float* out, float* send, bool
   const float monoRight = gain * std::sqrt(0.5f * (1.0f + pan));
   if (!fadeOut)
     c.rendered = true;
-  for (int f = 0; f < produced; ++f) {
+  int f = 0;
+  // A mono voice past its ramp: the same sums with the ramp of 1 left out.
+  if (nch == 1 && !fadeOut && c.rampIn >= kRampFrames) {
+    for (; f < produced; ++f) {
+      const float x = source[f];
+      out[size_t(f) * 2] += x * monoLeft;
+      out[size_t(f) * 2 + 1] += x * monoRight;
+      send[size_t(f)] += x * sendLevel;
+    }
+  }
+  for (; f < produced; ++f) {
     const float* x = source + size_t(f) * size_t(nch);
     float ramp = 1.0f;
     if (c.rampIn < kRampFrames) {

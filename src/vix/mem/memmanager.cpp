@@ -287,8 +287,17 @@ void* CMemoryManager::AllocateList(size_t size, int32_t alignment, const char* f
 void* CMemoryManager::AllocateFrame(size_t size, int32_t alignment, const char* file, int32_t line) {
   ManagerLock lock(mMutex);
   void* result = mFrameZoneManager->Allocate(size, alignment, file, line, this);
-  if (size != 0 && result == nullptr)
+  if (size != 0 && result == nullptr) {
+    uintptr_t base = 0;
+    uint32_t free = 0;
+    mFrameZone.GetFreeRange(base, free);
+    vixprintf("ERROR: the frame memory is full: %zu bytes asked for at %s:%d, %u of a frame zone of %u bytes "
+              "free; the frame zone is a sixteenth of the program's memory block of %zu MiB, set by %s (64 to "
+              "4000 MiB)\n",
+              size, file != nullptr ? file : "?", int(line), free, mFrameZone.GetSize(), RootBlockSize() >> 20,
+              kMemorySetting);
     VIX_ASSERT(false);
+  }
   return result;
 }
 
@@ -297,7 +306,13 @@ void* CMemoryManager::AllocateFrame(size_t size, int32_t alignment, const char* 
 void* CMemoryManager::AllocateListTemp(size_t size, int32_t alignment, const char* file,
                                        int32_t line) {
   ManagerLock lock(mMutex);
-  return mListZoneManager->GetTempZoneManager()->Allocate(size, alignment, file, line, this);
+  void* result = mListZoneManager->GetTempZoneManager()->Allocate(size, alignment, file, line, this);
+  if (size != 0 && result == nullptr)
+    vixprintf("ERROR: the list memory's temporary end is full: %zu bytes asked for at %s:%d in a list zone of %u "
+              "bytes; the program's memory block is %zu MiB, set by %s (64 to 4000 MiB)\n",
+              size, file != nullptr ? file : "?", int(line), mListZone.GetSize(), RootBlockSize() >> 20,
+              kMemorySetting);
+  return result;
 }
 
 void* CMemoryManager::AllocateSystem(size_t size, int32_t alignment, const char* file, int32_t line) {

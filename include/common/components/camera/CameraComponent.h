@@ -24,15 +24,23 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace vix::ent {
 class Drawable;
+class ModelComponentData;
 class ModelComponentInst;
 } // namespace vix::ent
+
+namespace vix {
+class ITransform3D;
+class TransformNode;
+} // namespace vix
 
 namespace tolv::ent {
 
 class CollisionPrimitive;
+class DynamicCollisionInst;
 
 // Zero-filled bytes from the current manager's frame zone, temporary end.
 void* AllocateFrameTemp(size_t size, size_t alignment);
@@ -102,8 +110,6 @@ public:
   void DoUpdate(vix::ent::SceneInst* scene) override;
   bool Notify(const vix::event::Event*) override { return false; }
 
-  // Sorts one entity into the containers, which must exist.
-  void ClassifyEntity(vix::ent::Entity* entity);
   bool IsFarFromEye(const vix::TVector3<float>& position, float distance) const;
   bool IsVisible(const vix::ent::Entity* entity, const vix::TMatrix4<float>& world) const;
 
@@ -131,25 +137,40 @@ public:
   static void ClearSceneFrameLists(vix::ent::SceneInst& scene);
 
 private:
-  // The lists of the families met last in this update, by pooled text: most
-  // entities share their families, and the map compares texts.
-  struct FamilyCache {
-    static constexpr int kSlots = 8;
-    const char* mKeys[kSlots] = {};
-    ComponentList* mLists[kSlots] = {};
-    int miNext = 0;
-    // The scene whose family lists size a new list (none: no reservation).
-    const vix::ent::SceneInst* mpScene = nullptr;
+  // What the classification needs of one active entity, taken when the
+  // scene's active list last changed (an entity activated or deactivated):
+  // its transform, its model and collision companions (by exact class, the
+  // last one of the class in its table), whether its archetype is a prop's,
+  // and its components with the index of each one's family among
+  // mFamilies. Transforms, model data and collision flags are read in the
+  // frame, as they change.
+  struct EntityRecord {
+    vix::ent::Entity* mpEntity;
+    const vix::TransformNode* mpNode;
+    const vix::ITransform3D* mpTransform; // the node's own
+    const vix::ent::ModelComponentData* mpModel;
+    const DynamicCollisionInst* mpCollision;
+    uint32_t muFirst; // into mComponents and mFamilyIndex
+    uint16_t muCount;
+    bool mbProp;
+    bool mbAudio; // holds a component of the family "audio"
   };
-  void ClassifyEntity(vix::ent::Entity* entity, FamilyCache& cache);
-  bool IsModelVisible(const vix::ent::ModelComponentInst* model, const vix::TMatrix4<float>& world) const;
-  ComponentList& FamilyList(const vix::PoolString& family, FamilyCache& cache);
-  // The scene's active entities in one array, copied again only when the
-  // scene's activation stamp has changed: walking the list's nodes costs a
-  // fetch from memory per entity in a large level.
-  const vix::vector<vix::ent::Entity*>& ActiveEntities(const vix::ent::SceneInst& scene);
+  // The entity into the containers, which must exist; lists holds the
+  // frame's list of each family of mFamilies once made.
+  void ClassifyEntity(const EntityRecord& record, ComponentList** lists, const vix::ent::SceneInst& scene);
+  bool IsModelVisible(const vix::ent::ModelComponentData* model, const vix::TMatrix4<float>& world) const;
+  ComponentList& FamilyList(uint32_t family, ComponentList** lists, const vix::ent::SceneInst& scene);
+  // The records of the scene's active entities in its order, taken again
+  // only when the scene's activation stamp has changed: walking the list's
+  // nodes and every entity's table costs fetches from memory per entity in a
+  // large level.
+  void TakeRecords(const vix::ent::SceneInst& scene);
+  uint32_t FamilyIndex(const vix::PoolString& family);
 
-  vix::vector<vix::ent::Entity*> mActive;
+  std::vector<EntityRecord> mRecords;
+  std::vector<vix::ent::ComponentInst*> mComponents;
+  std::vector<uint16_t> mFamilyIndex;
+  std::vector<vix::PoolString> mFamilies;
   const vix::ent::SceneInst* mpActiveScene = nullptr;
   uint32_t muActiveStamp = 0;
 

@@ -49,8 +49,10 @@ private:
   ScriptMap mScriptMap;
 };
 
-// One loaded script file of an entity. Owns its timeline (and the compiled
-// statements in it) and the clone of the event that started it.
+// One loaded script file of an entity: its timeline, the entity's own or one
+// its script asset keeps for every entity that loads the file alike (then
+// played on this entity's targets), and the clone of the event that started
+// it. Owns an own timeline and the compiled statements in it.
 struct RunningScript {
   RunningScript() = default;
   ~RunningScript();
@@ -62,7 +64,9 @@ struct RunningScript {
 
   vix::PoolString mName;
   vix::script::ScriptPlayer mPlayer;
-  vix::script::ScriptTimeline* mpTimeline = nullptr;
+  const vix::script::ScriptTimeline* mpTimeline = nullptr;
+  vix::script::ScriptTimeline* mpOwnTimeline = nullptr;
+  vix::vector<vix::Object*> mTargets; // a kept timeline's targets here
   vix::lev2::AudioStreamHandle mStream = nullptr;
   vix::PoolString mStreamName;
   float mfStreamLength = 0.0f;

@@ -81,55 +81,93 @@ void CameraComponentInst::DoUpdate(vix::ent::SceneInst* scene) {
 
   // Each list is made once at the size it may reach: a list that grew by
   // doubling would leave every outgrown copy in the frame's memory.
-  const vix::vector<vix::ent::Entity*>& active = ActiveEntities(*scene);
-  mpVisibleDrawables->reserve(active.size());
+  TakeRecords(*scene);
+  mpVisibleDrawables->reserve(mRecords.size());
   mpFarAudioComponents->reserve(scene->GetFamilyComponents(Families().mAudio).size());
-  FamilyCache cache;
-  cache.mpScene = scene;
-  // The entities, their tables and transforms lie apart from one another:
-  // each entity is fetched sixteen places ahead, what it points to (its whole
-  // component table and its transform) eight places ahead.
-  const size_t count = active.size();
+  auto** lists = static_cast<ComponentList**>(
+      AllocateFrameTemp(mFamilies.size() * sizeof(ComponentList*), alignof(ComponentList*)));
+  // The records lie in one array; what each points to is fetched ahead: the
+  // entity's node, its drawables' list and its transform's matrix sixteen
+  // places ahead, then,
+  // their blocks come by now, its drawables' array and its collision
+  // component eight places ahead.
+  const size_t count = mRecords.size();
+  const EntityRecord* records = mRecords.data();
   for (size_t i = 0; i < count; ++i) {
-    if (i + 16 < count)
-      vix::PrefetchObject(active[i + 16]);
-    if (i + 8 < count) {
-      const vix::ent::Entity* entity = active[i + 8];
-      const auto& components = entity->GetComponents().GetComponentsConst();
-      if (!components.empty())
-        vix::PrefetchBytes(&*components.begin(), components.size() * sizeof(*components.begin()), 4);
-      vix::PrefetchBytes(entity->GetDagNode().GetTransformNode().GetTransform(), 128);
+    if (i + 16 < count) {
+      vix::PrefetchBytes(&records[i + 16].mpEntity->GetDrawables(), sizeof(vix::vector<vix::ent::Drawable*>));
+      vix::PrefetchBytes(records[i + 16].mpNode, sizeof(vix::TransformNode));
+      vix::PrefetchBytes(records[i + 16].mpTransform, sizeof(void*) + sizeof(vix::TMatrix4<float>));
     }
-    ClassifyEntity(active[i], cache);
+    if (i + 8 < count) {
+      const EntityRecord& ahead = records[i + 8];
+      const auto& drawables = ahead.mpEntity->GetDrawables();
+      if (!drawables.empty())
+        vix::PrefetchBytes(&drawables[0], drawables.size() * sizeof(drawables[0]), 2);
+      if (ahead.mpCollision != nullptr)
+        vix::PrefetchBytes(ahead.mpCollision, 64, 1);
+    }
+    ClassifyEntity(records[i], lists, *scene);
   }
 }
 
-const vix::vector<vix::ent::Entity*>& CameraComponentInst::ActiveEntities(const vix::ent::SceneInst& scene) {
-  if (&scene != mpActiveScene || scene.GetActivationStamp() != muActiveStamp) {
-    const auto& list = scene.GetActiveEntities();
-    mActive.clear();
-    mActive.reserve(list.size());
-    for (vix::ent::Entity* entity : list)
-      mActive.push_back(entity);
-    mpActiveScene = &scene;
-    muActiveStamp = scene.GetActivationStamp();
-  }
-  return mActive;
+uint32_t CameraComponentInst::FamilyIndex(const vix::PoolString& family) {
+  for (size_t i = 0; i < mFamilies.size(); ++i)
+    if (mFamilies[i].c_str() == family.c_str())
+      return uint32_t(i);
+  mFamilies.push_back(family);
+  return uint32_t(mFamilies.size() - 1);
 }
 
-CameraComponentInst::ComponentList& CameraComponentInst::FamilyList(const vix::PoolString& family,
-                                                                    FamilyCache& cache) {
-  const char* key = family.c_str();
-  for (int i = 0; i < FamilyCache::kSlots; ++i)
-    if (cache.mLists[i] != nullptr && cache.mKeys[i] == key)
-      return *cache.mLists[i];
-  ComponentList& list = (*mpFamilyLists)[family];
-  if (cache.mpScene != nullptr && list.empty())
-    list.reserve(cache.mpScene->GetFamilyComponents(family).size());
-  cache.mKeys[cache.miNext] = key;
-  cache.mLists[cache.miNext] = &list;
-  cache.miNext = (cache.miNext + 1) % FamilyCache::kSlots;
-  return list;
+void CameraComponentInst::TakeRecords(const vix::ent::SceneInst& scene) {
+  if (&scene == mpActiveScene && scene.GetActivationStamp() == muActiveStamp)
+    return;
+  const CompanionFamilies& families = Families();
+  const char* const kAudio = families.mAudio.c_str();
+  const char* const kDrawable = families.mDrawable.c_str();
+  const char* const kAttach = families.mAttach.c_str();
+  const vix::rtti::Class* modelClass = vix::ent::ModelComponentInst::GetClassStatic();
+  const vix::rtti::Class* collisionClass = DynamicCollisionInst::GetClassStatic();
+  mRecords.clear();
+  mComponents.clear();
+  mFamilyIndex.clear();
+  mFamilies.clear();
+  const auto& active = scene.GetActiveEntities();
+  mRecords.reserve(active.size());
+  for (vix::ent::Entity* entity : active) {
+    const vix::TransformNode& node = entity->GetDagNode().GetTransformNode();
+    EntityRecord record{entity, &node, node.GetTransform(), nullptr, nullptr, uint32_t(mComponents.size()), 0,
+                        IsPropArchetype(entity->GetArchetype()), false};
+    for (const auto& item : entity->GetComponents().GetComponents()) {
+      const char* family = item.first.c_str();
+      if (family == kAudio) {
+        record.mbAudio = true;
+      } else if (family == kDrawable) {
+        if (item.second->GetClass() == modelClass)
+          record.mpModel = static_cast<const vix::ent::ModelComponentInst*>(item.second)->GetModelData();
+      } else if (family == kAttach) {
+        if (item.second->GetClass() == collisionClass)
+          record.mpCollision = static_cast<const DynamicCollisionInst*>(item.second);
+      }
+      mComponents.push_back(item.second);
+      mFamilyIndex.push_back(uint16_t(FamilyIndex(item.first)));
+      ++record.muCount;
+    }
+    mRecords.push_back(record);
+  }
+  mpActiveScene = &scene;
+  muActiveStamp = scene.GetActivationStamp();
+}
+
+CameraComponentInst::ComponentList& CameraComponentInst::FamilyList(uint32_t family, ComponentList** lists,
+                                                                    const vix::ent::SceneInst& scene) {
+  if (lists[family] == nullptr) {
+    ComponentList& list = (*mpFamilyLists)[mFamilies[family]];
+    if (list.empty())
+      list.reserve(scene.GetFamilyComponents(mFamilies[family]).size());
+    lists[family] = &list;
+  }
+  return *lists[family];
 }
 
 bool CameraComponentInst::IsFarFromEye(const vix::TVector3<float>& position, float distance) const {
@@ -138,15 +176,13 @@ bool CameraComponentInst::IsFarFromEye(const vix::TVector3<float>& position, flo
 }
 
 bool CameraComponentInst::IsVisible(const vix::ent::Entity* entity, const vix::TMatrix4<float>& world) const {
-  return IsModelVisible(entity->GetTypedComponent<vix::ent::ModelComponentInst>(), world);
+  const auto* model = entity->GetTypedComponent<vix::ent::ModelComponentInst>();
+  return IsModelVisible(model != nullptr ? model->GetModelData() : nullptr, world);
 }
 
-bool CameraComponentInst::IsModelVisible(const vix::ent::ModelComponentInst* model,
+bool CameraComponentInst::IsModelVisible(const vix::ent::ModelComponentData* data,
                                          const vix::TMatrix4<float>& world) const {
-  if (model == nullptr)
-    return true;
-  const vix::ent::ModelComponentData* data = model->GetModelData();
-  if (data->IsAlwaysVisible())
+  if (data == nullptr || data->IsAlwaysVisible())
     return true;
   // The component has a model instance exactly when its data names a model;
   // the shared data is read rather than each entity's instance.
@@ -157,56 +193,38 @@ bool CameraComponentInst::IsModelVisible(const vix::ent::ModelComponentInst* mod
   return vix::FrustumContainsSphere(mCameraData.GetFrustum(), vix::Sphere(centre, xgm->GetBoundingRadius()));
 }
 
-void CameraComponentInst::ClassifyEntity(vix::ent::Entity* entity) {
-  FamilyCache cache;
-  ClassifyEntity(entity, cache);
-}
+void CameraComponentInst::ClassifyEntity(const EntityRecord& record, ComponentList** lists,
+                                         const vix::ent::SceneInst& scene) {
+  vix::TMatrix4<float> chained;
+  const vix::TMatrix4<float>* world = &chained;
+  if (record.mpNode->GetParent() == nullptr)
+    world = &record.mpTransform->GetMatrix();
+  else
+    record.mpNode->GetMatrix(chained);
 
-void CameraComponentInst::ClassifyEntity(vix::ent::Entity* entity, FamilyCache& cache) {
-  vix::TMatrix4<float> world;
-  entity->GetDagNode().GetTransformNode().GetMatrix(world);
-
-  // The table is keyed by family: one walk gathers the far audio components
-  // and finds both companions, by exact class as GetTypedComponent does (the
-  // last one of the class), without touching the other components.
-  const CompanionFamilies& families = Families();
-  const char* const kAudio = families.mAudio.c_str();
-  const char* const kDrawable = families.mDrawable.c_str();
-  const char* const kAttach = families.mAttach.c_str();
-  const vix::rtti::Class* modelClass = vix::ent::ModelComponentInst::GetClassStatic();
-  const vix::rtti::Class* collisionClass = DynamicCollisionInst::GetClassStatic();
-  const auto& components = entity->GetComponents().GetComponents();
-  const bool far = IsFarFromEye(world.GetTranslation(), kFarAudioDistance);
-  const vix::ent::ModelComponentInst* model = nullptr;
-  const DynamicCollisionInst* collision = nullptr;
-  for (const auto& item : components) {
-    const char* family = item.first.c_str();
-    if (family == kAudio) {
-      if (far)
-        mpFarAudioComponents->push_back(item.second);
-    } else if (family == kDrawable) {
-      if (item.second->GetClass() == modelClass)
-        model = static_cast<const vix::ent::ModelComponentInst*>(item.second);
-    } else if (family == kAttach) {
-      if (item.second->GetClass() == collisionClass)
-        collision = static_cast<const DynamicCollisionInst*>(item.second);
-    }
+  vix::ent::ComponentInst* const* components = mComponents.data() + record.muFirst;
+  const uint16_t* family = mFamilyIndex.data() + record.muFirst;
+  if (record.mbAudio && IsFarFromEye(world->GetTranslation(), kFarAudioDistance)) {
+    const char* const kAudio = Families().mAudio.c_str();
+    for (uint32_t i = 0; i < record.muCount; ++i)
+      if (mFamilies[family[i]].c_str() == kAudio)
+        mpFarAudioComponents->push_back(components[i]);
   }
-  if (!IsModelVisible(model, world))
+  if (!IsModelVisible(record.mpModel, *world))
     return;
 
-  for (const auto& item : components)
-    FamilyList(item.first, cache).push_back(item.second);
-  for (vix::ent::Drawable* drawable : entity->GetDrawables())
+  for (uint32_t i = 0; i < record.muCount; ++i)
+    FamilyList(family[i], lists, scene).push_back(components[i]);
+  for (vix::ent::Drawable* drawable : record.mpEntity->GetDrawables())
     mpVisibleDrawables->push_back(drawable);
 
+  const DynamicCollisionInst* collision = record.mpCollision;
   if (collision == nullptr || !collision->IsEnabled())
     return;
-  CollisionRecordList* records =
-      IsPropArchetype(entity->GetArchetype()) ? mpPropCollisionRecords : mpCollisionRecords;
+  CollisionRecordList* out = record.mbProp ? mpPropCollisionRecords : mpCollisionRecords;
   for (const auto& item : collision->GetEntries())
     if (item.second->enabled)
-      records->push_back(CameraCollisionRecord{entity, item.first, item.second->primitive});
+      out->push_back(CameraCollisionRecord{record.mpEntity, item.first, item.second->primitive});
 }
 
 void CameraComponentInst::ClearFrameLists() {

@@ -37,10 +37,10 @@ vix::ent::ComponentInst* ScriptControllableData::CreateComponent(vix::ent::Entit
 
 RunningScript::~RunningScript() {
   SetEvent(nullptr);
-  if (mpTimeline != nullptr) {
-    for (auto& entry : *mpTimeline)
+  if (mpOwnTimeline != nullptr) {
+    for (auto& entry : *mpOwnTimeline)
       delete entry.second;
-    delete mpTimeline;
+    delete mpOwnTimeline;
   }
 }
 
@@ -169,10 +169,14 @@ void ScriptControllableInst::PrepareScript(PoolString script) {
   if (vix::file::Path::Fits(path.c_str())) {
     const vix::file::Path load(path.c_str());
     ScriptControllableFilter filter;
-    record->mpTimeline = vix::script::LoadScript(vix::ConstString(load.c_str(), load.length()), &filter);
+    vix::script::LoadedScript loaded =
+        vix::script::LoadSharedScript(vix::ConstString(load.c_str(), load.length()), &filter);
+    record->mpTimeline = loaded.timeline;
+    record->mpOwnTimeline = loaded.own;
+    record->mTargets = std::move(loaded.targets);
   }
   if (record->mpTimeline != nullptr)
-    record->mPlayer.SetTimeline(record->mpTimeline);
+    record->mPlayer.SetTimeline(record->mpTimeline, record->mTargets.empty() ? nullptr : &record->mTargets[0]);
   else
     vixprintf("WARNING: Script %s not found!\n", script.c_str());
 }

@@ -84,11 +84,20 @@ int FilterReadCallback(void* userData, const float* in, float* out, unsigned len
                        int outChannels) {
   FmodBiquadState* state = static_cast<FmodBiquadState*>(userData);
   const AudioFilterCoefficients c = state->Take();
-  for (unsigned frame = 0; frame < length; ++frame)
-    for (int k = 0; k < outChannels; ++k) {
-      const float x = in[size_t(frame) * size_t(inChannels) + size_t(k)];
-      out[size_t(frame) * size_t(outChannels) + size_t(k)] = AudioFilterStep(c, state->mHistory, x);
-    }
+  // The history is worked on in a local copy, which the output cannot
+  // alias, and stored back once.
+  AudioFilterHistory history = state->mHistory;
+  if (c.mfCutoff == 0.0f || inChannels != 1 || outChannels != 1) {
+    for (unsigned frame = 0; frame < length; ++frame)
+      for (int k = 0; k < outChannels; ++k) {
+        const float x = in[size_t(frame) * size_t(inChannels) + size_t(k)];
+        out[size_t(frame) * size_t(outChannels) + size_t(k)] = AudioFilterStep(c, history, x);
+      }
+  } else {
+    for (unsigned frame = 0; frame < length; ++frame)
+      out[frame] = AudioFilterStep(c, history, in[frame]);
+  }
+  state->mHistory = history;
   return 0;
 }
 

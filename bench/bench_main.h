@@ -1,0 +1,108 @@
+// What a benchmark program needs of its process beyond Google Benchmark:
+// a memory block of its own size, and the engine's lines kept out of the
+// report while they would bury it, yet shown when the program stops.
+#pragma once
+
+#include "vix/kernel/assert.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace vixbench {
+
+// The engine's memory block is sized by VIX_MEMORY_MIB when the program
+// starts, before main. A program whose default sizes need a larger block
+// starts itself again with the setting when the caller gave none (a
+// caller's own setting stands); if it cannot, it goes on with the default.
+inline void AskMemoryBlock(char** argv, int mib) {
+  if (std::getenv("VIX_MEMORY_MIB") != nullptr)
+    return;
+  ::setenv("VIX_MEMORY_MIB", std::to_string(mib).c_str(), 1);
+  std::fflush(nullptr);
+  ::execv("/proc/self/exe", argv);
+  ::unsetenv("VIX_MEMORY_MIB");
+}
+
+// Standard output goes into an unnamed temporary file while one lives. When
+// the engine stops the program meanwhile (a full memory zone, a failed
+// check), its "ERROR: " lines are written to the real standard output,
+// flushed, before the stop's own message: a stop inside a quiet stretch
+// still says why. One at a time.
+class QuietOutput {
+public:
+  QuietOutput() {
+    std::fflush(stdout);
+    mpCapture = std::tmpfile();
+    mSaved = ::dup(1);
+    if (mpCapture != nullptr)
+      ::dup2(::fileno(mpCapture), 1);
+    spActive = this;
+    mPrevious = vix::SetStopHandler(&OnStop);
+  }
+  ~QuietOutput() {
+    vix::SetStopHandler(mPrevious);
+    spActive = nullptr;
+    Restore();
+    if (mpCapture != nullptr)
+      std::fclose(mpCapture);
+  }
+  QuietOutput(const QuietOutput&) = delete;
+  QuietOutput& operator=(const QuietOutput&) = delete;
+
+private:
+  void Restore() {
+    std::fflush(stdout);
+    if (mSaved >= 0) {
+      ::dup2(mSaved, 1);
+      ::close(mSaved);
+      mSaved = -1;
+    }
+  }
+  static void OnStop(const char* message) {
+    QuietOutput* quiet = spActive;
+    if (quiet == nullptr)
+      return;
+    spActive = nullptr;
+    quiet->Restore();
+    if (quiet->mpCapture != nullptr) {
+      std::rewind(quiet->mpCapture);
+      char line[4096];
+      while (std::fgets(line, sizeof(line), quiet->mpCapture) != nullptr)
+        if (std::string(line).rfind("ERROR: ", 0) == 0)
+          std::fputs(line, stdout);
+      std::fflush(stdout);
+    }
+    if (quiet->mPrevious != nullptr && quiet->mPrevious != &vix::DefaultStopHandler)
+      quiet->mPrevious(message);
+  }
+
+  std::FILE* mpCapture = nullptr;
+  int mSaved = -1;
+  vix::StopHandler mPrevious = nullptr;
+  static inline QuietOutput* spActive = nullptr;
+};
+
+// Silences standard output while the body runs (see QuietOutput).
+template <typename Body> void Quiet(Body body) {
+  QuietOutput quiet;
+  body();
+}
+
+} // namespace vixbench
+
+// BENCHMARK_MAIN for a program that asks for a memory block of mib MiB.
+#define VIXBENCH_MAIN_WITH_MEMORY(mib)                                                                           \
+  int main(int argc, char** argv) {                                                                              \
+    ::vixbench::AskMemoryBlock(argv, (mib));                                                                     \
+    ::benchmark::Initialize(&argc, argv);                                                                        \
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv))                                                    \
+      return 1;                                                                                                  \
+    ::benchmark::RunSpecifiedBenchmarks();                                                                       \
+    ::benchmark::Shutdown();                                                                                     \
+    return 0;                                                                                                    \
+  }

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""The benchmark table from one run of the benchmark programs.
+
+    tools/bench_table.py run BUILD OUT [--core N] [--only a,b] [--repetitions N]
+        runs each program BUILD/bench/bench_<name> once, pinned to one core
+        (taskset), with its own default sizes and no setting, and writes
+        OUT/<name>.json (Google Benchmark's JSON) and OUT/<name>.log; a
+        program that fails is named on standard error and the others go on.
+    tools/bench_table.py table OUT [--write FILE]
+        writes the markdown table from the JSON files in OUT: for each pair
+        of a benchmark and its baseline (same program, same run, same
+        arguments) the two CPU times, their ratio and the cost per item, and
+        the counters that programs report as ratios themselves; to standard
+        output, or into FILE between the lines "<!-- bench table -->" and
+        "<!-- end bench table -->" (the whole file when it has no such lines).
+
+Times are CPU times (the machine may be shared); with repetitions, the
+medians. The run's date is the JSON context's date.
+"""
+import argparse
+import glob
+import json
+import os
+import re
+import subprocess
+import sys
+
+# program: [(what, benchmark, baseline)]; benchmark and baseline are name
+# stems, matched with the same argument suffix ("/1000"). A baseline of None
+# names a counter that the benchmark reports as a ratio (or a speed).
+PAIRS = {
+    "anim_pose": [("pose update", "PoseUpdate", "FlatPoseUpdate")],
+    "anim_update": [("500 animated models", "AnimUpdate", "PlainPoseLoop")],
+    "audio_mix": [("the mixer, 16 voices", "BM_AudioMix", "counter:vs_plain"),
+                  ("the mixer, times real time", "BM_AudioMix", "counter:realtime_x")],
+    "camera_classify": [("camera classification", "BM_CameraUpdate", "BM_PlainLoopBaseline")],
+    "chsm_tick": [("state machines ticked", "BM_ChsmTick", "counter:vs_baseline")],
+    "containers": [("sorted table find", "BM_LutFind", "BM_MapFind"),
+                   ("sorted table insert", "BM_LutInsert", "BM_MapInsert"),
+                   ("vector push", "BM_VixVectorPushBack", "BM_StdVectorPushBack")],
+    "d3d9": [("the device's frame", "BM_DeviceFrame", "BM_OpenGLFrame")],
+    "d3dx9": [("half floats", "BM_FloatToHalfArray", "BM_FloatToHalfArray_Baseline"),
+              ("half to float", "BM_HalfToFloatArray", "BM_HalfToFloatArray_Baseline"),
+              ("DXT5", "BM_DecodeDxt5Surface", "BM_DecodeDxt5Surface_Baseline"),
+              ("TGA", "BM_ReadTga", "BM_ReadTga_Baseline"),
+              ("effect parse", "BM_ParseEffect", "BM_ParseEffect_Baseline")],
+    "entity_draw": [("queuing model entities", "BM_QueueModelEntities", "BM_QueueModelEntitiesPlainLoop"),
+                    ("emitters", "BM_EmitAndReap", "BM_EmitAndReapPlainLoop")],
+    "event_road": [("an event through an entity", "BM_EventRoad_OwnClone", "BM_EventRoad_GenericClone")],
+    "files": [("path parts", "BM_PathPartAccess", "BM_PathPartAccess_Baseline"),
+              ("path text", "BM_PathSetText", "BM_PathSetText_Baseline"),
+              ("absolute path", "BM_PathToAbsolute", "BM_PathToAbsolute_Baseline"),
+              ("string appends", "BM_ResizableStringAppend", "BM_ResizableStringAppend_Baseline"),
+              ("string reads", "BM_StringInputStreamRead", "BM_StringInputStreamRead_Baseline")],
+    "font_drawtext": [("debug text, grid", "BM_DrawTextGrid", "BM_DrawText_Baseline"),
+                      ("debug text, proportional", "BM_DrawTextProportional", "BM_DrawText_Baseline")],
+    "font_text": [("glyph look-up", "BM_FindCharacter", "BM_FlatTableLookup")],
+    "fx_param_binds": [("FX binds", "BM_BindsThroughTarget", "BM_BindsOnTheEffect")],
+    "fxmat_passes": [("FX material passes", "BM_FxMaterialFrame", "BM_FxMaterialFrame_Baseline")],
+    "game_startup": [("start-up to the first menu frame", "BM_GameStartup", "BM_BareWindowBaseline")],
+    "game_viewport": [("one viewport frame", "BM_GameViewportFrame", "BM_RendererDirectBaseline")],
+    "gfx_target_draws": [("draws through the target", "BM_FrameThroughTarget", "BM_FrameOnDevice")],
+    "level_load": [("1_1 start", "BM_Level11_StartToFirstFrame", "BM_Level11_Baseline"),
+                   ("stress level update frame", "BM_StressLevel_StartAndFrame", "BM_StressLevel_PlainLoopBaseline"),
+                   ("stress level drawn frame", "BM_StressLevel_DrawnFrame", "BM_StressLevel_PlainDrawBaseline")],
+    "lights": [("light gathering", "GatherEightLights", "GatherEightLights_Baseline"),
+               ("light selection", "SelectLightsForAThousandDrawables", "SelectLightsForAThousandDrawables_Baseline")],
+    "math": [("matrix products", "MatrixMultiply", "MatrixMultiplyScalarLoop"),
+             ("transforms", "VectorTransform", "VectorTransformScalarLoop")],
+    "model_load_draw": [("model load", "BM_LoadModel", "BM_ReadAndUploadToGl"),
+                        ("skinned frame", "BM_SkinnedFrame", "BM_RigidFrame")],
+    "motion_update": [("walkers", "MotionUpdateScene", "MotionUpdateBaseline")],
+    "nav_walk": [("walking on the mesh", "NavWalk", "NavWalkBaseline")],
+    "object_casts": [("cast miss", "BM_CastMiss", "BM_CastMiss_Baseline"),
+                     ("downcast", "BM_DowncastFourLevels", "BM_DowncastFourLevels_Baseline"),
+                     ("class look-up", "BM_FindClass", "BM_FindClass_Baseline")],
+    "object_files": [("XML read", "BM_ReadXml", "BM_ParseTinyXml")],
+    "particles": [("emitters' update", "BM_ParticleUpdate", "BM_ParticleUpdateBaseline"),
+                  ("vertices drawn", "BM_ParticleDraw", "BM_ParticleVertexBaseline")],
+    "radix_sort": [("radix sort", "BM_RadixRandom", "counter:vs_sort")],
+    "render_callback_frame": [("callback draws", "BM_RendererCallbackFrame", "BM_PlainGlCallbackFrame")],
+    "scene_update": [("a scene frame", "BM_SceneFrame", "BM_PlainArrayDoUpdate")],
+    "script_chsm_update": [("scripted entities", "BM_ScriptChsmUpdate", "counter:vs_baseline")],
+    "script_exec": [("a compiled statement", "BM_CompiledStatement", "BM_DirectInvoke")],
+    "strings": [("string pool interning", "BM_StringPoolIntern", "BM_UnorderedSetIntern"),
+                ("CRC", "BM_CrcHashMemory64MiB", "BM_Memcpy64MiB")],
+    "system_timing": [("high-resolution seconds", "BM_GetHighResSeconds", "BM_GetHighResSeconds_Baseline"),
+                      ("timer seconds", "BM_GetTimerSeconds", "BM_GetTimerSeconds_Baseline"),
+                      ("performance items", "BM_PerformanceItemEnterExit", "BM_PerformanceItemEnterExit_Baseline")],
+    "tolv_scene_update": [("game scene frame, without classification", "BM_TolvSceneFrame",
+                           "counter:scene_vs_updates"),
+                          ("game scene classification", "BM_Classification", "BM_EntityUpdates")],
+    "world_contacts": [("world contacts", "BM_WorldControllerUpdate", "BM_PlainLoopBaseline")],
+    "zones": [("frame zone", "BM_FrameZoneVsMalloc", "counter:speedup"),
+              ("list zone", "BM_ListZoneVsMalloc", "counter:speedup")],
+}
+
+UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def run(args):
+    os.makedirs(args.out, exist_ok=True)
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", LP_NUM_THREADS="0")
+    programs = sorted(glob.glob(os.path.join(args.build, "bench", "bench_*")))
+    only = set(args.only.split(",")) if args.only else None
+    failed = []
+    for program in programs:
+        name = os.path.basename(program)[len("bench_"):]
+        if not os.access(program, os.X_OK) or (only is not None and name not in only):
+            continue
+        command = ["taskset", "-c", str(args.core), program,
+                   "--benchmark_out=" + os.path.join(args.out, name + ".json"), "--benchmark_out_format=json"]
+        if args.repetitions > 1:
+            command += ["--benchmark_repetitions=%d" % args.repetitions, "--benchmark_report_aggregates_only=true"]
+        print("running", name, file=sys.stderr, flush=True)
+        with open(os.path.join(args.out, name + ".log"), "w") as log:
+            code = subprocess.call(command, stdout=log, stderr=subprocess.STDOUT, env=env)
+        if code != 0:
+            failed.append(name)
+            print("FAILED: %s (exit status %d, see %s.log)" % (name, code, name), file=sys.stderr, flush=True)
+    if failed:
+        print("programs that failed: " + " ".join(failed), file=sys.stderr)
+        return 1
+    return 0
+
+
+def load(out):
+    runs = {}
+    for path in sorted(glob.glob(os.path.join(out, "*.json"))):
+        name = os.path.basename(path)[:-len(".json")]
+        try:
+            with open(path) as f:
+                runs[name] = json.load(f)
+        except (OSError, ValueError) as error:
+            print("ERROR: %s does not read: %s" % (path, error), file=sys.stderr)
+    return runs
+
+
+def entries(data):
+    """Benchmark name -> its entry (the median when repeated)."""
+    chosen = {}
+    for entry in data.get("benchmarks", []):
+        if entry.get("error_occurred"):
+            continue
+        name = entry.get("run_name", entry["name"])
+        kind = entry.get("run_type", "iteration")
+        if kind == "aggregate" and entry.get("aggregate_name") != "median":
+            continue
+        if kind == "aggregate" or name not in chosen:
+            chosen[name] = entry
+    return chosen
+
+
+def split(name):
+    """"BM_X/1000/real_time" -> ("BM_X", "/1000")."""
+    parts = name.split("/")
+    args = [p for p in parts[1:] if re.match(r"^[0-9.\-]+$", p) or ":" in p]
+    return parts[0], ("/" + "/".join(args)) if args else ""
+
+
+def seconds(entry):
+    return entry["cpu_time"] * UNIT_SECONDS.get(entry.get("time_unit", "ns"), 1e-9)
+
+
+def cost(entry):
+    """Per-item cost text: the per_entity counter, else 1/items_per_second."""
+    if "per_entity" in entry:
+        return fmt_time(entry["per_entity"])
+    if entry.get("items_per_second"):
+        return fmt_time(1.0 / entry["items_per_second"])
+    return ""
+
+
+def fmt_time(value):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6), ("ns", 1e-9)):
+        if value >= scale:
+            return "%.3g %s" % (value / scale, unit)
+    return "%.3g ns" % (value / 1e-9)
+
+
+def fmt_ratio(value):
+    return "%.3g" % value
+
+
+def rows(runs):
+    out = []
+    for program in sorted(PAIRS):
+        data = runs.get(program)
+        if data is None:
+            continue
+        chosen = entries(data)
+        date = data.get("context", {}).get("date", "")[:10]
+        for what, bench, baseline in PAIRS[program]:
+            matched = False
+            for name, entry in sorted(chosen.items(), key=lambda item: seconds(item[1])):
+                stem, args = split(name)
+                if stem != bench:
+                    continue
+                if baseline.startswith("counter:"):
+                    counter = baseline[len("counter:"):]
+                    if counter not in entry:
+                        continue
+                    out.append((program, what + args, fmt_time(seconds(entry)), "counter `%s`" % counter,
+                                fmt_ratio(entry[counter]), cost(entry), date))
+                    matched = True
+                    continue
+                base = None
+                for other_name, other in chosen.items():
+                    other_stem, other_args = split(other_name)
+                    if other_stem == baseline and other_args == args:
+                        base = other
+                if base is None:
+                    continue
+                ratio = seconds(entry) / seconds(base) if seconds(base) > 0 else float("nan")
+                out.append((program, what + args, fmt_time(seconds(entry)), fmt_time(seconds(base)),
+                            fmt_ratio(ratio), cost(entry), date))
+                matched = True
+            if not matched:
+                out.append((program, what, "", "", "not in this run", "", date))
+    return out
+
+
+def table(args):
+    runs = load(args.out)
+    lines = ["| program | measures | benchmark (CPU) | baseline (CPU) | ratio | per item | date |",
+             "|---|---|---|---|---|---|---|"]
+    for program, what, bench, base, ratio, per_item, date in rows(runs):
+        lines.append("| `bench_%s` | %s | %s | %s | %s | %s | %s |" % (program, what, bench, base, ratio, per_item,
+                                                                      date))
+    text = "\n".join(lines) + "\n"
+    if not args.write:
+        sys.stdout.write(text)
+        return 0
+    begin, end = "<!-- bench table -->", "<!-- end bench table -->"
+    try:
+        with open(args.write) as f:
+            current = f.read()
+    except OSError:
+        current = ""
+    if begin in current and end in current:
+        head = current[:current.index(begin) + len(begin)]
+        tail = current[current.index(end):]
+        text = head + "\n" + text + tail
+    with open(args.write, "w") as f:
+        f.write(text)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="command", required=True)
+    r = sub.add_parser("run")
+    r.add_argument("build")
+    r.add_argument("out")
+    r.add_argument("--core", type=int, default=3)
+    r.add_argument("--only", default="")
+    r.add_argument("--repetitions", type=int, default=1)
+    t = sub.add_parser("table")
+    t.add_argument("out")
+    t.add_argument("--write", default="")
+    args = parser.parse_args()
+    return run(args) if args.command == "run" else table(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
