@@ -11,9 +11,10 @@
 #include "vix/lev2/aud/audiostream.h"
 #include "wav_description.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,12 +23,7 @@
 
 namespace {
 
-// The calling thread's CPU time in seconds.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
+using vixbench::ThreadSeconds;
 constexpr int kBlock = 1024;
 constexpr int kVoices = 16;
 

@@ -9,11 +9,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include <unistd.h>
 
 namespace vixbench {
+
+// The calling thread's CPU time in seconds: on a shared machine, what the
+// benchmark itself spent (a rasteriser told to work in the calling thread,
+// LP_NUM_THREADS=0, counts with it).
+inline double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // The engine's memory block is sized by VIX_MEMORY_MIB when the program
 // starts, before main. A program whose default sizes need a larger block

@@ -64,7 +64,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,15 +81,10 @@ namespace {
 namespace fs = std::filesystem;
 std::string DataFolder() { return std::string(VIX_SOURCE_DIR) + "/data/"; }
 
-// The calling thread's CPU time: the machine is shared, and the rasteriser
-// works in the calling thread (LP_NUM_THREADS=0).
+// The calling thread's CPU time (see vixbench::ThreadSeconds).
 struct Clock {
   using time_point = double;
-  static double now() {
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
-  }
+  static double now() { return vixbench::ThreadSeconds(); }
 };
 
 double Since(Clock::time_point& mark) {
@@ -337,12 +331,22 @@ void BM_Level11_Baseline(benchmark::State& state) {
 }
 
 // A stress level: ten walker archetypes, the entities on a 50-unit grid of 40
-// columns over the 1_0 field, written once per size into the temporary folder.
+// columns over the 1_0 field, written once per size into the temporary folder
+// under the program's process number (two programs running at once each read
+// their own) and removed when the program ends.
 std::string StressLevel(int entities) {
-  static std::map<int, std::string> sPaths;
+  struct Paths : std::map<int, std::string> {
+    ~Paths() {
+      for (const auto& item : *this)
+        if (!item.second.empty())
+          ::unlink(item.second.c_str());
+    }
+  };
+  static Paths sPaths;
   std::string& path = sPaths[entities];
   if (path.empty()) path = [entities] {
-    const fs::path file = fs::temp_directory_path() / ("vix_stress_level_" + std::to_string(entities) + ".qsx");
+    const fs::path file = fs::temp_directory_path() /
+                          ("vix_stress_level_" + std::to_string(::getpid()) + "_" + std::to_string(entities) + ".qsx");
     std::ofstream out(file);
     int counter = 0;
     auto next = [&counter] { return counter++; };

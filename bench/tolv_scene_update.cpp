@@ -26,10 +26,11 @@
 #include "vix/kernel/perf_item.h"
 #include "vix/mem/memmanager.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -139,12 +140,7 @@ using namespace benchtolv;
 float gClockSeconds = 0;
 float FrameClock() { return gClockSeconds += 1.0f / 60.0f; }
 
-// The calling thread's CPU time in seconds.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
+using vixbench::ThreadSeconds;
 
 vix::ent::EntData* Describe(vix::ent::SceneData& data, const char* name, vix::ent::Archetype* archetype) {
   auto* description = new vix::ent::EntData;

@@ -316,11 +316,19 @@ std::string Key(const std::vector<TimedStatement>& statements) {
 LoadedScript LoadSharedScript(ConstString name, IScriptFilter* filter) {
   LoadedScript loaded;
   const PieceString piece(name.data(), name.length());
-  asset::Asset* found = ScriptAsset::GetClassStatic()->FindAsset(piece);
-  if (found == nullptr)
-    found = ScriptAsset::GetClassStatic()->DeclareAsset(piece);
+  asset::AssetClass* clazz = ScriptAsset::GetClassStatic();
+  asset::Asset* found = clazz->FindAsset(piece);
+  // A file first met here is declared and loaded at once, as an asset its
+  // level loads: one left pending would be loaded by whatever level loads
+  // pending assets next, into that level's memory. A name no file answers
+  // to declares nothing.
+  if (found == nullptr && clazz->FindLoader(piece) != nullptr) {
+    found = clazz->DeclareAsset(piece);
+    if (found != nullptr && !found->Load())
+      found = nullptr;
+  }
   auto* asset = found != nullptr ? rtti::downcast<ScriptAsset*>(found) : nullptr;
-  if (asset == nullptr || asset->GetMemory() != GetCurrentMemoryManager()) {
+  if (asset == nullptr || !asset->IsLoaded() || asset->GetMemory() != GetCurrentMemoryManager()) {
     loaded.own = LoadScript(name, filter);
     loaded.timeline = loaded.own;
     return loaded;
