@@ -265,10 +265,45 @@ TEST_F(DxTargetTest, CaptureToBufferConvertsEachFormatIntoStorageOfTheTargetSize
         ASSERT_NEAR(floats[i], c.floats[i % n], 1e-3) << i;
     }
   }
-  // A window target has no render texture: an empty capture.
+}
+
+// A window target's capture is the frame it drew, at the target's size, rows
+// from the top, as the window shows it: a red clear with a green lower right
+// quarter.
+TEST_F(DxTargetTest, AWindowTargetCapturesTheFrameItDrew) {
+  DynamicVertexBuffer<SVtxV12C4T8> vb(6, 0, EPRIM_TRIANGLES);
+  target->SetClearColor(TVector4<float>(1, 0, 0, 1));
+  NestedPassWidget widget;
+  widget.onDraw = [&](GfxTarget* t) {
+    FillVertices(t, vb, {{0, 0}, {1, 0}, {1, -1}, {0, 0}, {1, -1}, {0, -1}}, 0xFF00FF00u);
+    t->BindMaterial(&material);
+    t->DrawPrimitive(vb, EPRIM_NONE, 0, 0);
+  };
+  Env().window->SetRootWidget(&widget);
+  target->Draw();
+  Env().window->SetRootWidget(nullptr);
+
+  CaptureBuffer capture;
   target->CaptureToBuffer(capture);
-  EXPECT_EQ(capture.GetWidth(), 0);
-  EXPECT_EQ(capture.GetHeight(), 0);
+  ASSERT_EQ(capture.GetWidth(), target->GetW());
+  ASSERT_EQ(capture.GetHeight(), target->GetH());
+  ASSERT_EQ(capture.GetFormat(), 0);
+  const auto* bytes = static_cast<const uint8_t*>(capture.GetData());
+  int red = 0, green = 0;
+  for (int y = 0; y < target->GetH(); ++y)
+    for (int x = 0; x < target->GetW(); ++x) {
+      const uint8_t* p = bytes + 4 * (size_t(y) * size_t(target->GetW()) + size_t(x));
+      const uint32_t shown = TargetWindowPixel(target, x, y); // 0xAARRGGBB
+      ASSERT_EQ((uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2], shown)
+          << x << "," << y;
+      red += shown == 0xFFFF0000u;
+      green += shown == 0xFF00FF00u;
+    }
+  EXPECT_EQ(TargetWindowPixel(target, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(TargetWindowPixel(target, target->GetW() - 1, target->GetH() - 1), 0xFF00FF00u);
+  EXPECT_EQ(red + green, target->GetW() * target->GetH());
+  EXPECT_EQ(green, (target->GetW() / 2) * (target->GetH() / 2));
+  target->VtxBuf_Release(vb);
 }
 
 TEST_F(DxTargetDeathTest, CapturingASingleHalfFloatTargetStops) {
@@ -330,10 +365,12 @@ TEST_F(DxTargetTest, CaptureWritesTgaOrDdsByTheExtension) {
   t->Capture(vix::file::Path(bad.c_str()));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("GfxTargetDX::Capture<" + bad + "> succeeded<0>\n"), std::string::npos) << out;
-  // A window target has nothing to capture.
+  // A window target has no texture to save: refused with a line saying so.
   testing::internal::CaptureStdout();
   target->Capture(vix::file::Path((folder.path + "/window.tga").c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const std::string refused = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(refused.rfind("ERROR: the window target \"", 0), 0u) << refused;
+  EXPECT_NE(refused.find("cannot be saved to <" + folder.path + "/window.tga>"), std::string::npos) << refused;
   EXPECT_FALSE(std::filesystem::exists(folder.path + "/window.tga"));
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/d3d9/device_failure.h"
 #include "platform/d3d9/gl_state.h"
 #include "platform/win32/window.h"
 #include "vix/kernel/debug.h"
@@ -116,11 +117,13 @@ void Device::MakeCurrent() {
 Result Device::Init() {
   plat::Window* win = mParams.deviceWindow;
   if (!win || !win->Sdl()) {
+    SetDeviceFailure("no window to draw in");
     return Result::InvalidCall;
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(win->Sdl());
   if (!ctx) {
-    vixprintf("ERROR: cannot create an OpenGL 3.3 core context: %s\n", SDL_GetError());
+    SetDeviceFailure("the driver refused an OpenGL 3.3 core context (video driver \"%s\"): %s",
+                     SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "none", SDL_GetError());
     return Result::NotAvailable;
   }
   mContext = ctx;
@@ -129,7 +132,7 @@ Result Device::Init() {
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   if (major * 10 + minor < 33) {
-    vixprintf("ERROR: OpenGL %d.%d is older than 3.3\n", major, minor);
+    SetDeviceFailure("the driver's OpenGL %d.%d is older than 3.3", major, minor);
     return Result::NotAvailable;
   }
   ApplyPresentationInterval(mParams.presentationInterval);
@@ -183,6 +186,8 @@ Result Device::Init() {
   mSwapChain = new SwapChain(this, mParams);
   Result r = mSwapChain->Build();
   if (!Succeeded(r)) {
+    SetDeviceFailure("no back buffer of %ux%u pixels in that format can be made", mParams.backBufferWidth,
+                     mParams.backBufferHeight);
     return r;
   }
   mParams = mSwapChain->GetPresentParams();
@@ -190,6 +195,8 @@ Result Device::Init() {
     r = CreateDepthStencilSurface(mParams.backBufferWidth, mParams.backBufferHeight, mParams.autoDepthStencilFormat,
                                   &mAutoDepth);
     if (!Succeeded(r)) {
+      SetDeviceFailure("no depth buffer of %ux%u pixels in that format can be made", mParams.backBufferWidth,
+                       mParams.backBufferHeight);
       return r;
     }
   }
@@ -229,7 +236,7 @@ void main() {
   std::string messages;
   r = CreateProgram(kBuiltinVertex, kBuiltinFragment, &mBuiltin, &messages);
   if (!Succeeded(r)) {
-    vixprintf("ERROR: the built-in drawing program does not build: %s\n", messages.c_str());
+    SetDeviceFailure("the built-in drawing program does not build: %s", messages.c_str());
     return r;
   }
   mBuiltinWorld = mBuiltin->FindUniform("vix_World");

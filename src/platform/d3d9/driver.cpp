@@ -1,9 +1,28 @@
 #include "platform/d3d9/driver.h"
+#include "platform/d3d9/device_failure.h"
 
 #include "platform/win32/window.h"
 #include "vix/kernel/debug.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace plat::gfx {
+
+namespace {
+
+char gDeviceFailure[512] = "";
+
+} // namespace
+
+void SetDeviceFailure(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(gDeviceFailure, sizeof gDeviceFailure, format, args);
+  va_end(args);
+}
+
+const char* DeviceFailureReason() { return gDeviceFailure; }
 
 Driver* Driver::Create(uint32_t) { return new Driver; }
 
@@ -37,7 +56,12 @@ Result Driver::GetDeviceCaps(uint32_t adapter, Caps* caps) const {
 
 Result Driver::CreateDevice(uint32_t adapter, plat::Window* window, uint32_t behavior, PresentParams* params,
                             Device** out) {
-  if (adapter != 0 || !params || !out || (!window && !params->deviceWindow)) {
+  if (adapter != 0 || !params || !out) {
+    SetDeviceFailure("the call named no adapter 0, parameters or result");
+    return Result::InvalidCall;
+  }
+  if (!window && !params->deviceWindow) {
+    SetDeviceFailure("no window to draw in");
     return Result::InvalidCall;
   }
   PresentParams p = *params;
@@ -51,6 +75,7 @@ Result Driver::CreateDevice(uint32_t adapter, plat::Window* window, uint32_t beh
     return r;
   }
   *out = d;
+  gDeviceFailure[0] = '\0';
   return Result::Ok;
 }
 

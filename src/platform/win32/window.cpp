@@ -8,6 +8,7 @@
 
 #include "platform/win32/debug.h"
 #include "platform/win32/displaywatch.h"
+#include "platform/win32/window_failure.h"
 
 namespace plat {
 
@@ -22,6 +23,20 @@ void Report(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   OutputDebugText(text);
+}
+
+// Why the last window could not be made.
+char gCreateFailure[512] = "";
+
+// Reports an "ERROR: " line on the debugger channel and keeps its text as
+// the reason the window could not be made.
+void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Fail(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(gCreateFailure, sizeof gCreateFailure, format, args);
+  va_end(args);
+  Report("ERROR: %s\n", gCreateFailure);
 }
 
 // True when SDL chose a driver that draws nowhere on its own, because no
@@ -41,22 +56,22 @@ bool StartVideo() {
     return true;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    Report("ERROR: cannot start the video subsystem: %s\n", SDL_GetError());
+    Fail("cannot start the video subsystem: %s", SDL_GetError());
     return false;
   }
   if (FellBackToNoDisplay()) {
     // A window nobody can see would leave the game running unseen. This goes
     // to standard error, once: it is the reason of the failures that follow.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const char* shown = std::getenv("DISPLAY");
+    const bool named = shown != nullptr && shown[0] != '\0';
+    std::snprintf(gCreateFailure, sizeof gCreateFailure, "no display to open a window on (%s%s%s)",
+                  named ? "the display \"" : "DISPLAY is not set", named ? shown : "",
+                  named ? "\" does not answer" : "");
     static bool sbSaid = false;
     if (!sbSaid) {
       sbSaid = true;
-      const char* display = std::getenv("DISPLAY");
-      std::fprintf(stderr,
-                   "ERROR: no display to open a window on (%s%s%s); SDL_VIDEODRIVER=offscreen draws without one\n",
-                   display != nullptr && display[0] != '\0' ? "the display \"" : "DISPLAY is not set",
-                   display != nullptr && display[0] != '\0' ? display : "",
-                   display != nullptr && display[0] != '\0' ? "\" does not answer" : "");
+      std::fprintf(stderr, "ERROR: %s; SDL_VIDEODRIVER=offscreen draws without one\n", gCreateFailure);
       std::fflush(stderr);
     }
     return false;
@@ -99,9 +114,10 @@ Window* Window::Create(const WindowDesc& desc) {
   SDL_Window* sdl =
       SDL_CreateWindow(desc.caption ? desc.caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!sdl) {
-    Report("ERROR: cannot create the window \"%s\": %s\n", desc.caption ? desc.caption : "", SDL_GetError());
+    Fail("cannot create the window \"%s\": %s", desc.caption ? desc.caption : "", SDL_GetError());
     return nullptr;
   }
+  gCreateFailure[0] = '\0';
   Window* win = new Window;
   win->mWindow = sdl;
   win->mClassName = desc.className ? desc.className : "";
@@ -113,6 +129,8 @@ Window* Window::Create(const WindowDesc& desc) {
   win->HideCursor(desc.hideCursor);
   return win;
 }
+
+const char* WindowCreateFailure() { return gCreateFailure; }
 
 bool Window::DesktopSize(int& width, int& height) {
   if (!StartVideo()) {

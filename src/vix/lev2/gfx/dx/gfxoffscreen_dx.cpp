@@ -13,6 +13,7 @@
 #include "platform/d3dx9/half.h"
 #include "platform/d3dx9/texture_io.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -199,22 +200,43 @@ int CaptureFormatOf(Format format) {
 } // namespace
 
 void GfxTargetDX::CaptureToBuffer(CaptureBuffer& cb) {
-  if (mpRenderTexture == nullptr) {
-    cb.SetWidth(0);
-    cb.SetHeight(0);
-    return;
+  cb.SetWidth(0);
+  cb.SetHeight(0);
+  // An offscreen target reads its render texture; a window target the back
+  // buffer its frames are drawn into (its swap chain's, or the device's own),
+  // as far as the target reaches into it.
+  Surface* surface = mpRenderSurface;
+  int w = 0, h = 0;
+  if (mpRenderTexture != nullptr) {
+    w = int(mpRenderTexture->Width());
+    h = int(mpRenderTexture->Height());
+  } else {
+    const Result got = mpSwapChain != nullptr ? mpSwapChain->GetBackBuffer(0, &surface)
+                                              : DeviceRef()->GetBackBuffer(0, 0, &surface);
+    if (!Succeeded(got) || surface == nullptr) {
+      vixprintf("ERROR: the window target \"%s\" cannot be captured: it has no back buffer to read\n",
+                mpOwner != nullptr ? mpOwner->GetName().c_str() : "");
+      return;
+    }
+    w = std::min(miW, int(surface->Width()));
+    h = std::min(miH, int(surface->Height()));
+    if (surface->GetFormat() != Format::A8R8G8B8) {
+      vixprintf("ERROR: the window target \"%s\" cannot be captured: its back buffer's format %d has no "
+                "capture format\n",
+                mpOwner != nullptr ? mpOwner->GetName().c_str() : "", int(surface->GetFormat()));
+      surface->Release();
+      return;
+    }
   }
-  const int w = int(mpRenderTexture->Width()), h = int(mpRenderTexture->Height());
-  const Format format = mpRenderTexture->GetFormat();
+  const Format format = surface->GetFormat();
   cb.SetWidth(w);
   cb.SetHeight(h);
   cb.SetFormat(CaptureFormatOf(format));
   Device* device = DeviceRef();
   Surface* copy = nullptr;
-  Result hr = device->CreateOffscreenPlainSurface(uint32_t(w), uint32_t(h), format,
-                                                  Pool::SystemMem, &copy);
+  Result hr = device->CreateOffscreenPlainSurface(surface->Width(), surface->Height(), format, Pool::SystemMem, &copy);
   VIX_ASSERT_MSG(Succeeded(hr), "SUCCEEDED(hr)");
-  hr = device->GetRenderTargetData(mpRenderSurface, copy);
+  hr = device->GetRenderTargetData(surface, copy);
   VIX_ASSERT_MSG(Succeeded(hr), "SUCCEEDED(hr)");
   LockedRect locked{};
   hr = copy->LockRect(&locked, nullptr, kLockReadOnly);
@@ -226,12 +248,18 @@ void GfxTargetDX::CaptureToBuffer(CaptureBuffer& cb) {
                       pixels.data() + size_t(y) * row, w);
   copy->UnlockRect();
   copy->Release();
+  if (surface != mpRenderSurface)
+    surface->Release();
   cb.CopyData(pixels.data(), int(pixels.size()));
 }
 
 void GfxTargetDX::Capture(const file::Path& path) {
-  if (mpRenderTexture == nullptr)
+  if (mpRenderTexture == nullptr) {
+    vixprintf("ERROR: the window target \"%s\" cannot be saved to <%s>: only an offscreen target's texture is "
+              "saved (CaptureToBuffer reads a window's pixels)\n",
+              mpOwner != nullptr ? mpOwner->GetName().c_str() : "", path.c_str());
     return;
+  }
   char extension[256];
   path.GetExtension(extension);
   const plat::dxx::ImageFileFormat format = strcasecmp(extension, "dds") == 0

@@ -8,9 +8,12 @@
 #include "vix/lev2/ui/ui.h"
 
 #include "platform/win32/debug.h"
+#include "platform/d3d9/device_failure.h"
 #include "platform/win32/window.h"
+#include "platform/win32/window_failure.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace vix::lev2 {
 
@@ -96,6 +99,15 @@ void GfxTargetDX::CreateDevice() {
   s_ResetParams = params;
   Device* device = nullptr;
   const Result hr = s_pD3D->CreateDevice(0, window, behavior, &params, &device);
+  if (!Succeeded(hr)) {
+    // The reason goes before the stop, to standard error where the stop goes.
+    if (window == nullptr)
+      std::fprintf(stderr, "ERROR: the drawing device cannot be made: no window to draw in (%s)\n",
+                   plat::WindowCreateFailure());
+    else
+      std::fprintf(stderr, "ERROR: the drawing device cannot be made: %s\n", DeviceFailureReason());
+    std::fflush(stderr);
+  }
   VIX_ASSERT_MSG(Succeeded(hr), "ERROR: Could not create DirectX device. Is Maya open?");
   s_pd3dDevice = device;
   device->GetDepthStencilSurface(&s_pDeviceDepth);
