@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ pkg-config ccache mold
   libtinyxml2-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
   libstb-dev libmpg123-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev fonts-dejavu-core)
+  libfreetype-dev fonts-dejavu-core xvfb locales)
 
 install_packages() {
   local missing=()
@@ -39,10 +39,14 @@ run_tests() { # run_tests <dir> [timeout]
   # and waiting, so the cores stay busy only with more tests than cores. The
   # timeout only catches a hang: on a loaded two-core machine a program of
   # death tests that takes ten seconds alone has taken near five minutes.
-  local t0=$SECONDS
+  # The output is kept in <dir>/ctest-run.log; each program's time follows it.
+  local t0=$SECONDS status=0
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    ctest --test-dir "$1" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout "${2:-900}"
+    ctest --test-dir "$1" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout "${2:-900}" |
+    tee "$1/ctest-run.log" || status=$?
+  tools/test-times "$1/ctest-run.log" || true
   echo "suite $1: $((SECONDS - t0)) s"
+  return "$status"
 }
 
 case "${1:-}" in

@@ -162,6 +162,10 @@ endfunction()
 # sharding: every test runs, in a few processes that ctest spreads over the
 # cores. With VIX_TESTS_ONE_BY_ONE every test is a CTest test of its own, run
 # in a process of its own and picked by name with ctest -R.
+# The programs listed in VIX_X_DISPLAY_PROGRAMS test the window system's own
+# connection: each of their processes runs with an Xvfb display of its own
+# (tests/testing/with-xvfb), so they need no display of the machine's.
+set(VIX_X_DISPLAY_PROGRAMS vix_platform_tests)
 set(VIX_TEST_SHARDS 4 CACHE STRING "Shards per test program")
 option(VIX_TESTS_ONE_BY_ONE "Register every GoogleTest case as a CTest test of its own" OFF)
 function(vix_gtest target)
@@ -180,9 +184,13 @@ function(vix_gtest target)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" ${labels})
     return()
   endif()
+  set(command ${target})
+  if(target IN_LIST VIX_X_DISPLAY_PROGRAMS)
+    set(command ${CMAKE_SOURCE_DIR}/tests/testing/with-xvfb $<TARGET_FILE:${target}>)
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
-    add_test(NAME ${target}:${shard} COMMAND ${target})
+    add_test(NAME ${target}:${shard} COMMAND ${command})
     set_tests_properties(${target}:${shard} PROPERTIES ENVIRONMENT
       "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}" ${labels})
   endforeach()

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -68,15 +71,28 @@ TEST_F(FileSearch, LinksToFoldersAreNotFollowed) {
   EXPECT_EQ(found, (std::vector<std::string>{root + "g.txt", root + "a\\f.txt"}));
 }
 
+// Permissions do not stop the superuser, under whom CI runs: the search runs
+// in a child (a fresh run of this test, with a folder of its own) that first
+// becomes an ordinary user when it is the superuser, prints what it found on
+// standard error and answers 0 when it found the open folder's file alone.
 TEST_F(FileSearch, UnreadableFolderIsSkipped) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "permissions do not stop root";
   mTemp.Write("tree/open/a.txt", "");
   mTemp.Write("tree/shut/b.txt", "");
+  std::filesystem::permissions(mTemp.Path(), std::filesystem::perms(0755));
   std::filesystem::permissions(mTemp / "tree/shut", std::filesystem::perms::none);
-  const std::vector<std::string> found = Std(CFileEnv::filespec_search("*.txt", Path("data://tree/")));
+  const std::vector<std::string> expected = {Dos(Cwd() + "tree/open/a.txt")};
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+          std::exit(3);
+        const std::vector<std::string> found = Std(CFileEnv::filespec_search("*.txt", Path("data://tree/")));
+        for (const std::string& name : found)
+          std::fprintf(stderr, "found %s\n", name.c_str());
+        std::exit(found == expected ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   std::filesystem::permissions(mTemp / "tree/shut", std::filesystem::perms::owner_all);
-  EXPECT_EQ(found, (std::vector<std::string>{Dos(Cwd() + "tree/open/a.txt")}));
 }
 
 } // namespace

@@ -301,10 +301,11 @@ struct UiPixelShapeCase {
 
 class UiPixelShapes : public UiPixels, public ::testing::WithParamInterface<UiPixelShapeCase> {};
 
-TEST_P(UiPixelShapes, AppearWhereTheCameraPutsThem) {
-  if (!gUiPrimitivesOnWindow)
-    GTEST_SKIP() << "the primitive shapes were filled on another target earlier in this program";
-  const UiPixelShapeCase& c = GetParam();
+// One shape drawn through the window target and read back: drawn inside
+// the box the camera puts its corners in, nowhere else, in the material's
+// colour at its middle.
+void UiCheckShape(const UiPixelShapeCase& c) {
+  ASSERT_TRUE(gUiPrimitivesOnWindow) << "the primitive shapes were filled on another target";
   GfxTarget* target = UiTarget();
   GfxMaterial3DSolid material(target);
   TMatrix4<float> view, proj;
@@ -339,6 +340,17 @@ TEST_P(UiPixelShapes, AppearWhereTheCameraPutsThem) {
   EXPECT_GT(inside, int((box.x1 - box.x0) * (box.y1 - box.y0) * 0.4f)) << c.name;
   const int cx = int((box.x0 + box.x1) * 0.5f), cy = int((box.y0 + box.y1) * 0.5f);
   EXPECT_TRUE(UiNear(f.At(cx, cy), 0xFFFFFF00u)) << c.name << " " << std::hex << f.At(cx, cy);
+}
+
+// The primitive shapes are filled once per program, for the loader target of
+// that moment, which an earlier test of the program may have made another
+// one. Each case therefore runs in a fresh run of the program (a child that
+// runs this case alone), where the window target fills them; the child's
+// failures are printed by the child and end it with status 1.
+TEST_P(UiPixelShapes, AppearWhereTheCameraPutsThem) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT((UiCheckShape(GetParam()), std::_Exit(::testing::Test::HasFailure() ? 1 : 0)),
+              ::testing::ExitedWithCode(0), "");
 }
 
 std::vector<TVector3<float>> UiGroundCorners() {

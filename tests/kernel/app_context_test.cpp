@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -132,12 +133,20 @@ TEST(AppContextDeathTest, UnbalancedUseStops) {
           vixtest::AssertCondition("mCurrentContext->MemoryManager().CheckPopContext()"));
 }
 
+// Whether an application is current depends on the tests run before in the
+// process: the case runs in a fresh run of the program that runs it alone
+// (status 2: an application was current there already).
 TEST(AppContext, UpdateWithoutApplicationDoesNothing) {
-  vix::AppContextStack& stack = vix::AppContextStack::GetRef();
-  if (stack.GetCurrentApplication() != nullptr)
-    GTEST_SKIP() << "an application was made current earlier in this process";
-  stack.UpdateApplication();
-  EXPECT_FALSE(stack.IsUpdatingApplication());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        vix::AppContextStack& stack = vix::AppContextStack::GetRef();
+        if (stack.GetCurrentApplication() != nullptr)
+          std::_Exit(2);
+        stack.UpdateApplication();
+        std::_Exit(stack.IsUpdatingApplication() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AppContext, CurrentApplicationIsUpdated) {

@@ -28,14 +28,18 @@ TEST(DisplayWatchDeathTest, ARefusedRequestIsNamedInItsErrorLine) {
               "stops\n$");
 }
 
-// On a real X display (skipped where there is none): a window's connection cut
-// under it ends the process at its next event pump through the stop above.
+// On a real X display (CTest runs this program with an Xvfb display of its
+// own): a window's connection cut under it ends the process at its next event
+// pump through the stop above.
 TEST(DisplayWatchDeathTest, AWindowWhoseConnectionIsCutEndsThroughTheStop) {
-  if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
-    GTEST_SKIP() << "no X display";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0')
+      << "this test needs an X display: run it through ctest, or under tests/testing/with-xvfb";
+  // A fresh process whose video starts on X, whatever driver the suite's
+  // environment names (SDL takes the environment's over a hint).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
         plat::WindowDesc desc;
         desc.caption = "display watch";
         desc.width = 64;

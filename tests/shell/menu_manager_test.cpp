@@ -10,6 +10,7 @@
 #include "vix/lev2/gfx/font/font.h"
 #include "vix/lev2/input/input_manager.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -236,19 +237,17 @@ TEST_F(MenuManagerTest, AnOpenMessageBoxTakesTheInputAndIsAllThatIsDrawn) {
   EXPECT_TRUE(pagedrawn);
 }
 
-TEST_F(MenuManagerTest, AnyOfTheFirstFourDevicesCounts) {
+// A device added as the second of the process's input manager: a press on it
+// is a menu press, as on the keyboard.
+void CheckASecondDeviceCounts() {
   vix::lev2::CInputManager& input = vix::lev2::CInputManager::GetRef();
-  static vix::lev2::CInputDeviceDummy* sExtra = [] {
-    testing::internal::CaptureStdout();
-    auto* device = new vix::lev2::CInputDeviceDummy;
-    testing::internal::GetCapturedStdout();
-    vix::lev2::CInputManager::GetRef().AddDevice(device);
-    return device;
-  }();
-  if (sExtra->GetIndex() > 3)
-    GTEST_SKIP() << "four devices attached already";
+  testing::internal::CaptureStdout();
+  auto* extra = new vix::lev2::CInputDeviceDummy;
+  testing::internal::GetCapturedStdout();
+  input.AddDevice(extra);
+  ASSERT_LE(extra->GetIndex(), 3);
   EXPECT_FALSE(MenuInputPressed(172));
-  vix::lev2::InputState& state = sExtra->RefInputState();
+  vix::lev2::InputState& state = extra->RefInputState();
   state.SetTrigger(172, 127);
   state.BeginCycle();
   EXPECT_TRUE(MenuInputPressed(172));
@@ -257,7 +256,15 @@ TEST_F(MenuManagerTest, AnyOfTheFirstFourDevicesCounts) {
   state.BeginCycle();
   state.ClearEdges();
   EXPECT_FALSE(MenuInputPressed(172));
-  (void)input;
+}
+
+// The devices the process's manager holds depend on the tests run before in
+// the process: the case runs in a fresh run of the program that runs it
+// alone, whose manager holds the keyboard and the pads attached (none here).
+TEST_F(MenuManagerTest, AnyOfTheFirstFourDevicesCounts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT((CheckASecondDeviceCounts(), std::_Exit(::testing::Test::HasFailure() ? 1 : 0)),
+              ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
