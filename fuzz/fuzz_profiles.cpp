@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,7 +58,11 @@ void WriteSeed(const char* xml_path, const char* out_folder) {
     std::fprintf(stderr, "the seed %s does not read\n", xml_path);
     return;
   }
-  if (tolv::ProfilesFile(out_folder).Save(profiles) != 0)
+  // The profiles file takes absolute folders only (a relative one would
+  // depend on the working folder); the seed's folder is named from here.
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::absolute(out_folder, error);
+  if (error || tolv::ProfilesFile(folder).Save(profiles) != 0)
     std::fprintf(stderr, "the seed could not be saved in %s\n", out_folder);
 }
 
