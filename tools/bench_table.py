@@ -26,8 +26,9 @@ import subprocess
 import sys
 
 # program: [(what, benchmark, baseline)]; benchmark and baseline are name
-# stems, matched with the same argument suffix ("/1000"). A baseline of None
-# names a counter that the benchmark reports as a ratio (or a speed).
+# stems, matched with the same arguments ("/1000"). "counter:<name>" names a
+# counter that the benchmark reports as a ratio (or a speed) itself;
+# "<stem>@<counter>" compares that counter (seconds) of both.
 PAIRS = {
     "anim_pose": [("pose update", "PoseUpdate", "FlatPoseUpdate")],
     "anim_update": [("500 animated models", "AnimUpdate", "PlainPoseLoop")],
@@ -60,7 +61,8 @@ PAIRS = {
     "game_startup": [("start-up to the first menu frame", "BM_GameStartup", "BM_BareWindowBaseline")],
     "game_viewport": [("one viewport frame", "BM_GameViewportFrame", "BM_RendererDirectBaseline")],
     "gfx_target_draws": [("draws through the target", "BM_FrameThroughTarget", "BM_FrameOnDevice")],
-    "level_load": [("1_1 start", "BM_Level11_StartToFirstFrame", "BM_Level11_Baseline"),
+    "level_load": [("1_1 warm start", "BM_Level11_StartToFirstFrame", "BM_Level11_Baseline@warm_total"),
+                   ("1_1 cold start", "BM_Level11_StartToFirstFrame", "BM_Level11_Baseline@cold_total"),
                    ("stress level update frame", "BM_StressLevel_StartAndFrame", "BM_StressLevel_PlainLoopBaseline"),
                    ("stress level drawn frame", "BM_StressLevel_DrawnFrame", "BM_StressLevel_PlainDrawBaseline")],
     "lights": [("light gathering", "GatherEightLights", "GatherEightLights_Baseline"),
@@ -87,9 +89,10 @@ PAIRS = {
     "system_timing": [("high-resolution seconds", "BM_GetHighResSeconds", "BM_GetHighResSeconds_Baseline"),
                       ("timer seconds", "BM_GetTimerSeconds", "BM_GetTimerSeconds_Baseline"),
                       ("performance items", "BM_PerformanceItemEnterExit", "BM_PerformanceItemEnterExit_Baseline")],
-    "tolv_scene_update": [("game scene frame, without classification", "BM_TolvSceneFrame",
+    "tolv_scene_update": [("game scene frame, its own cost over the entities' updates", "BM_TolvSceneFrame",
                            "counter:scene_vs_updates"),
-                          ("game scene classification", "BM_Classification", "BM_EntityUpdates")],
+                          ("the classification (world camera and selector) over the entities' updates",
+                           "BM_Classification", "BM_EntityUpdates")],
     "world_contacts": [("world contacts", "BM_WorldControllerUpdate", "BM_PlainLoopBaseline")],
     "zones": [("frame zone", "BM_FrameZoneVsMalloc", "counter:speedup"),
               ("list zone", "BM_ListZoneVsMalloc", "counter:speedup")],
@@ -151,15 +154,23 @@ def entries(data):
     return chosen
 
 
+# Name parts that are run settings, not arguments.
+SETTINGS = ("iterations:", "min_time:", "repeats:", "threads:", "manual_time", "real_time", "process_time")
+
+
 def split(name):
-    """"BM_X/1000/real_time" -> ("BM_X", "/1000")."""
+    """"BM_X/entities:1000/min_time:1.000/manual_time" -> ("BM_X", "/entities:1000")."""
     parts = name.split("/")
-    args = [p for p in parts[1:] if re.match(r"^[0-9.\-]+$", p) or ":" in p]
+    args = [p for p in parts[1:] if not p.startswith(SETTINGS)]
     return parts[0], ("/" + "/".join(args)) if args else ""
 
 
 def seconds(entry):
-    return entry["cpu_time"] * UNIT_SECONDS.get(entry.get("time_unit", "ns"), 1e-9)
+    """CPU time; for a benchmark that times itself (manual time, which these
+    benchmarks take from the thread's CPU clock) the time it gave."""
+    name = entry.get("run_name", entry["name"])
+    time = entry["real_time"] if "manual_time" in name else entry["cpu_time"]
+    return time * UNIT_SECONDS.get(entry.get("time_unit", "ns"), 1e-9)
 
 
 def cost(entry):
@@ -204,16 +215,19 @@ def rows(runs):
                                 fmt_ratio(entry[counter]), cost(entry), date))
                     matched = True
                     continue
+                base_stem, _, counter = baseline.partition("@")
                 base = None
                 for other_name, other in chosen.items():
                     other_stem, other_args = split(other_name)
-                    if other_stem == baseline and other_args == args:
+                    if other_stem == base_stem and other_args == args:
                         base = other
-                if base is None:
+                if base is None or (counter and (counter not in entry or counter not in base)):
                     continue
-                ratio = seconds(entry) / seconds(base) if seconds(base) > 0 else float("nan")
-                out.append((program, what + args, fmt_time(seconds(entry)), fmt_time(seconds(base)),
-                            fmt_ratio(ratio), cost(entry), date))
+                mine = entry[counter] if counter else seconds(entry)
+                theirs = base[counter] if counter else seconds(base)
+                ratio = mine / theirs if theirs > 0 else float("nan")
+                out.append((program, what + args, fmt_time(mine), fmt_time(theirs), fmt_ratio(ratio), cost(entry),
+                            date))
                 matched = True
             if not matched:
                 out.append((program, what, "", "", "not in this run", "", date))
