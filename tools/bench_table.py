@@ -11,8 +11,9 @@
         of a benchmark and its baseline (same program, same run, same
         arguments) the two CPU times, their ratio and the cost per item, and
         the counters that programs report as ratios themselves; to standard
-        output, or into FILE between the lines "<!-- bench table -->" and
-        "<!-- end bench table -->" (the whole file when it has no such lines).
+        output, or into FILE between the lines "<!-- bench-table:begin ...-->"
+        and "<!-- bench-table:end -->" (the whole file when it has no such
+        lines), e.g. --write docs/benchmarks.md.
 
 Times are CPU times (the machine may be shared); with repetitions, the
 medians. The run's date is the JSON context's date.
@@ -245,16 +246,15 @@ def table(args):
     if not args.write:
         sys.stdout.write(text)
         return 0
-    begin, end = "<!-- bench table -->", "<!-- end bench table -->"
+    begin, end = "<!-- bench-table:begin", "<!-- bench-table:end -->"
     try:
         with open(args.write) as f:
             current = f.read()
     except OSError:
         current = ""
     if begin in current and end in current:
-        head = current[:current.index(begin) + len(begin)]
-        tail = current[current.index(end):]
-        text = head + "\n" + text + tail
+        head_end = current.index("\n", current.index(begin)) + 1
+        text = current[:head_end] + text + current[current.index(end):]
     with open(args.write, "w") as f:
         f.write(text)
     return 0
