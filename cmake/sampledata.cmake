@@ -118,17 +118,27 @@ vix_game_on_data_test(e2e_tests ${vix_e2e_srcs})
 vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
 # The sample world played through by keys as a player plays it, steered
-# along the levels' navigation meshes.
-vix_game_on_data_test(e2e_playthrough_tests ${CMAKE_SOURCE_DIR}/tests/e2e_play/playthrough_test.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/walk_state.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/frame_watches.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/steering.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/collecting.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/fighting.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/level_walk.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/camp_play.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/yard_play.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/boss_level.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/court_play.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/navpath.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/arena_staging.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e_play/boss_steps.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+# along the levels' navigation meshes: a program for each level (the later
+# ones from a saved game), so that they run side by side and a failure in
+# one level hides nothing of the next. The walk is built once.
+add_library(e2e_play_walk OBJECT
+            ${CMAKE_SOURCE_DIR}/tests/e2e_play/walk_state.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/frame_watches.cpp
+            ${CMAKE_SOURCE_DIR}/tests/e2e_play/steering.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/collecting.cpp
+            ${CMAKE_SOURCE_DIR}/tests/e2e_play/fighting.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/level_walk.cpp
+            ${CMAKE_SOURCE_DIR}/tests/e2e_play/yard_play.cpp
+            ${CMAKE_SOURCE_DIR}/tests/e2e_play/boss_level.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/court_play.cpp
+            ${CMAKE_SOURCE_DIR}/tests/e2e_play/navpath.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/arena_staging.cpp
+            ${CMAKE_SOURCE_DIR}/tests/e2e_play/boss_steps.cpp
+            ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
+            ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+target_include_directories(e2e_play_walk PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(e2e_play_walk PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
+target_link_libraries(e2e_play_walk PRIVATE tolv_game GTest::gtest)
+add_dependencies(e2e_play_walk sample_data)
+foreach(level 1_0 1_1 1_7 2_1)
+  vix_game_on_data_test(e2e_play_${level}_tests ${CMAKE_SOURCE_DIR}/tests/e2e_play/level_${level}_test.cpp
+                        $<TARGET_OBJECTS:e2e_play_walk>)
+endforeach()
 # How the sample world looks in play: skies, no slivers, characters that
 # stand out from their ground.
 vix_game_on_data_test(look_tests ${CMAKE_SOURCE_DIR}/tests/e2e_look/look_test.cpp
@@ -188,10 +198,6 @@ add_dependencies(signal_tests grix)
 # Their times are the player's: a process that takes a second to end is the
 # fault they look for, so nothing else runs beside them.
 vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
-# A whole play-through in one test: minutes of real time, more in the
-# sanitizer build (eleven in the normal build on a loaded two-core machine),
-# where the suite's default limit is too short.
-vix_gtest_properties(e2e_playthrough_tests TIMEOUT 1800)
 # The soak's menu tour and walk: several minutes in the sanitizer build (13
 # under a load of 36 on eight cores).
 vix_gtest_properties(e2e_soak_tests TIMEOUT 1800)
@@ -202,7 +208,6 @@ vix_gtest_properties(e2e_failures_tests TIMEOUT 1800)
 # The longest programs start first (CTest starts the dearest tests first; a
 # fresh clone has no measured times yet), so that on a two-core machine they
 # do not start last and run on alone after every other test has ended.
-vix_gtest_properties(e2e_playthrough_tests COST 300)
 vix_gtest_properties(e2e_soak_tests COST 300)
 vix_gtest_properties(handover_tests COST 200)
 vix_gtest_properties(e2e_failures_tests COST 100)

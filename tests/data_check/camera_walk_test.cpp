@@ -92,7 +92,7 @@ TEST(SampleCameras, EverySectorKeepsTheWalkingCharacterInViewAndOnItsCourse) {
     auto* camera = worldEntity->GetTypedComponent<tolv::ent::CameraComponentInst>();
     ASSERT_TRUE(world != nullptr && game != nullptr && camera != nullptr);
     // A level's intro plays to its end first.
-    played.PacedFramesWhile([&] { return world->IsCinematicRunning(); });
+    played.FramesWhile([&] { return world->IsCinematicRunning(); });
     ASSERT_FALSE(world->IsCinematicRunning()) << "the intro does not end";
     datacheck::Printed([&] { world->PauseAllEnemies(true); });
     played.Frames(2);

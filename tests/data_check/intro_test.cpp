@@ -37,8 +37,8 @@ TEST(SampleIntro, TheIntroFliesOverTheLevelBehindTheLetterboxAndEndsInPlay) {
   HUDManager& hud = HUDManager::GetRef();
   ASSERT_TRUE(world->IsCinematicRunning());
 
-  // Played on a real clock, as the game plays it: the cinematic is timed by
-  // its sound, the camera's flight by the game clock.
+  // The cinematic is timed by its sound, the camera's flight by the game
+  // clock; the frames mix the sound in game time.
   int frames = 0;
   float seconds = 0.0f;
   int flying = 0;
@@ -50,7 +50,8 @@ TEST(SampleIntro, TheIntroFliesOverTheLevelBehindTheLetterboxAndEndsInPlay) {
   Vec3 look = camera->GetLookat() - eye;
   float lowest = eye.y;
   while (world->IsCinematicRunning() && seconds < 30.0f) {
-    seconds += played.PacedFrame();
+    played.Frames(1);
+    seconds += 1.0f / 30.0f;
     ++frames;
     letterboxed += hud.mbLetterbox ? 1 : 0;
     const Vec3 now = camera->GetEye();

@@ -19,22 +19,24 @@
 #include "vix/Localization/LocalizationManager.h"
 #include "vix/application/app_context.h"
 #include "vix/lev2/aud/audiodevice.h"
+#include "vix/lev2/aud/audiodevice_fmod.h"
 #include "vix/mem/memmanager.h"
 #include "vix/object/LoadObject.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace datacheck {
 
 // A level as the game starts it, played frame by frame at 30 frames a game
-// second; what it prints is kept.
+// second; what it prints is kept. The game's clock is the only one: the
+// mixer's output device is held while the level plays and each frame mixes
+// a thirtieth of a second, so the streams, and the cinematics they time,
+// move on with the frames however fast or slow the machine draws them.
 class PlayedLevel {
 public:
   // The edit, when given, changes the scene's data before it is started.
@@ -42,6 +44,8 @@ public:
       : mPath("data://" + level + ".qsx"), mpPrevious(vix::AppContextStack::GetRef().GetCurrentApplication()) {
     vix::AppContextStack::GetRef().SetCurrentApplication(&App());
     tolv::TolvSceneInst::SetClock(&Clock);
+    if (auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice()))
+      device->GetMixSystem().SetOutputPaused(true);
     mPrinted += datacheck::Printed([&] { mData.reset(dynamic_cast<vix::ent::SceneData*>(vix::LoadObject(mPath.c_str()))); });
     if (mData == nullptr)
       return;
@@ -74,6 +78,8 @@ public:
         device->ResetPlaybacks();
     });
     tolv::TolvSceneInst::SetClock(nullptr);
+    if (auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice()))
+      device->GetMixSystem().SetOutputPaused(false);
     vix::AppContextStack::GetRef().SetCurrentApplication(mpPrevious);
   }
 
@@ -96,39 +102,21 @@ public:
 
   void Frames(int count) {
     mPrinted += datacheck::Printed([&] {
-      for (int frame = 0; frame < count && mScene != nullptr; ++frame) {
-        sSeconds += 1.0f / 30.0f;
+      for (int frame = 0; frame < count && mScene != nullptr; ++frame)
         Frame();
-      }
     });
   }
 
-  // One frame as the game times it on a real clock: at least a thirtieth of
-  // a second long, the game clock moving by the time that really passed.
-  // What is timed by the sound (cinematics) then keeps step with the game
-  // however slow the machine's frames are. Returns the seconds it took.
-  float PacedFrame() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = mLastPaced == Clock::time_point{} ? Clock::now() : mLastPaced;
-    std::this_thread::sleep_until(start + std::chrono::microseconds(33334));
-    const Clock::time_point now = Clock::now();
-    const float seconds = std::chrono::duration<float>(now - start).count();
-    mLastPaced = now;
-    sSeconds += seconds;
-    mPrinted += datacheck::Printed([&] { Frame(); });
-    return seconds;
-  }
-
-  // Paced frames while the condition holds, for at most the given seconds of
-  // real time (a cinematic is timed by its sound, so by the real clock).
-  void PacedFramesWhile(const std::function<bool()>& condition, float limitSeconds = 60.0f) {
-    for (float seconds = 0.0f; condition() && seconds < limitSeconds;)
-      seconds += PacedFrame();
+  // Frames while the condition holds, for at most the given game seconds (a
+  // cinematic is timed by its sound, which the frames mix).
+  void FramesWhile(const std::function<bool()>& condition, float limitSeconds = 60.0f) {
+    for (int frame = 0; condition() && float(frame) < limitSeconds * 30.0f && mScene != nullptr; ++frame)
+      Frames(1);
   }
 
   tolv::TolvSceneInst* Scene() const { return mScene.get(); }
   // The level's world controller once the level's opening cinematic has
-  // played out (paced: the sound times it); null, with a failure that shows
+  // played out; null, with a failure that shows
   // what the level printed, when the level did not start or has none.
   tolv::WorldControllerInst* WorldAfterTheOpening() {
     vix::ent::Entity* entity = Find("world");
@@ -137,7 +125,7 @@ public:
       ADD_FAILURE() << "the level has no world controller\n" << mPrinted;
       return nullptr;
     }
-    PacedFramesWhile([&] { return world->IsCinematicRunning(); });
+    FramesWhile([&] { return world->IsCinematicRunning(); });
     return world;
   }
   vix::ent::Entity* Find(const char* name) const {
@@ -152,14 +140,20 @@ public:
 private:
   // As the game's frame: the frame's temporary memory is pushed before the
   // update and popped, its lists forgotten, after it.
+  // The frame's thirtieth of a second of sound is mixed after it.
   void Frame() {
     if (mScene == nullptr)
       return;
+    sSeconds += 1.0f / 30.0f;
     vix::GetCurrentMemoryManager()->PushTemp(__FILE__, __LINE__);
     App().Update();
     mScene->Update();
     tolv::ent::CameraComponentInst::ClearSceneFrameLists(*mScene);
     vix::GetCurrentMemoryManager()->PopTemp();
+    if (auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice())) {
+      static float sMix[2 * 44100 / 30];
+      device->GetMixSystem().Render(sMix, 44100 / 30);
+    }
   }
 
   static float Clock() { return sSeconds; }
@@ -170,7 +164,6 @@ private:
   std::unique_ptr<vix::ent::SceneData> mData;
   std::unique_ptr<tolv::TolvSceneInst> mScene;
   std::string mPrinted;
-  std::chrono::steady_clock::time_point mLastPaced{};
 };
 
 

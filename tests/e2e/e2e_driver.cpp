@@ -8,6 +8,9 @@
 #include "testing/game_leak_suppressions.h"
 #include "testing/temp_folder.h"
 
+#include "pkg/ent/entity.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
@@ -21,6 +24,30 @@ char gConfigFolder[512];
 bool gbStarted = false;
 double gStartupSeconds = 0.0;
 void (*gArrange)(const char*) = nullptr;
+bool gbGameClock = false;
+std::FILE* gpTrail = nullptr;
+
+// A line of the trail each second of game time while a scene runs: the
+// game time, the scene, where each character stands and every scene
+// variable. Two runs of a program that do not depend on the machine's load
+// write the same trail.
+void SampleTheTrail() {
+  tolv::TolvSceneInst* scene = gpDriver != nullptr ? gpDriver->GetScene() : nullptr;
+  if (gpTrail == nullptr || scene == nullptr)
+    return;
+  std::fprintf(gpTrail, "%.1f %s |", gametest::GameClock::Seconds(), gametest::ScenePath());
+  for (const char* name : {"/player/grix", "/player/kesh", "/player/tobble", "/player/quorr"})
+    if (const vix::ent::Entity* entity = scene->FindEntity(vix::AddPooledString(name))) {
+      const vix::TVector3<float> p = entity->GetPosition();
+      std::fprintf(gpTrail, " %s %.2f %.2f %.2f", name + 8, double(p.x), double(p.y), double(p.z));
+    }
+  std::fprintf(gpTrail, " |");
+  for (const auto& variable : scene->GetVariables())
+    std::fprintf(gpTrail, " %s=%s", variable.first.c_str() != nullptr ? variable.first.c_str() : "",
+                 variable.second.c_str() != nullptr ? variable.second.c_str() : "");
+  std::fprintf(gpTrail, "\n");
+  std::fflush(gpTrail);
+}
 
 } // namespace
 
@@ -37,6 +64,8 @@ bool LegalScreensShown() { return gbStarted && !gpDriver->IsSkipLegal(); }
 double StartupSeconds() { return gStartupSeconds; }
 
 void ArrangeBeforeStart(void (*arrange)(const char* configFolder)) { gArrange = arrange; }
+
+void PlayOnTheGameClock() { gbGameClock = true; }
 
 } // namespace e2e
 
@@ -60,6 +89,13 @@ WinApptor<TolvApptor>& gametest::Driver() {
     skipper.Stop();
     gStartupSeconds = RealSeconds() - start;
     gbStarted = true;
+    if (gbGameClock) {
+      gametest::GameClock::Start();
+      // PLAY_TRAIL names the file the trail is written to.
+      const char* trail = std::getenv("PLAY_TRAIL");
+      if (trail != nullptr && trail[0] != '\0' && (gpTrail = std::fopen(trail, "w")) != nullptr)
+        gametest::GameClock::EachSecond(&SampleTheTrail);
+    }
   }
   return *gpDriver;
 }

@@ -22,5 +22,8 @@ double RealSeconds();
 // with the settings folder, before the game is started. Set before the
 // first use of the driver.
 void ArrangeBeforeStart(void (*arrange)(const char* configFolder));
+// Plays on the game's one clock (testing/game_clock.h) from the first frame
+// after the start-up on. Set before the first use of the driver.
+void PlayOnTheGameClock();
 
 } // namespace e2e

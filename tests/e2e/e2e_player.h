@@ -3,6 +3,7 @@
 // entities: the lead, a machine's state, a model's meshes shown.
 #pragma once
 
+#include "testing/game_clock.h"
 #include "testing/game_driver.h"
 
 #include "e2e_notes.h"
@@ -23,41 +24,25 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace e2e {
 
-// The game's clock during play: a thirtieth of a second a frame, however
-// long the frame took, and a frame never shorter than that in real time. A
-// walk then plays the same on a fast machine and on a slow, loaded one (where
-// frames of the sanitizer build reach the game's longest step, and what the
-// characters reach and touch differs), while the streams keep real time as
-// they do in the game. Set with `tolv::TolvSceneInst::SetClock` before play.
-constexpr double kFrameStep = 1.0 / 30.0;
-inline float FixedStepClock() {
-  static uint64_t sFrames = 0;
-  static auto sLast = std::chrono::steady_clock::now();
-  const auto due = sLast + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                               std::chrono::duration<double>(kFrameStep));
-  if (std::chrono::steady_clock::now() < due)
-    std::this_thread::sleep_until(due);
-  sLast = std::chrono::steady_clock::now();
-  return float(double(++sFrames) * kFrameStep);
-}
-
 // A saved game in the first slot of the settings folder's profiles file, as
 // an earlier session left it (world `highestLevel` reached, `lastScene` last
-// played), written as the game writes it. Called before the game starts.
-inline void SaveEarlierGame(const char* configFolder, const char* lastScene, int highestLevel = 1) {
+// played, the current world's skulls and salvage taken so far), written as
+// the game writes it. Called before the game starts.
+inline void SaveEarlierGame(const char* configFolder, const char* lastScene, int highestLevel = 1, int skulls = 0,
+                            int salvage = 0) {
   tolv::RegisterGameClasses();
   tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
   profiles[0].InUse = true;
   profiles[0].HighestLevel = highestLevel;
+  profiles[0].CurrSkulls = skulls;
+  profiles[0].CurrSalvage = salvage;
   std::snprintf(profiles[0].LastSceneLoaded, sizeof profiles[0].LastSceneLoaded, "%s", lastScene);
   const std::string folder = std::string(configFolder) + "/GrixTheGame";
   if (tolv::ProfilesFile(folder).Save(profiles) != tolv::ProfilesFile::ESAVE_OK)

@@ -23,8 +23,6 @@ namespace e2e {
 
 // The game seconds stepped: the scene's steps summed over the frames.
 inline double gGameTime = 0.0;
-// The real seconds (RealSeconds) at which the latest frame began.
-inline double gFrameBegan = 0.0;
 
 // What the program looks at after every frame, once its game time is
 // counted; none when null. Set before play.
@@ -51,7 +49,6 @@ inline void KeepComplaints(const std::string& printed) {
 
 // One frame, its game time counted and the watchers called.
 inline void Step() {
-  gFrameBegan = RealSeconds();
   if (gbKeepComplaints) {
     std::string printed;
     gametest::Frame(&printed);

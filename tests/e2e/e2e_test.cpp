@@ -79,27 +79,14 @@ using gametest::Chord;
 // ---------------------------------------------------------------------------
 // The mixer's output.
 
-// Holds or releases the mixer's output: while held, nothing it plays moves on.
-void HoldMixerOutput(bool hold) {
-  if (auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice()))
-    device->GetMixSystem().SetOutputPaused(hold);
-}
-
-// The root mean square of a tenth of a second of the mixer's output, rendered
-// directly while the output device is held.
+// The root mean square of the mixer's output over the last frame (the
+// program plays on the game's one clock, which mixes each frame's sound).
 double MixerLevel() {
-  auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice());
-  if (device == nullptr)
-    return -1.0;
-  plat::mix::MixSystem& mixer = device->GetMixSystem();
-  static float sOut[2 * 4410];
-  mixer.SetOutputPaused(true);
-  mixer.Render(sOut, 4410);
-  mixer.SetOutputPaused(false);
+  const float* mix = gametest::GameClock::LastMix();
   double sum = 0.0;
-  for (float v : sOut)
-    sum += double(v) * double(v);
-  return std::sqrt(sum / double(2 * 4410));
+  for (int i = 0; i < 2 * gametest::GameClock::kMixFrames; ++i)
+    sum += double(mix[i]) * double(mix[i]);
+  return std::sqrt(sum / double(2 * gametest::GameClock::kMixFrames));
 }
 
 // Whether a sound of a bank (not a stream) plays on the mixer.
@@ -180,6 +167,7 @@ Rect SlotRect(const Shot& shot, int slot) {
 
 bool WalkToTheMenu() {
   Checkpoint("start");
+  e2e::PlayOnTheGameClock();
   Driver();
   E2E_CHECK(e2e::LegalScreensShown(), "the legal screens were not shown");
   // The controls screen alone stays a minute unless a key skips it (the
@@ -206,13 +194,10 @@ bool WalkToTheMenu() {
             selected, unselected);
   ExpectMusic();
   // The cursor sounds through the mixer as it moves to the second slot and
-  // back. The mixer's output is held over the frame: a frame of a slow build
-  // can outlast the short sound.
-  HoldMixerOutput(true);
+  // back.
   PushKey(SDL_SCANCODE_DOWN, true);
   Frame();
   E2E_CHECK(InstrumentPlaying(), "moving the cursor plays no sound");
-  HoldMixerOutput(false);
   PushKey(SDL_SCANCODE_DOWN, false);
   Frame();
   TapKey(SDL_SCANCODE_UP);
@@ -231,10 +216,8 @@ bool WalkIntoTheIntro() {
   Checkpoint("intro");
   HUDManager& hud = HUDManager::GetRef();
   E2E_CHECK(FramesUntil([&] { return hud.mbLetterbox; }, 5), "the intro cinematic shows no letterbox");
-  // The intro fades in over two seconds of game time. Its script is timed by
-  // its stream, in real time, and game time lags behind when frames are slow:
-  // the cinematic can end before the fade does. The frame kept is the last
-  // one with the letterbox, the furthest into the fade.
+  // The intro fades in over two seconds of game time. The frame kept is the
+  // last one with the letterbox, the furthest into the fade.
   E2E_CHECK(FramesUntil([&] { return hud.meFadeMode == HUDManager::EFADE_IN; }, 20), "the intro does not fade in");
   // The fade still to run, from 1 (black) to 0.
   auto fadeLeftNow = [&] {

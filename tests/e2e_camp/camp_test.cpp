@@ -1,7 +1,9 @@
 // 1_0's camp as a player meets it: a new game started by keys, the intro
 // skipped by the chord, the lead walked by the arrow keys to the camp's bell
-// and striking it. The bell tolls its three tolls; then the far horn beyond
-// the north wall answers: a six-channel call whose far layer is heard first
+// and striking it. Struck, the bell is still for three seconds, then tolls;
+// struck again while it tolls, its timer and its count of three start
+// again, and after its third toll it is still. With the third toll the far
+// horn beyond the north wall answers: a six-channel call whose far layer is heard first
 // and whose near layer swells in, followed by the bell's low note echoed
 // back, and the call ends by itself. Struck again while the horn answers,
 // the bell cuts the answer short: the call stops and no echo follows. Then
@@ -10,10 +12,10 @@
 //
 // What the player hears is taken where the game hands it to the mixer: the
 // sounds it starts, the streams it plays and stops, and the levels of a
-// six-channel stream's three layers. The mixer's output is held and each
-// frame mixes its own game time, so streams move on in game time as the game
-// does: the layers' levels, ramped by game time, are weighed against the
-// call's own time alike however slowly a loaded machine draws the frames.
+// six-channel stream's three layers. The program plays on the game's one
+// clock (testing/game_clock.h): each frame mixes its own game time, so the
+// layers' levels, ramped by game time, are weighed against the call's own
+// time alike however fast or slowly the machine draws the frames.
 #include "e2e/e2e_driver.h"
 #include "e2e/e2e_notes.h"
 #include "e2e/e2e_player.h"
@@ -23,6 +25,7 @@
 #include "common/application/tolvapplication.h"
 #include "common/components/audio/AudioStream.h"
 #include "common/components/camera/CameraComponent.h"
+#include "common/components/control/Variables.h"
 #include "common/menu/hud.h"
 #include "common/scene/tolvsceneinst.h"
 #include "pkg/ent/entity.h"
@@ -36,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -128,28 +132,6 @@ private:
 
 bool ListenToTheGame() {
   return gametest::ListenToTheGame<LayerHearingDevice>([] { return new LayerHearingDevice(); });
-}
-
-// After every frame: the frame's game time of the mixer's output, mixed here
-// with the output device held (the mix itself is not kept).
-void MixTheFrame() {
-  auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice());
-  tolv::TolvSceneInst* scene = gametest::Driver().GetScene();
-  if (device == nullptr || scene == nullptr)
-    return;
-  static bool sbHeld = false;
-  static double sOwed = 0.0;
-  static float sOut[2 * 4096];
-  if (!sbHeld) {
-    device->GetMixSystem().SetOutputPaused(true);
-    sbHeld = true;
-  }
-  sOwed += double(scene->mfDeltaTime) * 44100.0;
-  while (sOwed >= 1.0) {
-    const int frames = int(std::min(sOwed, 4096.0));
-    device->GetMixSystem().Render(sOut, frames);
-    sOwed -= frames;
-  }
 }
 
 int NotesSince(double since, const char* program, int note) {
@@ -251,6 +233,47 @@ int StrikeAndAwaitTheAnswer() {
                  "the far horn did not answer the bell's third toll"))
     return -1;
   return gLayeredLength - 1;
+}
+
+int TollsSince(double since) { return NotesSince(since, "gong", kTollNote); }
+
+// Struck, the bell tolls three seconds later (its timer started by the blow,
+// started again by its machine at each toll, stopped by its count); struck
+// again a while after its first toll, the timer and the count of three start
+// again, so the next toll comes three seconds after that blow; it counts its
+// tolls ("tolled"), and after the third it is still. The horn's answer to
+// this round is let end.
+bool TollOnTheBellsTimer(vix::ent::Entity* bell, vix::ent::Entity* horn) {
+  const double since = gGameTime;
+  if (!StrikeTheBell())
+    return false;
+  E2E_CHECK(!StepUntil([&] { return TollsSince(since) > 0; }, 2.0), "the bell tolled before its timer ran out");
+  if (!E2E_CHECK(StepUntil([&] { return TollsSince(since) > 0; }, 3.0), "the struck bell never tolled"))
+    return false;
+  Wait(1.5);
+  const double again = gGameTime;
+  if (!StrikeTheBell())
+    return false;
+  E2E_CHECK(!StepUntil([&] { return TollsSince(again) > 0; }, 2.0),
+            "the bell tolled on its old count: the blow did not start its timer again");
+  if (!E2E_CHECK(StepUntil([&] { return TollsSince(again) >= 3; }, 14.0), "the bell tolled %d times after a blow, not three",
+                 TollsSince(again)))
+    return false;
+  // Its "toll" scripts count the toll a frame after they are started.
+  const auto* variables = bell->GetTypedComponent<tolv::ent::VariablesComponentInst>();
+  auto tolled = [&] {
+    const vix::PoolString value =
+        variables != nullptr ? variables->GetVariable(vix::AddPooledString("tolled")) : vix::PoolString();
+    return std::string(value.c_str() != nullptr ? value.c_str() : "");
+  };
+  E2E_CHECK(StepUntil([&] { return tolled() == "3"; }, 1.0), "the bell counted \"%s\" tolls", tolled().c_str());
+  const double quiet = gGameTime;
+  auto* streams = horn->GetTypedComponent<tolv::ent::AudioStreamComponentInst>();
+  StepUntil([&] { return streams == nullptr || streams->FindPlaying(vix::AddPooledString("answer")) == nullptr; }, 12.0);
+  Wait(1.0);
+  E2E_CHECK(TollsSince(quiet) == 0, "the bell went on tolling after its third toll (%d more)", TollsSince(quiet));
+  E2E_CHECK(TollsSince(since) == 4, "the bell tolled %d times in all, not four (one, then three)", TollsSince(since));
+  return true;
 }
 
 bool HearTheWholeAnswer(vix::ent::Entity* horn) {
@@ -358,14 +381,16 @@ bool WalkTowardTheExit() {
 
 TEST(Camp, TheFarHornAnswersTheBellAndTheExitChimesWhenInView) {
   ASSERT_TRUE(ListenToTheGame()) << "the game made its audio device before the test could listen to it";
+  e2e::PlayOnTheGameClock();
   Driver();
-  e2e::gWatch = &MixTheFrame;
   bool walked = StartTheCamp();
   vix::ent::Entity* bell = walked ? Placed("bell") : nullptr;
   vix::ent::Entity* horn = walked ? Placed("far_horn") : nullptr;
   walked = walked && E2E_CHECK(bell != nullptr && horn != nullptr, "1_0 has no bell or no far horn");
   e2e::Checkpoint("the bell");
   walked = walked && WalkToTheBell(bell);
+  e2e::Checkpoint("the bell's timer");
+  walked = walked && TollOnTheBellsTimer(bell, horn);
   e2e::Checkpoint("the whole answer");
   walked = walked && HearTheWholeAnswer(horn);
   e2e::Checkpoint("the answer cut short");

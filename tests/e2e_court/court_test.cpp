@@ -461,7 +461,7 @@ bool ShoveTheBoulderOffTheEdge() {
 }
 
 TEST(CourtPlay, TheMillsLeverRunsTheBeltAndTheMillstoneAndTheBoulderFallsAndIsPutBack) {
-  tolv::TolvSceneInst::SetClock(&e2e::FixedStepClock);
+  e2e::PlayOnTheGameClock();
   e2e::gbKeepComplaints = true;
   e2e::gWatch = &WatchTheCart;
   e2e::ArrangeBeforeStart(Arrange);

@@ -173,14 +173,12 @@ float HealthOf(vix::ent::Entity* entity) {
   return health != nullptr ? health->GetHealth() : -1.0f;
 }
 
-// The mixer plays the crackle in real time (six seconds, started again every
-// second and a half of game time) while the game here runs on a fixed step:
-// on a slow machine a crackle can die away within a few dozen frames. A blow
-// or a rocket can cut short only a crackle that still sounds, so the frame
-// in which the blaze last fell is noted with whether a crackle then still
-// sounded, with a second to spare. Watched after every frame.
+// The crackle plays six seconds, started again every second and a half. A
+// blow or a rocket can cut short only a crackle that still sounds, so the
+// frame in which the blaze last fell is noted with whether a crackle then
+// still sounded, with a second to spare. Watched after every frame.
 constexpr double kCrackleSeconds = 6.0;
-double gCrackleStarted = -1e9; // real seconds
+double gCrackleStarted = -1e9; // game seconds
 int gCrackleLooked = 0;        // the log's entries looked at
 float gLastBlaze = -1.0f;
 bool gCrackleSoundedAtFall = false;
@@ -199,11 +197,11 @@ bool CrackleSounds() {
 void WatchTheCrackle() {
   const float blaze = HealthOf(Fire());
   if (gLastBlaze >= 0.0f && blaze < gLastBlaze)
-    gCrackleSoundedAtFall = e2e::gFrameBegan - gCrackleStarted < kCrackleSeconds - 1.0;
+    gCrackleSoundedAtFall = gGameTime - gCrackleStarted < kCrackleSeconds - 1.0;
   gLastBlaze = blaze;
   for (; gCrackleLooked < gHeardLength; ++gCrackleLooked)
     if (Is(gHeard[gCrackleLooked], kCrackle))
-      gCrackleStarted = e2e::RealSeconds();
+      gCrackleStarted = gGameTime;
   if (!CrackleSounds())
     gCrackleStarted = -1e9;
 }
@@ -385,11 +383,8 @@ bool BeatItOut() {
   const double first = Strike();
   E2E_CHECK(HealthOf(Fire()) <= full - 5.0f, "a blow on the fire left its blaze at %.1f", double(HealthOf(Fire())));
   E2E_CHECK(StartsSince(first, kHiss) == 1, "a blow that bit made %d hisses", StartsSince(first, kHiss));
-  if (gCrackleSoundedAtFall)
-    E2E_CHECK(CutsSince(first, kCrackle) >= 1, "a blow that bit did not cut the crackle short");
-  else
-    std::printf("fire_tests: the crackle had died away in real time before the first blow bit: its cut was not "
-                "checked\n");
+  E2E_CHECK(gCrackleSoundedAtFall, "no crackle sounded as the first blow bit");
+  E2E_CHECK(CutsSince(first, kCrackle) >= 1, "a blow that bit did not cut the crackle short");
   // Fed back up while it is low.
   const float low = HealthOf(Fire());
   const double fed = gGameTime;
@@ -506,17 +501,14 @@ bool SmotherItWithARocket() {
     return false;
   E2E_CHECK(HealthOf(lead) == health, "the lead was hurt meanwhile");
   E2E_CHECK(rumble > 0.0f, "the smothered fire gave the pad no jolt");
-  if (gCrackleSoundedAtFall)
-    E2E_CHECK(CutsSince(fired, kCrackle) >= 1, "the smothered fire's crackle was not cut short");
-  else
-    std::printf("fire_tests: the crackle had died away in real time before the rocket landed: its cut was not "
-                "checked\n");
+  E2E_CHECK(gCrackleSoundedAtFall, "no crackle sounded as the rocket landed");
+  E2E_CHECK(CutsSince(fired, kCrackle) >= 1, "the smothered fire's crackle was not cut short");
   E2E_CHECK(StartsSince(fired, kHiss) == 0, "the rocket's blast hissed as a blow does");
   return true;
 }
 
 TEST(FirePlay, TheYardsFireBurnsIsBeatenOutKindlesAndIsSmothered) {
-  tolv::TolvSceneInst::SetClock(&e2e::FixedStepClock);
+  e2e::PlayOnTheGameClock();
   e2e::gWatch = &WatchTheCrackle;
   e2e::ArrangeBeforeStart(Arrange);
   const bool walked = StartTheSavedGame() && WalkIntoTheFire() && BeatItOut() && ItKindles() &&

@@ -55,33 +55,27 @@ void Finish(Tone& tone) {
   tone.b /= double(tone.count);
 }
 
-// The scene's clock: a 30th of a second a frame, standing still while a
-// frame is only looked at, so that two frames in a row differ only in what
-// the test changed between them.
-double gSeconds = 0.0;
-bool gbFrozen = false;
-
-float LookClock() {
-  if (!gbFrozen)
-    gSeconds += 1.0 / 30.0;
-  return float(gSeconds);
-}
-
-// A frame with the clock standing still (the world camera's lists of what
-// is in view live only inside a frame), the display on or off, kept under
-// the name.
+// A frame with the game's clock standing still (the world camera's lists of
+// what is in view live only inside a frame), the display on or off, kept
+// under the name: two such frames in a row differ only in what the test
+// changed between them.
 const e2e::Shot& Still(const char* name, bool display) {
   HUDManager& hud = HUDManager::GetRef();
   const bool enabled = hud.mbEnabled;
   hud.mbEnabled = display && enabled;
-  gbFrozen = true;
+  gametest::GameClock::Hold(true);
   Frame();
-  gbFrozen = false;
+  gametest::GameClock::Hold(false);
   hud.mbEnabled = enabled;
   return e2e::TakeShot(name);
 }
 
 const e2e::Shot& Bare(const char* name) { return Still(name, false); }
+
+// A level is looked at this many seconds of game time after its first
+// frame: its intro skipped at once, play showing and the camera settled
+// behind the active character for a second at least.
+constexpr double kLookedAt = 12.0;
 
 bool PlayShows() {
   const HUDManager& hud = HUDManager::GetRef();
@@ -143,8 +137,8 @@ double HueDistance(const Tone& a, const Tone& b) {
 }
 
 bool ReachMainMenu() {
+  e2e::PlayOnTheGameClock();
   Driver();
-  tolv::TolvSceneInst::SetClock(&LookClock);
   return FramesUntil([] { return InScene("data://levels/menu/menu.qsx") && MenuManager::GetTopMenu() != nullptr; },
                      50);
 }
@@ -157,6 +151,7 @@ bool StartLevel(const char* level) {
     return false;
   if (!FramesUntil([&] { return InScene(path); }, 20))
     return false;
+  const double started = gametest::GameClock::Seconds();
   // An intro cinematic is skipped by the chord: 1 and C held, then Return.
   HUDManager& hud = HUDManager::GetRef();
   for (int attempt = 0; attempt < 20 && !PlayShows(); ++attempt) {
@@ -170,12 +165,15 @@ bool StartLevel(const char* level) {
     }
     FramesUntil(PlayShows, 30);
   }
-  if (!PlayShows())
+  std::printf("look: %s shows play %.2f s of game time after its start\n", level,
+              gametest::GameClock::Seconds() - started);
+  if (!PlayShows() || gametest::GameClock::Seconds() - started > kLookedAt - 1.0)
     return false;
-  // The camera settles behind the active character.
-  for (int i = 0; i < 30; ++i)
+  // The camera settles behind the active character, until the moment the
+  // level is looked at.
+  while (gametest::GameClock::Seconds() - started < kLookedAt)
     Frame();
-  return true;
+  return PlayShows();
 }
 
 Standing MeasureEntity(const char* name, std::initializer_list<const char*> everyone, int ring, bool& found) {

@@ -15,9 +15,11 @@ namespace look {
 // The levels of the sample world, in the order they are visited.
 constexpr const char* kLevels[] = {"levels/1/0/1_0", "levels/1/1/1_1", "levels/1/7/1_7", "levels/2/1/2_1"};
 
-// Ends the running level and starts the level (a name of kLevels); waits
-// until play shows: the intro skipped, no letterbox, no fade, the display
-// on. False when the level did not start or play never showed.
+// Ends the running level and starts the level (a name of kLevels), skips
+// its intro and waits until a fixed moment of game time after its start
+// (the game's one clock: the same moment in every run), play showing: no
+// letterbox, no fade, the display on. False when the level did not start
+// or play did not show by then.
 bool StartLevel(const char* level);
 // Waits for the main menu after the start-up; false when it never showed.
 bool ReachMainMenu();

@@ -191,6 +191,7 @@ double RedRingShare(const Shot& shot, vix::ent::Entity* entity) {
 
 bool WorkTheMenuByPad() {
   Checkpoint("start");
+  e2e::PlayOnTheGameClock();
   Driver();
   const vix::lev2::CInputDeviceDX* pad = inputtest::FindPad(vix::lev2::CInputManager::GetRef(), kPadName);
   if (!E2E_CHECK(pad != nullptr, "the game does not read the pad plugged in before it started"))

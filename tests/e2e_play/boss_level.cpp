@@ -196,24 +196,18 @@ bool WatchTheOutro() {
   E2E_CHECK(gOutro.nearestSouth < 30.0f && std::fabs(gOutro.atSouth - 2.0) < 0.25,
             "the outro's camera passes the south mark %.0f units off, %.2f s in (not on its time, 2 s)",
             double(gOutro.nearestSouth), gOutro.atSouth);
-  // A character that fell in the boss fight lies where it fell through the
-  // outro: only the living dance.
-  const bool grixAlive = LifeOf(gOutro.grix) > 0.0f;
-  const bool keshAlive = LifeOf(gOutro.kesh) > 0.0f;
-  if (!grixAlive || !keshAlive)
-    std::printf("playthrough: %s%s fell in the boss fight: the outro's dance checked for the living only\n",
-                grixAlive ? "" : "Grix ", keshAlive ? "" : "Kesh ");
-  E2E_CHECK(grixAlive || gOutro.grixLate < 1.0f, "fallen Grix moved %.0f units in the outro",
-            double(gOutro.grixLate));
-  E2E_CHECK(keshAlive || gOutro.keshLate < 1.0f, "fallen Kesh moved %.0f units in the outro",
-            double(gOutro.keshLate));
-  E2E_CHECK(!grixAlive || gOutro.grixAway < 150.0f, "Grix danced %.0f units away from his ring",
-            double(gOutro.grixAway));
+  // The dancers are on their feet (the walk's fight leaves the team
+  // standing) and each dances: Grix round his ring, Kesh her marks there and
+  // back, round again after 3.5 s.
+  E2E_CHECK(LifeOf(gOutro.grix) > 0.0f && LifeOf(gOutro.kesh) > 0.0f,
+            "a dancer fell in the boss fight: Grix's health %.0f, Kesh's %.0f", double(LifeOf(gOutro.grix)),
+            double(LifeOf(gOutro.kesh)));
+  E2E_CHECK(gOutro.grixAway < 150.0f, "Grix danced %.0f units away from his ring", double(gOutro.grixAway));
   // Kesh's path, 118 units at 100 a second, turns back at its far end and
   // again at its start.
-  E2E_CHECK(!keshAlive || gOutro.keshTurns >= 2, "Kesh's pacing turned back %d times in the outro, not at both ends",
+  E2E_CHECK(gOutro.keshTurns >= 2, "Kesh's pacing turned back %d times in the outro, not at both ends",
             gOutro.keshTurns);
-  E2E_CHECK((!grixAlive || gOutro.grixLate > 60.0f) && (!keshAlive || gOutro.keshLate > 40.0f),
+  E2E_CHECK(gOutro.grixLate > 60.0f && gOutro.keshLate > 40.0f,
             "the dances did not go round again: Grix moved %.0f and Kesh %.0f units after 3.5 s",
             double(gOutro.grixLate), double(gOutro.keshLate));
   // Dropped at once to a quarter at the boss's fall, the music swells back

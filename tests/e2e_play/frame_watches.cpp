@@ -33,41 +33,39 @@ namespace {
 
 double gLastTrail = -1.0;
 
+// The boss's watch script reads its health at the start of a frame's update
+// and the display reads the script's variables at the start of the next
+// frame, before that frame's update: the bar drawn in a frame shows the
+// health the boss had at the end of the frame two before it, exactly.
 void LookAtTheBossBar() {
   const HudBossHealth* bar = HUDManager::GetRef().mpBossHealth;
   if (gBar.boss == nullptr || bar == nullptr || !StillInLevel())
     return;
   const float health = gBar.boss->GetHealth();
-  if (health >= gBar.boss->GetMaximum()) {
+  const float read = gBar.healthTwoBefore;
+  gBar.healthTwoBefore = gBar.healthOneBefore;
+  gBar.healthOneBefore = health;
+  if (read < 0.0f)
+    return;
+  if (read >= gBar.boss->GetMaximum()) {
     gBar.early = gBar.early || bar->mbVisible;
     return;
   }
-  if (health <= 0.0f) {
+  if (read <= 0.0f) {
     gBar.empty = gBar.empty || (bar->mbVisible && bar->mfFraction <= 0.0f);
     gBar.gone = gBar.gone || (gBar.empty && !bar->mbVisible);
     return;
   }
-  if (health != gBar.lastHealth) {
-    gBar.previousHealth = gBar.lastHealth;
-    gBar.lastHealth = health;
-    gBar.since = gGameTime;
-    return;
+  // The display reads whole numbers.
+  const float share = std::floor(read) / gBar.boss->GetMaximum();
+  if (!gBar.wrong && (!bar->mbVisible || std::fabs(bar->mfFraction - share) > 0.001f)) {
+    gBar.wrong = true;
+    std::snprintf(gBar.wrongText, sizeof gBar.wrongText, "health %.1f of %.0f, bar %s at %.3f, at %.2f s",
+                  double(read), double(gBar.boss->GetMaximum()), bar->mbVisible ? "shown" : "hidden",
+                  double(bar->mfFraction), gGameTime);
   }
-  // Settled for a moment: the scripts have written the bar's variables.
-  if (gGameTime - gBar.since > 0.3 && health != gBar.checkedHealth) {
-    const float share = health / gBar.boss->GetMaximum();
-    // Two wounds close together may leave the bar one wound behind until the
-    // boss's hurt script runs again; a share the boss never had is wrong.
-    const float before = gBar.previousHealth / gBar.boss->GetMaximum();
-    const bool followed = std::fabs(bar->mfFraction - share) <= 0.01f ||
-                          (gBar.previousHealth > 0.0f && std::fabs(bar->mfFraction - before) <= 0.01f);
-    if (!gBar.wrong && (!bar->mbVisible || !followed)) {
-      gBar.wrong = true;
-      std::snprintf(gBar.wrongText, sizeof gBar.wrongText, "health %.0f of %.0f, bar %s at %.3f, at %.1f s",
-                    double(health), double(gBar.boss->GetMaximum()), bar->mbVisible ? "shown" : "hidden",
-                    double(bar->mfFraction), gGameTime);
-    }
-    gBar.checkedHealth = health;
+  if (read != gBar.lastHealth) {
+    gBar.lastHealth = read;
     // The bar as the player sees it once it first follows a wound.
     if (++gBar.shown == 1)
       e2e::TakeShot("boss-struck");

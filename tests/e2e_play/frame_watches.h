@@ -19,8 +19,9 @@
 namespace playthrough {
 
 // The boss bar: hidden until the boss is first struck, then the boss's
-// health over its maximum, and empty, then gone, at its death; watched
-// every frame while the boss's level runs, whoever strikes the boss.
+// health over its maximum in every frame, and empty, then gone, at its
+// death; watched every frame while the boss's level runs, whoever strikes
+// the boss.
 struct BossBarWatch {
   tolv::ent::HealthControllableInst* boss = nullptr;
   int shown = 0;      // falls of the boss's health that the bar followed
@@ -30,9 +31,9 @@ struct BossBarWatch {
   bool empty = false; // shown empty after the boss's death
   bool gone = false;  // hidden after that
   float lastHealth = -1.0f;
-  float previousHealth = -1.0f;
-  float checkedHealth = -1.0f;
-  double since = 0.0;
+  // The boss's health at the end of the last frame and of the one before.
+  float healthOneBefore = -1.0f;
+  float healthTwoBefore = -1.0f;
 };
 extern BossBarWatch gBar;
 

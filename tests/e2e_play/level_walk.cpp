@@ -10,6 +10,7 @@
 #include "frame_watches.h"
 
 #include "common/application/gameprofile.h"
+#include "common/application/profilesfile.h"
 #include "common/menu/hud.h"
 #include "common/menu/levelend.h"
 #include "vix/kernel/random.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace playthrough {
@@ -89,8 +91,6 @@ bool Jump() {
   return up && down;
 }
 
-constexpr uint32_t kRandomSeed = 1;
-
 } // namespace
 
 bool ComeToPlay(const char* path, double& levelStart, void (*started)()) {
@@ -149,9 +149,6 @@ bool WalkToANewGame() {
   if (!E2E_CHECK(ListenToTheGame(), "the game made its audio device before the walk could listen to it"))
     return false;
   Driver();
-  // The game seeds its generator from the clock; the walk takes one seed, so
-  // that the companions' pauses and every other draw repeat from run to run.
-  vix::SRand(kRandomSeed);
   E2E_CHECK(e2e::LegalScreensShown(), "the legal screens were not shown");
   if (!E2E_CHECK(StepUntil(OnMainMenu, 10.0), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu()))
     return false;
@@ -159,6 +156,56 @@ bool WalkToANewGame() {
   e2e::TakeShot("menu");
   Press(SDL_SCANCODE_RETURN);
   return true;
+}
+
+bool ContinueTheSavedGame() {
+  Checkpoint("start");
+  if (!E2E_CHECK(ListenToTheGame(), "the game made its audio device before the walk could listen to it"))
+    return false;
+  Driver();
+  if (!E2E_CHECK(StepUntil(OnMainMenu, 10.0), "no main menu: scene <%s>, top menu <%s>", ScenePath(), TopMenu()))
+    return false;
+  Wait(0.5);
+  // Tapped in a frame: the saved level starts in the frames that follow,
+  // watched from its first (ComeToPlay).
+  PushKey(SDL_SCANCODE_RETURN, true);
+  Step();
+  PushKey(SDL_SCANCODE_RETURN, false);
+  return true;
+}
+
+bool ReachTheNextLevel(const char* path) {
+  Checkpoint(path);
+  return E2E_CHECK(StepUntil([&] { return InScene(path); }, 20.0), "level %s did not start: scene <%s>", path,
+                   ScenePath());
+}
+
+void PlayWatched() {
+  e2e::PlayOnTheGameClock();
+  e2e::gbKeepComplaints = true;
+  e2e::gWatch = &LookEveryFrame;
+}
+
+bool LoadTheSavedGame(tolv::TolvGameProfile& first) {
+  const std::filesystem::path folder = std::filesystem::path(e2e::ConfigFolder()) / "GrixTheGame";
+  tolv::TolvGameProfile profiles[tolv::ProfilesFile::kNumSlots];
+  if (tolv::ProfilesFile(folder).Load(profiles) != tolv::ProfilesFile::ELOAD_OK)
+    return false;
+  first = profiles[0];
+  return true;
+}
+
+void ReportTheWalk(bool walked) {
+  ReleaseArrows();
+  Step();
+  const double played = gGameTime;
+  gametest::EndRunningLevel();
+  EXPECT_TRUE(walked) << "the walk stopped at " << gCheckpoint;
+  EXPECT_EQ(gFailuresLength, 0u) << gFailures;
+  EXPECT_EQ(gComplaintsLength, 0u) << gComplaints;
+  std::printf("played %.0f s of game time over %d trail points\n", played, gTrailLength);
+  if (gFailuresLength != 0 || gComplaintsLength != 0 || !walked)
+    SaveWhatWasWalked();
 }
 
 bool WalkThroughTheLevelEnd() {

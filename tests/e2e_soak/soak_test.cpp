@@ -338,6 +338,7 @@ bool TourTheMenus(const char*& failed) {
 }
 
 TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
+  e2e::PlayOnTheGameClock();
   Driver();
   ASSERT_TRUE(gametest::FramesUntil(OnMainMenu, 20)) << "no main menu: scene <" << ScenePath() << ">";
   // Reported once no level runs (a message made while one runs goes with it).

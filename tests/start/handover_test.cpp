@@ -3,7 +3,8 @@
 // the main menu showing, its first slot not chosen, however the frames fall.
 //
 // The driver is the end-to-end test's (grix's start-up in this process, on
-// data/). Each case ends the menu level, shows the legal screens again with
+// data/), on the game's one clock: the legal screens' fades and times run
+// by frames, not by the machine's speed. Each case ends the menu level, shows the legal screens again with
 // the keys pressed from their frames, and lets the driver start the menu
 // level as at start-up. What a case finds is kept in static storage until
 // the menu level has ended: a running level owns the heap blocks made while
@@ -86,6 +87,15 @@ void PressKeys(const LegalScreens& legal) {
     SetReturn(true);
 }
 
+// A frame of the legal screens, on the game's one clock as the frames of the
+// game are (testing/game_clock.h): the keys pressed as the case says, the
+// frame's sound mixed, and the clock moved on a thirtieth of a second.
+void LegalFrame(const LegalScreens& legal) {
+  PressKeys(legal);
+  gametest::GameClock::AfterFrame();
+  gametest::GameClock::BeforeFrame();
+}
+
 struct Outcome {
   bool legalEndedByTheKey = false; // Return was down when they began to end
   bool onMainMenu = false;
@@ -107,7 +117,7 @@ Outcome HoldReturnAcrossTheEnd(PressAt pressAt, int framesAfter) {
   gbTapDown = gbReturnDown = gbEndedByTheKey = false;
   gControlsFrames = 0;
   Outcome outcome;
-  driver.ShowLegalScreens(&PressKeys);
+  driver.ShowLegalScreens(&LegalFrame);
   outcome.legalEndedByTheKey = gbEndedByTheKey;
   vix::CFileDev* files = vix::CFileEnv::GetRef().GetDefaultDevice();
   gametest::FirstLoadingRead watcher(files->GetProgressWatcher(),
@@ -143,6 +153,7 @@ UsedSlots ReadUsedSlots() {
 }
 
 TEST(KeyHandOver, ReturnHeldAcrossTheEndOfTheLegalScreensIsNotSeenByTheMenu) {
+  e2e::PlayOnTheGameClock();
   Driver();
   const UsedSlots before = ReadUsedSlots();
   const char* const names[] = {"on the controls screen", "in the final fade", "while the menu loads"};
@@ -165,6 +176,7 @@ TEST(KeyHandOver, ReturnHeldAcrossTheEndOfTheLegalScreensIsNotSeenByTheMenu) {
 // A press made after the hand-over is the menu's: the same Return, pressed
 // again once the menu shows, starts the first slot's new game.
 TEST(KeyHandOver, AFreshPressInTheMenuActs) {
+  e2e::PlayOnTheGameClock();
   Driver();
   const Outcome outcome = HoldReturnAcrossTheEnd(PressAt::ControlsScreen, 3);
   PushKey(SDL_SCANCODE_RETURN, true);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/gamemain.h"
+#include "testing/game_clock.h"
 
 #include "common/menu/levelend.h"
 #include "common/menu/menumanager.h"
@@ -53,16 +54,20 @@ template <typename Body> void CaptureInto(char* out, size_t size, Body body) {
   std::fclose(file);
 }
 
-// One frame; with `printed`, what it printed to standard output.
+// One frame; with `printed`, what it printed to standard output. Once the
+// program's game clock has started (testing/game_clock.h), the frame is a
+// thirtieth of a second of it, its sound mixed after it.
 inline void Frame(std::string* printed = nullptr) {
   WinApptor<TolvApptor>& driver = Driver();
+  GameClock::BeforeFrame();
   if (printed == nullptr) {
     driver.update();
-    return;
+  } else {
+    static char sPrinted[65536];
+    CaptureInto(sPrinted, sizeof sPrinted, [&] { driver.update(); });
+    *printed = sPrinted;
   }
-  static char sPrinted[65536];
-  CaptureInto(sPrinted, sizeof sPrinted, [&] { driver.update(); });
-  *printed = sPrinted;
+  GameClock::AfterFrame();
 }
 
 // Frames until the predicate holds, at most `limit`; false when it never did.

@@ -1,0 +1,139 @@
+// The one clock of a test program that plays the game: every frame is a
+// thirtieth of a second of game time, however long it took to draw, and the
+// game reads nothing else. The scene steps by it; the system timer (the
+// sound filter's repeat window, the shaders' time, the legal and loading
+// screens) reads it; the mixer's output device is held and each frame mixes
+// its own game time on the program's thread, so the streams, and the
+// cinematics timed by their streams, move on with the frames. Nothing waits
+// for real time: a program runs as fast as the machine draws, and what it
+// sees does not depend on how loaded the machine is.
+//
+// A watchdog ends the program when the clock has not moved for a minute of
+// real time (a hang costs a minute, not the test's limit). All of it in
+// static storage and a plain thread: a level's heap goes with the level.
+#pragma once
+
+#include "common/scene/tolvsceneinst.h"
+#include "vix/kernel/random.h"
+#include "vix/kernel/system_timer.h"
+#include "vix/lev2/aud/audiodevice_fmod.h"
+
+#include <pthread.h>
+#include <time.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace gametest {
+
+class GameClock {
+public:
+  static constexpr double kFrameStep = 1.0 / 30.0;
+  static constexpr int kMixRate = 44100;
+  // Frames of sound mixed for one frame of the game.
+  static constexpr int kMixFrames = kMixRate / 30;
+  static constexpr int kWatchdogSeconds = 60;
+  static constexpr uint32_t kSeed = 1;
+
+  // Makes the clock the game's, from the next frame on. The game seeds its
+  // random generator from the wall clock: it takes one seed here, so that
+  // its draws repeat from run to run. Once per program, after the driver
+  // has started.
+  static void Start() {
+    State& s = Get();
+    if (s.started)
+      return;
+    s.started = true;
+    vix::SRand(kSeed);
+    // The timer goes on from its reading now, so that nothing sees it run
+    // backwards.
+    s.timerBase = uint32_t(std::lround(double(vix::GetTimerSeconds()) * 1000.0));
+    tolv::TolvSceneInst::SetClock(&SceneSeconds);
+    vix::SetTimerTickSource(&Ticks);
+    pthread_t thread;
+    if (::pthread_create(&thread, nullptr, &Watch, nullptr) == 0)
+      ::pthread_detach(thread);
+  }
+  static bool Started() { return Get().started; }
+
+  // The game seconds since the clock started.
+  static double Seconds() { return double(Get().frames.load()) * kFrameStep; }
+  static uint64_t Frames() { return Get().frames.load(); }
+
+  // While held, frames do not move the clock (a frame drawn again to be
+  // looked at, the same moment with something hidden).
+  static void Hold(bool held) { Get().held = held; }
+
+  // Called by each frame (testing/game_driver.h): before it the clock moves
+  // on a frame; after it the mixer plays that frame's sound.
+  static void BeforeFrame() {
+    State& s = Get();
+    if (s.started && !s.held)
+      ++s.frames;
+  }
+  static void AfterFrame() {
+    State& s = Get();
+    if (!s.started || s.held)
+      return;
+    if (auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice())) {
+      if (!s.mixerHeld) {
+        device->GetMixSystem().SetOutputPaused(true);
+        s.mixerHeld = true;
+      }
+      device->GetMixSystem().Render(s.mix, kMixFrames);
+    }
+    if (s.eachSecond != nullptr && s.frames.load() % 30 == 0)
+      s.eachSecond();
+  }
+
+  // Called after every thirtieth frame, a second of game time (none when
+  // null).
+  static void EachSecond(void (*sample)()) { Get().eachSecond = sample; }
+
+  // The sound the last frame mixed: kMixFrames stereo frames, interleaved.
+  static const float* LastMix() { return Get().mix; }
+
+private:
+  struct State {
+    bool started = false;
+    bool held = false;
+    bool mixerHeld = false;
+    std::atomic<uint64_t> frames{0};
+    uint32_t timerBase = 0;
+    void (*eachSecond)() = nullptr;
+    float mix[2 * kMixFrames] = {};
+  };
+  static State& Get() {
+    static State sState;
+    return sState;
+  }
+
+  static float SceneSeconds() { return float(Seconds()); }
+  static uint32_t Ticks() { return Get().timerBase + uint32_t(std::llround(Seconds() * 1000.0)); }
+
+  static void* Watch(void*) {
+    uint64_t last = Frames();
+    int still = 0;
+    for (;;) {
+      const timespec second{1, 0};
+      ::nanosleep(&second, nullptr);
+      const uint64_t now = Frames();
+      still = now == last ? still + 1 : 0;
+      last = now;
+      if (still >= kWatchdogSeconds) {
+        std::fprintf(stderr,
+                     "\nwatchdog: the game's clock has stood at %.2f s of game time for %d s of real time: the "
+                     "program hangs\n",
+                     Seconds(), kWatchdogSeconds);
+        std::fflush(stderr);
+        std::_Exit(3);
+      }
+    }
+    return nullptr;
+  }
+};
+
+} // namespace gametest
