@@ -114,7 +114,7 @@ TEST(SampleFraming, TheLeadStandsTallItsCompanionsInViewAndEveryPickUpReads) {
     ASSERT_NE(played.Scene(), nullptr) << played.PrintedSoFar();
     Framing framing(played);
     ASSERT_TRUE(framing.Ready());
-    played.PacedFramesWhile([&] { return framing.World().IsCinematicRunning(); });
+    played.FramesWhile([&] { return framing.World().IsCinematicRunning(); });
     datacheck::Printed([&] { framing.World().PauseAllEnemies(true); });
     PlayedLevel::App().mbNeverFollow = true;
     vix::ent::Entity* lead = datacheck::Leader(framing.World());

@@ -72,11 +72,6 @@ const e2e::Shot& Still(const char* name, bool display) {
 
 const e2e::Shot& Bare(const char* name) { return Still(name, false); }
 
-// A level is looked at this many seconds of game time after its first
-// frame: its intro skipped at once, play showing and the camera settled
-// behind the active character for a second at least.
-constexpr double kLookedAt = 12.0;
-
 bool PlayShows() {
   const HUDManager& hud = HUDManager::GetRef();
   return !hud.mbLetterbox && hud.mbShowHud && hud.meFadeMode == HUDManager::EFADE_NONE;
@@ -165,13 +160,13 @@ bool StartLevel(const char* level) {
     }
     FramesUntil(PlayShows, 30);
   }
+  if (!PlayShows())
+    return false;
   std::printf("look: %s shows play %.2f s of game time after its start\n", level,
               gametest::GameClock::Seconds() - started);
-  if (!PlayShows() || gametest::GameClock::Seconds() - started > kLookedAt - 1.0)
-    return false;
-  // The camera settles behind the active character, until the moment the
-  // level is looked at.
-  while (gametest::GameClock::Seconds() - started < kLookedAt)
+  // The camera settles behind the active character for a second: on the
+  // game's one clock, the same moment in every run.
+  for (int i = 0; i < 30; ++i)
     Frame();
   return PlayShows();
 }

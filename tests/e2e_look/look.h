@@ -16,10 +16,10 @@ namespace look {
 constexpr const char* kLevels[] = {"levels/1/0/1_0", "levels/1/1/1_1", "levels/1/7/1_7", "levels/2/1/2_1"};
 
 // Ends the running level and starts the level (a name of kLevels), skips
-// its intro and waits until a fixed moment of game time after its start
-// (the game's one clock: the same moment in every run), play showing: no
-// letterbox, no fade, the display on. False when the level did not start
-// or play did not show by then.
+// its intro and waits until play shows (no letterbox, no fade, the display
+// on) and a second more: on the game's one clock, the same moment of game
+// time in every run. False when the level did not start or play never
+// showed.
 bool StartLevel(const char* level);
 // Waits for the main menu after the start-up; false when it never showed.
 bool ReachMainMenu();
