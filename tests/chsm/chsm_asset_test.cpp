@@ -117,6 +117,28 @@ TEST(ComponentAsset, ATreeThatFailsItsChecksIsNotLoaded) {
   }
 }
 
+// A transition that can never be made (listed under a name no child has, or
+// keyed by a path no trigger has) is one line naming the file, the state and
+// the trigger; the machine loads and its sound transitions work.
+TEST(ComponentAsset, ATransitionThatCanNeverBeMadeIsNamed) {
+  Install("dead_transitions.qsx", "dead_transitions.qsx");
+  ComponentAsset* asset = nullptr;
+  const std::string printed =
+      chsmtest::CaptureOutput([&] { asset = vix::asset::LoadAsset<ComponentAsset>("dead_transitions"); });
+  ASSERT_NE(asset, nullptr);
+  const std::string file = std::string("ERROR: state machine <data://chsms/dead_transitions.qsx") +
+                           ">: state <Root>: the transition from ";
+  EXPECT_EQ(printed, file + "<Hihg> on </Machine/Trigger/Rise> is never made: the state has no child <Hihg>\n" +
+                         file + "<Low> on </Machine/Trigger/Rize> is never made: the machine has no trigger "
+                                "</Machine/Trigger/Rize>\n");
+  auto* machine = static_cast<Machine*>(Machine::GetClassStatic()->Cast(asset->GetRoot()));
+  ASSERT_NE(machine, nullptr);
+  std::unique_ptr<ComponentInstance> instance(asset->CreateInstance(nullptr));
+  machine->Restart(instance.get());
+  static_cast<Trigger*>(machine->FindByPath("/Machine/Trigger/Rise"))->Activate(instance.get());
+  EXPECT_EQ(chsmtest::ActiveStates(machine, instance.get()), "Root High");
+}
+
 // An asset named where a child belongs belongs to the asset set: refusing
 // the tree leaves it alone.
 TEST(ComponentAsset, ARefusedTreeLeavesTheAssetsItNamesAlone) {

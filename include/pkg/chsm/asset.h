@@ -77,7 +77,9 @@ bool CheckTree(Component* root);
 // The tree of an object read from a state-machine file: the object must be a
 // component (else the checked cast stops the program); a tree that fails
 // CheckTree is destroyed and null returned (with an "ERROR: " line naming the
-// file).
+// file). A tree that passes is kept; each of its transitions that can never
+// be made (from a child the state lacks, on a trigger the machine lacks) is
+// an "ERROR: " line naming the file, the state and the trigger.
 Component* AdoptTree(Object* object, const char* name);
 
 // Reads a state-machine file into a checked tree (AdoptTree) under a read

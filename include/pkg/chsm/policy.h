@@ -79,6 +79,13 @@ public:
   void DoDataReferences(IDataReferenceOperation& op) override;
   bool CheckData(const State* state, const std::set<const Object*>& tree) const override;
   void GatherOwned(std::set<Object*>& owned) const override;
+  // Reports each transition that can never be made, one "ERROR: " line per
+  // transition naming the file, the state, the child it leaves and the
+  // trigger: one listed under a name no child of the state has, or one keyed
+  // by a path that no trigger of the tree has (`triggerPaths`). The machine
+  // still runs (such a transition is only never looked up). Answers how many.
+  int ReportDeadTransitions(const State* state, const std::set<PoolString>& triggerPaths,
+                            const char* file) const;
 
   // The transitions leaving the child of that name (added when new).
   void SetTransitions(const PoolString& childName, Transitions* transitions);

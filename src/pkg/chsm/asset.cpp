@@ -86,6 +86,27 @@ bool CheckTrigger(const Trigger* trigger) {
   return true;
 }
 
+// Reports the transitions of a checked tree that can never be made (see
+// TransitionPolicy::ReportDeadTransitions).
+void ReportDeadTransitions(Component* root, const char* file) {
+  std::vector<Component*> components;
+  std::set<const Object*> tree;
+  if (!GatherComponents(root, components, tree))
+    return;
+  std::set<PoolString> triggerPaths;
+  for (const Component* component : components)
+    if (Trigger::GetClassStatic()->CastConst(component) != nullptr)
+      triggerPaths.insert(component->GetPath());
+  for (const Component* component : components) {
+    const auto* state = static_cast<const State*>(State::GetClassStatic()->CastConst(component));
+    if (state == nullptr)
+      continue;
+    if (const auto* policy = static_cast<const TransitionPolicy*>(
+            TransitionPolicy::GetClassStatic()->CastConst(state->GetPolicy())))
+      policy->ReportDeadTransitions(state, triggerPaths, file);
+  }
+}
+
 } // namespace
 
 bool CheckTree(Component* root) {
@@ -136,6 +157,8 @@ Component* AdoptTree(Object* object, const char* name) {
     DestroyTree(root);
     root = nullptr;
   }
+  if (root != nullptr)
+    ReportDeadTransitions(root, name);
   return root;
 }
 

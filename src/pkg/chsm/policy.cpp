@@ -164,6 +164,32 @@ bool TransitionPolicy::CheckData(const State* state, const std::set<const Object
   return true;
 }
 
+int TransitionPolicy::ReportDeadTransitions(const State* state, const std::set<PoolString>& triggerPaths,
+                                            const char* file) const {
+  int dead = 0;
+  for (const auto& entry : mStateTransitionsMap) {
+    bool child = false;
+    for (size_t i = 0; i < state->GetChildCount() && !child; ++i)
+      child = state->GetChild(i)->GetName() == entry.first;
+    const char* from = entry.first.c_str() ? entry.first.c_str() : "";
+    for (const auto& transition : static_cast<const Transitions*>(entry.second)->GetMap()) {
+      const char* trigger = transition.first.c_str() ? transition.first.c_str() : "";
+      if (!child) {
+        vixprintf("ERROR: state machine <%s>: state <%s>: the transition from <%s> on <%s> is never made: "
+                  "the state has no child <%s>\n",
+                  file, NameOf(state), from, trigger, from);
+        ++dead;
+      } else if (triggerPaths.count(transition.first) == 0) {
+        vixprintf("ERROR: state machine <%s>: state <%s>: the transition from <%s> on <%s> is never made: "
+                  "the machine has no trigger <%s>\n",
+                  file, NameOf(state), from, trigger, trigger);
+        ++dead;
+      }
+    }
+  }
+  return dead;
+}
+
 void TransitionPolicy::GatherOwned(std::set<Object*>& owned) const {
   for (const auto& entry : mStateTransitionsMap)
     if (entry.second != nullptr)
