@@ -158,6 +158,31 @@ TEST_F(ScriptFileTest, AScriptWhoseReadFailsIsLeftOutAndSaysSo) {
   vix::CFileEnv::RegisterUrlBase("scriptdisc://", vix::SFileDevContext());
 }
 
+// A statement that does not compile is left out with a line naming the
+// script file and its line, counted over every kind of line end; a cut long
+// line keeps the number of the line it was cut from.
+TEST_F(ScriptFileTest, AStatementLeftOutNamesTheScriptAndTheLine) {
+  vixtest::TempFolder folder;
+  const std::string base = folder.Path() + "/unknown";
+  {
+    std::ofstream out(base + ".qsc", std::ios::binary);
+    out << "# a comment\r\n0 Script:Print(\"a\")\r1 Script:NoSuch()\n\n";
+    const std::string first = "2 Script:Print(\"b\")";
+    out << first << std::string(1023 - first.size(), ' ') << "3 Script:Nope()\n";
+    out << "#!music\n";
+  }
+  filter.values.clear();
+  auto owned = Load(base);
+  const std::string at = "ERROR: script <" + base + ".qsc> line ";
+  EXPECT_EQ(printed, "ERROR: Could not find functor: NoSuch in class ScriptIntrinsicExecutor\n" + at +
+                         "3: the statement is left out: Script:NoSuch()\n"
+                         "ERROR: Could not find functor: Nope in class ScriptIntrinsicExecutor\n" +
+                         at + "5: the statement is left out: Script:Nope()\n");
+  // The first statement, the directive's, the cut line's first part and the
+  // stop at the largest time read.
+  EXPECT_EQ(Times(*owned->timeline), "0.00;0.25;2.00;3.00;");
+}
+
 TEST_F(ScriptFileTest, LineEndingsAndLongLines) {
   vixtest::TempFolder folder;
   std::string base = folder.Path() + "/endings";

@@ -22,20 +22,27 @@ constexpr size_t kTextBuffer = 1024;
 constexpr size_t kValueBuffer = 64;
 
 // Splits a text into lines ending at LF, CR or CRLF; a line longer than
-// kMaxLine is cut and its remainder read as the next line.
+// kMaxLine is cut and its remainder read as the next line. The visitor gets
+// each line and its number in the file (from 1; a cut line's remainder keeps
+// the number of the line it was cut from).
 template <typename Visit> void ForEachLine(const std::string& text, Visit&& visit) {
   size_t p = 0;
+  int number = 1;
   while (p < text.size()) {
     size_t start = p;
     while (p < text.size() && text[p] != '\n' && text[p] != '\r' && p - start < kMaxLine)
       ++p;
     std::string line = text.substr(start, p - start);
+    bool ended = false;
     if (p < text.size() && (text[p] == '\n' || text[p] == '\r')) {
       if (text[p] == '\r' && p + 1 < text.size() && text[p + 1] == '\n')
         ++p;
       ++p;
+      ended = true;
     }
-    visit(line);
+    visit(line, number);
+    if (ended)
+      ++number;
   }
 }
 
@@ -78,13 +85,26 @@ bool ReadTime(const std::string& token, float& time) {
   return reader.Deserialize(time);
 }
 
-void AddEntry(ScriptTimeline& timeline, float time, const std::string& text) {
+// The file a script name reads.
+std::string ScriptPath(ConstString name) { return std::string(name.data(), name.length()) + ".qsc"; }
+
+// A statement that does not compile is left out, after the compiler's own
+// message, with a line naming the script file and the statement's line (0: a
+// statement of the loader's).
+void ReportLeftOut(ConstString name, int line, const std::string& text) {
+  vixprintf("ERROR: script <%s> line %d: the statement is left out: %.64s\n", ScriptPath(name).c_str(), line,
+            text.c_str());
+}
+
+void AddEntry(ScriptTimeline& timeline, float time, const std::string& text, ConstString name, int line) {
   auto* script = new CompiledScript();
   IntrinsicNameResolver resolver;
-  if (CompileScript(&resolver, ConstString(text.c_str(), text.size()), script))
+  if (CompileScript(&resolver, ConstString(text.c_str(), text.size()), script)) {
     timeline.insert({time, script});
-  else
-    delete script;
+    return;
+  }
+  delete script;
+  ReportLeftOut(name, line, text);
 }
 
 } // namespace
@@ -94,14 +114,14 @@ struct FileLines {
   bool opened = false;
   bool whole = true;
   std::vector<std::string> lines;
+  std::vector<int> numbers; // of each line in the file
 };
 
 namespace {
 
 FileLines ReadLines(ConstString name) {
   FileLines file;
-  std::string path(name.data(), name.length());
-  path += ".qsc";
+  const std::string path = ScriptPath(name);
   std::string content;
   stream::FileInputStream input(path.c_str());
   if (!input.GetFile().IsOpen())
@@ -119,13 +139,16 @@ FileLines ReadLines(ConstString name) {
     file.whole = false;
     return file;
   }
-  ForEachLine(content, [&](const std::string& line) { file.lines.push_back(line); });
+  ForEachLine(content, [&](const std::string& line, int number) {
+    file.lines.push_back(line);
+    file.numbers.push_back(number);
+  });
   return file;
 }
 
 // The file's statements through the filter, in the file's order, each with
-// its start time, and the final stop: add(time, text) for each. Prints the
-// file's warning or error line first.
+// its start time and line, and the final stop (line 0): add(time, text,
+// line) for each. Prints the file's warning or error line first.
 template <typename Add>
 void ForEachStatement(const FileLines& file, ConstString name, IScriptFilter* filter, Add&& add) {
   if (!file.opened)
@@ -135,7 +158,9 @@ void ForEachStatement(const FileLines& file, ConstString name, IScriptFilter* fi
     vixprintf("ERROR: Script %s could not be read whole; it is left out\n",
               std::string(name.data(), name.length()).c_str());
   float largest = 0.0f;
-  for (const std::string& line : file.lines) {
+  for (size_t index = 0; index < file.lines.size(); ++index) {
+    const std::string& line = file.lines[index];
+    const int number = file.numbers[index];
     if (line.size() >= 2 && line[0] == '#' && line[1] == '!') {
       MemoryTag directive_tag("LoadScript.A");
       char statement_text[kTextBuffer + 1] = {};
@@ -146,7 +171,7 @@ void ForEachStatement(const FileLines& file, ConstString name, IScriptFilter* fi
       filter->FilterDirective(ScriptSelfContext::GetContext(), ConstString(directive.c_str(), directive.size()),
                               time, statement);
       if (statement_length != 0) {
-        add(time, std::string(statement_text, statement_length));
+        add(time, std::string(statement_text, statement_length), number);
         if (time > largest)
           largest = time;
       }
@@ -172,11 +197,11 @@ void ForEachStatement(const FileLines& file, ConstString name, IScriptFilter* fi
       statement = Preprocess(line.substr(rest), filter);
     }
     MemoryTag entry_tag("LoadScript.D");
-    add(time, statement);
+    add(time, statement, number);
     if (time > largest)
       largest = time;
   }
-  add(largest, "Script:Stop()");
+  add(largest, "Script:Stop()", 0);
 }
 
 // Resolves names as the intrinsic resolver does and notes each name asked
@@ -199,13 +224,14 @@ private:
 struct TimedStatement {
   float time;
   std::string text;
+  int line; // of the file (0: the loader's own)
 };
 
 // Compiles the statements into the timeline as LoadScript does, the calls'
 // slots numbered through the whole timeline; the recorder keeps each slot's
 // name and object. True when every statement compiled.
 bool CompileStatements(const std::vector<TimedStatement>& statements, ScriptTimeline& timeline,
-                       RecordingResolver& recorder) {
+                       RecordingResolver& recorder, ConstString name) {
   bool all = true;
   int slots = 0;
   for (const TimedStatement& statement : statements) {
@@ -229,10 +255,12 @@ bool CompileStatements(const std::vector<TimedStatement>& statements, ScriptTime
     recorder.names.resize(before);
     recorder.objects.resize(before);
     all = false;
-    if (compiled)
+    if (compiled) {
       timeline.insert({statement.time, script});
-    else
+    } else {
       delete script;
+      ReportLeftOut(name, statement.line, statement.text);
+    }
   }
   return all;
 }
@@ -271,8 +299,9 @@ struct ScriptFileCache {
 ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter) {
   MemoryTag tag("LoadScript");
   auto* timeline = new ScriptTimeline(EKEYPOLICY_MULTILUT);
-  ForEachStatement(ReadLines(name), name, filter,
-                   [&](float time, const std::string& text) { AddEntry(*timeline, time, text); });
+  ForEachStatement(ReadLines(name), name, filter, [&](float time, const std::string& text, int line) {
+    AddEntry(*timeline, time, text, name, line);
+  });
   return timeline;
 }
 
@@ -340,8 +369,9 @@ LoadedScript LoadSharedScript(ConstString name, IScriptFilter* filter) {
     cache.read = true;
   }
   std::vector<TimedStatement> statements;
-  ForEachStatement(cache.file, name, filter,
-                   [&](float time, const std::string& text) { statements.push_back({time, text}); });
+  ForEachStatement(cache.file, name, filter, [&](float time, const std::string& text, int line) {
+    statements.push_back({time, text, line});
+  });
   const std::string key = Key(statements);
   for (const auto& shared : cache.timelines) {
     if (shared->key != key)
@@ -354,14 +384,14 @@ LoadedScript LoadSharedScript(ConstString name, IScriptFilter* filter) {
     loaded.targets.clear();
     loaded.own = new ScriptTimeline(EKEYPOLICY_MULTILUT);
     RecordingResolver recorder;
-    CompileStatements(statements, *loaded.own, recorder);
+    CompileStatements(statements, *loaded.own, recorder, name);
     loaded.timeline = loaded.own;
     return loaded;
   }
   auto shared = std::make_unique<SharedTimeline>();
   shared->key = key;
   RecordingResolver recorder;
-  if (!CompileStatements(statements, *shared->timeline, recorder)) {
+  if (!CompileStatements(statements, *shared->timeline, recorder, name)) {
     // A statement did not compile here; it may for another load.
     loaded.own = shared->timeline;
     shared->timeline = nullptr;
