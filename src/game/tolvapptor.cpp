@@ -18,6 +18,7 @@
 #include "vix/application/app_context.h"
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
+#include "vix/kernel/stop_note.h"
 #include "vix/lev2/aud/audiodevice.h"
 #include "vix/lev2/gfx/fxshader.h"
 #include "vix/lev2/input/input_manager.h"
@@ -26,6 +27,7 @@
 #include "vix/stream/input_stream.h"
 
 #include <cstdio>
+#include <optional>
 
 bool gbLevelEndDone = false;
 vix::PoolString gWorldEntityName;
@@ -130,6 +132,8 @@ void TolvApptor::StartScene(const char* path) {
       gpLoadingWatcher->Begin();
     }
     {
+      // A damaged scene file stops at the read's check below: named first.
+      std::optional<vix::StopNote> note(std::in_place, path);
       vix::stream::FileInputStream input(path);
       if (!input.GetFile().IsOpen()) {
         char message[256];
@@ -144,6 +148,7 @@ void TolvApptor::StartScene(const char* path) {
       // An object that is no scene description stops as a file without one.
       bOK = bOK && data != nullptr;
       VIX_ASSERT(bOK);
+      note.reset();
       data->SetSceneArchetypesPrepared();
       mpSceneData = data;
 

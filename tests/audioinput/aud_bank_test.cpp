@@ -252,27 +252,31 @@ TEST(AudioBankDeathTest, IndexChecksStopTheProgram) {
   }
 }
 
+// Every stop while a bank is read names the bank first.
+const std::string kNamesTheBank =
+    "ERROR: <[^>]*/banks/bank[0-9]+\\.xab> failed a check while it was read: the program stops\n";
+
 TEST(AudioBankDeathTest, ShortChunksAndBadOffsetsStop) {
   {
     vixtools::ChunkWriter writer;
     vixtools::WriteBank(SimpleBank(), writer);
     writer.Chunks()[0].payload.resize(20);
     const auto bytes = writer.Build();
-    EXPECT_DEATH(LoadBankBytes(bytes), vixtest::AssertCondition("(midx+isize)<=milength"));
+    EXPECT_DEATH(LoadBankBytes(bytes), kNamesTheBank + vixtest::AssertCondition("(midx+isize)<=milength"));
   }
   {
     vixtools::ChunkWriter writer;
     vixtools::WriteBank(SimpleBank(), writer);
     Poke(writer, "progdata", 8, 200); // data offset == wavedata length
     const auto bytes = writer.Build();
-    EXPECT_DEATH(LoadBankBytes(bytes), vixtest::AssertCondition("idx<milength"));
+    EXPECT_DEATH(LoadBankBytes(bytes), kNamesTheBank + vixtest::AssertCondition("idx<milength"));
   }
   {
     vixtools::ChunkWriter writer;
     vixtools::WriteBank(SimpleBank(), writer);
     Poke(writer, "header", 20, 100000); // instrument name offset
     const auto bytes = writer.Build();
-    EXPECT_DEATH(LoadBankBytes(bytes), vixtest::AssertCondition("index<mistrtablen"));
+    EXPECT_DEATH(LoadBankBytes(bytes), kNamesTheBank + vixtest::AssertCondition("index<mistrtablen"));
   }
 }
 

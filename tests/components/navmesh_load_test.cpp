@@ -142,7 +142,8 @@ using NavMeshLoadDeathTest = testing::Test;
 TEST_F(NavMeshLoadDeathTest, ThousandTrianglesStop) {
   MeshFiles files;
   const std::string path = files.FromDescription("big.nav", FlatStrip(500));
-  EXPECT_DEATH(LoadFile(path, nullptr), vixtest::AssertMessage("More than 1000 tris in the navmesh!"));
+  EXPECT_DEATH(LoadFile(path, nullptr),
+               vixtest::StopWhileReading(path) + vixtest::AssertMessage("More than 1000 tris in the navmesh!"));
 }
 
 // Damaged files that end in the documented stops.
@@ -197,7 +198,8 @@ TEST_F(NavMeshLoadDeathTest, DamagedFilesStopWithTheirTexts) {
     MeshFiles files;
     const std::string path = c.description.empty() ? files.FromBytes("bad.nav", c.bytes)
                                                    : files.FromDescription("bad.nav", c.description);
-    EXPECT_DEATH(LoadFile(path, nullptr), c.expected) << c.name;
+    // The mesh is named before the stop's own lines.
+    EXPECT_DEATH(LoadFile(path, nullptr), vixtest::StopWhileReading(path) + c.expected) << c.name;
   }
 }
 

@@ -316,7 +316,15 @@ TEST_F(GameDriverStops, ASceneFileThatDoesNotOpenStopsTheGame) {
 }
 
 TEST_F(GameDriverStops, AFileThatHoldsNoSceneStopsAsOneWithoutAnObject) {
-  EXPECT_DEATH(StartSceneWithoutLoadingScreen("data://levels/notascene.qsx"), vixtest::AssertCondition("bOK"));
+  EXPECT_DEATH(StartSceneWithoutLoadingScreen("data://levels/notascene.qsx"),
+               vixtest::StopWhileReading("data://levels/notascene.qsx") + vixtest::AssertCondition("bOK"));
+}
+
+// A scene file cut short (the first 600 bytes of a level) stops as one that
+// does not read, the file named first.
+TEST_F(GameDriverStops, ASceneFileCutShortIsNamedBeforeTheStop) {
+  EXPECT_DEATH(StartSceneWithoutLoadingScreen("data://levels/cut_scene.qsx"),
+               vixtest::StopWhileReading("data://levels/cut_scene.qsx") + vixtest::AssertCondition("bOK"));
 }
 
 } // namespace

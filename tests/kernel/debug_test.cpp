@@ -1,4 +1,5 @@
 #include "vix/kernel/debug.h"
+#include "vix/kernel/stop_note.h"
 
 #include "platform/win32/debug.h"
 #include "testing/death.h"
@@ -239,6 +240,45 @@ TEST(StopHandlerDeathTest, AHandlerThatReturnsIsFollowedByTheDefaultStop) {
         VIX_ASSERT(1 == 2);
       },
       testing::ExitedWithCode(EXIT_FAILURE), AssertCondition("1 == 2"));
+}
+
+// A stop while a file is read names the file first; notes nest (the
+// innermost is named), end with their scope, and an unwinding stop prints
+// none of them.
+TEST(StopNoteDeathTest, AStopNamesTheFileBeingReadFirst) {
+  const std::string named = "^ERROR: <data://levels/one\\.nav> failed a check while it was read: the program stops\n";
+  EXPECT_DEATH(
+      {
+        vix::StopNote level("data://levels/one.qsx");
+        vix::StopNote mesh("data://levels/one.nav");
+        VIX_ASSERT(1 == 2);
+      },
+      named + AssertCondition("1 == 2"));
+  EXPECT_DEATH(
+      {
+        vix::StopNote level("data://levels/one.qsx");
+        { vix::StopNote mesh("data://levels/one.nav"); }
+        vix::StopNote own(vix::StopNote::OwnLine{}, "ERROR: key %d has no text", 12);
+        VIX_ASSERT_MSG(false, "stale");
+      },
+      "^ERROR: key 12 has no text\n" + AssertMessage("stale"));
+  {
+    vix::StopNote level("data://levels/one.qsx");
+    { vix::StopNote mesh("data://levels/one.nav"); }
+    EXPECT_STREQ(vix::StopNote::Current(),
+                 "ERROR: <data://levels/one.qsx> failed a check while it was read: the program stops");
+  }
+  EXPECT_EQ(vix::StopNote::Current(), nullptr);
+  vix::SetStopHandler(ThrowingStop);
+  testing::internal::CaptureStderr();
+  try {
+    vix::StopNote level("data://levels/one.qsx");
+    VIX_ASSERT(1 == 2);
+  } catch (const Stopped&) {
+  }
+  vix::SetStopHandler(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(vix::StopNote::Current(), nullptr);
 }
 
 TEST(DiagnosticsDeathTest, FatalErrorExitsWithMinusOne) {

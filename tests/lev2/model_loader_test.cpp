@@ -625,7 +625,23 @@ TEST_F(ModelLoaderDeathTest, AClusterLineIsOutBeforeAStop) {
         XgmModel model;
         XgmModelLoader().LoadAsset(&model, vix::file::Path(path.c_str()));
       },
-      "m vert mem2 size 0\n" + vixtest::AssertCondition("itfind != mdl->mSkeleton.mmJointNameMap.end()"));
+      "m vert mem2 size 0\n" + vixtest::StopWhileReading(path) +
+          vixtest::AssertCondition("itfind != mdl->mSkeleton.mmJointNameMap.end()"));
+}
+
+// A model file cut in half ends in the container's stop, the model named
+// before it.
+TEST_F(ModelLoaderDeathTest, AModelCutInHalfIsNamedBeforeTheStop) {
+  auto bytes = modeltest::BuildFromText("material skin ModelTestMaterial\nmesh m\n");
+  bytes.resize(bytes.size() / 2);
+  modeltest::EnsureLoaderTarget();
+  const std::string path = modeltest::WriteModelBytes(bytes);
+  EXPECT_DEATH(
+      {
+        XgmModel model;
+        XgmModelLoader().LoadAsset(&model, vix::file::Path(path.c_str()));
+      },
+      "^" + vixtest::StopWhileReading(path) + vixtest::AssertCondition("ipayloadend<=ifilelen"));
 }
 
 TEST_F(ModelLoaderDeathTest, ClusterAndGroupAccessorsCheckTheirIndex) {

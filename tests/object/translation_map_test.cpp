@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace vixtest {
 namespace {
@@ -167,6 +168,14 @@ using TranslationMapDeathTest = TranslationMapTest;
 
 TEST_F(TranslationMapDeathTest, KeysAndOffsetsOutsideTheDataStopTheProgram) {
   const std::string stale = AssertMessage(TranslationMap::kStaleDataMessage);
+  // Before the design's message, the line that names this project's files
+  // and the tool that writes them.
+  const auto named = [&](int key, int keys, int bytes) {
+    return "ERROR: key " + std::to_string(key) + " has no text: the key table <data://loc/source\\.en\\.map> (" +
+           std::to_string(keys) + " keys) and the language file <data://loc/en\\.lang> (" + std::to_string(bytes) +
+           " bytes read) do not agree; one is cut short, damaged or older than the other: write both again "
+           "with tools/locwrite \\(the build's sample_data target runs it\\)\n" + stale;
+  };
   struct Case {
     const char* name;
     std::string texts;
@@ -175,14 +184,15 @@ TEST_F(TranslationMapDeathTest, KeysAndOffsetsOutsideTheDataStopTheProgram) {
     std::string expected;
   };
   const Case cases[] = {
-      {"key at the count", kHelloWorld, MapOffsets({0, 6}) + "ab", 2, stale},
-      {"key far beyond the count", kHelloWorld, MapOffsets({0, 6}), 1000, stale},
+      {"key at the count", kHelloWorld, MapOffsets({0, 6}) + "ab", 2, named(2, 2, 12)},
+      {"key far beyond the count", kHelloWorld, MapOffsets({0, 6}), 1000, named(1000, 2, 12)},
       {"invalid key", kHelloWorld, MapOffsets({0, 6}), vix::kInvalidTranslationKey,
        AssertCondition("key != kInvalidTranslationKey")},
       {"negative key", kHelloWorld, MapOffsets({0, 6}), -2, stale},
-      {"offset at the end of the texts", kHelloWorld, MapOffsets({0, 12}), 1, stale},
-      {"offset far outside the texts", kHelloWorld, MapOffsets({0, 0xfffffff0u}), 1, stale},
-      {"text without its terminating zero", std::string("Hello\0World", 11), MapOffsets({0, 6}), 1, stale},
+      {"offset at the end of the texts", kHelloWorld, MapOffsets({0, 12}), 1, named(1, 2, 12)},
+      {"offset far outside the texts", kHelloWorld, MapOffsets({0, 0xfffffff0u}), 1, named(1, 2, 12)},
+      {"text without its terminating zero", std::string("Hello\0World", 11), MapOffsets({0, 6}), 1,
+       named(1, 2, 11)},
   };
   WriteLanguageList("en");
   for (const Case& c : cases) {

@@ -28,6 +28,12 @@ inline std::string AssertMessage(const std::string& message) {
          EscapeRegex(message) + "\\]";
 }
 
+// The line a stop prints before its two lines while a file is read (see
+// vix::StopNote): the file named.
+inline std::string StopWhileReading(const std::string& file) {
+  return "ERROR: <" + EscapeRegex(file) + "> failed a check while it was read: the program stops\n";
+}
+
 } // namespace vixtest
 
 #include <cstdio>

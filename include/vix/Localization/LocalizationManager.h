@@ -13,6 +13,7 @@
 #include "vix/kernel/string_views.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vix {
 
@@ -43,6 +44,8 @@ public:
 
   // The current two-character code (empty before the first language).
   PieceString GetLanguage() const { return PieceString(mLanguage, size_t(miLanguageLength)); }
+  // "data://loc/<code>.lang" for the current language's code.
+  std::string GetLanguageFile() const;
 
   util::dependency::Provider& GetProvider() { return mProvider; }
 

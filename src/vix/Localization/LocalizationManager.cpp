@@ -117,6 +117,12 @@ bool LocalizationManager::SetLanguage(const char* language) {
   return true;
 }
 
+std::string LocalizationManager::GetLanguageFile() const {
+  ResizableString path;
+  FormatLanguageFile(path, GetLanguage());
+  return path.c_str();
+}
+
 const char* LocalizationManager::TextAt(uint32_t offset) const {
   if (mpTextBlock == nullptr || offset >= uint32_t(miLoadedSize))
     return nullptr;

@@ -5,10 +5,12 @@
 #include "vix/file/file.h"
 #include "vix/kernel/assert.h"
 #include "vix/kernel/debug.h"
+#include "vix/kernel/stop_note.h"
 #include "vix/mem/vixmem.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 VIX_RTTI_IMPLEMENT(vix::TranslationMap, "TranslationMap");
 
@@ -19,6 +21,32 @@ namespace {
 TranslationMapLoader gTranslationMapLoader;
 
 int CutLength(const PieceString& text, int limit) { return int(std::min(text.length(), size_t(limit))); }
+
+// "<name>.<code>.map" (cut as the name and code count); false when it cannot
+// be a path.
+bool MapFileName(const TranslationMap& map, const PieceString& code, char (&out)[TranslationMap::kMaxFileNameLength + 1]) {
+  const PieceString name(map.GetName().c_str());
+  std::snprintf(out, sizeof(out), "%.*s.%.*s.map", CutLength(name, TranslationMap::kMaxNameLength), name.data(),
+                CutLength(code, LocalizationManager::kLanguageCodeLength), code.data());
+  return file::Path::Fits(out);
+}
+
+// The stop for a key the language's files do not cover, with the files named
+// first (the design's message speaks of folders and a converter this project
+// does not have: its language files come from tools/locwrite).
+[[noreturn]] void StopOnStaleData(const TranslationMap& map, int key) {
+  const LocalizationManager& manager = LocalizationManager::Instance();
+  char mapFile[TranslationMap::kMaxFileNameLength + 1];
+  MapFileName(map, manager.GetLanguage(), mapFile);
+  const std::string languageFile = manager.GetLanguageFile();
+  StopNote note(StopNote::OwnLine{},
+                "ERROR: key %d has no text: the key table <%s> (%d keys) and the language file <%s> (%d bytes "
+                "read) do not agree; one is cut short, damaged or older than the other: write both again with "
+                "tools/locwrite (the build's sample_data target runs it)",
+                key, mapFile, map.GetCount(), languageFile.c_str(), manager.GetLoadedSize());
+  VixAssertFunction("Assert At: [File %s] [Line %d] [Reason: %s]", __FILE__, __LINE__,
+                    TranslationMap::kStaleDataMessage);
+}
 
 } // namespace
 
@@ -36,21 +64,20 @@ uint32_t TranslationMap::GetOffset(int key) const {
 }
 
 const char* TranslationMap::Lookup(int key) const {
-  VIX_ASSERT_MSG(key < miCount, kStaleDataMessage);
+  if (key >= miCount)
+    StopOnStaleData(*this, key);
   VIX_ASSERT(key != kInvalidTranslationKey);
   VIX_ASSERT_MSG(key >= 0 && mpOffsets != nullptr, kStaleDataMessage);
   const char* text = LocalizationManager::Instance().TextAt(GetOffset(key));
-  VIX_ASSERT_MSG(text != nullptr, kStaleDataMessage);
+  if (text == nullptr)
+    StopOnStaleData(*this, key);
   return text;
 }
 
 void TranslationMap::LoadTable(const PieceString& code) {
-  const PieceString name(GetName().c_str());
   char fileName[kMaxFileNameLength + 1];
-  std::snprintf(fileName, sizeof(fileName), "%.*s.%.*s.map", CutLength(name, kMaxNameLength), name.data(),
-                CutLength(code, LocalizationManager::kLanguageCodeLength), code.data());
   // A map name with a part too long for a path names no file.
-  if (!file::Path::Fits(fileName)) {
+  if (!MapFileName(*this, code, fileName)) {
     vixprintf("ERROR: the key table <%.48s...> can not be a path\n", fileName);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include "platform/win32/debug.h"
 #include "vix/kernel/format.h"
+#include "vix/kernel/stop_note.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -65,7 +66,12 @@ StopHandler SetStopHandler(StopHandler handler) {
 }
 
 void DefaultStopHandler(const char* message) {
-  // Once, to standard error, where a stop is looked for.
+  // Once, to standard error, where a stop is looked for: what was being read
+  // first, then the design's two lines.
+  if (const char* note = StopNote::Current()) {
+    plat::WriteStopText(note);
+    plat::WriteStopText("\n");
+  }
   plat::WriteStopText("crashing....\n");
   plat::WriteStopText(message);
   plat::WriteStopText("\n");
@@ -73,6 +79,37 @@ void DefaultStopHandler(const char* message) {
 }
 
 const char* SharedMessageBuffer() { return gSharedMessage; }
+
+namespace {
+thread_local StopNote* tInnermostNote = nullptr;
+} // namespace
+
+StopNote::StopNote(const char* file) {
+  std::snprintf(mText, sizeof(mText), "ERROR: <%s> failed a check while it was read: the program stops",
+                file != nullptr ? file : "");
+  Push();
+}
+
+StopNote::StopNote(OwnLine, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(mText, sizeof(mText), format, args);
+  va_end(args);
+  Push();
+}
+
+void StopNote::Push() {
+  mpOuter = tInnermostNote;
+  tInnermostNote = this;
+}
+
+StopNote::~StopNote() {
+  // Notes end in the order opposite to their making; an unwound stop ends
+  // them the same way.
+  tInnermostNote = mpOuter;
+}
+
+const char* StopNote::Current() { return tInnermostNote != nullptr ? tInnermostNote->mText : nullptr; }
 
 void fatalerror(const char* format, ...) {
   va_list args;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include "vix/kernel/stop_note.h"
 
 namespace tolv::ent {
 
@@ -41,6 +42,9 @@ bool NavMeshData::Load() {
     return false;
   vix::file::Path path = mMeshFile;
   path.SetExtension("nav");
+  // A check of the mesh's contents that stops the program (the load's own
+  // consistency check included) names the mesh.
+  vix::StopNote note(path.c_str());
   vix::ChunkFileReader<vix::NavChunkAllocator> reader(path, "nav");
   if (!reader.IsLoaded())
     return false;

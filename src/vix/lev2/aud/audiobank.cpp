@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include "vix/kernel/stop_note.h"
 
 VIX_RTTI_IMPLEMENT(vix::lev2::AudioBank, "lev2::audiobank");
 
@@ -127,6 +128,8 @@ bool AudioBank::Read() {
   Clear();
   file::Path path(GetName());
   path.SetExtension("xab");
+  // A check of the bank's contents that stops the program names the bank.
+  StopNote note(path.c_str());
   BankReader reader(path, "xab");
   if (!reader.IsLoaded())
     return false;

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include "vix/kernel/stop_note.h"
 
 namespace vix::lev2 {
 
@@ -78,6 +79,7 @@ int32_t ReadInt(ChunkInputStream& stream) {
 }
 
 bool AnimFileReader::Read() {
+  StopNote note(mPath.c_str());
   AnimReader reader(mPath, "xga");
   if (!reader.IsLoaded())
     return true; // a missing file leaves the animation as it is

@@ -4,6 +4,7 @@
 
 #include "vix/asset/AssetNameCheck.h"
 #include "vix/kernel/debug.h"
+#include "vix/kernel/stop_note.h"
 #include "vix/mem/memmanager.h"
 
 #include <cstdarg>
@@ -102,6 +103,8 @@ bool FontFileReader::Fail(const char* format, ...) {
 }
 
 FontData* FontFileReader::Read() {
+  // A check of the font's contents that stops the program names the font.
+  StopNote note(mFileName);
   static const int32_t kMagic[5] = {'Z', 'A', 'R', 'V', 'O'};
   for (int i = 0; i < 5; ++i)
     VIX_ASSERT_MSG(ReadInt() == kMagic[i], "Zarvo Magic number not correct!!");

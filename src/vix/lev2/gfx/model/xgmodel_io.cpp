@@ -36,6 +36,7 @@
 #include <new>
 #include <unordered_map>
 #include <vector>
+#include "vix/kernel/stop_note.h"
 
 namespace vix::lev2 {
 
@@ -259,6 +260,8 @@ const unsigned char* XgmFileReader::DataAt(int32_t offset, int64_t count, const 
 bool XgmFileReader::Read() {
   file::Path filename(mPath);
   filename.SetExtension("xgm");
+  // A check of the model's contents that stops the program names the model.
+  StopNote note(filename.c_str());
   XgmReader reader(filename, "xgm");
   if (!reader.IsLoaded())
     return true; // a missing file leaves the model empty
