@@ -100,6 +100,26 @@ TEST_F(AssetTest, BulkLoadReportsWhetherAnythingLoaded) {
   EXPECT_FALSE(set.Unload(-1));
 }
 
+// A bulk load, run until nothing more loads (a scene's pending assets), tries
+// a failed entry once: a damaged file is read, and reported, once. Loading
+// it by name tries again.
+TEST_F(AssetTest, BulkLoadTriesAFailedEntryOnce) {
+  AssetSet& set = TestSet();
+  TestAsset* broken = Declare<TestAsset>("broken/once");
+  AssetSetEntry* entry = set.FindEntry(broken->GetName());
+  EXPECT_FALSE(entry->LoadFailed());
+  Declare<TestAsset>("bulk/first");
+  EXPECT_TRUE(set.Load(-1));
+  EXPECT_TRUE(entry->LoadFailed());
+  Declare<TestAsset>("bulk/second");
+  EXPECT_TRUE(set.Load(-1)) << "a new entry still loads";
+  EXPECT_FALSE(set.Load(-1));
+  EXPECT_EQ(TestAsset::sLoader.mFailed, std::vector<std::string>{"broken/once"});
+  EXPECT_FALSE(broken->Load());
+  EXPECT_EQ(TestAsset::sLoader.mFailed, (std::vector<std::string>{"broken/once", "broken/once"}));
+  EXPECT_FALSE(broken->IsLoaded());
+}
+
 TEST_F(AssetTest, LoadCountsLevelsFromTheTop) {
   TestAsset* lower = Declare<TestAsset>("levels/lower");
   PushAssets();

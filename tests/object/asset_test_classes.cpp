@@ -28,8 +28,10 @@ bool RecordingLoader::CheckAsset(const vix::PieceString& name) {
 
 bool RecordingLoader::ResolveAndLoad(vix::asset::Asset* asset) {
   std::string name = asset->GetName().c_str();
-  if (name.rfind("broken", 0) == 0)
+  if (name.rfind("broken", 0) == 0) {
+    mFailed.push_back(name);
     return false;
+  }
   mLoaded.push_back(name);
   return true;
 }
@@ -41,6 +43,7 @@ void RecordingLoader::DestroyAsset(vix::asset::Asset* asset) {
 void RecordingLoader::Reset() {
   mChecked.clear();
   mLoaded.clear();
+  mFailed.clear();
   mDestroyed.clear();
 }
 

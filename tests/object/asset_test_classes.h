@@ -32,6 +32,7 @@ public:
   std::string mRejectPrefix = "unknown";
   std::vector<std::string> mChecked;
   std::vector<std::string> mLoaded;
+  std::vector<std::string> mFailed;
   std::vector<std::string> mDestroyed;
 };
 

@@ -48,8 +48,11 @@ public:
   AssetSetEntry& operator=(const AssetSetEntry&) = delete;
 
   // True at once when already loaded; false without a loader or when the
-  // loader fails (the entry stays unloaded and may be loaded again later).
+  // loader fails (the entry stays unloaded and may be loaded again later by
+  // name; AssetSet::Load passes it by).
   bool Load(AssetSetLevel* level);
+  // The last load of the entry failed (and none has succeeded since).
+  bool LoadFailed() const { return mbLoadFailed; }
   // False when not loaded or without a loader; otherwise unloads.
   bool Unload();
   bool IsLoaded() const { return mLoadLevel != nullptr; }
@@ -81,6 +84,7 @@ private:
   util::dependency::Provider mLoadProvider;
   AssetSetLevel* mDeclaringLevel;
   AssetSetLevel* mLoadLevel;
+  bool mbLoadFailed = false;
 };
 
 class AssetSet {
@@ -98,7 +102,10 @@ public:
   Asset* FindAsset(const PoolString& name) const;
 
   // Loads the unloaded entries of the top levels (-1: all levels) with the
-  // top level as load level; true when at least one was loaded.
+  // top level as load level; true when at least one was loaded. An entry
+  // whose load failed is not tried again here: a caller that loads until
+  // nothing more loads (a scene's pending assets) would read a damaged file,
+  // and report it, once per round.
   bool Load(int levels = -1);
   // Unloads the loaded entries of the top levels; true when at least one was.
   bool Unload(int levels = -1);

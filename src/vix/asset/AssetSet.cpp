@@ -67,7 +67,8 @@ bool AssetSetEntry::Load(AssetSetLevel* level) {
   // No loader took the name when it was declared: no file answers to it.
   if (mLoader == nullptr && mAsset != nullptr)
     ReportMissingAsset(mAsset);
-  if (mLoader == nullptr || !mLoader->ResolveAndLoad(mAsset))
+  mbLoadFailed = mLoader == nullptr || !mLoader->ResolveAndLoad(mAsset);
+  if (mbLoadFailed)
     return false;
   mLoadLevel = level;
   mLoadProvider.StartProviding();
@@ -167,7 +168,7 @@ Asset* AssetSet::FindAsset(const PoolString& name) const {
 
 bool AssetSet::Load(int levels) {
   return AnyOfTopLevels(mpTopLevel, levels, [this](AssetSetEntry* entry) {
-    return !entry->IsLoaded() && entry->Load(mpTopLevel);
+    return !entry->IsLoaded() && !entry->LoadFailed() && entry->Load(mpTopLevel);
   });
 }
 
