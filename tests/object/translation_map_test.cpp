@@ -171,10 +171,12 @@ TEST_F(TranslationMapDeathTest, KeysAndOffsetsOutsideTheDataStopTheProgram) {
   // Before the design's message, the line that names this project's files
   // and the tool that writes them.
   const auto named = [&](int key, int keys, int bytes) {
-    return "ERROR: key " + std::to_string(key) + " has no text: the key table <data://loc/source\\.en\\.map> (" +
-           std::to_string(keys) + " keys) and the language file <data://loc/en\\.lang> (" + std::to_string(bytes) +
-           " bytes read) do not agree; one is cut short, damaged or older than the other: write both again "
-           "with tools/locwrite \\(the build's sample_data target runs it\\)\n" + stale;
+    return EscapeRegex("ERROR: key " + std::to_string(key) + " has no text: the key table <data://loc/source.en.map> (" +
+                       std::to_string(keys) + " keys) and the language file <data://loc/en.lang> (" +
+                       std::to_string(bytes) +
+                       " bytes read) do not agree; one is cut short, damaged or older than the other: write both "
+                       "again with tools/locwrite (the build's sample_data target runs it)\n") +
+           stale;
   };
   struct Case {
     const char* name;
