@@ -588,6 +588,12 @@ TEST_F(ModelLoader, BuffersShareTheModelDataBlockUntilWrittenTo) {
 
 using ModelLoaderDeathTest = ModelLoader;
 
+// The line a stop prints first while a model file is read. The child of a
+// death test writes its model into a temporary folder of its own, so the
+// file is matched by its kind.
+const std::string kNamesTheModel =
+    "ERROR: <[^>]*/model[0-9]+\\.xgm> failed a check while it was read: the program stops\n";
+
 TEST_F(ModelLoaderDeathTest, DocumentedStopsOfTheReaderAndTheAccessors) {
   struct Case {
     std::string description;
@@ -625,7 +631,7 @@ TEST_F(ModelLoaderDeathTest, AClusterLineIsOutBeforeAStop) {
         XgmModel model;
         XgmModelLoader().LoadAsset(&model, vix::file::Path(path.c_str()));
       },
-      "m vert mem2 size 0\n" + vixtest::StopWhileReading(path) +
+      "m vert mem2 size 0\n" + kNamesTheModel +
           vixtest::AssertCondition("itfind != mdl->mSkeleton.mmJointNameMap.end()"));
 }
 
@@ -641,7 +647,7 @@ TEST_F(ModelLoaderDeathTest, AModelCutInHalfIsNamedBeforeTheStop) {
         XgmModel model;
         XgmModelLoader().LoadAsset(&model, vix::file::Path(path.c_str()));
       },
-      "^" + vixtest::StopWhileReading(path) + vixtest::AssertCondition("ipayloadend<=ifilelen"));
+      "^" + kNamesTheModel + vixtest::AssertCondition("ipayloadend<=ifilelen"));
 }
 
 TEST_F(ModelLoaderDeathTest, ClusterAndGroupAccessorsCheckTheirIndex) {
