@@ -10,7 +10,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
+
+#include <unistd.h>
 
 using namespace vix::lev2;
 using namespace mixtest;
@@ -345,8 +352,79 @@ TEST_F(Channels, AWholeSampleLoopPlaysInTuneWithoutAClick) {
   EXPECT_LT(LargestStep(left, left[0]), 1.05 * slope);
 }
 
+// A second of sound through the output: a one-shot from a bank and a stream,
+// played on the test's device, with the real time each was started at.
+struct SecondOfSound {
+  explicit SecondOfSound(AudioDeviceFMOD& device, const std::string& name) : mDevice(device) {
+    mBank = MakeBank(device, {AudioInstrumentZoneRecord()}, false, kRate);
+    vixtools::WavDescription d;
+    d.AddTone(441.0f, 0.5f, kRate);
+    audtest::WriteFile(name, vixtools::BuildSound(d));
+    audtest::CaptureOutput([&] { device.DoLoadStream(&mStream, (audtest::DataFolder() + name).c_str()); });
+    mStarted = SDL_GetTicks64();
+    mPlayback = device.PlaySound(mBank.program, Note(60));
+    mHandle = device.PlayStream(&mStream);
+  }
+  ~SecondOfSound() {
+    mDevice.DestroyStream(&mStream);
+    mDevice.DestroyBank(mBank.loaded.bank.get());
+  }
+  double Seconds() const { return double(SDL_GetTicks64() - mStarted) / 1000.0; }
+  bool Playing() { return mPlayback->GetActiveCount() != 0 || mDevice.GetStreamTime(mHandle) >= 0.0f; }
+
+  AudioDeviceFMOD& mDevice;
+  MixerBank mBank;
+  AudioStream mStream;
+  uint64_t mStarted = 0;
+  AudioInstrumentPlayback* mPlayback = nullptr;
+  AudioStreamHandle mHandle = nullptr;
+};
+
+// A working output plays in real time: with updates spaced as frames are, a
+// one-second sound ends after about a second, not sooner (the output taken
+// for lost while its callback delivers would play it twice over).
+TEST(ChannelClock, AWorkingOutputPlaysASecondInASecond) {
+  AudioDeviceFMOD device;
+  ASSERT_NE(device.GetMixSystem().OutputDevice(), 0u);
+  SecondOfSound sound(device, "clock/second.wav");
+  ASSERT_NE(sound.mHandle, nullptr);
+  ASSERT_EQ(sound.mPlayback->GetActiveCount(), 1);
+  while (sound.Playing() && sound.Seconds() < 3.0) {
+    device.Update(1.0f / 60.0f);
+    SDL_Delay(16);
+  }
+  EXPECT_FALSE(sound.Playing());
+  EXPECT_GT(sound.Seconds(), 0.9);
+}
+
+// A stall of the caller's thread, then updates back to back, each with its
+// frame's time, as a game catches up: the output went on delivering through
+// the stall, and the updates render nothing themselves. Played further than
+// the real time since its start (and the output's few blocks ahead), a sound
+// would have skipped.
+TEST(ChannelClock, AStallThenBackToBackUpdatesSkipNothing) {
+  AudioDeviceFMOD device;
+  ASSERT_NE(device.GetMixSystem().OutputDevice(), 0u);
+  SecondOfSound sound(device, "clock/stall.wav");
+  ASSERT_NE(sound.mHandle, nullptr);
+  for (int frame = 0; frame < 6; ++frame) {
+    device.Update(1.0f / 60.0f);
+    SDL_Delay(16);
+  }
+  SDL_Delay(500);
+  for (int frame = 0; frame < 30; ++frame)
+    device.Update(1.0f / 60.0f);
+  const float played = device.GetStreamTime(sound.mHandle);
+  const double real = sound.Seconds();
+  ASSERT_LT(real, 0.95) << "the machine was too slow to tell";
+  EXPECT_EQ(sound.mPlayback->GetActiveCount(), 1);
+  EXPECT_GE(played, 0.0f);
+  EXPECT_LT(played, real + 0.1);
+}
+
 // With the output lost, Update's clock plays on: one-shots and streams end on
-// time. The output is lost when SDL closes it, or when its callback stops.
+// time. The output is lost when SDL closes it, or when its callback has not
+// delivered for a quarter second of real time.
 TEST(ChannelClock, ALostOutputStillEndsSoundsOnTime) {
   struct Case {
     const char* name;
@@ -373,16 +451,57 @@ TEST(ChannelClock, ALostOutputStillEndsSoundsOnTime) {
     AudioInstrumentPlayback* pb = device.PlaySound(bank.program, Note(60));
     AudioStreamHandle handle = device.PlayStream(&stream);
     ASSERT_NE(handle, nullptr);
+    const uint64_t start = SDL_GetTicks64();
     float t = 0.0f;
-    for (; t < 2.0f && (pb->GetActiveCount() != 0 || device.GetStreamTime(handle) >= 0.0f); t += 0.05f)
+    for (; t < 2.0f && (pb->GetActiveCount() != 0 || device.GetStreamTime(handle) >= 0.0f); t += 0.05f) {
       device.Update(0.05f);
+      SDL_Delay(50);
+    }
+    const double real = double(SDL_GetTicks64() - start) / 1000.0;
     c.restore(output);
     EXPECT_EQ(pb->GetActiveCount(), 0);
     EXPECT_EQ(device.GetStreamTime(handle), -1.0f);
-    EXPECT_LE(t, 0.55f); // the stream's 0.2 s, and at most the quarter second that finds the loss
+    // The stream's 0.2 s, found lost after a quarter second of real time
+    // at most (the time since then is owed at once).
+    EXPECT_LE(t, 0.55f) << real << " s of real time";
     device.DestroyStream(&stream);
     device.DestroyBank(bank.loaded.bank.get());
   }
+}
+
+// No sound output (here SDL has no driver of the name asked for): one
+// "ERROR: " line with the reason and the way to play silent, and the end
+// through the platform's stop with status 255. The exit handlers never run
+// (one registered here would change the status): static destructors would
+// run while the memory zones are in use.
+TEST(ChannelClockDeathTest, NoSoundOutputEndsWithOneErrorLineAndStatus255) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child is this program started again: its parent's number names the file.
+  auto printedBy = [](pid_t parent) { return ::testing::TempDir() + "nooutput-" + std::to_string(parent) + ".txt"; };
+  const std::string printed = printedBy(::getpid());
+  std::remove(printed.c_str());
+  EXPECT_EXIT(
+      {
+        ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        if (std::freopen(printedBy(::getppid()).c_str(), "w", stdout) == nullptr)
+          std::_Exit(5);
+        std::atexit([] { std::_Exit(3); });
+        AudioDeviceFMOD device;
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(AudioDeviceFMOD::kNoSoundOutputStatus), "");
+  std::ifstream in(printed);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string line = text.str();
+  const std::string start = "ERROR: FMOD error! (" + std::to_string(int(plat::mix::kMixErrNoDevice)) +
+                            ") No audio output device could be opened. (";
+  const std::string end = "): to play without sound, start grix with SDL_AUDIODRIVER=dummy\n";
+  EXPECT_EQ(line.rfind(start, 0), 0u) << line;
+  EXPECT_GT(line.size(), start.size() + end.size()) << "no reason given: " << line;
+  EXPECT_EQ(line.find(end), line.size() - end.size()) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+  std::remove(printed.c_str());
 }
 
 } // namespace

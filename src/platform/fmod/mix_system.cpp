@@ -61,9 +61,12 @@ MixResult MixSystem::Init(int channels, bool output) {
   std::lock_guard<std::recursive_mutex> lock(mLock);
   if (channels < 1 || channels > kMaxChannels)
     return kMixErrInvalidParam;
+  mOutputError.clear();
   if (output) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      mOutputError = SDL_GetError();
       return kMixErrNoDevice;
+    }
     SDL_AudioSpec want{}, have{};
     want.freq = kRate;
     want.format = AUDIO_F32SYS;
@@ -74,11 +77,13 @@ MixResult MixSystem::Init(int channels, bool output) {
       MixSystem* self = static_cast<MixSystem*>(user);
       const int frames = length / int(2 * sizeof(float));
       self->Render(reinterpret_cast<float*>(stream), frames);
-      self->mCallbackFrames += uint64_t(frames);
+      self->mCallbackTicks.store(SDL_GetTicks64());
     };
     mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (mDevice == 0)
+    if (mDevice == 0) {
+      mOutputError = SDL_GetError();
       return kMixErrNoDevice;
+    }
   }
   miNumChannels = channels;
   mChannels.assign(size_t(channels), Channel());
@@ -87,8 +92,10 @@ MixResult MixSystem::Init(int channels, bool output) {
     mChannels[size_t(i)].generation = 1;
   }
   mbInitialised = true;
-  if (mDevice != 0)
+  if (mDevice != 0) {
+    mCallbackTicks.store(SDL_GetTicks64()); // the output is given its first span from here
     SDL_PauseAudioDevice(mDevice, 0);
+  }
   return kMixOk;
 }
 
@@ -96,6 +103,7 @@ void MixSystem::SetOutputPaused(bool paused) {
   {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     mbOutputPaused = paused;
+    mCallbackTicks.store(SDL_GetTicks64()); // a restarted output is given a whole span
   }
   if (mDevice != 0)
     SDL_PauseAudioDevice(mDevice, paused ? 1 : 0);
@@ -427,25 +435,22 @@ void MixSystem::Update3D(Channel& c) {
 float MixSystem::LostSeconds(float elapsed) {
   if (mDevice == 0 || mbOutputPaused || !(elapsed > 0.0f))
     return 0.0f;
-  const uint64_t asked = mCallbackFrames.load();
-  const bool callbackRan = asked != mCallbackFramesSeen;
-  mCallbackFramesSeen = asked;
+  // Judged by real time: updates that come back to back after a stall
+  // (each with its frame's time) say nothing of the output, which went on
+  // delivering meanwhile.
+  const uint64_t now = SDL_GetTicks64();
+  const uint64_t last = mCallbackTicks.load();
+  const float silent = now > last ? float(now - last) / 1000.0f : 0.0f;
   const bool stopped = SDL_GetAudioDeviceStatus(mDevice) == SDL_AUDIO_STOPPED;
-  if (callbackRan && !stopped) {
+  if (!stopped && silent < kLostSeconds) {
     mbOutputLost = false;
-    mfSilentSeconds = 0.0f;
     return 0.0f;
   }
   if (mbOutputLost)
     return elapsed;
-  mfSilentSeconds += elapsed;
-  if (!stopped && mfSilentSeconds < kLostSeconds)
-    return 0.0f;
-  // Lost: the time since the callback last ran is owed as well.
+  // Lost: the time since the callback last delivered is owed as well.
   mbOutputLost = true;
-  const float owed = mfSilentSeconds;
-  mfSilentSeconds = 0.0f;
-  return owed;
+  return std::max(silent, elapsed);
 }
 
 void MixSystem::Update(float elapsedSeconds) {

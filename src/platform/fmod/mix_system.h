@@ -20,8 +20,11 @@
 // over about 50 ms.
 //
 // Clock: when the output device is lost (SDL reports it stopped, or its
-// callback has not run for kLostSeconds of Update time), Update renders the
-// time it is given into a discarded block, so sounds still end on time.
+// callback has not delivered for kLostSeconds of real time), Update renders
+// the time it is given into a discarded block, so sounds still end on time;
+// the first such Update also renders the real time since the callback last
+// delivered. Update time never judges the output: updates that come back to
+// back after a stall leave a working output alone.
 //
 // Threads: every call takes the mixer's lock; the render (SDL's thread, or
 // the caller) takes it for the whole block. The DSP read callback runs inside
@@ -48,6 +51,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace plat::mix {
@@ -97,6 +101,8 @@ public:
 
   // Opens SDL audio output (44,100 Hz stereo) when `output` is true.
   MixResult Init(int channels, bool output = true);
+  // Why the last Init found no output (SDL's reason); empty otherwise.
+  const std::string& OutputError() const { return mOutputError; }
   // Stops or restarts the output callback (tests render directly meanwhile).
   void SetOutputPaused(bool paused);
   // Mixes `frames` stereo frames into `out` (interleaved floats).
@@ -184,6 +190,7 @@ private:
   bool mbInitialised = false;
   bool mbMasterPaused = false;
   uint32_t mDevice = 0;
+  std::string mOutputError;
   uint64_t mSerial = 0;
   MixVector mListenerPos, mListenerForward{0, 0, 1}, mListenerUp{0, 1, 0};
   MixRolloffCallback mRolloff = nullptr;
@@ -196,9 +203,7 @@ private:
   int miTailFrames = 0; // frames of the tail still to play
   float mfLimiterGain = 1.0f;
   bool mbOutputPaused = false;
-  std::atomic<uint64_t> mCallbackFrames{0}; // frames the output callback asked for
-  uint64_t mCallbackFramesSeen = 0;
-  float mfSilentSeconds = 0.0f; // Update time since the callback last ran
+  std::atomic<uint64_t> mCallbackTicks{0};  // real time (ms) the callback last delivered
   bool mbOutputLost = false;
   double mfLostFrames = 0.0;    // part frames owed by the lost-output clock
   size_t mMemoryUsed = 0;

@@ -67,8 +67,13 @@ public:
   static constexpr int kmaxchannels = 16;
   static constexpr int kmaxstreams = 32;
 
+  // The exit status of a game that finds no sound output.
+  static constexpr int kNoSoundOutputStatus = 255;
+
   // Opens the mixer's output unless `output` is false (the mixer is then
-  // rendered by its user, as the tests do).
+  // rendered by its user, as the tests do). Without an output the process
+  // ends with kNoSoundOutputStatus after one "ERROR: " line that gives the
+  // reason and the way to play without sound.
   explicit AudioDeviceFMOD(bool output = true);
   ~AudioDeviceFMOD() override;
 

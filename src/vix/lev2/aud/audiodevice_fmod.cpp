@@ -5,6 +5,8 @@
 #include "vix/kernel/debug.h"
 #include "vix/lev2/aud/audiostream.h"
 
+#include "platform/win32/debug.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -119,8 +121,14 @@ AudioDeviceFMOD::AudioDeviceFMOD(bool output) {
   InitializeMemory(sMemory, kMemoryBlockBytes);
   const MixResult result = mSystem.Init(kmaxchannels, output);
   if (result != kMixOk) {
-    vixprintf("FMOD error! (%d) %s\n", int(result), MixErrorString(result));
-    std::exit(-1);
+    // The game cannot go on without its sound device: one line saying why
+    // and how to play silent, then the platform's stop (static destructors
+    // would run while the memory zones are in use).
+    const std::string& reason = mSystem.OutputError();
+    vixprintf("ERROR: FMOD error! (%d) %s%s%s%s: to play without sound, start grix with SDL_AUDIODRIVER=dummy\n",
+              int(result), MixErrorString(result), reason.empty() ? "" : " (", reason.c_str(),
+              reason.empty() ? "" : ")");
+    plat::StopProcess(kNoSoundOutputStatus);
   }
   mSystem.SetRolloffCallback(&RolloffCallback, this);
   for (int i = 0; i < kmaxchannels; ++i) {
