@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -435,6 +436,56 @@ TEST_F(ProfilesFileDeathTest, AProcessKilledMidSaveKeepsTheEarlierFile) {
   SaveSeeded(3);
   Seeded(expected, 3);
   ExpectSameSaved(LoadFresh().Profiles(), expected);
+}
+
+// The backup's copy cut part way: the process ends at its file-size limit
+// (SIGXFSZ) once the new file is written whole but the copy of the older,
+// longer one is not. The backup it replaces stays whole, the file too, and
+// the next load takes up the file and clears the half copy. A backup left
+// cut (as an in-place copy would) is found by its checksum, never loaded.
+TEST_F(ProfilesFileDeathTest, ABackupCopyCutPartWayKeepsTheEarlierBackup) {
+  constexpr int kLong = 100000000, kShort = 0; // seeds of long and short numbers
+  SaveSeeded(1);
+  SaveSeeded(kLong);
+  const std::string backup = ReadBytes(BackupPath()), file = ReadBytes(MainPath());
+  TolvGameProfile newer[kSlots];
+  FillProfiles(newer, kShort);
+  const std::string shortFile = mTemp.Path() + "/short";
+  {
+    ScopedEnv elsewhere{"APPDATA", shortFile};
+    SaveSeeded(kShort);
+  }
+  const size_t limit = ReadBytes(shortFile + "/GrixTheGame/profiles.qsx").size();
+  ASSERT_LT(limit + 100, file.size());
+  EXPECT_EXIT(
+      {
+        rlimit size;
+        size.rlim_cur = size.rlim_max = rlim_t(limit);
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        ProfilesFile(Folder()).Save(newer);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(ReadBytes(BackupPath()), backup);
+  EXPECT_EQ(ReadBytes(MainPath()), file);
+  Loaded loaded = LoadFresh();
+  EXPECT_EQ(loaded.mResult, 0);
+  EXPECT_EQ(loaded.mPrinted, "");
+  TolvGameProfile expected[kSlots];
+  Seeded(expected, kLong);
+  ExpectSameSaved(loaded.Profiles(), expected);
+  EXPECT_FALSE(std::filesystem::exists(BackupPath() + ".tmp"));
+
+  WriteBytes(MainPath(), "damaged");
+  WriteBytes(BackupPath(), file.substr(0, limit));
+  Loaded cut = LoadFresh();
+  EXPECT_EQ(cut.mResult, 2);
+  EXPECT_NE(cut.mPrinted.find("ERROR: the profiles file \"" + MainPath() + "\" is damaged and its backup \"" +
+                              BackupPath() + "\" is damaged"),
+            std::string::npos)
+      << cut.mPrinted;
+  TolvGameProfile reset[kSlots];
+  ExpectSameSaved(cut.Profiles(), reset);
 }
 
 TEST_F(ProfilesFileTest, ADamagedOrMissingFileGivesWayToTheBackup) {

@@ -211,11 +211,13 @@ int ProfilesFile::LoadFile(const std::filesystem::path& path, TolvGameProfile* p
 int ProfilesFile::Load(TolvGameProfile* profiles) const {
   if (mPath.empty())
     return ELOAD_NO_FILE;
-  // What an interrupted save left behind: the file itself was never touched.
-  const std::filesystem::path temp = GetTempPath();
-  std::error_code error;
-  if (std::filesystem::exists(std::filesystem::symlink_status(temp, error)))
-    plat::RemoveFile(temp);
+  // What an interrupted save left behind: the file and its backup were
+  // never touched.
+  for (const std::filesystem::path& temp : {GetTempPath(), plat::CopyTempPath(GetBackupPath())}) {
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(temp, error)))
+      plat::RemoveFile(temp);
+  }
   const int result = LoadFile(mPath, profiles);
   if (result == ELOAD_OK)
     return result;
@@ -316,8 +318,9 @@ int ProfilesFile::WriteImage(size_t size) const {
       return SaveFailed(Reason(reason, "the write failed"));
     }
   }
-  // The previous sound file is kept beside the new one; until the rename
-  // below the file itself stays untouched.
+  // The previous sound file is kept beside the new one, copied aside and
+  // renamed as the new one is; until the renames the file and its backup
+  // stay untouched.
   const std::filesystem::path backup = GetBackupPath();
   errno = 0;
   if (!plat::SyncFile(temp) ||

@@ -1,5 +1,6 @@
 #include "platform/win32/configfolder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <system_error>
@@ -48,16 +49,37 @@ bool SyncFile(const std::filesystem::path& file) {
   return synced;
 }
 
+bool SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
 bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
   std::filesystem::rename(from, to, error);
-  return !error;
+  if (error)
+    return false;
+  SyncFolder(to.parent_path()); // the rename stands; a folder that cannot be synced does not undo it
+  return true;
 }
 
+std::filesystem::path CopyTempPath(const std::filesystem::path& to) { return std::filesystem::path(to.string() + ".tmp"); }
+
 bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const std::filesystem::path temp = CopyTempPath(to);
   std::error_code error;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-  return !error;
+  std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, error);
+  if (error || !SyncFile(temp) || !ReplaceFile(temp, to)) {
+    const int reason = errno;
+    RemoveFile(temp);
+    errno = reason;
+    return false;
+  }
+  return true;
 }
 
 bool RemoveFile(const std::filesystem::path& file) {

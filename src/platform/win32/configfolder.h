@@ -20,10 +20,21 @@ bool MakeFolders(const std::filesystem::path& folder);
 // Writes what the system still holds of the file out to its storage.
 bool SyncFile(const std::filesystem::path& file);
 
-// Renames a file over another (which is replaced in one step).
+// Writes the folder's entries (names made, renamed or removed in it) out to
+// its storage.
+bool SyncFolder(const std::filesystem::path& folder);
+
+// Renames a file over another (which is replaced in one step), then syncs
+// the folder that holds them.
 bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Copies a file over another (which is replaced).
+// The temporary file beside `to` that CopyFile writes: `to` followed by ".tmp".
+std::filesystem::path CopyTempPath(const std::filesystem::path& to);
+
+// Copies a file over another: the copy is written to CopyTempPath(to),
+// synced, and renamed over `to` (ReplaceFile). A copy cut part way (the
+// process ended, the disc full) leaves `to` as it was and the temporary file
+// behind; a failed copy removes it.
 bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes a file; true when it no longer exists.
