@@ -83,9 +83,10 @@ public:
   using LegalFrameHook = void (*)(const LegalScreens& legal);
   void ShowLegalScreens(LegalFrameHook eachFrame = nullptr);
   // The hand-over from one screen to the next (the legal screens ending, a
-  // loading phase ending): every key and button held now reads as up until it
-  // is released, so a press acts only in the screen that was on top when it
-  // went down.
+  // loading phase ending): the presses of every key and button held now are
+  // held over, so a press acts only in the screen that was on top when it
+  // went down, while what is held reads as it stands (a held direction walks
+  // in the next screen's first frame).
   static void HandOverInput();
 
   bool IsQuit() const { return mbQuit; }

@@ -159,7 +159,7 @@ void TolvApptor::HandOverInput() {
   plat::PumpEvents();
   vix::lev2::CInputManager& input = vix::lev2::CInputManager::GetRef();
   input.Poll();
-  input.HoldOverDownTriggers();
+  input.HoldOverPresses();
 }
 
 void TolvApptor::Preload() {

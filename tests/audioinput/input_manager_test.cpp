@@ -123,9 +123,10 @@ TEST(InputManagerTest, GetRefIsOneManagerWithTheKeyboardFirst) {
 
 namespace {
 
-// The hand-over holds over what any device has down, the merged device 0
-// included: a pad button held across it does not press in the next screen.
-TEST(InputManagerTest, HandOverHoldsOverEveryDevicesDownTriggers) {
+// The hand-over holds over the presses of what any device has down, the
+// merged device 0 included: a pad button held across it does not press in
+// the next screen, but reads as held there.
+TEST(InputManagerTest, HandOverHoldsOverEveryDevicesPresses) {
   auto* keyboard = new ScriptedDevice;
   keyboard->values = {{172, 127}};
   CInputManager manager(keyboard);
@@ -133,13 +134,13 @@ TEST(InputManagerTest, HandOverHoldsOverEveryDevicesDownTriggers) {
   pad.values = {{132, 127}};
   manager.AddDevice(&pad);
   manager.Poll();
-  manager.HoldOverDownTriggers();
+  manager.HoldOverPresses();
   const InputState& merged = keyboard->RefInputState();
   for (int poll = 0; poll < 3; ++poll) {
     manager.Poll();
     for (int t : {132, 172}) {
       EXPECT_FALSE(merged.Pressed(t)) << t << " " << poll;
-      EXPECT_FALSE(merged.Down(t)) << t << " " << poll;
+      EXPECT_TRUE(merged.Down(t)) << t << " " << poll;
     }
   }
   keyboard->values.clear();

@@ -211,42 +211,54 @@ TEST(InputStateDeathTest, TriggersOutsideTheArraysStop) {
 
 namespace {
 
-// A trigger held over at a screen's hand-over reads as up, without edges, for
-// as long as it stays down, however long that is; once up it behaves as
-// usual, and the next press is a press. Triggers up at the hand-over, and
-// analog values below the threshold, are untouched.
-TEST(InputStateTest, HeldOverTriggerReadsUpUntilReleased) {
+// A trigger down at a screen's hand-over keeps its value and its down flag
+// (a held direction or stick moves in the next screen) but not its press: no
+// press edge for as long as it stays down, however long that is, and no
+// released edge when it goes up; once up it behaves as usual, and the next
+// press is a press. Triggers up at the hand-over are untouched.
+TEST(InputStateTest, AHeldOverTriggerReadsAsItStandsWithoutItsPress) {
   for (int heldCycles : {0, 1, 2, 5, 20}) {
     InputState state;
     state.SetTrigger(172, 127);
     state.SetTrigger(136, -128);
+    state.SetTrigger(140, 90); // a stick half way
     state.BeginCycle();
     ASSERT_TRUE(state.Pressed(172));
-    state.HoldOverDown();
+    state.HoldOverPresses();
     EXPECT_FALSE(state.Pressed(172)) << heldCycles;
-    EXPECT_FALSE(state.Down(172)) << heldCycles;
-    EXPECT_EQ(state.Value(172), 0) << heldCycles;
+    EXPECT_FALSE(state.Pressed(140)) << heldCycles;
+    EXPECT_TRUE(state.Down(172)) << heldCycles;
+    EXPECT_EQ(state.Value(172), 127) << heldCycles;
     EXPECT_TRUE(state.IsHeldOver(172)) << heldCycles;
     EXPECT_FALSE(state.IsHeldOver(136)) << heldCycles;
     for (int cycle = 0; cycle < heldCycles; ++cycle) {
       state.SetTrigger(172, 127);
       state.SetTrigger(136, -128);
+      state.SetTrigger(140, 90);
       state.BeginCycle();
       EXPECT_FALSE(state.Pressed(172)) << heldCycles << " " << cycle;
+      EXPECT_FALSE(state.Pressed(140)) << heldCycles << " " << cycle;
       EXPECT_FALSE(state.Released(172)) << heldCycles << " " << cycle;
-      EXPECT_FALSE(state.GetLatch(172, kNoRemap)) << heldCycles << " " << cycle;
+      EXPECT_TRUE(state.GetLatch(172, kNoRemap)) << heldCycles << " " << cycle;
+      EXPECT_NEAR(state.GetAnalog(140, kNoRemap), 90.0f / 127.0f, 1e-6f) << heldCycles << " " << cycle;
       EXPECT_EQ(state.Value(136), -128) << heldCycles << " " << cycle;
     }
     // Let go: no released edge for a press the screen never saw.
     state.SetTrigger(172, 0);
+    state.SetTrigger(140, 0);
     state.BeginCycle();
     EXPECT_FALSE(state.Released(172)) << heldCycles;
+    EXPECT_FALSE(state.Released(140)) << heldCycles;
+    EXPECT_FALSE(state.GetLatch(172, kNoRemap)) << heldCycles;
     EXPECT_FALSE(state.IsHeldOver(172)) << heldCycles;
-    // The next press acts.
+    // The next press acts, and its release is seen.
     state.SetTrigger(172, 127);
     state.BeginCycle();
     EXPECT_TRUE(state.Pressed(172)) << heldCycles;
     EXPECT_TRUE(state.GetLatch(172, kNoRemap)) << heldCycles;
+    state.SetTrigger(172, 0);
+    state.BeginCycle();
+    EXPECT_TRUE(state.Released(172)) << heldCycles;
   }
 }
 

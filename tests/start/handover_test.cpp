@@ -1,6 +1,8 @@
 // The key that ends the legal screens acts there only: Return pressed on the
 // controls screen and held across their end for 1, 2, 5 and 20 frames leaves
 // the main menu showing, its first slot not chosen, however the frames fall.
+// What is held reads as it stands, though: an arrow key or a pad's stick
+// held while a level loads walks the lead from the level's first frames.
 //
 // The driver is the end-to-end test's (grix's start-up in this process, on
 // data/), on the game's one clock: the legal screens' fades and times run
@@ -10,6 +12,9 @@
 // the menu level has ended: a running level owns the heap blocks made while
 // it runs, the test framework's records included.
 #include "e2e/e2e_driver.h"
+#include "e2e/e2e_player.h"
+
+#include "audioinput/input_test_support.h"
 
 #include "common/application/loadingscreen.h"
 #include "common/application/loadingscreen_legal.h"
@@ -24,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -190,6 +196,56 @@ TEST(KeyHandOver, AFreshPressInTheMenuActs) {
   gametest::EndRunningLevel();
   EXPECT_TRUE(outcome.onMainMenu);
   EXPECT_TRUE(started);
+}
+
+// A pad plugged in before the start (read in the background, as the
+// offscreen window never holds the focus), its stick at rest.
+inputtest::VirtualPad* gpPad = nullptr;
+void PlugInAPad(const char*) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  gpPad = new inputtest::VirtualPad("handover pad", 2, 8);
+}
+const bool gbArranged = (e2e::ArrangeBeforeStart(&PlugInAPad), true);
+
+// An arrow key, or the pad's stick, held from before a level starts loading
+// to well into its play: the lead walks within its first frames, as a press
+// made then would make it (before, a direction held over a load did nothing
+// until let go and pushed again).
+TEST(KeyHandOver, ADirectionHeldOverALevelLoadWalksFromTheFirstFrames) {
+  Driver();
+  ASSERT_TRUE(gbArranged);
+  ASSERT_NE(gpPad, nullptr);
+  struct Case {
+    const char* name;
+    void (*hold)(bool down);
+  };
+  const Case cases[] = {
+      {"the right arrow", [](bool down) { PushKey(SDL_SCANCODE_RIGHT, down); }},
+      {"the stick", [](bool down) { gpPad->SetAxis(0, down ? 32767 : 0); }},
+  };
+  constexpr int kFrames = 10;
+  for (const Case& c : cases) {
+    WinApptor<TolvApptor>& driver = Driver();
+    gametest::EndRunningLevel();
+    driver.SetPendingScenePath("data://levels/1/1/1_1.qsx");
+    c.hold(true);
+    Frame(); // the level loads in this frame, the direction held throughout
+    ASSERT_TRUE(gametest::InScene("data://levels/1/1/1_1.qsx")) << c.name << ": scene <" << ScenePath() << ">";
+    vix::ent::Entity* lead = e2e::Lead();
+    ASSERT_NE(lead, nullptr) << c.name;
+    const vix::TVector3<float> start = lead->GetPosition();
+    float moved = 0.0f;
+    int frames = 0;
+    for (; frames < kFrames && moved < 0.1f; ++frames) {
+      Frame();
+      const vix::TVector3<float> now = lead->GetPosition();
+      moved = std::hypot(now.x - start.x, now.z - start.z);
+    }
+    c.hold(false);
+    Frame();
+    EXPECT_GE(moved, 0.1f) << c.name << ": the lead stood still for " << frames << " frames";
+  }
+  gametest::EndRunningLevel();
 }
 
 } // namespace

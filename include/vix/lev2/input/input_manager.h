@@ -35,9 +35,10 @@ public:
   // Polls every device in list order, then ORs every device's current values
   // and pressed, released and down flags into device 0.
   void Poll();
-  // Holds over what every device has down now (InputState::HoldOverDown): at
-  // the hand-over from one screen to the next.
-  void HoldOverDownTriggers();
+  // Holds over the presses of what every device has down now
+  // (InputState::HoldOverPresses): at the hand-over from one screen to the
+  // next.
+  void HoldOverPresses();
   // Device i of the list, or null when there is none.
   CInputDevice* GetInputDevice(int i) const;
   size_t GetNumDevices() const { return mDevices.size(); }

@@ -30,8 +30,8 @@ public:
   // Makes the edges of the cycle from the previous values: pressed when the
   // trigger is down and was not, released when it was down and is not; then the
   // current values become the previous ones. Called once per poll. A trigger
-  // held over (HoldOverDown) reads as up while it is down, and stops being held
-  // over once it is up.
+  // whose press was held over (HoldOverPresses) has no released edge when it
+  // goes up.
   void BeginCycle();
   // Closes a cycle without edges: pressed and released cleared everywhere, the
   // current values kept as the previous ones. For a poll that read nothing.
@@ -45,11 +45,13 @@ public:
   void MarkLost() { mbLost = true; }
   bool IsLost() const { return mbLost; }
 
-  // Holds over every trigger that is down now: from now on it reads as up
-  // (value 0, not down, no edges) until a cycle finds it up, and behaves as
-  // usual after that. A press that ended one screen so never reaches the next,
-  // however long it is held.
-  void HoldOverDown();
+  // Holds over the presses of every trigger that is down now: the press
+  // edge of this cycle is cleared, and the trigger reads as it stands (down,
+  // with its value) without a press edge while it stays down and without a
+  // released edge when it goes up; its next press is a press. A press that
+  // ended one screen so never acts in the next, however long it is held,
+  // while a held direction or stick moves there from its first frame.
+  void HoldOverPresses();
   bool IsHeldOver(int trigger) const { return mHeldOver[Checked(trigger)] != 0; }
 
   // ORs another state's current values, pressed, released and down flags

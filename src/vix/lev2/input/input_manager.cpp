@@ -47,9 +47,9 @@ void CInputManager::Poll() {
     merged.MergeFrom(mDevices[i]->RefInputState());
 }
 
-void CInputManager::HoldOverDownTriggers() {
+void CInputManager::HoldOverPresses() {
   for (CInputDevice* device : mDevices)
-    device->RefInputState().HoldOverDown();
+    device->RefInputState().HoldOverPresses();
 }
 
 CInputDevice* CInputManager::GetInputDevice(int i) const {

@@ -37,32 +37,23 @@ void InputState::SetTrigger(int trigger, int value) {
 void InputState::BeginCycle() {
   mbLost = false;
   for (int i = 0; i < KMAX_TRIGGERS; ++i) {
-    if (mHeldOver[i] != 0) {
-      if (mDown[i] != 0) {
-        mDown[i] = 0;
-        mValues[i] = 0;
-      } else {
-        mHeldOver[i] = 0;
-      }
-    }
     const bool wasDown = mPrevious[i] > mThresholds[i];
     const bool down = mDown[i] != 0;
     mPressed[i] = down && !wasDown ? 1 : 0;
-    mReleased[i] = wasDown && !down ? 1 : 0;
+    mReleased[i] = wasDown && !down && mHeldOver[i] == 0 ? 1 : 0;
+    if (!down)
+      mHeldOver[i] = 0;
     mPrevious[i] = mValues[i];
   }
 }
 
-void InputState::HoldOverDown() {
+void InputState::HoldOverPresses() {
   for (int i = 0; i < KMAX_TRIGGERS; ++i) {
     if (mDown[i] == 0)
       continue;
     mHeldOver[i] = 1;
-    mDown[i] = 0;
-    mValues[i] = 0;
-    mPrevious[i] = 0;
     mPressed[i] = 0;
-    mReleased[i] = 0;
+    mPrevious[i] = mValues[i]; // the next cycle finds it down already
   }
 }
 
