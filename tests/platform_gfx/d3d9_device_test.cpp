@@ -281,6 +281,24 @@ TEST(GfxWindow, KeepsItsClassCaptionSizeAndStyle) {
   delete w;
 }
 
+// The desktop's size, width first: the headless drivers' one display is
+// 1024 by 768; another driver's is its first display's mode.
+TEST(GfxWindow, TheDesktopSizeIsTheFirstDisplaysWidthAndHeight) {
+  int width = 0, height = 0;
+  ASSERT_TRUE(plat::Window::DesktopSize(width, height));
+  const char* driver = SDL_GetCurrentVideoDriver();
+  ASSERT_NE(driver, nullptr);
+  if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+  } else {
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0) << SDL_GetError();
+    EXPECT_EQ(width, mode.w) << driver;
+    EXPECT_EQ(height, mode.h) << driver;
+  }
+}
+
 } // namespace
 } // namespace vixtest
 
@@ -316,8 +334,9 @@ TEST(PresentationInterval, ThePacerKeepsOnePresentAPeriod) {
   pacer.SetPeriod(0.016);
   EXPECT_EQ(pacer.Due(1.0), 0.0);            // the first present goes at once
   EXPECT_NEAR(pacer.Due(1.001), 0.015, 1e-9); // a fast frame waits out the period
-  EXPECT_NEAR(pacer.Due(1.032), 0.0, 1e-9);   // on time
-  EXPECT_NEAR(pacer.Due(1.040), 0.008, 1e-9);
+  EXPECT_NEAR(pacer.Due(1.017), 0.015, 1e-9); // so does the next: planned from when it was due
+  EXPECT_NEAR(pacer.Due(1.048), 0.0, 1e-9);   // on time
+  EXPECT_NEAR(pacer.Due(1.056), 0.008, 1e-9);
   EXPECT_EQ(pacer.Due(2.0), 0.0);             // late by far: the count starts again
   EXPECT_NEAR(pacer.Due(2.0), 0.016, 1e-9);
   pacer.SetPeriod(-1.0);
