@@ -95,4 +95,70 @@ TEST(SampleCharacters, ADeadCharacterLiesWhereItFellAndThePadSwapsToALivingOne) 
   holder()->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(levels);
 }
 
+// The healing spring of 2_1 drunk while a companion lies dead: the health
+// it gives back brings the companion to its feet (health 0 is left by any
+// heal), and the pad, passed round the whole team by the swap key, only
+// ever reaches a character that walks on the arrow.
+TEST(SampleCharacters, TheSpringBringsADeadCompanionToItsFeetAndThePadOnlyReachesWalkers) {
+  PlayedLevel played("levels/2/1/2_1");
+  tolv::WorldControllerInst* world = played.WorldAfterTheOpening();
+  ASSERT_NE(world, nullptr);
+  played.Frames(5);
+  vix::ent::Entity* lead = datacheck::Leader(*world);
+  ASSERT_NE(lead, nullptr);
+  vix::lev2::CInputDevice* const levels = lead->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice();
+  vix::lev2::CInputDeviceDummy keys;
+  keys.SetIndex(levels->GetIndex());
+  lead->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(&keys);
+  played.Frames(2);
+  auto press = [&](int trigger, int frames) {
+    for (int i = 0; i < frames + 2; ++i) {
+      keys.RefInputState().SetTrigger(trigger, i < frames ? 127 : 0);
+      keys.RefInputState().BeginCycle();
+      played.Frames(1);
+    }
+  };
+  auto holder = [&]() -> vix::ent::Entity* {
+    for (vix::ent::Entity* player : world->GetPlayers())
+      if (player->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice() == &keys)
+        return player;
+    return nullptr;
+  };
+
+  vix::ent::Entity* companion = nullptr;
+  for (vix::ent::Entity* player : world->GetPlayers())
+    if (player != lead && companion == nullptr)
+      companion = player;
+  ASSERT_NE(companion, nullptr);
+  SCOPED_TRACE(companion->GetName().c_str());
+  auto* health = companion->GetTypedComponent<tolv::ent::HealthControllableInst>();
+  datacheck::Printed([&] { health->ChangeHealth(-health->GetHealth()); });
+  played.Frames(3);
+  ASSERT_TRUE(InState(companion, "/Machine/Root/Dead"));
+
+  // The lead steps into the spring: its drink heals the whole team.
+  vix::ent::Entity* spring = played.Find("spring");
+  ASSERT_NE(spring, nullptr);
+  datacheck::Stand(lead, spring->GetPosition(), 0.0f);
+  for (int i = 0; i < 30 && health->GetHealth() <= 0.0f; ++i)
+    played.Frames(1);
+  ASSERT_GT(health->GetHealth(), 0.0f) << "the spring did not heal the team";
+  played.Frames(3);
+  EXPECT_FALSE(InState(companion, "/Machine/Root/Dead")) << "healed, the companion still lies dead";
+  EXPECT_TRUE(InState(companion, "/Machine/Root/Idle"));
+
+  std::set<std::string> walked;
+  for (size_t round = 0; round < world->GetPlayers().size(); ++round) {
+    vix::ent::Entity* walker = holder();
+    ASSERT_NE(walker, nullptr) << "the pad was lost";
+    const Vec3 before = walker->GetPosition();
+    press(kUp, 15);
+    EXPECT_GT(Flat(walker->GetPosition(), before), 20.0f) << walker->GetName().c_str() << " has the pad and stands still";
+    walked.insert(walker->GetName().c_str());
+    press(kSwap, 1);
+  }
+  EXPECT_EQ(walked.count(companion->GetName().c_str()), 1u) << "the pad never reached the healed companion";
+  holder()->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(levels);
+}
+
 } // namespace dead_character
