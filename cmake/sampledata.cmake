@@ -195,9 +195,6 @@ vix_game_on_data_test(signal_tests ${CMAKE_SOURCE_DIR}/tests/start/signal_test.c
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
 target_compile_definitions(signal_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
 add_dependencies(signal_tests grix)
-# Their times are the player's: a process that takes a second to end is the
-# fault they look for, so nothing else runs beside them.
-vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
 # The soak's menu tour and walk: several minutes in the sanitizer build (13
 # under a load of 36 on eight cores).
 vix_gtest_properties(e2e_soak_tests TIMEOUT 1800)

@@ -1,4 +1,11 @@
-// The game's entry point.
+// The game's entry point. The quit signals' guard is in place before
+// anything else runs: a signal in any phase of the start-up ends the game
+// the same way.
 #include "game/gamemain.h"
 
-int main() { return tolv::GameMain(); }
+#include "platform/win32/signals.h"
+
+int main() {
+  plat::InstallQuitSignals();
+  return tolv::GameMain();
+}

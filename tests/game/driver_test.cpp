@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <cstdlib>
 
 #include <string>
@@ -275,7 +276,9 @@ TEST_F(GameDriverStops, AQuitSignalEndsTheFrameLoopWithItsStatus) {
           Frame();
         plat::InstallQuitSignals(60 * 1000);
         const int32_t frames = Driver().GetFrameCount();
-        ::raise(SIGTERM);
+        ::kill(::getpid(), SIGTERM); // to the process, as a terminal sends it: the guard takes it
+        while (plat::QuitSignal() == 0) {
+        }
         const int status = tolv::RunFrameLoop(Driver());
         std::fprintf(stderr, "the loop returned %d after %d frames\n", status, Driver().GetFrameCount() - frames);
         std::_Exit(status == 128 + SIGTERM && Driver().GetFrameCount() == frames + 1 ? 7 : 8);

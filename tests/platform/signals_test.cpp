@@ -1,7 +1,10 @@
-// Quit signals: noted by the handler, handed out as the quit message, waited
+// Quit signals: taken by the guard, handed out as the quit message, waited
 // for by the start-up's pause, and the guard that ends a game that does not
 // end by itself. Each case runs in a child process: the handlers and the
-// guard are the process's for good.
+// guard are the process's for good. The signals are sent to the process, as
+// a terminal or another program sends them (the game's threads block them
+// and leave them to the guard: one raised at a thread of its own would wait
+// there).
 #include "platform/win32/messages.h"
 #include "platform/win32/signals.h"
 
@@ -11,9 +14,20 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+
+// Sends the signal to this process and waits until the guard noted it (a
+// minute at most, on a loaded machine).
+void SendAndWait(int signal) {
+  ::kill(::getpid(), signal);
+  const auto sent = std::chrono::steady_clock::now();
+  while (plat::QuitSignal() == 0 && std::chrono::steady_clock::now() - sent < std::chrono::seconds(60)) {
+  }
+}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -25,7 +39,7 @@ TEST(QuitSignalsDeathTest, ASignalBecomesTheFirstQuitMessageOnce) {
         if (!plat::InstallQuitSignals() || plat::QuitSignal() != 0)
           std::_Exit(2);
         plat::PostQuitMessage(0);
-        ::raise(SIGINT);
+        SendAndWait(SIGINT);
         plat::Message message;
         const bool first = plat::PeekMessage(message, true);
         std::fprintf(stderr, "first %d %#x %d\n", int(first), message.message, int(message.wParam));
@@ -47,7 +61,7 @@ TEST(QuitSignalsDeathTest, ThePauseEndsAtTheSignalAndTheStopCarriesItsStatus) {
           std::_Exit(2);
         std::fprintf(stderr, "slept %d\n", Seconds(start) >= 0.05 ? 1 : 0);
         plat::StopOnQuitSignal(); // none came: returns
-        std::signal(SIGALRM, [](int) { ::raise(SIGTERM); });
+        std::signal(SIGALRM, [](int) { ::kill(::getpid(), SIGTERM); });
         ::ualarm(100 * 1000, 0);
         const auto waited = std::chrono::steady_clock::now();
         // Woken by the signal, long before the pause's end (with room for
@@ -65,7 +79,7 @@ TEST(QuitSignalsDeathTest, TheGuardEndsAGameThatKeepsRunning) {
       {
         plat::InstallQuitSignals();
         const auto start = std::chrono::steady_clock::now();
-        ::raise(SIGTERM);
+        ::kill(::getpid(), SIGTERM);
         while (Seconds(start) < 5.0) {
         }
         std::_Exit(2);
@@ -73,13 +87,46 @@ TEST(QuitSignalsDeathTest, TheGuardEndsAGameThatKeepsRunning) {
       ::testing::ExitedWithCode(128 + SIGTERM), "SIGTERM received; the game did not end within 600 ms");
 }
 
+// The child that keeps its parent's calling thread waiting in the kernel
+// (a vfork's wait, which only a kill ends) for five seconds at most, or
+// until the parent is gone.
+int HoldTheParent(void* parent) {
+  for (int i = 0; i < 500 && ::getppid() == *static_cast<pid_t*>(parent); ++i) {
+    const timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return 0;
+}
+
+// A game whose main thread cannot run when the signal comes (on a busy
+// machine it waits for a processor; here it waits in the kernel): the guard
+// learns of the signal all the same and ends the game after its grace.
+// Taken by a handler on the main thread, the signal would wait with it.
+TEST(QuitSignalsDeathTest, TheGuardEndsAGameWhoseMainThreadCannotRun) {
+  EXPECT_EXIT(
+      {
+        plat::InstallQuitSignals();
+        std::thread([] {
+          const timespec pause{0, 100 * 1000 * 1000};
+          ::nanosleep(&pause, nullptr);
+          ::kill(::getpid(), SIGTERM);
+        }).detach();
+        static pid_t parent = ::getpid();
+        static char stack[64 * 1024];
+        ::clone(&HoldTheParent, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &parent);
+        std::fprintf(stderr, "the main thread ran again\n");
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM), "^grix: SIGTERM received; the game did not end within 600 ms");
+}
+
 TEST(QuitSignalsDeathTest, TheGuardWaitsTheGraceItWasGiven) {
   EXPECT_EXIT(
       {
         plat::InstallQuitSignals(4000);
         plat::InstallQuitSignals(); // the first grace holds
+        SendAndWait(SIGTERM);
         const auto start = std::chrono::steady_clock::now();
-        ::raise(SIGTERM);
         while (Seconds(start) < 1.0) {
         }
         std::fprintf(stderr, "still running\n");
@@ -94,11 +141,14 @@ TEST(QuitSignalsDeathTest, ASecondSignalEndsAtOnce) {
   EXPECT_EXIT(
       {
         plat::InstallQuitSignals();
-        ::raise(SIGINT);
-        ::raise(SIGTERM);
+        SendAndWait(SIGINT);
+        ::kill(::getpid(), SIGTERM);
+        const auto start = std::chrono::steady_clock::now();
+        while (Seconds(start) < 30.0) {
+        }
         std::_Exit(2);
       },
-      ::testing::ExitedWithCode(128 + SIGINT), "");
+      ::testing::ExitedWithCode(128 + SIGINT), "^$"); // not the guard's end, with its line
 }
 
 TEST(QuitSignals, NamesAndStatusWithoutASignal) {

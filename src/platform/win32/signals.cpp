@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <pthread.h>
-#include <semaphore.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,10 +18,10 @@ namespace plat {
 namespace {
 
 std::atomic<int> gSignal{0};
-sem_t gGuardWake;
+pthread_t gGuardThread;
 int gGraceMs = kQuitGraceMs; // set before the guard starts
 
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+static_assert(std::atomic<int>::is_always_lock_free, "the quit flag is read without a lock");
 
 void WriteRaw(const char* text) {
   size_t left = std::strlen(text);
@@ -37,15 +36,18 @@ void WriteRaw(const char* text) {
   }
 }
 
-// Async-signal-safe: an atomic exchange, sem_post and _exit.
-void OnQuitSignal(int signal) {
-  int expected = 0;
-  if (!gSignal.compare_exchange_strong(expected, signal)) {
-    // The second one: the player means it.
-    ::_exit(128 + expected);
-  }
-  ::sem_post(&gGuardWake);
+sigset_t QuitSet() {
+  sigset_t quit;
+  sigemptyset(&quit);
+  sigaddset(&quit, SIGINT);
+  sigaddset(&quit, SIGTERM);
+  return quit;
 }
+
+// Taken only by a thread that unblocked the quit signals itself (every
+// thread started after the guard blocks them): hands the signal on to the
+// guard. Async-signal-safe.
+void OnQuitSignal(int signal) { ::pthread_kill(gGuardThread, signal); }
 
 void SleepMs(int ms) {
   timespec pause{ms / 1000, long(ms % 1000) * 1000000L};
@@ -53,14 +55,30 @@ void SleepMs(int ms) {
   }
 }
 
-// Waits for the first signal, gives the game gGraceMs to end by itself,
-// then ends the process. Standard output is flushed only when no other thread
+double MonotonicSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The one thread that takes the quit signals, straight from the kernel:
+// woken by the signal itself, whichever threads of the game are running or
+// waiting for a processor, it notes the signal, gives the game gGraceMs to
+// end by itself (a second signal meanwhile ends the process at once), then
+// ends the process. Standard output is flushed only when no other thread
 // holds it (a write blocked on a full pipe must not keep the process alive).
 void* Guard(void*) {
-  while (::sem_wait(&gGuardWake) != 0 && errno == EINTR) {
+  const sigset_t quit = QuitSet();
+  int signal = -1;
+  while ((signal = ::sigwaitinfo(&quit, nullptr)) < 0) {
   }
-  SleepMs(gGraceMs);
-  const int signal = gSignal.load();
+  gSignal.store(signal);
+  const double end = MonotonicSeconds() + double(gGraceMs) / 1000.0;
+  for (double left = end - MonotonicSeconds(); left > 0.0; left = end - MonotonicSeconds()) {
+    const timespec wait{time_t(left), long((left - double(time_t(left))) * 1e9)};
+    if (::sigtimedwait(&quit, nullptr, &wait) > 0)
+      ::_exit(128 + signal); // the second one: the player means it
+  }
   char line[128];
   std::snprintf(line, sizeof line, "grix: %s received; the game did not end within %d ms: ending it now\n",
                 QuitSignalName(signal), gGraceMs);
@@ -77,36 +95,36 @@ bool Install(int graceMs) {
   // SDL would otherwise turn the signals into a quit event of its own when
   // its event subsystem starts; ours are installed first and kept.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (::sem_init(&gGuardWake, 0, 0) != 0) {
-    std::printf("ERROR: cannot prepare the quit signals: %s\n", std::strerror(errno));
-    return false;
-  }
-  // The guard blocks every signal but the quit signals: it is the one thread
-  // always ready to take them, even while the game's threads block every
-  // signal for a while (the GL driver does so as it starts its own threads,
-  // and a signal sent then would wait until they are done).
+  // The quit signals are blocked in this thread, and so in every thread it
+  // starts from now on (the GL driver's, the sound output's): the guard
+  // takes them with sigwaitinfo. A signal handled by whichever thread the
+  // kernel picked would wait until that thread next ran, and on a busy
+  // machine the game's own threads wait for a processor long enough to
+  // outlast the grace.
+  const sigset_t quit = QuitSet();
   sigset_t all, previous;
   sigfillset(&all);
-  sigdelset(&all, SIGINT);
-  sigdelset(&all, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &quit, nullptr);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_attr_setstacksize(&attributes, 64 * 1024);
-  pthread_t thread;
-  const int started = pthread_create(&thread, &attributes, &Guard, nullptr);
+  const int started = pthread_create(&gGuardThread, &attributes, &Guard, nullptr);
   pthread_attr_destroy(&attributes);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (started != 0) {
+    pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
     std::printf("ERROR: cannot start the quit signals' guard: %s\n", std::strerror(started));
     return false;
   }
+  // Threads started before this one and any that unblock the signals
+  // themselves hand them on.
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = &OnQuitSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0; // no SA_RESTART: blocking waits return with EINTR
+  action.sa_flags = SA_RESTART;
   for (int signal : {SIGINT, SIGTERM}) {
     if (::sigaction(signal, &action, nullptr) != 0) {
       std::printf("ERROR: cannot install the handler of %s: %s\n", QuitSignalName(signal), std::strerror(errno));

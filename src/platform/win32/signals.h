@@ -1,15 +1,19 @@
 // Quit signals for this platform: SIGINT (Ctrl+C in the terminal) and SIGTERM
 // ask the game to end, as the window's close box does.
 //
-// The handler only notes the signal; the game ends at its next safe point:
-// the message queue then holds a quit message (messages.h), and loops that do
-// not pump messages (the start-up's pause, the legal screens) ask QuitSignal
-// themselves. Work that runs long without either (a level loading) is covered
-// by a guard thread: once a signal has come, the process ends after
-// a grace (kQuitGraceMs in the game) whatever the game is doing. A profile save is never cut by the
-// handler itself; cut by the guard, the save's temporary file is what is left
-// unfinished, never the file it replaces. A second signal ends the process at
-// once.
+// A guard thread takes the signals (every other thread started after
+// InstallQuitSignals has them blocked) and notes them; the game ends at its
+// next safe point: the message queue then holds a quit message
+// (messages.h), and loops that do not pump messages (the start-up's pause,
+// the legal screens, a level loading at each file read) ask QuitSignal
+// themselves. Work that runs long without either (the GL driver's start) is
+// covered by the guard: once a signal has come, it ends the process after a
+// grace (kQuitGraceMs in the game) whatever the game is doing. The guard
+// needs no other thread to run to learn of the signal, so a busy machine
+// delays the end only by the guard's own turn on a processor. A profile save
+// is never cut by the signal itself; cut by the guard, the save's temporary
+// files are what is left unfinished, never the files they replace. A second
+// signal ends the process at once.
 //
 // The exit status of a game ended by a signal is 128 plus the signal's number
 // (130 for SIGINT, 143 for SIGTERM), as a shell reports it.
@@ -19,11 +23,14 @@ namespace plat {
 
 constexpr int kQuitGraceMs = 600;
 
-// Installs the handlers of SIGINT and SIGTERM (and keeps SDL from installing
-// its own) and starts the guard thread, which gives the game `graceMs` after
-// the first signal. Once per process; later calls return the first result and
-// keep the first grace. False, with an "ERROR: " line, when the handlers
-// cannot be installed.
+// Blocks SIGINT and SIGTERM in the calling thread (and so in the threads it
+// starts later), starts the guard thread that takes them and gives the game
+// `graceMs` after the first, and installs handlers that hand the signals on
+// to the guard from any thread that has them unblocked (SDL is kept from
+// installing its own). Called first thing in main, before any other thread
+// starts. Once per process; later calls return the first result and keep the
+// first grace. False, with an "ERROR: " line, when the guard cannot start or
+// the handlers cannot be installed.
 bool InstallQuitSignals(int graceMs = kQuitGraceMs);
 
 // The number of the quit signal received, 0 while none came.
