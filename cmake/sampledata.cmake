@@ -195,6 +195,13 @@ vix_game_on_data_test(signal_tests ${CMAKE_SOURCE_DIR}/tests/start/signal_test.c
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
 target_compile_definitions(signal_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
 add_dependencies(signal_tests grix)
+# Ten games at a time ended by signals: the load it measures against is its
+# own, so nothing else runs beside it.
+vix_game_on_data_test(signal_crowd_tests SHARDS 1 ${CMAKE_SOURCE_DIR}/tests/start/signal_crowd_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
+target_compile_definitions(signal_crowd_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
+add_dependencies(signal_crowd_tests grix)
+vix_gtest_properties(signal_crowd_tests RUN_SERIAL TRUE)
 # The soak's menu tour and walk: several minutes in the sanitizer build (13
 # under a load of 36 on eight cores).
 vix_gtest_properties(e2e_soak_tests TIMEOUT 1800)

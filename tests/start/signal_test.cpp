@@ -1,16 +1,17 @@
 // Ending grix from its terminal: SIGINT and SIGTERM sent to a running game in
 // each phase end it within a second, by the game's own orderly end (its
 // "received: quitting" line, not the guard's), with the status a shell
-// expects (128 plus the signal's number); sent at each second of the first
-// five, ten games at a time with at most four games a processor, each ends
-// within three seconds; the menu's quit item ends it with status 0; and grix
-// started away from its data says so in one line and ends with status 1.
+// expects (128 plus the signal's number); the menu's quit item ends it with
+// status 0; and grix started away from its data says so in one line and ends
+// with status 1.
 //
 // The start-up phases are the real grix program, started from data/. The
 // phases reached by playing (the menu, a level loading, a level, the
 // level-end screen) are grix's start-up and frame loop run in a child
 // process of this program by the end-to-end test's driver, keys and all;
 // the child tells this process through a pipe when the phase is reached.
+#include "start/signal_testing.h"
+
 #include "e2e/e2e_driver.h"
 
 #include "common/application/gameprofile.h"
@@ -50,144 +51,13 @@
 
 namespace {
 
+using namespace signaltest;
 using e2e::RealSeconds;
 using gametest::Chord;
 using gametest::Driver;
 using gametest::FramesUntil;
 using gametest::InScene;
 using gametest::TapKey;
-
-constexpr double kQuitLimitSeconds = 1.0;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// How a child ended: its wait status, and the seconds from the signal (or
-// from the start, without one) to its end; a child still running after the
-// limit is killed and reported as not ended.
-struct Ending {
-  bool ended = false;
-  int status = 0;
-  double seconds = 0.0;
-};
-
-Ending WaitForEnd(pid_t pid, double from, double limit) {
-  Ending ending;
-  while (RealSeconds() - from < limit) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      ending.ended = true;
-      ending.status = status;
-      ending.seconds = RealSeconds() - from;
-      return ending;
-    }
-    const timespec pause{0, 5 * 1000 * 1000};
-    ::nanosleep(&pause, nullptr);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  return ending;
-}
-
-int ExitCode(const Ending& ending) { return WIFEXITED(ending.status) ? WEXITSTATUS(ending.status) : -1; }
-
-// Whether the process catches the signal (its handler is installed), read
-// from the kernel's view of it.
-bool CatchesSignal(pid_t pid, int signal) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("SigCgt:", 0) == 0)
-      return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u) != 0;
-  return false;
-}
-
-// Waits until the process catches the signal: the first thing grix does, but
-// on a busy machine loading the program can take seconds before it gets
-// there, and a signal before that ends it the default way.
-bool WaitUntilCatching(pid_t pid, int signal, double limit) {
-  const double from = RealSeconds();
-  while (!CatchesSignal(pid, signal)) {
-    if (RealSeconds() - from > limit)
-      return false;
-    const timespec pause{0, 2 * 1000 * 1000};
-    ::nanosleep(&pause, nullptr);
-  }
-  return true;
-}
-
-// The game's own end prints the first line; the guard's end, after its
-// grace, the second.
-std::string OrderlyLine(int signal) { return std::string("grix: ") + plat::QuitSignalName(signal) + " received: quitting\n"; }
-std::string GuardLine(int signal) {
-  return std::string("grix: ") + plat::QuitSignalName(signal) + " received; the game did not end within";
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-    ++n;
-  return n;
-}
-
-// How the ending looks: the status, and the line of the end taken. The
-// orderly end is the one expected; the guard's only where the signal may
-// land inside the GL driver's start (which the game cannot leave early).
-enum class Way { Orderly, OrderlyOrGuard };
-bool StatusRight(const Ending& ending, int signal) { return ending.ended && ExitCode(ending) == 128 + signal; }
-bool LineRight(const std::string& output, int signal, Way way) {
-  const size_t orderly = Count(output, OrderlyLine(signal)), guard = Count(output, GuardLine(signal));
-  return (orderly == 1 && guard == 0) || (way == Way::OrderlyOrGuard && orderly == 0 && guard == 1);
-}
-
-// A run whose status and line were right but that ended late is tried once
-// more (a process on a machine busy with other work may wait for a processor
-// longer than the limit); any other fault is reported as found.
-constexpr int kAttempts = 2;
-bool RightButLate(const Ending& ending, int signal, const std::string& output, Way way) {
-  return StatusRight(ending, signal) && LineRight(output, signal, way) && ending.seconds >= kQuitLimitSeconds;
-}
-
-void ExpectEnded(const Ending& ending, int signal, const std::string& output, Way way, const std::string& what) {
-  const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-  EXPECT_TRUE(ending.ended) << what;
-  EXPECT_LT(ending.seconds, kQuitLimitSeconds) << what;
-  EXPECT_EQ(ExitCode(ending), 128 + signal) << what << "\n" << tail;
-  EXPECT_TRUE(LineRight(output, signal, way))
-      << what << ": " << (way == Way::Orderly ? "the orderly line alone" : "the orderly or the guard's line")
-      << " expected\n"
-      << tail;
-}
-
-// ---------------------------------------------------------------------------
-// The real program.
-
-// Starts grix in the folder, its output in a file, its settings under a
-// folder of the test's, on the given processors when some are given.
-pid_t StartGrix(const std::string& folder, const std::string& output, const std::string& config,
-                const cpu_set_t* processors = nullptr) {
-  std::filesystem::create_directories(config);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || ::chdir(folder.c_str()) != 0)
-      ::_exit(97);
-    if (processors != nullptr && ::sched_setaffinity(0, sizeof *processors, processors) != 0)
-      ::_exit(99);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    ::unsetenv("APPDATA");
-    ::execl(GRIX_PROGRAM, "grix", static_cast<char*>(nullptr));
-    ::_exit(98);
-  }
-  return pid;
-}
 
 class GrixProgram : public ::testing::Test {
 protected:
@@ -214,16 +84,21 @@ protected:
 TEST_F(GrixProgram, EndsWithinASecondOfASignalInTheStartUpAndTheLegalScreens) {
   struct Case {
     const char* phase;
-    double after; // seconds from the start
+    const char* reached; // the line the game prints on reaching the phase (none: the start)
+    double after;        // seconds from then
     int signal;
     Way way;
   };
   // A second after the start the game may still be inside the GL driver's
-  // start, on a busy machine.
+  // start, on a busy machine. The legal screens begin by loading their
+  // stream (on a busy machine many seconds after the start); their first
+  // frame makes its GL programs inside the driver, which on a busy machine
+  // takes longer than the guard's grace: the signals come once they show.
+  const char* const legal = "loadstream<audio/streams/legal/logos.wav>\n";
   const Case cases[] = {
-      {"start-up", 1.0, SIGINT, Way::OrderlyOrGuard},
-      {"legal screens", 6.0, SIGTERM, Way::Orderly},
-      {"legal screens", 9.0, SIGINT, Way::Orderly},
+      {"start-up", nullptr, 1.0, SIGINT, Way::OrderlyOrGuard},
+      {"legal screens", legal, 2.0, SIGTERM, Way::Orderly},
+      {"legal screens", legal, 3.7, SIGINT, Way::Orderly},
   };
   for (const Case& c : cases) {
     Ending ending;
@@ -232,7 +107,14 @@ TEST_F(GrixProgram, EndsWithinASecondOfASignalInTheStartUpAndTheLegalScreens) {
          ++attempt) {
       const pid_t pid = Start(VIX_SAMPLE_DATA);
       ASSERT_TRUE(WaitUntilCatching(pid, c.signal, 30.0)) << c.phase << ": grix never caught the signal";
-      Sleep(std::max(0.0, c.after - (RealSeconds() - mStart)));
+      double from = mStart;
+      if (c.reached != nullptr) {
+        while (Output().find(c.reached) == std::string::npos && RealSeconds() - mStart < 120.0)
+          Sleep(0.005);
+        ASSERT_NE(Output().find(c.reached), std::string::npos) << c.phase << ": never reached\n" << Output();
+        from = RealSeconds();
+      }
+      Sleep(std::max(0.0, c.after - (RealSeconds() - from)));
       const double sent = RealSeconds();
       ASSERT_EQ(::kill(pid, c.signal), 0);
       ending = WaitForEnd(pid, sent, 10.0);
@@ -241,93 +123,6 @@ TEST_F(GrixProgram, EndsWithinASecondOfASignalInTheStartUpAndTheLegalScreens) {
     ExpectEnded(ending, c.signal, output, c.way, c.phase);
     EXPECT_EQ(output.find("ExecLevel"), std::string::npos) << c.phase << ": no level began loading\n" << output;
   }
-}
-
-// A crowd: ten games started together on as few processors as hold four
-// games each (three), sent SIGTERM or SIGINT (every other game) one, two,
-// three, four or five seconds after their start, ten games for each second.
-// Each ends within three seconds of its signal with the signal's status and
-// one line, the game's own or the guard's (the signal lands anywhere in the
-// start-up, the GL driver's start included). A game not yet past the start
-// of its main function when the signal comes ends by the signal itself,
-// without a line.
-TEST_F(GrixProgram, TenGamesAtATimeEndWithinThreeSecondsOfASignalInTheirFirstSeconds) {
-  constexpr int kCopies = 10;
-  constexpr int kGamesAProcessor = 4;
-  constexpr double kCrowdLimitSeconds = 3.0;
-  cpu_set_t allowed, processors;
-  CPU_ZERO(&processors);
-  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  int chosen = 0;
-  for (int cpu = 0; cpu < CPU_SETSIZE && chosen < (kCopies + kGamesAProcessor - 1) / kGamesAProcessor; ++cpu)
-    if (CPU_ISSET(cpu, &allowed)) {
-      CPU_SET(cpu, &processors);
-      ++chosen;
-    }
-  struct Copy {
-    pid_t pid = -1;
-    int signal = 0;
-    std::string output;
-    double start = 0.0, sent = -1.0;
-    bool done = false;
-    Ending ending;
-  };
-  const double began = RealSeconds();
-  for (int after = 1; after <= 5; ++after) {
-    std::vector<Copy> copies(kCopies);
-    for (int i = 0; i < kCopies; ++i) {
-      Copy& copy = copies[size_t(i)];
-      copy.signal = i % 2 == 0 ? SIGTERM : SIGINT;
-      const std::string name = std::to_string(after) + "-" + std::to_string(i);
-      copy.output = mTemp.Path() + "/crowd-" + name + ".out";
-      copy.start = RealSeconds();
-      copy.pid = StartGrix(VIX_SAMPLE_DATA, copy.output, mTemp.Path() + "/crowd-config-" + name, &processors);
-      ASSERT_GT(copy.pid, 0);
-    }
-    for (size_t left = copies.size(); left > 0;) {
-      const double now = RealSeconds();
-      for (Copy& copy : copies) {
-        if (copy.done)
-          continue;
-        if (copy.sent < 0.0 && now - copy.start >= double(after)) {
-          copy.sent = now;
-          ::kill(copy.pid, copy.signal);
-        }
-        int status = 0;
-        if (::waitpid(copy.pid, &status, WNOHANG) == copy.pid) {
-          copy.ending = Ending{true, status, copy.sent < 0.0 ? -1.0 : now - copy.sent};
-          copy.done = true;
-          --left;
-        } else if (copy.sent >= 0.0 && now - copy.sent > 10.0) {
-          ::kill(copy.pid, SIGKILL);
-          ::waitpid(copy.pid, nullptr, 0);
-          copy.done = true;
-          --left;
-        }
-      }
-      const timespec pause{0, 2 * 1000 * 1000};
-      ::nanosleep(&pause, nullptr);
-    }
-    for (const Copy& copy : copies) {
-      const std::string what = "signal " + std::to_string(after) + " s after the start, " +
-                               plat::QuitSignalName(copy.signal) + ", pid " + std::to_string(copy.pid);
-      const std::string output = ReadFile(copy.output);
-      EXPECT_TRUE(copy.ending.ended) << what << ": still running 10 s after the signal";
-      if (!copy.ending.ended)
-        continue;
-      EXPECT_GE(copy.ending.seconds, 0.0) << what << ": ended before its signal\n" << output;
-      EXPECT_LT(copy.ending.seconds, kCrowdLimitSeconds) << what << "\n" << output;
-      const int status = copy.ending.status;
-      if (WIFSIGNALED(status)) {
-        EXPECT_EQ(WTERMSIG(status), copy.signal) << what;
-        EXPECT_EQ(output, "") << what << ": killed by the signal after its start";
-      } else {
-        EXPECT_EQ(ExitCode(copy.ending), 128 + copy.signal) << what << "\n" << output;
-        EXPECT_TRUE(LineRight(output, copy.signal, Way::OrderlyOrGuard)) << what << "\n" << output;
-      }
-    }
-  }
-  std::printf("the crowd's fifty games took %.1f s\n", RealSeconds() - began);
 }
 
 TEST_F(GrixProgram, StartedAwayFromItsDataSaysWhereToStartIt) {

@@ -1,0 +1,105 @@
+// Ending grix by signals in a crowd: ten games started together on as few
+// processors as hold four games each, each sent SIGTERM or SIGINT one to five
+// seconds after its start (ten games for each second), each ends within
+// three seconds of its signal. The crowd is the load this program measures
+// against: it runs alone.
+#include "start/signal_testing.h"
+
+#include "testing/temp_folder.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace signaltest;
+
+// A crowd: ten games started together on as few processors as hold four
+// games each (three), sent SIGTERM or SIGINT (every other game) one, two,
+// three, four or five seconds after their start, ten games for each second.
+// Each ends within three seconds of its signal with the signal's status and
+// one line, the game's own or the guard's (the signal lands anywhere in the
+// start-up, the GL driver's start included). A game not yet past the start
+// of its main function when the signal comes ends by the signal itself,
+// without a line.
+TEST(GrixCrowd, TenGamesAtATimeEndWithinThreeSecondsOfASignalInTheirFirstSeconds) {
+  vixtest::TempFolder temp;
+  constexpr int kCopies = 10;
+  constexpr int kGamesAProcessor = 4;
+  constexpr double kCrowdLimitSeconds = 3.0;
+  cpu_set_t allowed, processors;
+  CPU_ZERO(&processors);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int chosen = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && chosen < (kCopies + kGamesAProcessor - 1) / kGamesAProcessor; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &processors);
+      ++chosen;
+    }
+  struct Copy {
+    pid_t pid = -1;
+    int signal = 0;
+    std::string output;
+    double start = 0.0, sent = -1.0;
+    bool done = false;
+    Ending ending;
+  };
+  const double began = RealSeconds();
+  for (int after = 1; after <= 5; ++after) {
+    std::vector<Copy> copies(kCopies);
+    for (int i = 0; i < kCopies; ++i) {
+      Copy& copy = copies[size_t(i)];
+      copy.signal = i % 2 == 0 ? SIGTERM : SIGINT;
+      const std::string name = std::to_string(after) + "-" + std::to_string(i);
+      copy.output = temp.Path() + "/crowd-" + name + ".out";
+      copy.start = RealSeconds();
+      copy.pid = StartGrix(VIX_SAMPLE_DATA, copy.output, temp.Path() + "/crowd-config-" + name, &processors);
+      ASSERT_GT(copy.pid, 0);
+    }
+    for (size_t left = copies.size(); left > 0;) {
+      const double now = RealSeconds();
+      for (Copy& copy : copies) {
+        if (copy.done)
+          continue;
+        if (copy.sent < 0.0 && now - copy.start >= double(after)) {
+          copy.sent = now;
+          ::kill(copy.pid, copy.signal);
+        }
+        int status = 0;
+        if (::waitpid(copy.pid, &status, WNOHANG) == copy.pid) {
+          copy.ending = Ending{true, status, copy.sent < 0.0 ? -1.0 : now - copy.sent};
+          copy.done = true;
+          --left;
+        } else if (copy.sent >= 0.0 && now - copy.sent > 10.0) {
+          ::kill(copy.pid, SIGKILL);
+          ::waitpid(copy.pid, nullptr, 0);
+          copy.done = true;
+          --left;
+        }
+      }
+      const timespec pause{0, 2 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+    for (const Copy& copy : copies) {
+      const std::string what = "signal " + std::to_string(after) + " s after the start, " +
+                               plat::QuitSignalName(copy.signal) + ", pid " + std::to_string(copy.pid);
+      const std::string output = ReadFile(copy.output);
+      EXPECT_TRUE(copy.ending.ended) << what << ": still running 10 s after the signal";
+      if (!copy.ending.ended)
+        continue;
+      EXPECT_GE(copy.ending.seconds, 0.0) << what << ": ended before its signal\n" << output;
+      EXPECT_LT(copy.ending.seconds, kCrowdLimitSeconds) << what << "\n" << output;
+      const int status = copy.ending.status;
+      if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), copy.signal) << what;
+        EXPECT_EQ(output, "") << what << ": killed by the signal after its start";
+      } else {
+        EXPECT_EQ(ExitCode(copy.ending), 128 + copy.signal) << what << "\n" << output;
+        EXPECT_TRUE(LineRight(output, copy.signal, Way::OrderlyOrGuard)) << what << "\n" << output;
+      }
+    }
+  }
+  std::printf("the crowd's fifty games took %.1f s\n", RealSeconds() - began);
+}
+
+} // namespace
