@@ -195,6 +195,10 @@ vix_game_on_data_test(signal_tests ${CMAKE_SOURCE_DIR}/tests/start/signal_test.c
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
 target_compile_definitions(signal_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
 add_dependencies(signal_tests grix)
+# Beside the suite's other programs (a load of sixty on eight processors) a
+# menu frame and the legal screens' first frame outlast the guard's 600 ms
+# and a process's end takes seconds: their times are measured alone.
+vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
 # Ten games at a time ended by signals: the load it measures against is its
 # own, so nothing else runs beside it.
 vix_game_on_data_test(signal_crowd_tests SHARDS 1 ${CMAKE_SOURCE_DIR}/tests/start/signal_crowd_test.cpp
