@@ -10,6 +10,7 @@
 #include "common/scene/tolvsceneinst.h"
 #include "pkg/ent/entity.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -122,17 +123,31 @@ bool CollectEverything() {
     if (!WalkTo(PositionOf(c.entity), [&] { return !IsActive(c.entity); }, 60.0, what))
       return false;
     Wait(0.3);
-    // What this walk took: the one walked to and any that lay with it.
-    int together = 0;
+    // What this walk took: the one walked to and any that lay with it, and
+    // what a companion took elsewhere meanwhile. Pieces of the kind lying at
+    // one place (a heap) are taken at one touch; `together` is the largest
+    // such heap, `places` the places touched.
+    int ofKind = 0, together = 0, places = 0;
+    int took[64];
     for (int i = 0; i < count; ++i)
       if (!taken[i] && !IsActive(all[i].entity)) {
         taken[i] = true;
-        together += all[i].kind == c.kind ? 1 : 0;
+        if (all[i].kind == c.kind)
+          took[ofKind++] = i;
       }
+    for (int a = 0; a < ofKind; ++a) {
+      int here = 0, first = a;
+      for (int b = 0; b < ofKind; ++b)
+        if (Flat(PositionOf(all[took[a]].entity), PositionOf(all[took[b]].entity)) < 1.0f) {
+          ++here;
+          first = std::min(first, b);
+        }
+      together = std::max(together, here);
+      places += first == a ? 1 : 0;
+    }
     const int after = Variable(kVariables[c.kind]);
-    E2E_CHECK(after == (c.kind == kKey ? 1 : before + together),
-               "%s (%d taken at one touch) changed \"%s\" from %d to %d", what, together, kVariables[c.kind], before,
-               after);
+    E2E_CHECK(after == (c.kind == kKey ? 1 : before + ofKind), "%s (%d taken) changed \"%s\" from %d to %d", what,
+              ofKind, kVariables[c.kind], before, after);
     E2E_CHECK(DisplayedCount(c.kind) == after, "%s: the display shows %d, the scene counts %d", what,
                DisplayedCount(c.kind), after);
     int sounds = 0;
@@ -141,7 +156,13 @@ bool CollectEverything() {
     E2E_CHECK(sounds >= 1, "%s made no pick-up sound", what);
     if (together > 1) {
       ++gHeapsTaken;
-      E2E_CHECK(sounds == 1, "%s: %d taken at one touch made %d pick-up sounds, not one", what, together, sounds);
+      // The heap's own kind's sound: a companion may take another kind's
+      // pick-up, with its own sound, meanwhile.
+      const char* own = c.kind == kSkull ? "skull_pickup" : c.kind == kSalvage ? "salvage_pickup" : "item_pickup";
+      const int heard = TimesHeardSince(since, own);
+      E2E_CHECK(heard >= 1 && heard <= places,
+                "%s: %d taken at one touch (%d places touched) made %d \"%s\" sounds (%d pick-up sounds in all)",
+                what, together, places, heard, own, sounds);
       E2E_CHECK(c.kind != kSalvage || gMostSalvageSprings >= together,
                 "%s: %d salvage taken at one touch, %d pieces flew to the counter at once", what, together,
                 gMostSalvageSprings);

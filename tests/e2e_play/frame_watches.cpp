@@ -12,6 +12,8 @@
 #include "common/components/control/CineControllable.h"
 #include "common/menu/hud.h"
 #include "common/menu/hudgauges.h"
+#include "common/menu/levelend.h"
+#include "common/menu/menumanager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,7 @@ CardWatch gCard;
 HatchWatch gHatch;
 LiftWatch gLift;
 OutroWatch gOutro;
+ShowingWatch gShowing;
 int gMostSalvageSprings = 0;
 
 namespace {
@@ -253,6 +256,46 @@ void LookAtTheLift() {
   gLift.cameDown = gLift.cameDown || (gLift.highest > 140.0f && y < 1.0f);
 }
 
+// The point inside the world camera's view.
+bool InView(const vix::lev2::CameraData& camera, const Vec3& p) {
+  const vix::TVector4<float> clip = vix::TVector4<float>(p.x, p.y, p.z, 1.0f).Transform(camera.GetVPMatrix());
+  return clip.w > 0.0f && std::fabs(clip.x) <= clip.w && std::fabs(clip.y) <= clip.w;
+}
+
+void LookAtWhatShows() {
+  static const void* sScene = nullptr;
+  tolv::TolvSceneInst* scene = Scene();
+  const char* level = LevelName();
+  const bool inLevel = scene != nullptr && std::strncmp(level, "me", 2) != 0;
+  const HUDManager& hud = HUDManager::GetRef();
+  const bool play = inLevel && !hud.mbLetterbox && hud.meFadeMode == HUDManager::EFADE_NONE &&
+                    !MenuManager::IsPaused() && !LevelEndScreen::GetRef().mbActive &&
+                    !scene->mbEndScene;
+  if (scene != sScene) {
+    sScene = scene;
+    if (inLevel && (std::strcmp(level, "1_0") == 0 || std::strcmp(level, "1_7") == 0)) {
+      ++gShowing.intros;
+      if (play && hud.mbShowHud && gShowing.playedFirst++ == 0)
+        std::snprintf(gShowing.firstPlayed, sizeof gShowing.firstPlayed, "%s at %.2f s", level, gGameTime);
+    }
+    return;
+  }
+  if (!play)
+    return;
+  ++gShowing.playFrames;
+  const bool display = hud.mbEnabled && hud.mbShowHud;
+  const vix::ent::Entity* lead = ActiveCharacter();
+  const vix::ent::Entity* world = Find("world");
+  const auto* camera = world != nullptr ? world->GetTypedComponent<tolv::ent::CameraComponentInst>() : nullptr;
+  const bool seen = lead != nullptr && camera != nullptr && InView(camera->GetCameraData(), PositionOf(lead)) &&
+                    InView(camera->GetCameraData(), PositionOf(lead) + Vec3(0.0f, 100.0f, 0.0f));
+  gShowing.withoutDisplay += display ? 0 : 1;
+  gShowing.withoutLead += seen ? 0 : 1;
+  if ((!display || !seen) && gShowing.firstMissing[0] == '\0')
+    std::snprintf(gShowing.firstMissing, sizeof gShowing.firstMissing, "%s at %.2f s: display %s, lead %s", level,
+                  gGameTime, display ? "on" : "off", seen ? "in view" : "out of view");
+}
+
 void LookAtTheSprings() {
   auto found = HUDManager::GetRef().mItemSprings.find(HUDManager::EITEM_SALVAGE);
   if (found != HUDManager::GetRef().mItemSprings.end())
@@ -270,6 +313,7 @@ void LookEveryFrame() {
   LookAtTheOutro();
   LookAtTheLift();
   LookAtTheSprings();
+  LookAtWhatShows();
   arena::Look(gGameTime, StillInLevel(), HUDManager::GetRef().mbLetterbox);
   bosssteps::Look(gGameTime);
   for (int p = 0; p < 4; ++p)

@@ -133,6 +133,21 @@ struct OutroWatch {
 extern OutroWatch gOutro;
 inline constexpr double kOutroWatched = 5.5;
 
+// Every frame of play shows the lead and the display: a frame of a level
+// without letterbox, fade, pause or level-end screen has the display on and
+// the lead, feet and head, inside the game camera's view; and the first
+// frame of a level that opens with an intro (1_0, 1_7) is the intro's, not
+// one of play. Watched every frame of the walk.
+struct ShowingWatch {
+  int playFrames = 0;
+  int withoutDisplay = 0, withoutLead = 0; // frames of play lacking them
+  char firstMissing[160] = "";
+  int intros = 0;        // levels with an intro started
+  int playedFirst = 0;   // of them, those whose first frame was one of play
+  char firstPlayed[64] = "";
+};
+extern ShowingWatch gShowing;
+
 // The pieces flying to the salvage counter: the most seen at once since the
 // watch was armed.
 extern int gMostSalvageSprings;

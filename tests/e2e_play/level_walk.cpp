@@ -203,7 +203,15 @@ void ReportTheWalk(bool walked) {
   EXPECT_TRUE(walked) << "the walk stopped at " << gCheckpoint;
   EXPECT_EQ(gFailuresLength, 0u) << gFailures;
   EXPECT_EQ(gComplaintsLength, 0u) << gComplaints;
-  std::printf("played %.0f s of game time over %d trail points\n", played, gTrailLength);
+  EXPECT_GT(gShowing.playFrames, 0);
+  EXPECT_EQ(gShowing.withoutDisplay + gShowing.withoutLead, 0)
+      << gShowing.withoutDisplay << " frames of play without the display, " << gShowing.withoutLead
+      << " without the lead in view, of " << gShowing.playFrames << "; the first " << gShowing.firstMissing;
+  EXPECT_EQ(gShowing.playedFirst, 0) << "a level's first frame is one of play, not its intro's: "
+                                     << gShowing.firstPlayed;
+  std::printf("played %.0f s of game time over %d trail points (%d frames of play, %d levels opening with an "
+              "intro)\n",
+              played, gTrailLength, gShowing.playFrames, gShowing.intros);
   if (gFailuresLength != 0 || gComplaintsLength != 0 || !walked)
     SaveWhatWasWalked();
 }
