@@ -209,9 +209,8 @@ void ReportTheWalk(bool walked) {
       << " without the lead in view, of " << gShowing.playFrames << "; the first " << gShowing.firstMissing;
   EXPECT_EQ(gShowing.playedFirst, 0) << "a level's first frame is one of play, not its intro's: "
                                      << gShowing.firstPlayed;
-  std::printf("played %.0f s of game time over %d trail points (%d frames of play, %d levels opening with an "
-              "intro)\n",
-              played, gTrailLength, gShowing.playFrames, gShowing.intros);
+  std::printf("played %.0f s of game time over %d trail points\n", played, gTrailLength);
+  std::printf("%d frames of play watched, %d levels opening with an intro\n", gShowing.playFrames, gShowing.intros);
   if (gFailuresLength != 0 || gComplaintsLength != 0 || !walked)
     SaveWhatWasWalked();
 }
