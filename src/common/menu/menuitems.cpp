@@ -188,6 +188,8 @@ void ProfileMenuItem::Draw(vix::lev2::Renderer* renderer) {
     MenuManager::DrawText(total, TVector2<float>(place.x + 32.0f, place.y + 16.0f - t.y / 2.0f), 0.4f,
                           MenuManager::GetItemColor(), 0.75f, renderer);
   }
+  // The frame and label again, over the statistics.
+  MenuItem::Draw(renderer);
 }
 
 // ---------------------------------------------------------------------------
