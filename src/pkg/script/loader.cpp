@@ -119,11 +119,12 @@ struct FileLines {
 
 namespace {
 
-FileLines ReadLines(ConstString name) {
+// The lines of the script file at `path`; its bytes also go to `text` when
+// given.
+FileLines ReadFileLines(const char* path, std::string* text = nullptr) {
   FileLines file;
-  const std::string path = ScriptPath(name);
   std::string content;
-  stream::FileInputStream input(path.c_str());
+  stream::FileInputStream input(path);
   if (!input.GetFile().IsOpen())
     return file;
   file.opened = true;
@@ -137,24 +138,32 @@ FileLines ReadLines(ConstString name) {
   input.GetFile().GetLength(length);
   if (content.size() < size_t(length)) {
     file.whole = false;
+    if (text != nullptr)
+      *text = std::move(content);
     return file;
   }
   ForEachLine(content, [&](const std::string& line, int number) {
     file.lines.push_back(line);
     file.numbers.push_back(number);
   });
+  if (text != nullptr)
+    *text = std::move(content);
   return file;
 }
+
+FileLines ReadLines(ConstString name) { return ReadFileLines(ScriptPath(name).c_str()); }
 
 // The file's statements through the filter, in the file's order, each with
 // its start time and line, and the final stop (line 0): add(time, text,
 // line) for each. Prints the file's warning or error line first.
+// The file's warning or error line is left out when `tell` is false (told
+// already).
 template <typename Add>
-void ForEachStatement(const FileLines& file, ConstString name, IScriptFilter* filter, Add&& add) {
-  if (!file.opened)
+void ForEachStatement(const FileLines& file, ConstString name, IScriptFilter* filter, Add&& add, bool tell = true) {
+  if (tell && !file.opened)
     vixprintf("WARNING: Script %s does not exist on disk! Did you convert assets?\n",
               std::string(name.data(), name.length()).c_str());
-  else if (!file.whole)
+  else if (tell && !file.whole)
     vixprintf("ERROR: Script %s could not be read whole; it is left out\n",
               std::string(name.data(), name.length()).c_str());
   float largest = 0.0f;
@@ -292,6 +301,9 @@ struct SharedTimeline {
 // the timelines compiled from them.
 struct ScriptFileCache {
   bool read = false;
+  // The file's warning or error line has been printed (once per file, as
+  // the file is read once).
+  bool told = false;
   FileLines file;
   std::vector<std::unique_ptr<SharedTimeline>> timelines;
 };
@@ -369,9 +381,11 @@ LoadedScript LoadSharedScript(ConstString name, IScriptFilter* filter) {
     cache.read = true;
   }
   std::vector<TimedStatement> statements;
-  ForEachStatement(cache.file, name, filter, [&](float time, const std::string& text, int line) {
-    statements.push_back({time, text, line});
-  });
+  ForEachStatement(
+      cache.file, name, filter,
+      [&](float time, const std::string& text, int line) { statements.push_back({time, text, line}); },
+      !cache.told);
+  cache.told = true;
   const std::string key = Key(statements);
   for (const auto& shared : cache.timelines) {
     if (shared->key != key)
@@ -442,13 +456,19 @@ ScriptAssetLoader::ScriptAssetLoader() { AddExtension(AddPooledLiteral(".qsc"));
 bool ScriptAssetLoader::LoadAsset(asset::Asset* asset, const file::Path& path) {
   MemoryTag tag("ScriptAsset");
   auto* script_asset = rtti::downcast<ScriptAsset*>(asset);
-  stream::FileInputStream input(path.c_str());
-  if (!input.GetFile().IsOpen())
+  // The file is read once: its lines are kept for the timelines when the
+  // asset's memory is current (see LoadSharedScript), so that what a load
+  // of the asset read (or failed to read) is what its scripts run.
+  std::string content;
+  FileLines file = ReadFileLines(path.c_str(), &content);
+  if (!file.opened)
     return true;
-  char block[128];
-  int got;
-  while ((got = input.Read(block, int(sizeof(block)))) > 0)
-    script_asset->GetText().Append(PieceString(block, size_t(got)));
+  script_asset->GetText().Append(PieceString(content.data(), content.size()));
+  if (script_asset->GetMemory() == GetCurrentMemoryManager()) {
+    ScriptFileCache& cache = script_asset->Cache();
+    cache.file = std::move(file);
+    cache.read = true;
+  }
   return true;
 }
 
