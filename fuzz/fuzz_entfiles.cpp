@@ -1,40 +1,114 @@
-// Feeds arbitrary text to the XML object reader as an entity-system file
-// (archetypes, entity descriptions, events), with the entity classes linked
-// in. Damaged input must fail the read; only sanitizer reports and stops
-// other than the documented ones are faults. Seeds: tests/data/ent/*.qsx and
-// the sample world's level and archetype files.
+// Feeds arbitrary bytes to the object readers as an entity-system file
+// (scenes, archetypes, entity descriptions, events, component data), with the
+// entity classes linked in. An input that starts with the binary form's
+// object tag ('O') goes to the binary reader; any other to the XML reader,
+// and what the XML reader reads whole is written in the binary form and read
+// again through the binary reader. Damaged input must fail the read; only
+// sanitizer reports and stops other than the documented ones are faults.
+// Seeds: tests/data/ent/*.qsx, tests/data/components/camera_sectors_*.qsx and
+// the sample world's level and archetype files; binary seeds are the same
+// files in the binary form (VIX_FUZZ_SEED_XML and VIX_FUZZ_SEED_OUT, as for
+// fuzz_binaryreader).
 #include "fuzz_stop.h"
+#include "vix/object/Object.h"
 #include "vix/object/ObjectCategory.h"
 #include "vix/object/ObjectClass.h"
+#include "vix/reflect/serialize/BinarySerializer.h"
 #include "vix/reflect/serialize/XMLDeserializer.h"
 #include "vix/rtti/Class.h"
 #include "vix/stream/input_stream.h"
+#include "vix/stream/output_stream.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
-static int RunOne(const uint8_t* data, size_t size) {
+namespace {
+
+// Reads one object; the root is deleted with what it owns, and so are the
+// objects the reader made for properties that do not own them and that no
+// owner took (an archetype an entity names in a file without its scene).
+template <typename Reader> vix::Object* Read(Reader& reader) {
+  vix::rtti::ICastable* instance = nullptr;
+  vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+  return static_cast<vix::Object*>(vix::Object::GetClassStatic()->Cast(instance));
+}
+
+template <typename Reader> void Free(Reader& reader, vix::Object* root) {
+  vix::vector<vix::rtti::ICastable*> own;
+  for (size_t id = 0; id < reader.Objects().size(); ++id)
+    if (reader.Objects().IsReaders(id))
+      own.push_back(reader.Objects()[id]);
+  delete root;
+  for (vix::rtti::ICastable* object : own)
+    delete object;
+}
+
+void ReadBinary(const vix::PieceString& bytes) {
+  vix::stream::StringInputStream input(bytes);
+  vix::reflect::serialize::BinaryDeserializer reader(input);
+  Free(reader, Read(reader));
+}
+
+void RunOne(const uint8_t* data, size_t size) {
   static bool sInitialized = [] {
     vix::rtti::Class::InitializeClasses();
     return true;
   }();
   (void)sInitialized;
-  vix::stream::StringInputStream input(vix::PieceString(reinterpret_cast<const char*>(data), size));
+  const vix::PieceString bytes(reinterpret_cast<const char*>(data), size);
+  if (size > 0 && data[0] == 'O') {
+    ReadBinary(bytes);
+    return;
+  }
+  vix::stream::StringInputStream input(bytes);
   vix::reflect::serialize::XMLDeserializer reader(input);
-  vix::rtti::ICastable* instance = nullptr;
-  vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
-  delete instance; // archetypes own their data, drawable events their event
-  return 0;
+  vix::Object* root = Read(reader);
+  if (root != nullptr) {
+    vix::ResizableString binary;
+    {
+      vix::stream::ResizableStringOutputStream output(binary);
+      vix::reflect::serialize::BinarySerializer writer(output);
+      root->Write(writer);
+    }
+    ReadBinary(binary.Piece());
+  }
+  Free(reader, root);
 }
 
-// An archetype named by a property (an entity description's, a spawn
-// description's) is not owned by the object that names it: in a scene file it
-// is one of the scene's own objects, named again by reference, and one written
-// in place there (a player's rocket in the player's archetype file) lives with
-// the file's asset, as long as the program. Deleting the root read here leaves
-// such an archetype behind by design; the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:vix::reflect::SerializeObjectPointer<vix::ent::Archetype>\n";
+void WriteSeed(const char* xml_path, const char* out_path) {
+  vix::rtti::Class::InitializeClasses();
+  vix::stream::FileInputStream input(xml_path);
+  if (!input.GetFile().IsOpen())
+    return;
+  vix::reflect::serialize::XMLDeserializer reader(input);
+  vix::Object* root = Read(reader);
+  if (root == nullptr) {
+    std::fprintf(stderr, "the seed %s does not read\n", xml_path);
+    return;
+  }
+  vix::ResizableString bytes;
+  {
+    vix::stream::ResizableStringOutputStream output(bytes);
+    vix::reflect::serialize::BinarySerializer writer(output);
+    root->Write(writer);
+  }
+  if (std::FILE* out = std::fopen(out_path, "wb")) {
+    std::fwrite(bytes.c_str(), 1, bytes.length(), out);
+    std::fclose(out);
+  }
+  Free(reader, root);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* xml = std::getenv("VIX_FUZZ_SEED_XML");
+  const char* out = std::getenv("VIX_FUZZ_SEED_OUT");
+  if (xml != nullptr && out != nullptr)
+    WriteSeed(xml, out);
+  return 0;
 }
 
 // A damaged input that reaches an orderly stop ends that input only; what

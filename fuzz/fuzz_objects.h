@@ -16,6 +16,7 @@
 #include "vix/reflect/DirectObjectMapProperty.h"
 #include "vix/reflect/ObjectArrayProperty.h"
 #include "vix/reflect/ObjectPropertyType.h"
+#include "vix/reflect/OwnedObjectPropertyType.h"
 #include "vix/rtti/Class.h"
 
 #include <map>
@@ -34,7 +35,10 @@ class FuzzNode : public vix::rtti::RTTI<FuzzNode, vix::Object> {
 public:
   static void Describe();
   FuzzNode() { LiveObjects().insert(this); }
-  ~FuzzNode() override { LiveObjects().erase(this); }
+  ~FuzzNode() override {
+    LiveObjects().erase(this);
+    delete owned;
+  }
 
   char c = 0;
   short s = 0;
@@ -49,6 +53,7 @@ public:
   vix::file::Path path;
   vix::TVector3<float> position;
   vix::Object* ref = nullptr;
+  FuzzNode* owned = nullptr; // the node's own (see the readers' ownership rule)
   vix::vector<int> ints;
   vix::vector<vix::Object*> refs;
   std::map<int, int> map;
@@ -79,6 +84,7 @@ inline void FuzzNode::Describe() {
   d.AddProperty("Path", new DirectObjectPropertyType<file::Path>(&FuzzNode::path));
   d.AddProperty("Position", new DirectObjectPropertyType<TVector3<float>>(&FuzzNode::position));
   d.AddProperty("Ref", new DirectObjectPropertyType<Object*>(&FuzzNode::ref));
+  d.AddProperty("Owned", new OwnedObjectPropertyType<FuzzNode>(&FuzzNode::owned));
   d.AddProperty("Ints", new DirectObjectVectorPropertyType<vector<int>>(&FuzzNode::ints));
   d.AddProperty("Refs", new DirectObjectVectorPropertyType<vector<Object*>>(&FuzzNode::refs));
   d.AddProperty("Map", new DirectObjectMapPropertyType<std::map<int, int>>(&FuzzNode::map));
@@ -102,22 +108,39 @@ inline void InitializeOnce() {
 // Reads one top-level object through the reader, then frees what the read
 // created, each object once: the top-level object, every object the reader's
 // table holds (objects of the library's own classes that a file nests inside
-// others have no owner here; no class of the program deletes what it
-// references) and every object of the classes above.
+// others have no owner here) and every object of the classes above (a node
+// deletes the node it owns).
 // A value type's orderly stop ends the read only (fuzz_stop.h); what it
 // created so far is freed all the same.
 template <typename Reader> void ReadAndFree(Reader& reader) {
   vix::rtti::ICastable* instance = nullptr;
   RunPastStops([&] { vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance); });
-  std::set<vix::rtti::ICastable*> made(LiveObjects().begin(), LiveObjects().end());
-  if (instance != nullptr)
+  auto is_node = [](vix::rtti::ICastable* object) {
+    return FuzzNode::GetClassStatic()->Cast(object) != nullptr;
+  };
+  std::set<vix::rtti::ICastable*> made;
+  if (instance != nullptr && !is_node(instance))
     made.insert(instance);
   for (size_t id = 0; id < reader.Objects().size(); ++id) {
-    if (reader.Objects()[id] != nullptr)
+    if (reader.Objects()[id] != nullptr && !is_node(reader.Objects()[id]))
       made.insert(reader.Objects()[id]);
   }
   for (vix::rtti::ICastable* object : made)
     delete object;
+  // Nodes no other node owns, each with what it owns.
+  while (!LiveObjects().empty()) {
+    std::set<vix::Object*> owned;
+    for (vix::Object* node : LiveObjects())
+      owned.insert(static_cast<FuzzNode*>(node)->owned);
+    std::vector<vix::Object*> roots;
+    for (vix::Object* node : LiveObjects())
+      if (owned.count(node) == 0)
+        roots.push_back(node);
+    if (roots.empty())
+      __builtin_trap(); // nodes owning each other in a ring: the rule failed
+    for (vix::Object* node : roots)
+      delete node;
+  }
 }
 
 } // namespace vixfuzz

@@ -141,6 +141,7 @@ void TolvApptor::StartScene(const char* path) {
         VIX_ASSERT_MSG(false, message);
       }
       vix::reflect::serialize::XMLDeserializer reader(input);
+      reader.SetSourceName(path);
       vix::rtti::ICastable* instance = nullptr;
       bool bOK = vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
       auto* object = static_cast<vix::Object*>(vix::Object::GetClassStatic()->Cast(instance));

@@ -126,9 +126,8 @@ TEST(AnimSeqTable, ABackReferenceToAnotherTablesEventIsLeftOut) {
   };
   const Case cases[] = {{"two tables", walk + "<item key='attack'>" + attack, true},
                         {"second table refused", walk + "<item key='walk'>" + attack, false}};
-  const std::string leftOut =
-      "ERROR: animation sequence table: the event at frame 5 was read elsewhere and is not this table's; it is "
-      "left out\n";
+  const std::string leftOut = "the \"EventTable\" of a AnimSeqTable owns what it holds: a back reference to an "
+                              "object held elsewhere is refused, and it keeps what it had\n";
   for (const Case& c : cases) {
     vix::rtti::ICastable* instance = nullptr;
     bool read = false;
@@ -139,7 +138,10 @@ TEST(AnimSeqTable, ABackReferenceToAnotherTablesEventIsLeftOut) {
     });
     std::unique_ptr<vix::Object> loaded(dynamic_cast<vix::Object*>(instance));
     EXPECT_EQ(read, c.read) << c.name << ": " << printed;
-    EXPECT_EQ(printed.substr(0, leftOut.size()), leftOut) << c.name;
+    const size_t end = printed.find('\n');
+    ASSERT_NE(end, std::string::npos) << c.name;
+    EXPECT_EQ(printed.compare(0, 7, "ERROR: "), 0) << printed;
+    EXPECT_TRUE(printed.substr(0, end + 1).ends_with(leftOut)) << c.name << ": " << printed;
     auto* data = dynamic_cast<tolv::ent::SimpleAnimatableData*>(loaded.get());
     ASSERT_EQ(data != nullptr, c.read) << c.name;
     if (data == nullptr)

@@ -75,7 +75,7 @@ TEST(CameraSectors, DataFromAnObjectFile) {
 
 // A sector's curves are its own: one named twice keeps the second (the first
 // is deleted, the leak checker sees it), and one that names another sector's
-// curve by back reference is left out with a line (held by both, it was
+// curve by back reference is refused with a line (held by both, it was
 // deleted twice).
 TEST(CameraSectors, EachSectorHoldsItsOwnCurves) {
   const std::string path = std::string(VIX_TEST_DATA_DIR) + "/components/camera_sectors_shared.qsx";
@@ -89,9 +89,34 @@ TEST(CameraSectors, EachSectorHoldsItsOwnCurves) {
   ASSERT_NE(first.mpXCurve, nullptr);
   EXPECT_FLOAT_EQ(first.mpXCurve->Sample(0.0f), 10.0f);
   EXPECT_EQ(data->GetSectors()[1]->mpZCurve, nullptr);
-  EXPECT_NE(printed.find("ERROR: camera sector: its \"ZCurve\" names an object read elsewhere; it is left out"),
+  EXPECT_NE(printed.find("camera_sectors_shared.qsx: the \"ZCurve\" of a CameraSector owns what it holds: a back "
+                         "reference to an object held elsewhere is refused, and it keeps what it had"),
             std::string::npos)
       << printed;
+}
+
+// Two sectors, each giving its X curve twice in place: each keeps its own
+// second curve. The replaced curve left the reader's table before it was
+// deleted; held there, the next curve made at its address was taken for an
+// object read twice and the file failed (and a back reference to it would
+// have handed out freed memory).
+TEST(CameraSectors, EachSectorKeepsItsOwnSecondCurve) {
+  const std::string path = std::string(VIX_TEST_DATA_DIR) + "/components/camera_sectors_twice.qsx";
+  testing::internal::CaptureStdout();
+  vix::Object* object = vix::LoadObject(path.c_str());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  std::unique_ptr<CameraMovableData> data(dynamic_cast<CameraMovableData*>(object));
+  ASSERT_NE(data, nullptr) << printed;
+  EXPECT_EQ(printed.find("ERROR"), std::string::npos) << printed;
+  ASSERT_EQ(data->GetSectors().size(), 2u);
+  const float expected[2][2] = {{10.0f, 20.0f}, {30.0f, 40.0f}};
+  for (size_t i = 0; i < 2; ++i) {
+    const CameraSector& sector = *data->GetSectors()[i];
+    ASSERT_NE(sector.mpXCurve, nullptr) << i;
+    EXPECT_FLOAT_EQ(sector.mpXCurve->Sample(0.0f), expected[i][0]) << i;
+    EXPECT_FLOAT_EQ(sector.mpXCurve->Sample(1.0f), expected[i][1]) << i;
+  }
+  EXPECT_NE(data->GetSectors()[0]->mpXCurve, data->GetSectors()[1]->mpXCurve);
 }
 
 TEST(CameraSectors, AFreshSectorHasTheDefaults) {

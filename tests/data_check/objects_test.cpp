@@ -23,6 +23,7 @@
 #include <tinyxml2.h>
 
 #include <cmath>
+#include <fstream>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -235,17 +236,20 @@ std::set<std::string> MissingClasses(const ObjectFile& file) {
   return missing;
 }
 
-// Every file reads through the object reader without a complaint; a file
-// naming a class this build does not have is left for the build that has it
-// (the test says which).
+// Every file reads through the object reader without a complaint (an
+// unknown property is an "ERROR: " line naming the file, the class and the
+// property); a file naming a class that nothing registers is a fault of the
+// data, named with its classes.
 TEST(SampleObjects, EveryObjectFileReadsWithoutAComplaint) {
   datacheck::Window();
-  std::set<std::string> absent;
   int read = 0;
   for (const auto& file : ObjectFiles()) {
     const std::set<std::string> missing = MissingClasses(*file);
     if (!missing.empty()) {
-      absent.insert(missing.begin(), missing.end());
+      std::string names;
+      for (const std::string& name : missing)
+        names += " " + name;
+      ADD_FAILURE() << file->name << " names classes nothing registers:" << names;
       continue;
     }
     vix::Object* object = nullptr;
@@ -268,12 +272,35 @@ TEST(SampleObjects, EveryObjectFileReadsWithoutAComplaint) {
     ++read;
   }
   EXPECT_GT(read, 0);
-  if (!absent.empty()) {
-    std::string names;
-    for (const std::string& name : absent)
-      names += " " + name;
-    GTEST_SKIP() << read << " files read; files naming classes this build lacks are left out:" << names;
+}
+
+// What the check above catches: a misspelt property is an "ERROR: " line
+// naming the file, the class and the property (no address), and a class that
+// nothing registers is found before the file is read.
+TEST(SampleObjects, AMisspeltPropertyAndAnUnknownClassAreFound) {
+  datacheck::Window();
+  const fs::path path = fs::temp_directory_path() / "data_check_misspelt.qsx";
+  {
+    std::ofstream out(path);
+    out << "<object type='Ent3dArchetype' id='0'><property name='EntityPoolSise'>3</property></object>\n";
   }
+  vix::Object* object = nullptr;
+  const std::string printed = Printed([&] { object = vix::LoadObject(path.string().c_str()); });
+  std::unique_ptr<vix::Object> loaded(object);
+  fs::remove(path);
+  EXPECT_TRUE(Complains(printed)) << printed;
+  EXPECT_NE(printed.find("ERROR: "), std::string::npos) << printed;
+  EXPECT_NE(printed.find(path.string() + ": a Ent3dArchetype has no property \"EntityPoolSise\""), std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("<0"), std::string::npos) << "no address: " << printed;
+
+  ObjectFile file;
+  file.name = "unknown class";
+  ASSERT_EQ(file.document.Parse("<object type='Ent3dArchetype' id='0'><property name='Components'><item key='a'>"
+                                "<reference category='ObjectClass'><object type='NoSuchComponentData' id='1'/>"
+                                "</reference></item></property></object>"),
+            tinyxml2::XML_SUCCESS);
+  EXPECT_EQ(MissingClasses(file), std::set<std::string>{"NoSuchComponentData"});
 }
 
 // The state machines load as the asset loader takes them: a checked tree.

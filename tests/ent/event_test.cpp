@@ -51,9 +51,9 @@ TEST_F(EventTest, EventsReadFromFilesWithTheirDefaults) {
   EXPECT_EQ(empty->GetEvent(), nullptr);
 }
 
-// A drawable event owns its inner event: one that names by back reference an
-// event read elsewhere (here the event holding it, which each would have
-// deleted in turn) is left out with a line.
+// A drawable event owns its inner event: a back reference there naming an
+// event held elsewhere (here the event holding it, which each would have
+// deleted in turn) is refused with a line naming the file.
 TEST_F(EventTest, ADrawableEventHoldsOnlyAnEventOfItsOwn) {
   testing::internal::CaptureStdout();
   auto outer = Load<DrawableEvent>("drawable_event_loop.qsx");
@@ -62,7 +62,8 @@ TEST_F(EventTest, ADrawableEventHoldsOnlyAnEventOfItsOwn) {
   auto* inner = dynamic_cast<const DrawableEvent*>(outer->GetEvent());
   ASSERT_NE(inner, nullptr) << printed;
   EXPECT_EQ(inner->GetEvent(), nullptr);
-  EXPECT_NE(printed.find("ERROR: drawable event: its \"Event\" names an object read elsewhere; it is left out"),
+  EXPECT_NE(printed.find("drawable_event_loop.qsx: the \"Event\" of a DrawableEvent owns what it holds: a back "
+                         "reference to an object held elsewhere is refused, and it keeps what it had"),
             std::string::npos)
       << printed;
 }

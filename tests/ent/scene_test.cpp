@@ -5,6 +5,9 @@
 
 #include "pkg/ent/archetypeasset.h"
 #include "pkg/ent/scene.h"
+#include "vix/object/ObjectClass.h"
+#include "vix/reflect/serialize/XMLDeserializer.h"
+#include "vix/stream/input_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -299,7 +302,7 @@ TEST_F(SceneTest, ClearingThePoolsStopsNothing) {
 
 // An archetype written in full where an entity first named it is the scene's
 // by the back reference that follows; a second key naming an object the scene
-// already holds is left out with a line, so the object is held (and deleted,
+// already holds is refused with a line, so the object is held (and deleted,
 // and made an entity) once.
 TEST_F(SceneTest, AnObjectIsHeldUnderOneKeyOnly) {
   testing::internal::CaptureStdout();
@@ -314,12 +317,53 @@ TEST_F(SceneTest, AnObjectIsHeldUnderOneKeyOnly) {
   ASSERT_NE(crate, nullptr);
   EXPECT_EQ(Find<EntData>(*level, "box")->GetArchetype(), crate);
   EXPECT_EQ(Find<EntData>(*level, "lid")->GetArchetype(), crate);
-  EXPECT_NE(printed.find("ERROR: scene: \"crate_again\" names the object already held under \"crate\"; it is left out"),
-            std::string::npos)
-      << printed;
-  EXPECT_NE(printed.find("ERROR: scene: \"lid_again\" names the object already held under \"lid\"; it is left out"),
-            std::string::npos)
-      << printed;
+  const std::string refused = "shared_scene_object_level.qsx: the \"SceneObjects\" of a Ent3dSceneData owns what it "
+                              "holds: a back reference to an object it holds already is refused";
+  size_t first = printed.find(refused);
+  EXPECT_NE(first, std::string::npos) << printed;
+  EXPECT_NE(printed.find(refused, first + 1), std::string::npos) << "crate_again and lid_again: " << printed;
+}
+
+// An archetype written in place inside an entity description is the
+// reader's until the scene lists it: a scene whose read fails frees it (the
+// leak checker sees it), before or after the scene has taken it.
+TEST_F(SceneTest, AnArchetypeReadInPlaceGoesWithAFailedScene) {
+  const std::string entity = "<object type='Ent3dSceneData' id='0'><property name='SceneObjects'>"
+                             "<item key='box'><reference category='ObjectClass'>"
+                             "<object type='Ent3dEntData' id='1'><property name='Archetype'>"
+                             "<reference category='ObjectClass'><object type='TestArchetype' id='2'>"
+                             "<property name='Name'>\"crate\"</property></object></reference>"
+                             "</property></object></reference></item>";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool read;
+  };
+  const Case cases[] = {
+      {"read whole", entity + "</property></object>", true},
+      // The scene's properties fail: it never took the archetype.
+      {"broken inside the scene", entity + "<item key='x'><reference category='Nowhere'/></item></property></object>",
+       false},
+      // The scene took the archetype as it finished, then its end is missing.
+      {"cut after the scene's properties", entity + "</property>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vix::rtti::ICastable* instance = nullptr;
+    bool read = false;
+    testing::internal::CaptureStdout();
+    {
+      vix::stream::StringInputStream input(vix::PieceString(c.text.data(), c.text.size()));
+      vix::reflect::serialize::XMLDeserializer reader(input);
+      read = vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    std::unique_ptr<vix::Object> scene(dynamic_cast<vix::Object*>(instance));
+    EXPECT_EQ(read, c.read) << printed;
+    EXPECT_EQ(scene != nullptr, c.read) << printed;
+    if (auto* data = dynamic_cast<SceneData*>(scene.get()))
+      EXPECT_EQ(data->GetSceneObjects().size(), 2u) << "the entity and its archetype";
+  }
 }
 
 TEST_F(SceneTest, DamagedAndMissingLevelsFailToLoad) {

@@ -198,9 +198,9 @@ TEST_F(BinaryChecks, ARejectedBackReferenceLeavesTheSharedObjectAlive) {
   delete target.ref;
 }
 
-// The reader tells which of its objects a back reference has handed out: the
-// one read once is not, until a back reference names it.
-TEST_F(BinaryChecks, TheReaderTellsWhichObjectsABackReferenceHandedOut) {
+// An object read in place for a property that does not own it is the
+// reader's own; a back reference to it from such a property leaves it so.
+TEST_F(BinaryChecks, AnObjectReadInPlaceForAPropertyThatDoesNotOwnItIsTheReaders) {
   vixtest::Scalars source;
   vixtest::Scalars other;
   source.ref = &other;
@@ -218,12 +218,13 @@ TEST_F(BinaryChecks, TheReaderTellsWhichObjectsABackReferenceHandedOut) {
   vixtest::Scalars second;
   ASSERT_TRUE(ref->Deserialize(reader, &first));
   ASSERT_NE(first.ref, nullptr);
-  EXPECT_FALSE(reader.HandedOut(first.ref));
+  const int position = reader.FindObject(first.ref);
+  ASSERT_GE(position, 0);
+  EXPECT_TRUE(reader.Objects().IsReaders(size_t(position)));
   ASSERT_TRUE(ref->Deserialize(reader, &second));
   EXPECT_EQ(second.ref, first.ref);
-  EXPECT_TRUE(reader.HandedOut(first.ref));
-  EXPECT_FALSE(reader.HandedOut(&other)) << "an object the reader never read";
-  EXPECT_FALSE(reader.HandedOut(nullptr));
+  EXPECT_TRUE(reader.Objects().IsReaders(size_t(position)));
+  EXPECT_EQ(reader.FindObject(&other), -1) << "an object the reader never read";
   delete first.ref;
 }
 

@@ -140,7 +140,7 @@ TEST_F(PropObjectTest, ASubObjectReadReportsTheReadersResult) {
        {Begin(Command::EOBJECT, "PropScalars"), Begin(Command::EPROPERTY, "Int"),
         Number("int", 3), End(), Begin(Command::EPROPERTY, "Value"), Number("int", 6), End(),
         End()},
-       true, 6, "Could not find property"},
+       true, 6, "a PropLeaf has no property \"Int\""},
       {"not an object",
        {Begin(Command::EPROPERTY, "Value"), Number("int", 5), End()},
        false, 1, "AccessorObjectPropertyObject::Deserialize::Expected an Object command!"},

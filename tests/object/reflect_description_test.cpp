@@ -109,7 +109,7 @@ TEST_F(DescriptionTest, AnUnknownPropertyIsReportedAndSkipped) {
   testing::internal::CaptureStdout();
   EXPECT_TRUE(DescriptionOf<Point>().DeserializeProperties(reader, &point));
   EXPECT_THAT(testing::internal::GetCapturedStdout(),
-              testing::MatchesRegex("Could not find property <[0-9a-f]{8}>'ghost'\n"));
+              testing::MatchesRegex("ERROR: <no file>: a [A-Za-z]+ has no property \"ghost\"; it is skipped\n"));
   EXPECT_EQ(point.x, 1);
   EXPECT_EQ(point.y, 2);
 }
@@ -148,7 +148,7 @@ TEST_F(DescriptionTest, LongPropertyNamesAreCutTo64Characters) {
   testing::internal::CaptureStdout();
   EXPECT_TRUE(DescriptionOf<Point>().DeserializeProperties(reader, &point));
   EXPECT_THAT(testing::internal::GetCapturedStdout(),
-              testing::HasSubstr("'" + std::string(64, 'q') + "'\n"));
+              testing::HasSubstr("\"" + std::string(64, 'q') + "\"; it is skipped\n"));
 }
 
 TEST_F(DescriptionTest, ClassAnnotations) {

@@ -283,8 +283,8 @@ TEST_F(XmlReader, SkippedObjectsKeepNullTableEntries) {
   auto scalars = ReadAs<vixtest::Scalars>(text, &result, &out);
   ASSERT_NE(scalars, nullptr);
   EXPECT_TRUE(result) << out;
-  EXPECT_TRUE(Contains(out, "'Gone'\n")) << out;
-  EXPECT_TRUE(Contains(out, "'AlsoGone'\n")) << out;
+  EXPECT_TRUE(Contains(out, "no property \"Gone\"; it is skipped\n")) << out;
+  EXPECT_TRUE(Contains(out, "no property \"AlsoGone\"; it is skipped\n")) << out;
   EXPECT_EQ(scalars->i, 7);
   EXPECT_EQ(scalars->s, 4);
   EXPECT_EQ(scalars->ref, nullptr);
@@ -462,25 +462,23 @@ TEST_F(XmlReader, ARejectedReferenceIsDestroyedAndItsPositionEmptied) {
 }
 
 // A back reference that its property refuses (an object of another class)
-// holds nothing: the object stays its maker's to give up. Counted as handed
-// out, an object whose own property named it so could never be given up
-// again, and a damaged file leaked it.
+// holds nothing: the object stays its maker's to give up. An object whose own
+// property named it so, and a damaged file, once leaked it.
 TEST_F(XmlReader, ARefusedBackReferenceLeavesTheObjectItsMakers) {
-  // Reads the text into scalars: what it holds, and whether the reader then
-  // counts it as handed out.
+  // Reads the text into scalars: what it holds.
   struct Case {
     const char* name;
     const char* properties;
-    bool leaf, ref, handed_out;
+    bool leaf, ref;
   };
   for (const Case& c : {
-           Case{"refused", "<property name='Leaf'><backreference id='0'/></property>", false, false, false},
-           Case{"kept", "<property name='Ref'><backreference id='0'/></property>", false, true, true},
+           Case{"refused", "<property name='Leaf'><backreference id='0'/></property>", false, false},
+           Case{"kept", "<property name='Ref'><backreference id='0'/></property>", false, true},
            // Held by an object that is itself refused and destroyed.
            Case{"held by a refused object",
                 "<property name='Leaf'><reference category='ObjectClass'><object type='PropScalars' id='1'>"
                 "<property name='Ref'><backreference id='0'/></property></object></reference></property>",
-                false, false, false},
+                false, false},
        }) {
     SCOPED_TRACE(c.name);
     const std::string text = std::string("<object type='PropScalars' id='0'>") + c.properties + "</object>";
@@ -494,10 +492,6 @@ TEST_F(XmlReader, ARefusedBackReferenceLeavesTheObjectItsMakers) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(scalars.leaf != nullptr, c.leaf) << out;
     EXPECT_EQ(scalars.ref != nullptr, c.ref) << out;
-    EXPECT_EQ(reader.HandedOut(&scalars), c.handed_out) << out;
-    if (c.handed_out)
-      continue;
-    EXPECT_FALSE(reader.GiveBack(&scalars)) << "given back twice";
     // Read whole and cut off after such a reference, the object is destroyed
     // (the leak checker sees it) and the read fails.
     bool result = true;
@@ -505,6 +499,36 @@ TEST_F(XmlReader, ARefusedBackReferenceLeavesTheObjectItsMakers) {
     EXPECT_EQ(ReadXml(text.substr(0, text.size() - std::string("</object>").size()), &result, &printed), nullptr);
     EXPECT_FALSE(result) << printed;
   }
+}
+
+// A back reference kept by its property, followed by an object read in place
+// and refused: the refused object leaves the table with what was read inside
+// it, and only that; the object named before it stays where it is, alive and
+// found by later back references.
+TEST_F(XmlReader, AKeptBackReferenceOutlivesARefusedObjectReadAfterIt) {
+  const std::string text =
+      "<object type='PropSequences' id='0'>"
+      "<property name='Objects' size='2'><item><reference category='ObjectClass'>"
+      "<object type='PropScalars' id='1'><property name='Int'>5</property></object></reference></item>"
+      "<item><backreference id='1'/></item></property>"
+      // A leaf list refuses the object of another class, made in place here.
+      "<property name='Leaves' size='1'><item><reference category='ObjectClass'>"
+      "<object type='PropScalars' id='2'><property name='Int'>6</property></object></reference></item>"
+      "</property>"
+      "<property name='Objects' size='2'><item><backreference id='1'/></item>"
+      "<item><backreference id='2'/></item></property></object>";
+  vixtest::Sequences sequences;
+  testing::internal::CaptureStdout();
+  ReadInto(sequences, text);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(sequences.objects.size(), 2u) << out;
+  auto* kept = dynamic_cast<vixtest::Scalars*>(sequences.objects[0]);
+  ASSERT_NE(kept, nullptr) << out;
+  EXPECT_EQ(kept->i, 5);
+  EXPECT_EQ(sequences.objects[1], nullptr) << "the refused object, destroyed: " << out;
+  ASSERT_EQ(sequences.leaves.size(), 1u);
+  EXPECT_EQ(sequences.leaves[0], nullptr);
+  delete kept;
 }
 
 TEST_F(XmlReader, ArraysTakeTheStoredSizeAndMapsAddToWhatIsThere) {

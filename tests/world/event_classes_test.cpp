@@ -280,7 +280,7 @@ TEST_F(EventClassesTest, ACollisionEndEventReadsEmptyButItsCloneCopiesAllThree) 
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(worldtest::DumpFields(*vix::rtti::downcast<CollisionEndEvent*>(read.get())),
             "SourceEntity=null;SourceCollisionPrimitiveKey=;DestCollisionPrimitiveKey=;");
-  EXPECT_NE(printed.find("Could not find property"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("a CollisionEndEvent has no property"), std::string::npos) << printed;
 
   vix::ent::SceneInst scene;
   vix::ent::EntData data;

@@ -17,7 +17,7 @@ public:
   // reads its body into it. An unknown class, a class that is not an object
   // class and a class without factory give a null instance; the last one also
   // fails the read. A body that cannot be read fails the read, and the new
-  // object is destroyed when the reader gives it up (ReleaseObject).
+  // object is destroyed with what was read inside it (IDeserializer::GiveUp).
   bool DeserializeReference(reflect::IDeserializer& deserializer,
                             rtti::ICastable*& instance) const override;
 };

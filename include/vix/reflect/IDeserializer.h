@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vix/kernel/string_views.h"
+#include "vix/reflect/IObjectProperty.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -17,8 +18,29 @@ class ICastable;
 namespace vix::reflect {
 
 class Command;
-class IObjectProperty;
 class IProperty;
+
+// A property of an object as a reader reads it: whose and which it is, and
+// what the reference read for it last was (made in place, named by a back
+// reference, taken from the reader), so that the property can give back a
+// value it does not keep (IDeserializer::Discard).
+struct PropertyFrame {
+  enum How : uint8_t { kNone, kMade, kNamed, kTaken };
+  const rtti::ICastable* holder = nullptr; // the object whose property it is
+  const IObjectProperty* property = nullptr;
+  const char* name = "";
+  Ownership ownership = Ownership::kNone;
+  int last = -1;
+  How how = kNone;
+  // The rule refused a back reference for it (reported, nothing stored).
+  bool refused = false;
+  PropertyFrame* previous = nullptr;
+
+  void Remember(int position, How read) {
+    last = position;
+    how = read;
+  }
+};
 
 // Every operation returns true on success. A failed read leaves its output in
 // an unspecified but valid state and is carried upwards without stopping.
@@ -49,25 +71,55 @@ public:
 
   // Enters the object being read in the reader's object table.
   virtual bool ReferenceObject(rtti::ICastable* object) = 0;
-  // Gives up an object that this reader created for a reference and that the
-  // caller rejects. True when the object is the reader's to give up (it made
-  // it and no back reference has handed it out): its table entry, and those of
-  // the objects read inside it, are cleared, so that later back references to
-  // them fail, and the caller destroys it. False when it must stay alive
-  // (unknown to this reader, or shared); readers without an object table
-  // answer false.
-  virtual bool ReleaseObject(rtti::ICastable* object);
-  // True when a back reference of this reader has handed the object out: it
-  // was read elsewhere in the file and is referred to again, so whatever owns
-  // it is not the holder of this reference alone. Readers without an object
-  // table answer false.
-  virtual bool HandedOut(const rtti::ICastable* object) const;
-  // The reference read last was a back reference to the object, and what read
-  // it does not keep it (another class, or a value given up): the hand-out is
-  // taken back, so that the object's maker can still give it up when no other
-  // back reference holds it. True when it was (the object stays as it is);
-  // false for any other object, and from readers without an object table.
-  virtual bool GiveBack(const rtti::ICastable* object);
+
+  // Who holds what a reader reads: one rule for every object property
+  // (serialize/ObjectTable.h states it). Readers without an object table
+  // (the shallow reader of clones) do nothing and answer false.
+  //
+  // The property being read does not keep the object it read last (a table
+  // refused it, it is of another class): true when the reader made it for
+  // this property, and the caller destroys it; otherwise it stays whose it
+  // was.
+  virtual bool Discard(rtti::ICastable* object);
+  // The object's read failed and its maker destroys it: it leaves the table
+  // with what was read inside it, and the reader destroys its own objects
+  // among those.
+  virtual void GiveUp(rtti::ICastable* object);
+  // An owning property replaced the object: true when the caller deletes it
+  // (it has left the table, so that a later object at its address is not
+  // taken for it and no back reference hands it out); false when a back
+  // reference named it, and it stays alive as the reader's own.
+  virtual bool Forget(rtti::ICastable* object);
+  // The caller takes an object the reader made for a property that does not
+  // own it (a scene takes the archetypes its entities name).
+  virtual void Adopt(rtti::ICastable* object);
+
+  // The property being read, innermost first; a reader's root frame (no
+  // holder, owning nothing) outside every property.
+  PropertyFrame& CurrentProperty() { return *mpProperty; }
+  // Opens a property's frame for the scope of its read.
+  class PropertyScope {
+  public:
+    PropertyScope(IDeserializer& deserializer, Object* holder, const IObjectProperty* property,
+                  const char* name);
+    ~PropertyScope();
+    PropertyScope(const PropertyScope&) = delete;
+    PropertyScope& operator=(const PropertyScope&) = delete;
+    const PropertyFrame& Frame() const { return mFrame; }
+
+  private:
+    IDeserializer& mDeserializer;
+    PropertyFrame mFrame;
+  };
+
+  // Reports a back reference that the rule refuses for the current
+  // property (already: the property owns each object once and holds this
+  // one) and marks the property's frame.
+  void RefuseBackReference(bool already);
+
+  // The file being read, for messages; empty when none was given.
+  void SetSourceName(const char* name) { mSourceName = name != nullptr ? name : ""; }
+  const char* SourceName() const { return mSourceName; }
 
   // Opens the next command and fills its type and name from the input; false
   // (consuming nothing) when the input holds no further command at this level.
@@ -94,10 +146,20 @@ public:
 
   virtual ~IDeserializer() = default;
 
+  // Link and unlink a property's frame (PropertyScope does both); a reader
+  // that wraps another links its frames there.
+  virtual void EnterProperty(PropertyFrame& frame);
+  virtual void LeaveProperty(PropertyFrame& frame);
+
 protected:
   void ErrorV(const char* format, va_list args);
   // Prints one formatted error; the default prints "ERROR: " and the message.
   virtual void ReportError(const char* message);
+
+private:
+  PropertyFrame mRoot;
+  PropertyFrame* mpProperty = &mRoot;
+  const char* mSourceName = "";
 };
 
 } // namespace vix::reflect

@@ -8,6 +8,8 @@
 #include "vix/kernel/vixlut.h"
 #include "vix/rtti/RTTI.h"
 
+#include <cstdint>
+
 namespace vix {
 class Object;
 }
@@ -16,6 +18,15 @@ namespace vix::reflect {
 
 class ISerializer;
 class IDeserializer;
+
+// Whether a property owns the objects it holds (deletes them with its
+// holder), as the object readers apply it (see serialize/ObjectTable.h).
+enum class Ownership : uint8_t {
+  kNone,        // it refers to objects others own
+  kOwnsOnce,    // it owns them, each once
+  kOwnsRepeated // it owns them, and may hold one of them more than once (a
+                // table naming one object under several keys deletes it once)
+};
 
 class IObjectProperty
     : public rtti::RTTI<IObjectProperty, rtti::ICastable, rtti::AbstractPolicy, rtti::Class> {
@@ -34,11 +45,24 @@ public:
   ConstString GetAnnotation(const ConstString& key) const;
   const AnnotationMapType& Annotations() const { return mAnnotations; }
 
+  Ownership GetOwnership() const { return meOwnership; }
+  // Made once by the describe callback that makes the property.
+  void SetOwnership(Ownership ownership) { meOwnership = ownership; }
+
 protected:
   IObjectProperty();
 
 private:
   AnnotationMapType mAnnotations;
+  Ownership meOwnership = Ownership::kNone;
 };
+
+// Marks a property that owns what it holds, as it is handed to its
+// description: AddProperty("Curve", Owning(new ...)).
+template <typename Property>
+Property* Owning(Property* property, Ownership ownership = Ownership::kOwnsOnce) {
+  property->SetOwnership(ownership);
+  return property;
+}
 
 } // namespace vix::reflect

@@ -57,12 +57,10 @@ public:
   // False only when an insert is refused: a single-key table already holding
   // the key.
   virtual bool WriteElement(Object* object, const K* key, int multi_index, const V* value) const = 0;
-  // Whether a value read from data by the reader is stored. A value declined
-  // here is given up (an object the reader made for it is destroyed; another's
-  // object, an asset or one a back reference handed out, stays) and the
-  // reading goes on without failing; the map says why.
-  virtual bool AcceptsReadValue(Object* /*object*/, const K& /*key*/, const V& /*value*/,
-                                const IDeserializer& /*reader*/) const {
+  // Whether a value read from data is stored. A value declined here is given
+  // back to the reader (IDeserializer::Discard: an object it made for it is
+  // destroyed) and the reading goes on without failing; the map says why.
+  virtual bool AcceptsReadValue(Object* /*object*/, const K& /*key*/, const V& /*value*/) const {
     return true;
   }
   // Calls the item function for every element in order when writing.
@@ -86,7 +84,7 @@ public:
       V value = FreshValue<V>();
       bool transferred = false;
       const bool item = ReadItem(bidi, key, value, transferred);
-      if (item && transferred && !AcceptsReadValue(object, key, value, deserializer)) {
+      if (item && transferred && !AcceptsReadValue(object, key, value)) {
         DiscardReadValue(deserializer, value);
         continue;
       }
@@ -114,7 +112,7 @@ public:
     TransferValue<V>(value, value_bidi);
     if (!value_bidi.Succeeded())
       return false;
-    if (!AcceptsReadValue(object, key, value, *value_source)) {
+    if (!AcceptsReadValue(object, key, value)) {
       DiscardReadValue(*value_source, value);
       return false;
     }

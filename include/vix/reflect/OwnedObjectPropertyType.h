@@ -1,21 +1,21 @@
-// A data member that owns the object it points to, as files give it: a value
-// read again replaces the one held, which is deleted; a back reference names
-// an object read elsewhere in the file, whose holder deletes it, and is left
-// out with a line naming the owner and the property, the member keeping what
-// it had.
+// A data member that owns the object it points to: the property owns each
+// object once (the readers' rule, serialize/ObjectTable.h, refuses a back
+// reference there). A value read again replaces the one held, which leaves
+// the reader's table and is deleted (unless a back reference named it: then
+// it stays the reader's own, IDeserializer::Forget).
 #pragma once
 
-#include "vix/kernel/debug.h"
+#include "vix/reflect/IDeserializer.h"
 #include "vix/reflect/ObjectPropertyType.h"
 
 namespace vix::reflect {
 
 template <typename T> class OwnedObjectPropertyType : public DirectObjectPropertyType<T*> {
 public:
-  // owner: what the line calls the object holding the member ("camera sector").
   template <typename ClassType>
-  OwnedObjectPropertyType(const char* owner, const char* name, T* ClassType::*member)
-      : DirectObjectPropertyType<T*>(member), mOwner(owner), mName(name) {}
+  explicit OwnedObjectPropertyType(T* ClassType::*member) : DirectObjectPropertyType<T*>(member) {
+    this->SetOwnership(Ownership::kOwnsOnce);
+  }
 
   bool Deserialize(IDeserializer& deserializer, Object* object) const override {
     T* value = nullptr;
@@ -23,21 +23,13 @@ public:
     TransferValue<T*>(value, bidi);
     if (!bidi.Succeeded())
       return false;
-    if (value != nullptr && deserializer.GiveBack(value)) {
-      vixprintf("ERROR: %s: its \"%s\" names an object read elsewhere; it is left out\n", mOwner, mName);
-      return true;
-    }
     T* previous = nullptr;
     this->Get(previous, object);
-    if (previous != value)
+    if (previous != nullptr && previous != value && deserializer.Forget(previous))
       delete previous;
     this->Set(value, object);
     return true;
   }
-
-private:
-  const char* mOwner;
-  const char* mName;
 };
 
 } // namespace vix::reflect

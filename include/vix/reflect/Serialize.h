@@ -66,19 +66,18 @@ void SerializeObjectValue(BidirectionalSerializer& bidi, const Object& object);
 template <> void Serialize<Object>(const Object* in, Object* out, BidirectionalSerializer& bidi);
 
 // Reports a reference read from data whose object is not of the pointer's
-// class, and destroys the object when the reader made it for this reference
-// and gives it up (IDeserializer::ReleaseObject).
+// class, and gives the object back (IDeserializer::Discard): one the reader
+// made for this reference is destroyed.
 void RejectReference(IDeserializer& deserializer, rtti::ICastable* reference,
                      const rtti::Class* target);
 
-// Gives up a value that was read but is not stored: an object the reader made
-// for it (and that no back reference handed out) is destroyed; one a back
-// reference handed out for it is handed back; other values need nothing.
+// Gives back a value that was read but is not stored (IDeserializer::Discard):
+// an object the reader made for it is destroyed; other values need nothing.
 template <typename V> void DiscardReadValue(IDeserializer& deserializer, V& value) {
   using Pointee = std::remove_cv_t<std::remove_pointer_t<V>>;
   if constexpr (std::is_pointer_v<V> && std::is_base_of_v<rtti::ICastable, Pointee>) {
     auto* object = const_cast<Pointee*>(value);
-    if (object != nullptr && !deserializer.GiveBack(object) && deserializer.ReleaseObject(object)) {
+    if (object != nullptr && deserializer.Discard(object)) {
       delete object;
       value = nullptr;
     }
@@ -98,8 +97,7 @@ void SerializeObjectPointer(T* const* in, T** out, BidirectionalSerializer& bidi
   if (!bidi.Deserializer()->Deserialize(reference)) {
     // An object the reader made for a reference it could not finish (its
     // closing tag is missing) is given up like a rejected one.
-    if (reference != nullptr && !bidi.Deserializer()->GiveBack(reference) &&
-        bidi.Deserializer()->ReleaseObject(reference))
+    if (reference != nullptr && bidi.Deserializer()->Discard(reference))
       delete reference;
     bidi.Fail();
     return;

@@ -29,8 +29,7 @@ class ComponentsPropertyType : public reflect::DirectObjectMapPropertyType<Compo
 public:
   using DirectObjectMapPropertyType::DirectObjectMapPropertyType;
 
-  bool AcceptsReadValue(Object* object, const PoolString& key, Object* const& value,
-                        const reflect::IDeserializer&) const override {
+  bool AcceptsReadValue(Object* object, const PoolString& key, Object* const& value) const override {
     if (value == nullptr || value->GetClass()->IsSubclassOf(ComponentData::GetClassStatic()))
       return true;
     const PoolString name = static_cast<const Archetype*>(object)->GetName();
@@ -44,7 +43,8 @@ public:
 
 void Archetype::Describe() {
   auto& description = GetClassStatic()->Description();
-  description.AddProperty("Components", new ComponentsPropertyType(&Archetype::mComponents));
+  description.AddProperty("Components", reflect::Owning(new ComponentsPropertyType(&Archetype::mComponents),
+                                                        reflect::Ownership::kOwnsRepeated));
   description.AnnotateProperty("Components", "editor.map.policy.const", "true");
   description.AddProperty("EntityPoolSize",
                           new DirectObjectPropertyType<int>(&Archetype::miEntityPoolSize));

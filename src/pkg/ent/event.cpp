@@ -26,8 +26,7 @@ void SetSceneVariableEvent::SetValue(const char* value) { mValue = AddPooledStri
 
 void DrawableEvent::Describe() {
   GetClassStatic()->Description().AddProperty(
-      "Event", new reflect::OwnedObjectPropertyType<vix::event::Event>("drawable event", "Event",
-                                                                      &DrawableEvent::mEvent));
+      "Event", new reflect::OwnedObjectPropertyType<vix::event::Event>(&DrawableEvent::mEvent));
 }
 
 DrawableEvent::~DrawableEvent() { delete mEvent; }

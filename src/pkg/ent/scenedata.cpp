@@ -32,30 +32,6 @@ bool LoadPendingAssets() {
   return loaded;
 }
 
-// The scene objects as files give them. Each object is held under one key:
-// a back reference that names again an object already held here, under
-// another key, is left out with a line naming both keys (held twice, it was
-// deleted twice, and made two entities of one description). A back reference
-// to an object read elsewhere in the file (an archetype written in full where
-// an entity first named it) is held as any other.
-class SceneObjectsPropertyType : public reflect::DirectObjectMapPropertyType<SceneData::SceneObjectMap> {
-public:
-  using DirectObjectMapPropertyType::DirectObjectMapPropertyType;
-
-  bool AcceptsReadValue(Object* object, const PoolString& key, SceneObject* const& value,
-                        const reflect::IDeserializer& reader) const override {
-    if (value == nullptr || !reader.HandedOut(value))
-      return true;
-    for (const auto& item : static_cast<const SceneData*>(object)->GetSceneObjects())
-      if (item.second == value) {
-        vixprintf("ERROR: scene: \"%s\" names the object already held under \"%s\"; it is left out\n",
-                  key.IsSet() ? key.c_str() : "", item.first.IsSet() ? item.first.c_str() : "");
-        return false;
-      }
-    return true;
-  }
-};
-
 template <typename T> T* As(SceneObject* object) {
   return static_cast<T*>(T::GetClassStatic()->Cast(static_cast<rtti::ICastable*>(object)));
 }
@@ -63,9 +39,10 @@ template <typename T> T* As(SceneObject* object) {
 } // namespace
 
 void SceneData::Describe() {
+  // The scene owns its objects, each under one key (held twice, one was
+  // deleted twice and made two entities of one description).
   GetClassStatic()->Description().AddProperty(
-      "SceneObjects",
-      new SceneObjectsPropertyType(&SceneData::mSceneObjects));
+      "SceneObjects", reflect::Owning(new reflect::DirectObjectMapPropertyType<SceneObjectMap>(&SceneData::mSceneObjects)));
 }
 
 SceneData::~SceneData() {
@@ -73,7 +50,15 @@ SceneData::~SceneData() {
     delete item.second;
 }
 
-bool SceneData::PostDeserialize(reflect::IDeserializer&) {
+bool SceneData::PostDeserialize(reflect::IDeserializer& reader) {
+  // The archetypes that entity descriptions name and the scene does not list
+  // were read in place there; the scene takes them from the reader now (it
+  // lists them as it resolves), which gives up what it still holds if the
+  // scene's read fails after all.
+  for (auto& item : mSceneObjects)
+    if (auto* description = As<EntData>(item.second))
+      if (Archetype* archetype = description->GetArchetype())
+        reader.Adopt(archetype);
   SetState(2);
   return true;
 }

@@ -42,9 +42,11 @@ Object* ReadObjectFile(const char* path, bool binary) {
   const rtti::Category* category = object::ObjectClass::GetClassStatic();
   if (binary) {
     reflect::serialize::BinaryDeserializer reader(input);
+    reader.SetSourceName(path);
     read = category->DeserializeReference(reader, instance);
   } else {
     reflect::serialize::XMLDeserializer reader(input);
+    reader.SetSourceName(path);
     read = category->DeserializeReference(reader, instance);
   }
   Object* object = static_cast<Object*>(Object::GetClassStatic()->Cast(instance));

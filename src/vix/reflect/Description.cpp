@@ -1,6 +1,8 @@
 #include "vix/reflect/Description.h"
 
 #include "vix/kernel/debug.h"
+#include "vix/object/Object.h"
+#include "vix/rtti/Class.h"
 #include "vix/reflect/Command.h"
 #include "vix/reflect/IDeserializer.h"
 #include "vix/reflect/IObjectFunctor.h"
@@ -149,17 +151,27 @@ bool Description::DeserializeProperties(IDeserializer& deserializer, Object* obj
 
     IObjectProperty* property = FindProperty(ConstString(name));
     bool read = true;
-    if (property == nullptr) {
-      vixprintf("Could not find property <%08x>'%s'\n",
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)), name);
+    bool refused = false;
+    if (property == nullptr && name[0] == 0) {
+      // A name the reader could not take: it said so already.
+    } else if (property == nullptr) {
+      // Named with the file and the class, so that a misspelt name is found.
+      const rtti::Class* clazz = object != nullptr ? object->GetClass() : nullptr;
+      const char* source = deserializer.SourceName();
+      deserializer.Error("%s: a %s has no property \"%s\"; it is skipped", *source != 0 ? source : "<no file>",
+                         clazz != nullptr && clazz->Name().IsSet() ? clazz->Name().c_str() : "?", name);
     } else {
+      IDeserializer::PropertyScope scope(deserializer, object, property, name);
       read = deserializer.Deserialize(property, object);
+      refused = scope.Frame().refused;
     }
-    if (deserializer.EndCommand(command) && read)
+    const bool ended = deserializer.EndCommand(command);
+    if (ended && read)
       continue;
     // A value the reader refused and stepped over costs that value only: the
-    // property keeps what it had and the next one is read.
-    if (deserializer.ResumesAfter(command))
+    // property keeps what it had and the next one is read. So does a back
+    // reference that the ownership rule refused, once the property closed.
+    if (deserializer.ResumesAfter(command) || (ended && refused))
       continue;
     if (read && property == nullptr)
       vixprintf("ERROR: Description::DeserializeProperties: could not skip property!\n");

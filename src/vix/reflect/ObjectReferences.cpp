@@ -51,11 +51,12 @@ bool ObjectCategory::DeserializeReference(reflect::IDeserializer& deserializer,
     const bool ended = deserializer.EndCommand(command);
     if (!read || !ended) {
       // A partly read object, or one whose command does not end, is
-      // destroyed when the reader gives it up, or when the reader never took
-      // it into its table (its opening tag was damaged), so that nothing can
-      // hold it; one that a back reference has handed out stays the
-      // reference.
-      if (object != nullptr && (deserializer.ReleaseObject(object) || !entered)) {
+      // destroyed: it leaves the reader's table with what was read inside it
+      // (the back references to it were all read inside it), and the
+      // reader destroys its own objects among those.
+      if (object != nullptr) {
+        if (entered)
+          deserializer.GiveUp(object);
         delete object;
         instance = nullptr;
       }

@@ -29,7 +29,7 @@ void RejectReference(IDeserializer& deserializer, rtti::ICastable* reference,
                               ? reference->GetClass()->Name().c_str()
                               : "?";
   deserializer.Error("a reference to a %s can't be read into a %s pointer", read_name, target_name);
-  if (!deserializer.GiveBack(reference) && deserializer.ReleaseObject(reference))
+  if (deserializer.Discard(reference))
     delete reference;
 }
 

@@ -93,9 +93,10 @@ public:
   bool ReferenceObject(rtti::ICastable* object) override;
   // Clears the entries of the object and of everything read after it, unless
   // a back reference has already handed the object out.
-  bool ReleaseObject(rtti::ICastable* object) override;
-  bool HandedOut(const rtti::ICastable* object) const override { return mObjects.IsShared(object); }
-  bool GiveBack(const rtti::ICastable* object) override { return mObjects.GiveBack(object); }
+  bool Discard(rtti::ICastable* object) override;
+  void GiveUp(rtti::ICastable* object) override { mObjects.GiveUp(object); }
+  bool Forget(rtti::ICastable* object) override { return mObjects.Forget(object); }
+  void Adopt(rtti::ICastable* object) override { mObjects.Adopt(object); }
   // False, consuming nothing, when the next byte begins no command.
   bool BeginCommand(Command& command) override;
   bool EndCommand(Command& command) override;

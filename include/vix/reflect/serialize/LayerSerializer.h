@@ -49,7 +49,9 @@ private:
 
 class LayerDeserializer : public IDeserializer {
 public:
-  explicit LayerDeserializer(IDeserializer& wrapped) : mWrapped(wrapped) {}
+  explicit LayerDeserializer(IDeserializer& wrapped) : mWrapped(wrapped) {
+    SetSourceName(wrapped.SourceName());
+  }
 
   using IDeserializer::Deserialize;
 
@@ -67,9 +69,12 @@ public:
     return mWrapped.DeserializeData(data, size);
   }
   bool ReferenceObject(rtti::ICastable* object) override { return mWrapped.ReferenceObject(object); }
-  bool ReleaseObject(rtti::ICastable* object) override { return mWrapped.ReleaseObject(object); }
-  bool HandedOut(const rtti::ICastable* object) const override { return mWrapped.HandedOut(object); }
-  bool GiveBack(const rtti::ICastable* object) override { return mWrapped.GiveBack(object); }
+  bool Discard(rtti::ICastable* object) override { return mWrapped.Discard(object); }
+  void GiveUp(rtti::ICastable* object) override { mWrapped.GiveUp(object); }
+  bool Forget(rtti::ICastable* object) override { return mWrapped.Forget(object); }
+  void Adopt(rtti::ICastable* object) override { mWrapped.Adopt(object); }
+  void EnterProperty(PropertyFrame& frame) override { mWrapped.EnterProperty(frame); }
+  void LeaveProperty(PropertyFrame& frame) override { mWrapped.LeaveProperty(frame); }
   bool BeginCommand(Command& command) override;
   bool EndCommand(Command& command) override;
   void Hint(const PieceString& name) override { mWrapped.Hint(name); }

@@ -1,14 +1,46 @@
 // The object table of the object writers and readers: objects in the order
 // they entered it (an object's position is its id), with each object's
 // position found by its address without walking the table. Null entries
-// (objects a reader skipped) take a position but are never found.
+// (objects a reader skipped, gave up or forgot) take a position but are never
+// found.
+//
+// Readers keep with each entry who holds the object, by one rule:
+//
+//   Every object property says whether it owns what it holds
+//   (IObjectProperty::GetOwnership). An object read in place for an owning
+//   property is its holder's; one read in place for any other property is
+//   the reader's own until an owning property of an object that was being
+//   read around it takes it by a back reference (an archetype written in
+//   full where an entity names it, taken by the scene that lists it). A back
+//   reference into an owning property naming any other object (one another
+//   holder owns, one still being read, one its maker holds: the object at
+//   the top of the file, one embedded in its holder) is refused with one
+//   "ERROR: " line naming the file, the holder's class and the property; the
+//   holder keeps what it had. A property that owns each object once also
+//   refuses a second reference to one it holds. Objects handed out by back
+//   reference to properties that do not own them stay their maker's.
+//
+// What a property does with the value it read last is told back through its
+// frame (PropertyFrame): a value not kept is given back (Discard): one made
+// in place leaves the table with what was read inside it, and the caller
+// destroys it; one taken from the reader goes back to the reader; one only
+// named is simply not held. A value that an owning property replaces leaves
+// the table before it is deleted (Forget), or, when a back reference named
+// it, stays alive as the reader's own. When an object's read fails it
+// leaves the table with everything read inside it (GiveUp), and the reader
+// destroys the objects that were its own there: a failed read leaks nothing
+// and leaves nothing behind that a later back reference could hand out.
+// What remains the reader's own after a whole read lives on with what names
+// it (the caller may free it: IsReaders).
 #pragma once
 
 #include "vix/kernel/vixvector.h"
+#include "vix/reflect/IDeserializer.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vix::rtti {
 class ICastable;
@@ -34,11 +66,12 @@ public:
     }
   }
 
-  // Appends the object (once only; the caller checks) and returns its position.
+  // Appends the object (once only; the caller checks) and returns its
+  // position. It is held by what made it until a reader settles it (Made).
   int Add(Pointer object) {
     int position = int(mObjects.size());
     mObjects.push_back(object);
-    mShared.push_back(0u);
+    mEntries.push_back(Entry{});
     if (object != nullptr) {
       if ((miIndexed + 1) * 2 > mSlots.size())
         Grow();
@@ -48,67 +81,144 @@ public:
     return position;
   }
 
-  // Clears the entries from the position on: they keep their positions (so
-  // later positions stay those of the writer) but are never found again.
-  void ClearFrom(size_t position) {
-    for (size_t p = position; p < mObjects.size(); ++p) {
-      if (mObjects[p] != nullptr) {
-        mObjects[p] = nullptr;
-        --miIndexed;
+  // Readers: the object was made in place, for the property of the frame,
+  // and its read has ended: it is the holder's when the property owns what
+  // it holds, else the reader's. Not an object of this table (an asset):
+  // nothing.
+  void Made(const rtti::ICastable* object, PropertyFrame& frame) {
+    const int position = Find(object);
+    if (position < 0)
+      return;
+    Entry& entry = mEntries[size_t(position)];
+    entry.state = frame.ownership != Ownership::kNone ? kOwned : kLoose;
+    entry.holder = frame.holder;
+    entry.property = frame.property;
+    entry.end = uint32_t(mObjects.size());
+    frame.Remember(position, PropertyFrame::kMade);
+  }
+
+  // Readers: a back reference for the property of the frame names the entry
+  // at the position. False when the rule refuses it (nothing changes);
+  // refusal tells why.
+  enum Refusal { kNotRefused, kHeldElsewhere, kHeldAlready };
+  bool Named(size_t position, PropertyFrame& frame, Refusal& refusal) {
+    refusal = kNotRefused;
+    Entry& entry = mEntries[position];
+    if (frame.ownership != Ownership::kNone) {
+      // Only an object read inside the holder can be taken: all that named
+      // it then goes with the holder.
+      if (entry.state == kLoose && Find(frame.holder) >= 0 && size_t(Find(frame.holder)) < position) {
+        entry.state = kOwned;
+        entry.holder = frame.holder;
+        entry.property = frame.property;
+        frame.Remember(int(position), PropertyFrame::kTaken);
+        return true;
+      }
+      if (entry.state != kOwned || entry.holder != frame.holder || entry.property != frame.property) {
+        refusal = kHeldElsewhere;
+        return false;
+      }
+      if (frame.ownership == Ownership::kOwnsOnce) {
+        refusal = kHeldAlready;
+        return false;
       }
     }
-    Reindex(mSlots.size());
-  }
-
-  // Readers: the entry at the position was handed out by a back reference,
-  // so someone else holds it. It is the last hand-out until the next
-  // reference is read (ForgetHandOut).
-  void MarkShared(size_t position) {
-    if (position < mShared.size()) {
-      ++mShared[position];
-      mHandOuts.push_back({uint32_t(position), uint32_t(mObjects.size())});
-      mbLastWasHandOut = true;
-    }
-  }
-
-  // Readers: a reference other than the last back reference is being read.
-  void ForgetHandOut() { mbLastWasHandOut = false; }
-
-  // Readers: the object, handed out by the back reference read last, is not
-  // held by what read it after all: that hand-out is taken back. False when
-  // the last reference read was not a back reference to the object.
-  bool GiveBack(const rtti::ICastable* object) {
-    if (object == nullptr || !mbLastWasHandOut || mHandOuts.empty() ||
-        mObjects[mHandOuts.back().position] != object)
-      return false;
-    TakeBackLastHandOut();
-    mbLastWasHandOut = false;
+    ++entry.named;
+    frame.Remember(int(position), PropertyFrame::kNamed);
     return true;
   }
 
-  // Readers: the object is in the table and a back reference handed it out.
-  bool IsShared(const rtti::ICastable* object) const {
-    const int position = Find(object);
-    return position >= 0 && mShared[size_t(position)] != 0;
-  }
-
-  // Readers: gives up an object read from data that is being rejected. False
-  // when it is not in the table or shared; otherwise it and the entries after
-  // it (read inside it, so it may own them) are cleared, and the back
-  // references read inside it hand their objects back (what held them goes
-  // with it).
-  bool Release(const rtti::ICastable* object) {
-    int position = Find(object);
-    if (position < 0 || mShared[size_t(position)])
+  // Readers: the property of the frame does not keep the object it read
+  // last. True when the object was made in place for it: it has left the
+  // table with what was read inside it and the caller destroys it. An object
+  // the property took from the reader goes back to the reader; one only
+  // named stays as it was. Any other object: false, nothing changes.
+  bool Discard(const rtti::ICastable* object, PropertyFrame& frame) {
+    const int position = frame.last;
+    const auto how = frame.how;
+    frame.Remember(-1, PropertyFrame::kNone);
+    if (object == nullptr || position < 0 || size_t(position) >= mObjects.size() ||
+        mObjects[size_t(position)] != object)
       return false;
-    while (!mHandOuts.empty() && mHandOuts.back().table_size > uint32_t(position))
-      TakeBackLastHandOut();
-    mbLastWasHandOut = false;
+    if (how == PropertyFrame::kTaken) {
+      mEntries[size_t(position)].state = kLoose;
+      return false;
+    }
+    if (how != PropertyFrame::kMade)
+      return false;
     ClearFrom(size_t(position));
     return true;
   }
 
+  // Readers: the object's read failed and it is being destroyed by what
+  // made it: its entry and those read inside it (all after it) leave the
+  // table, and the reader's own objects among them are destroyed.
+  void GiveUp(const rtti::ICastable* object) {
+    const int position = Find(object);
+    if (position >= 0)
+      ClearFrom(size_t(position));
+  }
+
+  // Readers: an owning property replaced the object. True when it is to be
+  // deleted: its entry and those of what it holds leave the table, except
+  // the reader's own objects read inside it (they stay the reader's) and
+  // objects read inside it that a holder elsewhere took. False when a back
+  // reference named it or what it holds: it stays alive as the reader's own,
+  // so that no reference is left to freed memory.
+  bool Forget(const rtti::ICastable* object) {
+    const int position = Find(object);
+    if (position < 0)
+      return true;
+    const size_t end = std::min(std::max<size_t>(mEntries[size_t(position)].end, size_t(position) + 1),
+                                mObjects.size());
+    std::vector<uint8_t> marked(mObjects.size(), 0);
+    marked[size_t(position)] = 1;
+    bool named = mEntries[size_t(position)].named > 0;
+    for (size_t p = size_t(position) + 1; p < end; ++p) {
+      const Entry& entry = mEntries[p];
+      if (mObjects[p] == nullptr || entry.state == kLoose)
+        continue;
+      if (entry.state == kOwned) {
+        const int holder = Find(entry.holder);
+        if (holder >= 0 && (holder < position || size_t(holder) >= end))
+          continue;
+      }
+      marked[p] = 1;
+      named = named || entry.named > 0;
+    }
+    if (named) {
+      mEntries[size_t(position)].state = kLoose;
+      return false;
+    }
+    Drop(marked, mObjects.size());
+    return true;
+  }
+
+  // Readers: the reader's own object is now held by the caller (a scene that
+  // lists an archetype its entities name); it is no longer the reader's to
+  // destroy or to hand to an owning property.
+  void Adopt(const rtti::ICastable* object) {
+    const int position = Find(object);
+    if (position >= 0 && mEntries[size_t(position)].state == kLoose)
+      mEntries[size_t(position)].state = kHeld;
+  }
+
+  // Readers: the object at the position is the reader's own (read in place
+  // for a property that does not own it, and taken by no holder since).
+  bool IsReaders(size_t position) const {
+    return mObjects[position] != nullptr && mEntries[position].state == kLoose;
+  }
+
 private:
+  enum State : uint8_t { kHeld, kLoose, kOwned };
+  struct Entry {
+    State state = kHeld;
+    uint32_t named = 0; // back references that named it (never taken back)
+    uint32_t end = 0;   // the table's size when its read ended
+    const rtti::ICastable* holder = nullptr;
+    const void* property = nullptr;
+  };
+
   size_t Hash(const rtti::ICastable* object) const {
     uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
     return size_t(bits >> 32) & (mSlots.size() - 1);
@@ -131,22 +241,39 @@ private:
         Index(int(position));
   }
 
-  vector<Pointer> mObjects;
-  // A back reference's hand-out: the entry it named, and the size of the
-  // table when it was read (every entry below that had entered the table).
-  struct HandOut {
-    uint32_t position;
-    uint32_t table_size;
-  };
-
-  void TakeBackLastHandOut() {
-    --mShared[mHandOuts.back().position];
-    mHandOuts.pop_back();
+  // Empties the entry; destroy: the object was the reader's own.
+  void Remove(size_t position, bool destroy) {
+    Pointer object = mObjects[position];
+    mObjects[position] = nullptr;
+    mEntries[position] = Entry{};
+    --miIndexed;
+    if (destroy)
+      delete object;
   }
 
-  vector<uint32_t> mShared;  // per entry: the back references holding it
-  vector<HandOut> mHandOuts; // every hand-out still held, in reading order
-  bool mbLastWasHandOut = false; // the last reference read was a back reference
+  // Empties the entries from the position on (they keep their positions, so
+  // later positions stay those of the writer), and those of what they own
+  // wherever it stands; the reader's own objects after the first are
+  // destroyed.
+  void ClearFrom(size_t position) {
+    std::vector<uint8_t> marked(mObjects.size(), 0);
+    for (size_t p = position; p < mObjects.size(); ++p)
+      marked[p] = 1;
+    Drop(marked, position);
+  }
+
+  // Empties the marked entries (what a holder owns stands after it, as
+  // taking is only from inside); the reader's own objects after the
+  // position are destroyed.
+  void Drop(const std::vector<uint8_t>& marked, size_t destroy_after) {
+    for (size_t p = 0; p < mObjects.size(); ++p)
+      if (marked[p] && mObjects[p] != nullptr)
+        Remove(p, p > destroy_after && mEntries[p].state == kLoose);
+    Reindex(mSlots.size());
+  }
+
+  vector<Pointer> mObjects;
+  vector<Entry> mEntries;
   vector<int> mSlots; // open addressing: a position, or -1 for an empty slot
   size_t miIndexed = 0;
 };

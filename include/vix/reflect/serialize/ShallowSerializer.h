@@ -53,8 +53,12 @@ public:
   // Reads a long and resolves it in the shared table; an index that is not
   // in the table fails the read.
   bool Deserialize(rtti::ICastable*& reference) override;
-  // The references it reads are existing objects, never its to give up.
-  bool ReleaseObject(rtti::ICastable*) override { return false; }
+  // The references it reads are existing objects, never its to give up or
+  // to hand on.
+  bool Discard(rtti::ICastable*) override { return false; }
+  void GiveUp(rtti::ICastable*) override {}
+  bool Forget(rtti::ICastable*) override { return true; }
+  void Adopt(rtti::ICastable*) override {}
 
 private:
   const ShallowObjectTable& mTable;

@@ -20,15 +20,20 @@
 //   quote) reads like the same text in raw quotes;
 // - a raw '&' that starts no reference ("Tom & Jerry"), kept as it stands;
 // - attributes in any order: an object's id before its type, an array's
-//   size before its name.
+//   size before its name;
+// - double quotes inside element text as tools that escape none there write
+//   them ('"say "hi" now"', as lxml, xmllint and ElementTree do), or with
+//   every quote escaped ('&quot;say &quot;hi&quot;&quot;', as minidom
+//   does): a text's closing quote is the one that a tag, the end of the
+//   input or, after white space, the next text's quote follows; every other
+//   double quote is part of the text.
 // What it refuses, each with an "ERROR: " line naming the construct and the
 // line: another encoding, a DOCTYPE, CDATA sections, processing
 // instructions, a declaration after the first element, an unfinished
 // comment, a numeric reference that names no character (zero, a surrogate,
-// beyond U+10FFFF, not a number, no ';'), and a text that holds a double
-// quote other than as "&quot;" inside raw quotes (which quote ends it cannot
-// be told). A named entity other than the five reads as "?" with a
-// "WARNING: " line.
+// beyond U+10FFFF, not a number, no ';'), and a text whose closing quote is
+// missing before the element's end (that value alone). A named entity other
+// than the five reads as "?" with a "WARNING: " line.
 //
 // One bad value costs that value, not the file: a value that does not read
 // (a number out of range or with letters, a text too long for its field, a
@@ -85,9 +90,10 @@ public:
   // Enters the object at the next table position, reading its "id"
   // attribute when the start tag holds one; the id must be that position.
   bool ReferenceObject(rtti::ICastable* object) override;
-  bool ReleaseObject(rtti::ICastable* object) override;
-  bool HandedOut(const rtti::ICastable* object) const override { return mObjects.IsShared(object); }
-  bool GiveBack(const rtti::ICastable* object) override { return mObjects.GiveBack(object); }
+  bool Discard(rtti::ICastable* object) override;
+  void GiveUp(rtti::ICastable* object) override { mObjects.GiveUp(object); }
+  bool Forget(rtti::ICastable* object) override { return mObjects.Forget(object); }
+  void Adopt(rtti::ICastable* object) override { mObjects.Adopt(object); }
   // False, consuming nothing, at a closing tag, a reference, text or the end.
   bool BeginCommand(Command& command) override;
   // Closes the command, skipping whatever of its body was not read.
@@ -177,6 +183,9 @@ private:
   // has reported it).
   bool ReadTextValue(const PieceString& type, bool (*append)(void*, const PieceString&),
                      void* target);
+  // Whether the double quote (skip bytes) at the start of the look-ahead ends
+  // the element text it is in.
+  bool ClosesText(size_t skip);
   // Checks that a value of the type can start here and reads its word.
   bool ReadValueWord(const char* type, char* word);
   // Reads a floating-point number whose finite values stay within largest.

@@ -3,42 +3,17 @@
 
 #include "vix/kernel/debug.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
-#include "vix/reflect/IDeserializer.h"
 
 #include <set>
 
 namespace tolv::ent {
 
-namespace {
-
-// The event table as files give it. A table owns its events, so an entry may
-// name by back reference only an event this table already holds (one event
-// under several times); an event read elsewhere (another table's) is left
-// out with a line and stays its owner's: held here too, it would be deleted
-// twice, or by a table given up while the other still sends it.
-class EventTablePropertyType : public vix::reflect::DirectObjectMapPropertyType<AnimSeqTable::EventTable> {
-public:
-  using DirectObjectMapPropertyType::DirectObjectMapPropertyType;
-
-  bool AcceptsReadValue(vix::Object* object, const float& time, vix::event::Event* const& event,
-                        const vix::reflect::IDeserializer& reader) const override {
-    if (event == nullptr || !reader.HandedOut(event))
-      return true;
-    for (const auto& entry : static_cast<const AnimSeqTable*>(object)->GetEventTable())
-      if (entry.second == event)
-        return true;
-    vixprintf("ERROR: animation sequence table: the event at frame %g was read elsewhere and is not this "
-              "table's; it is left out\n",
-              double(time));
-    return false;
-  }
-};
-
-} // namespace
-
 void AnimSeqTable::Describe() {
   auto& d = GetClassStatic()->Description();
-  d.AddProperty("EventTable", new EventTablePropertyType(&AnimSeqTable::mEventTable));
+  // A table owns its events; one event may stand at several times.
+  d.AddProperty("EventTable", vix::reflect::Owning(new vix::reflect::DirectObjectMapPropertyType<EventTable>(
+                                                       &AnimSeqTable::mEventTable),
+                                                   vix::reflect::Ownership::kOwnsRepeated));
   d.AnnotateProperty("EventTable", "editor.factorylistbase", "Event");
 }
 

@@ -27,7 +27,8 @@ void SimpleAnimatableData::Describe() {
   d.AnnotateProperty("AnimationMap", "editor.assettype", "xganim");
   d.AnnotateProperty("AnimationMap", "editor.assetclass", "xganim");
   d.AddProperty("AnimSeqTableMap",
-                new DirectObjectMapPropertyType<AnimSeqTableMap>(&SimpleAnimatableData::mAnimSeqTableMap));
+                vix::reflect::Owning(new DirectObjectMapPropertyType<AnimSeqTableMap>(&SimpleAnimatableData::mAnimSeqTableMap),
+                                     vix::reflect::Ownership::kOwnsRepeated));
   d.AnnotateProperty("AnimSeqTableMap", "editor.factorylistbase", "AnimSeqTable");
   d.AddProperty("AnimMaskMap", new DirectObjectMapPropertyType<AnimMaskMap>(&SimpleAnimatableData::mAnimMaskMap));
 }

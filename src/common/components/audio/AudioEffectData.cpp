@@ -108,7 +108,8 @@ AudioMultiEffectPlayData::~AudioMultiEffectPlayData() { DeleteValues(mItems); }
 
 void AudioMultiEffectPlayData::Describe() {
   auto& d = GetClassStatic()->Description();
-  d.AddProperty("Items", new ItemTableProperty(&AudioMultiEffectPlayData::mItems));
+  d.AddProperty("Items", vix::reflect::Owning(new ItemTableProperty(&AudioMultiEffectPlayData::mItems),
+                                              vix::reflect::Ownership::kOwnsRepeated));
   d.AnnotateProperty("Items", "editor.factorylistbase", "AudioMultiEffectPlayDataItem");
   d.AddProperty("SelectMode",
                 new vix::reflect::DirectObjectPropertyType<EMultiSoundSelectMode>(&AudioMultiEffectPlayData::meSelectMode));
@@ -150,7 +151,8 @@ void AudioEffectComponentData::Describe() {
   d.AddProperty("BankMap", new vix::reflect::DirectObjectMapPropertyType<BankMap>(&AudioEffectComponentData::mBankMap));
   d.AnnotateProperty("BankMap", "editor.assettype", "lev2::audiobank");
   d.AnnotateProperty("BankMap", "editor.assetclass", "lev2::audiobank");
-  d.AddProperty("SoundMap", new SoundMapPropertyType(&AudioEffectComponentData::mSoundMap));
+  d.AddProperty("SoundMap", vix::reflect::Owning(new SoundMapPropertyType(&AudioEffectComponentData::mSoundMap),
+                                                 vix::reflect::Ownership::kOwnsRepeated));
   d.AnnotateProperty("SoundMap", "editor.factorylistbase", "AudioEffectPlayDataBase");
   AddText(d, "MutexGroups", &AudioEffectComponentData::mMutexGroups);
   d.AddProperty("MaxEmitterRange",

@@ -12,7 +12,6 @@ namespace tolv::ent {
 
 namespace {
 constexpr float kDegreesToRadians = 0.017453f;
-constexpr const char* kSector = "camera sector";
 
 bool IsValidCurve(const vix::MultiCurve1D* curve) { return curve != nullptr && curve->IsOk(); }
 } // namespace
@@ -21,10 +20,10 @@ void CameraSector::Describe() {
   auto& d = GetClassStatic()->Description();
   // The box and curves are the sector's own.
   using vix::reflect::OwnedObjectPropertyType;
-  d.AddProperty("Box", new OwnedObjectPropertyType<vix::AABox>(kSector, "Box", &CameraSector::mpBox));
-  d.AddProperty("XCurve", new OwnedObjectPropertyType<vix::MultiCurve1D>(kSector, "XCurve", &CameraSector::mpXCurve));
-  d.AddProperty("ZCurve", new OwnedObjectPropertyType<vix::MultiCurve1D>(kSector, "ZCurve", &CameraSector::mpZCurve));
-  d.AddProperty("ICurve", new OwnedObjectPropertyType<vix::MultiCurve1D>(kSector, "ICurve", &CameraSector::mpICurve));
+  d.AddProperty("Box", new OwnedObjectPropertyType<vix::AABox>(&CameraSector::mpBox));
+  d.AddProperty("XCurve", new OwnedObjectPropertyType<vix::MultiCurve1D>(&CameraSector::mpXCurve));
+  d.AddProperty("ZCurve", new OwnedObjectPropertyType<vix::MultiCurve1D>(&CameraSector::mpZCurve));
+  d.AddProperty("ICurve", new OwnedObjectPropertyType<vix::MultiCurve1D>(&CameraSector::mpICurve));
   using vix::reflect::DirectObjectPropertyType;
   d.AddProperty("XCurveRelative", new DirectObjectPropertyType<float>(&CameraSector::mfXCurveRelative));
   d.AddProperty("ZCurveRelative", new DirectObjectPropertyType<float>(&CameraSector::mfZCurveRelative));

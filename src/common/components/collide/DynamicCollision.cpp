@@ -63,8 +63,10 @@ void Capsule::Describe() {
 void DynamicCollisionData::Describe() {
   vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "attach");
   auto& description = GetClassStatic()->Description();
-  description.AddProperty("CollisionPrimitives", new vix::reflect::DirectObjectMapPropertyType<PrimitiveTable>(
-                                                     &DynamicCollisionData::mCollisionPrimitives));
+  description.AddProperty("CollisionPrimitives",
+                          vix::reflect::Owning(new vix::reflect::DirectObjectMapPropertyType<PrimitiveTable>(
+                                                   &DynamicCollisionData::mCollisionPrimitives),
+                                               vix::reflect::Ownership::kOwnsRepeated));
   description.AnnotateProperty("CollisionPrimitives", "editor.factorylistbase", "CollisionPrimitive");
 }
 

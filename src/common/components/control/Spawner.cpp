@@ -132,7 +132,8 @@ void SpawnerComponentData::Describe() {
   vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "");
   auto& d = GetClassStatic()->Description();
   d.AddProperty("SpawnerMap",
-                new vix::reflect::DirectObjectMapPropertyType<SpawnerMap>(&SpawnerComponentData::mSpawnerMap));
+                vix::reflect::Owning(new vix::reflect::DirectObjectMapPropertyType<SpawnerMap>(&SpawnerComponentData::mSpawnerMap),
+                                     vix::reflect::Ownership::kOwnsRepeated));
   d.AnnotateProperty("SpawnerMap", "editor.factorylistbase", "SpawnInfo");
   d.AddFunctor("SlotArchetypeDeleted", MakeObjectFunctor(&SpawnerComponentData::SlotArchetypeDeleted));
   d.AddFunctor("SlotArchetypeReferenced", MakeObjectFunctor(&SpawnerComponentData::SlotArchetypeReferenced));

@@ -51,7 +51,7 @@ void LightingComponentData::Describe() {
   vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "lighting");
   auto& description = GetClassStatic()->Description();
   description.AddProperty("LightData", new vix::reflect::OwnedObjectPropertyType<vix::lev2::LightData>(
-                                           "lighting", "LightData", &LightingComponentData::mpLightData));
+                                           &LightingComponentData::mpLightData));
   description.AnnotateProperty("LightData", "editor.factorylistbase", "LightData");
 }
 

@@ -23,33 +23,12 @@ bool Holds(const SystemTable& table, const ParticleItemBase* item) {
   return false;
 }
 
-// The "Systems" table owns its items. Reading: an item that the table refuses
-// (its name is taken: the first item stays and the read fails) or whose item
-// command is damaged after the object was made is freed, when the reader made
-// it for this item. An item replaced or removed through the property is
-// freed unless the table still lists it under another name.
+// The "Systems" table owns its items (an item listed under two names is
+// freed once). An item replaced or removed through the property is freed
+// unless the table still lists it under another name.
 class SystemTableProperty : public vix::reflect::DirectObjectMapPropertyType<SystemTable> {
 public:
   using DirectObjectMapPropertyType::DirectObjectMapPropertyType;
-
-  bool Deserialize(vix::reflect::IDeserializer& deserializer, vix::Object* object) const override {
-    const SystemTable& table = Table(object);
-    vix::reflect::BidirectionalSerializer bidi(deserializer);
-    for (;;) {
-      vix::PoolString key;
-      ParticleItemBase* value = nullptr;
-      bool transferred = false;
-      if (!ReadItem(bidi, key, value, transferred))
-        break;
-      if (transferred && WriteElement(object, &key, -1, &value))
-        continue;
-      bidi.Fail();
-      if (value != nullptr && !deserializer.GiveBack(value) && !Holds(table, value) &&
-          deserializer.ReleaseObject(value))
-        delete value;
-    }
-    return bidi.Succeeded();
-  }
 
   bool WriteElement(vix::Object* object, const vix::PoolString* key, int multi_index,
                     ParticleItemBase* const* value) const override {
@@ -77,7 +56,8 @@ TolvParticleSystem* ParticleItemBase::CreateSystem(vix::ent::Entity*) const { re
 void ParticleControllableData::Describe() {
   vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "control");
   auto& description = GetClassStatic()->Description();
-  description.AddProperty("Systems", new SystemTableProperty(&ParticleControllableData::mSystems));
+  description.AddProperty("Systems", vix::reflect::Owning(new SystemTableProperty(&ParticleControllableData::mSystems),
+                                                          vix::reflect::Ownership::kOwnsRepeated));
   description.AnnotateProperty("Systems", "editor.factorylistbase", "ParticleItemBase");
   description.AddProperty("DefaultEnable",
                           new vix::reflect::DirectObjectPropertyType<bool>(&ParticleControllableData::mbDefaultEnable));

@@ -204,7 +204,7 @@ bool BinaryDeserializer::Deserialize(WritableString& text) {
 }
 
 bool BinaryDeserializer::Deserialize(rtti::ICastable*& reference) {
-  mObjects.ForgetHandOut();
+  CurrentProperty().Remember(-1, PropertyFrame::kNone);
   if (MatchTag(binary::kNullReference)) {
     reference = nullptr;
     return true;
@@ -225,7 +225,11 @@ bool BinaryDeserializer::Deserialize(rtti::ICastable*& reference) {
                 index);
       return false;
     }
-    mObjects.MarkShared(static_cast<size_t>(index));
+    ObjectTable<rtti::ICastable*>::Refusal refusal;
+    if (!mObjects.Named(static_cast<size_t>(index), CurrentProperty(), refusal)) {
+      RefuseBackReference(refusal == ObjectTable<rtti::ICastable*>::kHeldAlready);
+      return false;
+    }
     reference = mObjects[static_cast<size_t>(index)];
     return true;
   }
@@ -241,7 +245,8 @@ bool BinaryDeserializer::Deserialize(rtti::ICastable*& reference) {
     }
     const rtti::Category* category = static_cast<const rtti::Category*>(clazz);
     bool content = category->DeserializeReference(*this, reference);
-    mObjects.ForgetHandOut(); // not one read inside it
+    if (content)
+      mObjects.Made(reference, CurrentProperty());
     bool ended = MatchTag(binary::kReferenceEnd);
     return content && ended;
   }
@@ -305,8 +310,8 @@ bool BinaryDeserializer::ReferenceObject(rtti::ICastable* object) {
   return true;
 }
 
-bool BinaryDeserializer::ReleaseObject(rtti::ICastable* object) {
-  return mObjects.Release(object);
+bool BinaryDeserializer::Discard(rtti::ICastable* object) {
+  return mObjects.Discard(object, CurrentProperty());
 }
 
 bool BinaryDeserializer::BeginCommand(Command& command) {

@@ -986,13 +986,12 @@ bool XMLDeserializer::Deserialize(rtti::ICastable*& reference) {
     return false;
   }
   bool read = false;
-  mObjects.ForgetHandOut();
+  CurrentProperty().Remember(-1, PropertyFrame::kNone);
   if (OpenTag("backreference")) {
     read = ReadBackReference(reference);
   } else if (OpenTag("reference")) {
     int refusals = miRefusals;
     read = ReadReference(reference);
-    mObjects.ForgetHandOut(); // not one read inside it
     if (!read && refusals == miRefusals && !mbFailed)
       Error("the <reference> could not be read");
   } else {
@@ -1015,16 +1014,23 @@ bool XMLDeserializer::ReadBackReference(rtti::ICastable*& reference) {
     return Fail("backreference id '%s' is not a number", value);
   if (id == -1) {
     reference = nullptr;
-  } else if (id >= 0 && size_t(id) < mObjects.size()) {
-    reference = mObjects[size_t(id)];
-    mObjects.MarkShared(size_t(id));
-  } else {
+  } else if (id < 0 || size_t(id) >= mObjects.size()) {
     return Fail("backreference %ld not available!", id);
   }
   if (!CloseTag("backreference")) {
     Error("expected </backreference>");
     return false;
   }
+  if (id == -1 || mObjects[size_t(id)] == nullptr) {
+    reference = nullptr;
+    return true;
+  }
+  ObjectTable<rtti::ICastable*>::Refusal refusal;
+  if (!mObjects.Named(size_t(id), CurrentProperty(), refusal)) {
+    RefuseBackReference(refusal == ObjectTable<rtti::ICastable*>::kHeldAlready);
+    return false;
+  }
+  reference = mObjects[size_t(id)];
   return true;
 }
 
@@ -1045,6 +1051,7 @@ bool XMLDeserializer::ReadReference(rtti::ICastable*& reference) {
   const rtti::Category* category = static_cast<const rtti::Category*>(clazz);
   if (!category->DeserializeReference(*this, reference))
     return false;
+  mObjects.Made(reference, CurrentProperty());
   if (!CloseTag("reference")) {
     char found[48];
     Preview(found, sizeof(found));
@@ -1127,6 +1134,8 @@ bool XMLDeserializer::ValueEnds() {
   return false;
 }
 
-bool XMLDeserializer::ReleaseObject(rtti::ICastable* object) { return mObjects.Release(object); }
+bool XMLDeserializer::Discard(rtti::ICastable* object) {
+  return mObjects.Discard(object, CurrentProperty());
+}
 
 } // namespace vix::reflect::serialize

@@ -31,6 +31,27 @@ constexpr std::string_view kQuoteEntity = "&quot;";
 
 } // namespace
 
+// A double quote (raw, or "&quot;", skip bytes long) at the start of the
+// look-ahead ends the element text it is in when what follows it, past white
+// space, is a tag, the end of the input, or (after white space) the quote of
+// another text ("type" "name" of an asset reference). Any other double quote
+// is one inside the text, as tools that escape no double quote in element
+// text write it ('"say "hi" now"').
+bool XMLDeserializer::ClosesText(size_t skip) {
+  const size_t avail = Have(kLookahead);
+  const char* d = Ahead();
+  size_t i = skip;
+  while (i < avail && IsSpace(d[i]))
+    ++i;
+  if (i >= avail)
+    return true;
+  if (d[i] == '<')
+    return true;
+  const bool spaced = i > skip;
+  return spaced && (d[i] == '"' || (avail - i >= kQuoteEntity.length() &&
+                                    std::memcmp(d + i, kQuoteEntity.data(), kQuoteEntity.length()) == 0));
+}
+
 
 bool XMLDeserializer::ReadValueWord(const char* type, char* word) {
   if (mbFailed)
@@ -156,7 +177,9 @@ bool XMLDeserializer::ReadText(void (*append)(void*, const PieceString&), void* 
       while (i < avail && d[i] != '&' && !IsSpace(d[i]) && d[i] != '>')
         ++i;
     } else {
-      while (i < avail && d[i] != '&' && d[i] != terminator)
+      // Element text holds no raw '<': one ends a text whose closing quote
+      // is missing.
+      while (i < avail && d[i] != '&' && d[i] != terminator && (in_attribute || d[i] != '<'))
         ++i;
     }
     if (i > 0 && refused) {
@@ -171,17 +194,22 @@ bool XMLDeserializer::ReadText(void (*append)(void*, const PieceString&), void* 
     }
     if (d[0] == '&' && entity_quoted && Have(kQuoteEntity.length()) >= kQuoteEntity.length() &&
         std::memcmp(Ahead(), kQuoteEntity.data(), kQuoteEntity.length()) == 0) {
-      // The closing "&quot;": a text that goes on after it held a double
-      // quote, and which of its quotes ends it cannot be told.
+      // The closing "&quot;", or one inside the text.
+      const bool closes = ClosesText(kQuoteEntity.length());
       Consume(kQuoteEntity.length());
-      int next = PeekByte();
-      if (next >= 0 && !IsSpace(char(next)) && next != '<') {
-        if (report)
-          Error("a text in &quot; quotes holds another double quote, so where it ends is "
-                "ambiguous: write it in raw double quotes, each double quote inside as &quot;");
-        return !report;
-      }
-      break;
+      if (closes)
+        break;
+      if (!refused)
+        append(target, PieceString("\"", 1));
+      ++total;
+      continue;
+    }
+    if (d[0] == '<') {
+      // The text ended without its closing quote; the tag is left for the
+      // element it closes, so that only this value is lost.
+      if (report)
+        Error("the text has no closing double quote before '<'");
+      return !report;
     }
     if (d[0] == '&') {
       char decoded[4];
@@ -197,14 +225,18 @@ bool XMLDeserializer::ReadText(void (*append)(void*, const PieceString&), void* 
       continue;
     }
     // The terminator: a closing double quote is consumed, an attribute's
-    // quote is left for the end of the attribute.
+    // quote is left for the end of the attribute. A raw double quote that
+    // does not end the text (ClosesText), or any inside a text in "&quot;"
+    // quotes, is part of it.
     if (!in_attribute) {
+      const bool closes = !entity_quoted && ClosesText(1);
       Consume(1);
-      // Values are separated by white space and the element ends with a
-      // tag: anything else right after the quote suggests a raw '"' inside
-      // the text.
-      int next = PeekByte();
-      mbQuoteInText = next >= 0 && !IsSpace(char(next)) && next != '<';
+      if (!closes) {
+        if (!refused)
+          append(target, PieceString("\"", 1));
+        ++total;
+        continue;
+      }
     }
     break;
   }

@@ -1,0 +1,73 @@
+// The properties of the engine and the game that own the objects they hold
+// (they delete them with their holder) refuse a back reference to an object
+// held elsewhere: here the holder itself, which a holder keeping itself
+// would delete in its own destructor. One line names the file, the holder's
+// class and the property; the holder keeps what it had and the file reads.
+#include "component_harness.h"
+
+#include "vix/object/Object.h"
+#include "vix/object/ObjectClass.h"
+#include "vix/reflect/serialize/XMLDeserializer.h"
+#include "vix/stream/input_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Case {
+  const char* holder;
+  const char* property;
+  bool map;
+};
+
+constexpr Case kOwningProperties[] = {
+    {"CameraSector", "Box", false},
+    {"CameraSector", "XCurve", false},
+    {"CameraSector", "ZCurve", false},
+    {"CameraSector", "ICurve", false},
+    {"LightingComponentData", "LightData", false},
+    {"DrawableEvent", "Event", false},
+    {"Ent3dSceneData", "SceneObjects", true},
+    {"Ent3dArchetype", "Components", true},
+    {"AnimSeqTable", "EventTable", true},
+    {"SimpleAnimatableData", "AnimSeqTableMap", true},
+    {"ParticleControllableData", "Systems", true},
+    {"AudioEffectComponentData", "SoundMap", true},
+    {"AudioMultiEffectPlayData", "Items", true},
+    {"DynamicCollisionData", "CollisionPrimitives", true},
+    {"SpawnerComponentData", "SpawnerMap", true},
+};
+
+TEST(OwningProperties, ABackReferenceToAnObjectHeldElsewhereIsRefused) {
+  comptest::InitializeOnce();
+  for (const Case& c : kOwningProperties) {
+    SCOPED_TRACE(std::string(c.holder) + "." + c.property);
+    const std::string reference = "<backreference id='0'/>";
+    const std::string text = std::string("<object type='") + c.holder + "' id='0'><property name='" +
+                             c.property + "'>" +
+                             (c.map ? "<item key='1'>" + reference + "</item>" : reference) +
+                             "</property></object>";
+    vix::rtti::ICastable* instance = nullptr;
+    bool read = false;
+    const std::string printed = comptest::CaptureOutput([&] {
+      vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
+      vix::reflect::serialize::XMLDeserializer reader(input);
+      reader.SetSourceName("owners.qsx");
+      read = vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+    });
+    std::unique_ptr<vix::Object> holder(dynamic_cast<vix::Object*>(instance));
+    EXPECT_TRUE(read) << printed;
+    ASSERT_NE(holder, nullptr) << printed;
+    const std::string line = std::string("owners.qsx: the \"") + c.property + "\" of a " + c.holder +
+                             " owns what it holds: a back reference to an object held elsewhere is "
+                             "refused, and it keeps what it had\n";
+    EXPECT_NE(printed.find(line), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("ERROR: "), printed.rfind("ERROR: ")) << "one line: " << printed;
+    // (Kept, the holder would be deleted from its own destructor.)
+  }
+}
+
+} // namespace
