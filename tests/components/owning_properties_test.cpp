@@ -31,7 +31,7 @@ constexpr Case kOwningProperties[] = {
     {"LightingComponentData", "LightData", false},
     {"DrawableEvent", "Event", false},
     {"Ent3dSceneData", "SceneObjects", true},
-    {"Ent3dArchetype", "Components", true},
+    {"PropArchetype", "Components", true},
     {"AnimSeqTable", "EventTable", true},
     {"SimpleAnimatableData", "AnimSeqTableMap", true},
     {"ParticleControllableData", "Systems", true},

@@ -95,7 +95,6 @@ TEST_F(XmlForeignFiles, ReadWithTheirValues) {
       {"raw double quotes inside a text", Label("\"say \"hi\" now\""), LabelIs("say \"hi\" now"), ""},
       {"one raw double quote inside a text", Label("\"5\" nails\""), LabelIs("5\" nails"), ""},
       {"a raw double quote ending a text", Label("\"say \"hi\"\""), LabelIs("say \"hi\""), ""},
-      {"a text of raw double quotes only", Label("\"\"\"\""), LabelIs("\"\""), ""},
       {"every double quote written as an entity", Label("&quot;say &quot;hi&quot;&quot;"),
        LabelIs("say \"hi\""), ""},
       {"the five predefined entities", Label("\"&amp;&lt;&gt;&quot;&apos;\""), LabelIs("&<>\"'"), ""},

@@ -19,10 +19,12 @@ void Component::Describe() {
   auto& description = GetClassStatic()->Description();
   description.AddProperty("Name", new reflect::AccessorObjectPropertyType<PoolString>(
                                       &Component::GetNameItem, &Component::SetNameItem));
+  // A component deletes its children (one listed twice, once).
   description.AddProperty(
-      "Children", new reflect::AccessorObjectArrayPropertyType<Object*>(
-                      &Component::GetChildItem, &Component::SetChildItem,
-                      &Component::GetChildCount, &Component::ResizeChildren));
+      "Children", reflect::Owning(new reflect::AccessorObjectArrayPropertyType<Object*>(
+                                      &Component::GetChildItem, &Component::SetChildItem,
+                                      &Component::GetChildCount, &Component::ResizeChildren),
+                                  reflect::Ownership::kOwnsRepeated));
 }
 
 Component::~Component() {

@@ -46,8 +46,7 @@ bool ObjectCategory::DeserializeReference(reflect::IDeserializer& deserializer,
   } else {
     Object* object = static_cast<Object*>(Object::GetClassStatic()->Cast(clazz->CreateObject()));
     instance = object;
-    bool entered = false;
-    const bool read = object != nullptr && object->Read(deserializer, &entered);
+    const bool read = object != nullptr && object->Read(deserializer);
     const bool ended = deserializer.EndCommand(command);
     if (!read || !ended) {
       // A partly read object, or one whose command does not end, is
@@ -55,8 +54,7 @@ bool ObjectCategory::DeserializeReference(reflect::IDeserializer& deserializer,
       // (the back references to it were all read inside it), and the
       // reader destroys its own objects among those.
       if (object != nullptr) {
-        if (entered)
-          deserializer.GiveUp(object);
+        deserializer.GiveUp(object); // (entered or not: a failed id check)
         delete object;
         instance = nullptr;
       }

@@ -8,10 +8,11 @@
 //
 //   Every object property says whether it owns what it holds
 //   (IObjectProperty::GetOwnership). An object read in place for an owning
-//   property is its holder's; one read in place for any other property is
-//   the reader's own until an owning property of an object that was being
-//   read around it takes it by a back reference (an archetype written in
-//   full where an entity names it, taken by the scene that lists it). A back
+//   property is its holder's; one read in place for any other property,
+//   inside an object with an owning property, is the reader's own until
+//   that owning property takes it by a back reference (an archetype written
+//   in full where an entity names it, taken by the scene that lists it);
+//   with no such object around it, it is its maker's. A back
 //   reference into an owning property naming any other object (one another
 //   holder owns, one still being read, one its maker holds: the object at
 //   the top of the file, one embedded in its holder) is refused with one
@@ -83,14 +84,16 @@ public:
 
   // Readers: the object was made in place, for the property of the frame,
   // and its read has ended: it is the holder's when the property owns what
-  // it holds, else the reader's. Not an object of this table (an asset):
-  // nothing.
+  // it holds; else the reader's when an owning property of an object around
+  // it is being read (which may take it), and otherwise its maker's as any
+  // object whose holder the reader cannot tell. Not an object of this table
+  // (an asset): nothing.
   void Made(const rtti::ICastable* object, PropertyFrame& frame) {
     const int position = Find(object);
     if (position < 0)
       return;
     Entry& entry = mEntries[size_t(position)];
-    entry.state = frame.ownership != Ownership::kNone ? kOwned : kLoose;
+    entry.state = frame.ownership != Ownership::kNone ? kOwned : EnclosedByOwner(frame) ? kLoose : kHeld;
     entry.holder = frame.holder;
     entry.property = frame.property;
     entry.end = uint32_t(mObjects.size());
@@ -218,6 +221,13 @@ private:
     const rtti::ICastable* holder = nullptr;
     const void* property = nullptr;
   };
+
+  static bool EnclosedByOwner(const PropertyFrame& frame) {
+    for (const PropertyFrame* outer = frame.previous; outer != nullptr; outer = outer->previous)
+      if (outer->ownership != Ownership::kNone)
+        return true;
+    return false;
+  }
 
   size_t Hash(const rtti::ICastable* object) const {
     uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;

@@ -21,7 +21,8 @@ using Vec3 = vix::TVector3<float>;
 void CameraMovableData::Describe() {
   vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "camera");
   GetClassStatic()->Description().AddProperty(
-      "ToolCameraData", new vix::reflect::DirectObjectVectorPropertyType<SectorList>(&CameraMovableData::mSectors));
+      "ToolCameraData",
+      vix::reflect::Owning(new vix::reflect::DirectObjectVectorPropertyType<SectorList>(&CameraMovableData::mSectors)));
 }
 
 CameraMovableData::~CameraMovableData() {

@@ -33,25 +33,40 @@ constexpr std::string_view kQuoteEntity = "&quot;";
 
 // A double quote (raw, or "&quot;", skip bytes long) at the start of the
 // look-ahead ends the element text it is in when what follows it, past white
-// space, is a tag, the end of the input, or (after white space) the quote of
-// another text ("type" "name" of an asset reference). Any other double quote
-// is one inside the text, as tools that escape no double quote in element
-// text write it ('"say "hi" now"').
+// space, is a tag, the end of the input, or the quote of another text ("type"
+// "name" of an asset reference; the writer puts no space between them:
+// "type""name"). Any other double quote is one inside the text, as tools that
+// escape no double quote in element text write it ('"say "hi" now"', as
+// lxml, xmllint and ElementTree do); so is the first of two adjacent quotes
+// that end the element ('"say "hi""').
 bool XMLDeserializer::ClosesText(size_t skip) {
   const size_t avail = Have(kLookahead);
   const char* d = Ahead();
+  auto quote_at = [&](size_t at) -> size_t {
+    if (at < avail && d[at] == '"')
+      return 1;
+    if (avail - at >= kQuoteEntity.length() &&
+        std::memcmp(d + at, kQuoteEntity.data(), kQuoteEntity.length()) == 0)
+      return kQuoteEntity.length();
+    return 0;
+  };
+  auto ends_element = [&](size_t at) {
+    while (at < avail && IsSpace(d[at]))
+      ++at;
+    return at >= avail || d[at] == '<';
+  };
   size_t i = skip;
   while (i < avail && IsSpace(d[i]))
     ++i;
-  if (i >= avail)
+  if (i >= avail || d[i] == '<')
     return true;
-  if (d[i] == '<')
-    return true;
-  const bool spaced = i > skip;
-  return spaced && (d[i] == '"' || (avail - i >= kQuoteEntity.length() &&
-                                    std::memcmp(d + i, kQuoteEntity.data(), kQuoteEntity.length()) == 0));
+  const size_t next = quote_at(i);
+  if (next == 0)
+    return false;
+  // Another quote: the next text's opening one, unless it is the last thing
+  // in the element (then this one is inside the text and that one ends it).
+  return i > skip || !ends_element(i + next);
 }
-
 
 bool XMLDeserializer::ReadValueWord(const char* type, char* word) {
   if (mbFailed)
