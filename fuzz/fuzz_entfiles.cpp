@@ -26,23 +26,14 @@
 
 namespace {
 
-// Reads one object; the root is deleted with what it owns, and so are the
-// reader's own objects that no owner took.
+// Reads one object; the root is deleted with what it owns.
 template <typename Reader> vix::Object* Read(Reader& reader) {
   vix::rtti::ICastable* instance = nullptr;
   vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
   return static_cast<vix::Object*>(vix::Object::GetClassStatic()->Cast(instance));
 }
 
-template <typename Reader> void Free(Reader& reader, vix::Object* root) {
-  vix::vector<vix::rtti::ICastable*> own;
-  for (size_t id = 0; id < reader.Objects().size(); ++id)
-    if (reader.Objects().IsReaders(id))
-      own.push_back(reader.Objects()[id]);
-  delete root;
-  for (vix::rtti::ICastable* object : own)
-    delete object;
-}
+template <typename Reader> void Free(Reader&, vix::Object* root) { delete root; }
 
 void ReadBinary(const vix::PieceString& bytes) {
   vix::stream::StringInputStream input(bytes);

@@ -282,7 +282,7 @@ TEST(SampleObjects, AMisspeltPropertyAndAnUnknownClassAreFound) {
   const fs::path path = fs::temp_directory_path() / "data_check_misspelt.qsx";
   {
     std::ofstream out(path);
-    out << "<object type='Ent3dArchetype' id='0'><property name='EntityPoolSise'>3</property></object>\n";
+    out << "<object type='PropArchetype' id='0'><property name='EntityPoolSise'>3</property></object>\n";
   }
   vix::Object* object = nullptr;
   const std::string printed = Printed([&] { object = vix::LoadObject(path.string().c_str()); });
@@ -290,7 +290,7 @@ TEST(SampleObjects, AMisspeltPropertyAndAnUnknownClassAreFound) {
   fs::remove(path);
   EXPECT_TRUE(Complains(printed)) << printed;
   EXPECT_NE(printed.find("ERROR: "), std::string::npos) << printed;
-  EXPECT_NE(printed.find(path.string() + ": a Ent3dArchetype has no property \"EntityPoolSise\""), std::string::npos)
+  EXPECT_NE(printed.find(path.string() + ": a PropArchetype has no property \"EntityPoolSise\""), std::string::npos)
       << printed;
   EXPECT_EQ(printed.find("<0"), std::string::npos) << "no address: " << printed;
 

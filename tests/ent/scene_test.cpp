@@ -325,8 +325,9 @@ TEST_F(SceneTest, AnObjectIsHeldUnderOneKeyOnly) {
 }
 
 // An archetype written in place inside an entity description is the
-// reader's until the scene lists it: a scene whose read fails frees it (the
-// leak checker sees it), before or after the scene has taken it.
+// reader's until the scene lists it: the scene takes it as it finishes, so
+// that a scene whose end is then missing deletes it once (with the scene),
+// and a scene read whole holds it with the entity.
 TEST_F(SceneTest, AnArchetypeReadInPlaceGoesWithAFailedScene) {
   const std::string entity = "<object type='Ent3dSceneData' id='0'><property name='SceneObjects'>"
                              "<item key='box'><reference category='ObjectClass'>"

@@ -198,9 +198,10 @@ TEST_F(BinaryChecks, ARejectedBackReferenceLeavesTheSharedObjectAlive) {
   delete target.ref;
 }
 
-// An object read in place for a property that does not own it is the
-// reader's own; a back reference to it from such a property leaves it so.
-TEST_F(BinaryChecks, AnObjectReadInPlaceForAPropertyThatDoesNotOwnItIsTheReaders) {
+// An object read in place for a property that does not own it, with no
+// owning property around it, is its maker's, not the reader's to free; a back
+// reference to it from such a property leaves it so.
+TEST_F(BinaryChecks, AnObjectReadInPlaceWithNoOwnerAroundItIsNotTheReaders) {
   vixtest::Scalars source;
   vixtest::Scalars other;
   source.ref = &other;
@@ -220,10 +221,10 @@ TEST_F(BinaryChecks, AnObjectReadInPlaceForAPropertyThatDoesNotOwnItIsTheReaders
   ASSERT_NE(first.ref, nullptr);
   const int position = reader.FindObject(first.ref);
   ASSERT_GE(position, 0);
-  EXPECT_TRUE(reader.Objects().IsReaders(size_t(position)));
+  EXPECT_FALSE(reader.Objects().IsReaders(size_t(position)));
   ASSERT_TRUE(ref->Deserialize(reader, &second));
   EXPECT_EQ(second.ref, first.ref);
-  EXPECT_TRUE(reader.Objects().IsReaders(size_t(position)));
+  EXPECT_FALSE(reader.Objects().IsReaders(size_t(position)));
   EXPECT_EQ(reader.FindObject(&other), -1) << "an object the reader never read";
   delete first.ref;
 }

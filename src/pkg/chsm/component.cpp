@@ -19,12 +19,10 @@ void Component::Describe() {
   auto& description = GetClassStatic()->Description();
   description.AddProperty("Name", new reflect::AccessorObjectPropertyType<PoolString>(
                                       &Component::GetNameItem, &Component::SetNameItem));
-  // A component deletes its children (one listed twice, once).
   description.AddProperty(
-      "Children", reflect::Owning(new reflect::AccessorObjectArrayPropertyType<Object*>(
-                                      &Component::GetChildItem, &Component::SetChildItem,
-                                      &Component::GetChildCount, &Component::ResizeChildren),
-                                  reflect::Ownership::kOwnsRepeated));
+      "Children", new reflect::AccessorObjectArrayPropertyType<Object*>(
+                      &Component::GetChildItem, &Component::SetChildItem,
+                      &Component::GetChildCount, &Component::ResizeChildren));
 }
 
 Component::~Component() {

@@ -28,9 +28,8 @@
 // named is simply not held. A value that an owning property replaces leaves
 // the table before it is deleted (Forget), or, when a back reference named
 // it, stays alive as the reader's own. When an object's read fails it
-// leaves the table with everything read inside it (GiveUp), and the reader
-// destroys the objects that were its own there: a failed read leaks nothing
-// and leaves nothing behind that a later back reference could hand out.
+// leaves the table with everything read inside it (GiveUp), so that nothing
+// is left behind that a later back reference could hand out.
 // What remains the reader's own after a whole read lives on with what names
 // it (the caller may free it: IsReaders).
 #pragma once
@@ -155,7 +154,7 @@ public:
 
   // Readers: the object's read failed and it is being destroyed by what
   // made it: its entry and those read inside it (all after it) leave the
-  // table, and the reader's own objects among them are destroyed.
+  // table.
   void GiveUp(const rtti::ICastable* object) {
     const int position = Find(object);
     if (position >= 0)
@@ -269,7 +268,9 @@ private:
     std::vector<uint8_t> marked(mObjects.size(), 0);
     for (size_t p = position; p < mObjects.size(); ++p)
       marked[p] = 1;
-    Drop(marked, position);
+    // The reader's own objects are not destroyed here: a property that
+    // deletes what it holds without saying so would delete them again.
+    Drop(marked, mObjects.size());
   }
 
   // Empties the marked entries (what a holder owns stands after it, as
