@@ -362,8 +362,9 @@ TEST_F(SceneTest, AnArchetypeReadInPlaceGoesWithAFailedScene) {
     std::unique_ptr<vix::Object> scene(dynamic_cast<vix::Object*>(instance));
     EXPECT_EQ(read, c.read) << printed;
     EXPECT_EQ(scene != nullptr, c.read) << printed;
-    if (auto* data = dynamic_cast<SceneData*>(scene.get()))
+    if (auto* data = dynamic_cast<SceneData*>(scene.get())) {
       EXPECT_EQ(data->GetSceneObjects().size(), 2u) << "the entity and its archetype";
+    }
   }
 }
 
