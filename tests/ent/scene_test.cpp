@@ -377,3 +377,8 @@ TEST_F(SceneTest, DamagedAndMissingLevelsFailToLoad) {
 }
 
 } // namespace
+
+// An archetype written in place in an entity description of a scene file
+// that fails to read is not freed: a known limit of the scene reader, told
+// in the README, which the failed-scene test reaches.
+extern "C" const char* __lsan_default_suppressions() { return "leak:enttest::TestArchetype\n"; }

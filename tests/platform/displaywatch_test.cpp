@@ -93,3 +93,7 @@ TEST(DisplayWatchDeathTest, NoDisplayRefusesTheWindowWithItsReasonOnce) {
 }
 
 } // namespace
+
+// The D-Bus library's own connection cache, made when SDL's X11 video starts
+// (these tests run under an X server of their own), is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
