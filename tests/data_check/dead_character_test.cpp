@@ -27,34 +27,52 @@ using Vec3 = vix::TVector3<float>;
 constexpr int kUp = 128;
 constexpr int kSwap = 178;
 
+// The keyboard's pad, in place of the level's own, handed to the lead.
+class KeyPad {
+public:
+  KeyPad(PlayedLevel& played, tolv::WorldControllerInst& world, vix::ent::Entity* lead)
+      : mPlayed(played), mWorld(world),
+        mpLevels(lead->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice()) {
+    mKeys.SetIndex(mpLevels->GetIndex());
+    lead->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(&mKeys);
+    mPlayed.Frames(2);
+  }
+  // A key held for the frames, then let go; each frame's edges made as a
+  // poll makes them (nothing polls this pad but the test).
+  void Press(int trigger, int frames) {
+    for (int i = 0; i < frames + 2; ++i) {
+      mKeys.RefInputState().SetTrigger(trigger, i < frames ? 127 : 0);
+      mKeys.RefInputState().BeginCycle();
+      mPlayed.Frames(1);
+    }
+  }
+  // The character the pad is with (null when none).
+  vix::ent::Entity* Holder() const {
+    for (vix::ent::Entity* player : mWorld.GetPlayers())
+      if (player->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice() == &mKeys)
+        return player;
+    return nullptr;
+  }
+  // The level's own pad back to the character that holds the keys.
+  void GiveBack() { Holder()->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(mpLevels); }
+
+private:
+  PlayedLevel& mPlayed;
+  tolv::WorldControllerInst& mWorld;
+  vix::lev2::CInputDevice* const mpLevels;
+  vix::lev2::CInputDeviceDummy mKeys;
+};
+
 TEST(SampleCharacters, ADeadCharacterLiesWhereItFellAndThePadSwapsToALivingOne) {
   PlayedLevel played("levels/1/0/1_0");
   tolv::WorldControllerInst* world = played.WorldAfterTheOpening();
   ASSERT_NE(world, nullptr);
   played.Frames(5);
-  // The keyboard's pad, in place of the level's own.
   vix::ent::Entity* lead = datacheck::Leader(*world);
   ASSERT_NE(lead, nullptr);
-  vix::lev2::CInputDevice* const levels = lead->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice();
-  vix::lev2::CInputDeviceDummy keys;
-  keys.SetIndex(levels->GetIndex());
-  lead->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(&keys);
-  played.Frames(2);
-  // A key held for the frames, then let go; each frame's edges made as a
-  // poll makes them (nothing polls this pad but the test).
-  auto press = [&](int trigger, int frames) {
-    for (int i = 0; i < frames + 2; ++i) {
-      keys.RefInputState().SetTrigger(trigger, i < frames ? 127 : 0);
-      keys.RefInputState().BeginCycle();
-      played.Frames(1);
-    }
-  };
-  auto holder = [&]() -> vix::ent::Entity* {
-    for (vix::ent::Entity* player : world->GetPlayers())
-      if (player->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice() == &keys)
-        return player;
-    return nullptr;
-  };
+  KeyPad pad(played, *world, lead);
+  auto press = [&](int trigger, int frames) { pad.Press(trigger, frames); };
+  auto holder = [&] { return pad.Holder(); };
 
   std::set<std::string> died;
   for (size_t round = 0; round < world->GetPlayers().size(); ++round) {
@@ -92,7 +110,7 @@ TEST(SampleCharacters, ADeadCharacterLiesWhereItFellAndThePadSwapsToALivingOne) 
     }
   }
   EXPECT_EQ(died.size(), world->GetPlayers().size());
-  holder()->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(levels);
+  pad.GiveBack();
 }
 
 // The healing spring of 2_1 drunk while a companion lies dead: the health
@@ -106,24 +124,9 @@ TEST(SampleCharacters, TheSpringBringsADeadCompanionToItsFeetAndThePadOnlyReache
   played.Frames(5);
   vix::ent::Entity* lead = datacheck::Leader(*world);
   ASSERT_NE(lead, nullptr);
-  vix::lev2::CInputDevice* const levels = lead->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice();
-  vix::lev2::CInputDeviceDummy keys;
-  keys.SetIndex(levels->GetIndex());
-  lead->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(&keys);
-  played.Frames(2);
-  auto press = [&](int trigger, int frames) {
-    for (int i = 0; i < frames + 2; ++i) {
-      keys.RefInputState().SetTrigger(trigger, i < frames ? 127 : 0);
-      keys.RefInputState().BeginCycle();
-      played.Frames(1);
-    }
-  };
-  auto holder = [&]() -> vix::ent::Entity* {
-    for (vix::ent::Entity* player : world->GetPlayers())
-      if (player->GetTypedComponent<tolv::ent::InputControllableInst>()->GetInputDevice() == &keys)
-        return player;
-    return nullptr;
-  };
+  KeyPad pad(played, *world, lead);
+  auto press = [&](int trigger, int frames) { pad.Press(trigger, frames); };
+  auto holder = [&] { return pad.Holder(); };
 
   vix::ent::Entity* companion = nullptr;
   for (vix::ent::Entity* player : world->GetPlayers())
@@ -158,7 +161,7 @@ TEST(SampleCharacters, TheSpringBringsADeadCompanionToItsFeetAndThePadOnlyReache
     press(kSwap, 1);
   }
   EXPECT_EQ(walked.count(companion->GetName().c_str()), 1u) << "the pad never reached the healed companion";
-  holder()->GetTypedComponent<tolv::ent::InputControllableInst>()->SetInputDevice(levels);
+  pad.GiveBack();
 }
 
 } // namespace dead_character
