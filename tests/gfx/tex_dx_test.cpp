@@ -340,6 +340,11 @@ TEST_F(TexDxTest, ASavedTextureReadsBackEqual) {
 TEST_F(TexDxTest, EndingALevelReleasesTheDeviceCopiesOfItsTexturesAndKeepsTheProgramsOwn) {
   Write("textures/menu_backdrop.tga", MakeTga(2, 2, kQuarters, true));
   Write("textures/level_ground.tga", MakeTga(2, 2, std::vector<uint32_t>(4, kGreen), true));
+  // The first frame of a program declares the default font's texture in the
+  // asset level open then: as in the game, that is before any level opens,
+  // whatever test this process ran first.
+  target->BeginFrame();
+  target->EndFrame();
   vix::asset::AssetClass* clazz = CTexture::GetClassStatic();
   clazz->PushAssets(); // the program's own assets, below the levels'
   CTexture* menu = vix::asset::LoadAsset<CTexture>(vix::PieceString("textures/menu_backdrop"));
