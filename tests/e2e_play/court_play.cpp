@@ -8,12 +8,10 @@
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/control/ChsmControllable.h"
 #include "common/components/control/HealthControllable.h"
-#include "common/components/control/SimpleMovable.h"
 #include "pkg/ent/entity.h"
 #include "vix/lev2/gfx/anim/animation.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace playthrough {
@@ -59,38 +57,19 @@ bool FightTheBrute(double levelStart) {
   vix::ent::Entity* brute = Find("brute");
   if (!E2E_CHECK(brute != nullptr && IsActive(brute), "2_1 has no brute"))
     return false;
-  const auto* chsm = brute->GetTypedComponent<tolv::ent::ChsmControllableInst>();
-  const auto* movable = brute->GetTypedComponent<tolv::ent::SimpleMovableInst>();
-  Vec3 reelFrom, last = PositionOf(brute);
-  float farthest = 0.0f, fastest = 0.0f;
-  int reels = 0;
-  bool reeling = false;
-  if (!Fight(brute, Weapon::kBlows, false, 90.0, [&] {
-        if (!IsActive(brute))
-          return;
-        const bool now = InState(chsm, "/Machine/Root/Reeling");
-        const Vec3 here = PositionOf(brute);
-        if (now && !reeling) {
-          ++reels;
-          reelFrom = last;
-        }
-        reeling = now;
-        if (reeling) {
-          farthest = std::max(farthest, Flat(here, reelFrom));
-          const Vec3 v = movable->GetVelocity();
-          fastest = std::max(fastest, std::hypot(v.x, v.z));
-        }
-        last = here;
-      }))
+  gReel = ReelWatch{};
+  gReel.brute = brute;
+  gReel.last = PositionOf(brute);
+  gReel.chsm = brute->GetTypedComponent<tolv::ent::ChsmControllableInst>();
+  const bool beaten = Fight(brute, Weapon::kBlows, false, 90.0, [] {});
+  gReel.chsm = nullptr;
+  if (!beaten)
     return false;
-  E2E_CHECK(reels > 0, "no blow sent the brute reeling");
+  E2E_CHECK(gReel.reels > 0, "no blow sent the brute reeling");
   // A blow knocks it off at 250 units a second (its base distance and the
-  // blow's excess damage), faster than it ever runs (200), and it keeps that
-  // speed while it reels; how far it slides depends on what stands behind
-  // it (the court's wall, the raised side's edge, a companion's body).
-  E2E_CHECK(fastest > 220.0f && farthest > 10.0f,
-            "the brute reeled at %.0f units a second at most and slid %.0f units at most: not knocked back",
-            fastest, farthest);
+  // blow's excess damage) for as long as it flinches: a few steps.
+  E2E_CHECK(gReel.farthest > 60.0f, "the brute was knocked back %.0f units at most in %d reels, not a few steps",
+            gReel.farthest, gReel.reels);
   ExpectTheFightsHeard(levelStart, Weapon::kBlows);
   return true;
 }

@@ -26,6 +26,7 @@ BossBarWatch gBar;
 IntroWatch gIntro;
 WarmUpWatch gWarmUp;
 CardWatch gCard;
+ReelWatch gReel;
 HatchWatch gHatch;
 LiftWatch gLift;
 OutroWatch gOutro;
@@ -170,6 +171,24 @@ void LookAtTheCard() {
   }
 }
 
+void LookAtTheBrute() {
+  ReelWatch& w = gReel;
+  if (w.chsm == nullptr || !StillInLevel() || !IsActive(w.brute))
+    return;
+  const bool now = InState(w.chsm, "/Machine/Root/Reeling");
+  const Vec3 here = PositionOf(w.brute);
+  if (now && !w.reeling) {
+    ++w.reels;
+    w.from = w.last;
+  }
+  w.reeling = now;
+  if (w.reeling && Flat(here, w.from) > w.farthest) {
+    w.farthest = Flat(here, w.from);
+    w.farthestFrom = w.from;
+  }
+  w.last = here;
+}
+
 void LookAtTheHatch() {
   const tolv::TolvApplication* app = App();
   if (gHatch.chsm == nullptr || app == nullptr || !StillInLevel())
@@ -309,6 +328,7 @@ void LookEveryFrame() {
   LookAtTheIntro();
   LookAtTheWarmUp();
   LookAtTheCard();
+  LookAtTheBrute();
   LookAtTheHatch();
   LookAtTheOutro();
   LookAtTheLift();

@@ -1,6 +1,6 @@
 // What the play-through watches after every frame, whatever the walk is
 // doing: the boss bar, the arena's intro and the team's warm-up in it, a
-// level's key card, the arena's hatch, lift and outro, the pieces flying to
+// level's key card, the court's brute reeling, the arena's hatch, lift and outro, the pieces flying to
 // the salvage counter, the characters' lowest health and the trail walked.
 // A watch is armed by the level it watches (its watched entities set) and
 // read by that level's checks; all of it in static storage.
@@ -82,6 +82,21 @@ struct CardWatch {
   double seen = -1.0; // the last frame it lay there
 };
 extern CardWatch gCard;
+
+// The court's brute knocked back: each time its machine goes into
+// "Reeling", where it stood the frame before (it was struck in that frame)
+// and how far it slides from there while it reels; watched every frame
+// while armed (its machine set), whoever strikes it.
+struct ReelWatch {
+  const vix::ent::Entity* brute = nullptr;
+  const tolv::ent::ChsmControllableInst* chsm = nullptr;
+  Vec3 last, from;
+  bool reeling = false;
+  int reels = 0;
+  float farthest = 0.0f; // the longest slide of any reel
+  Vec3 farthestFrom;     // where that slide started
+};
+extern ReelWatch gReel;
 
 // The boss arena's hatch: its waves counted down in the application's
 // "hatch_waves", and after the last its machine unloaded and shut for good;

@@ -1,7 +1,8 @@
 // The sample world played by keys for a few thousand frames, from the main
-// menu on. First the menus' ways a player takes, in order: a new game whose
-// intro shows the skip notice to Return alone, world 1 left by the exit
-// chord, the level-end screen, the pause menu's items
+// menu on. First the menus' ways a player takes, in order: the first slot's
+// saved game (world 1 finished by an earlier session, which left it in 1_0)
+// continued, its intro showing the skip notice to Return alone, the pause
+// menu's items
 // (resume; the pause on losing the window's focus; exit refused, then
 // taken, the window uncovered with and without the focus), the quit dialog
 // refused and the one on losing the focus, the level
@@ -18,10 +19,10 @@
 // resident memory is recorded after the first level change and every 10000
 // frames after; it must stay within 10% of the first record.
 #include "../e2e/e2e_driver.h"
+#include "../e2e/e2e_player.h"
 
 #include "common/application/tolvapplication.h"
 #include "common/menu/hud.h"
-#include "common/menu/levelend.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
 #include "vix/application/app_context.h"
@@ -149,15 +150,6 @@ template <typename Predicate> bool LoseTheFocusUntil(Predicate paused) {
   return true;
 }
 
-void ExitChord() {
-  for (SDL_Scancode key : {SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3})
-    PushKey(key, true);
-  Step();
-  for (SDL_Scancode key : {SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3})
-    PushKey(key, false);
-  Step();
-}
-
 bool IsTop(const char* name) { return std::strcmp(TopMenu(), name) == 0; }
 
 bool SlotInUse(unsigned slot) {
@@ -205,7 +197,7 @@ bool ShowLevelSelect() {
 
 // The menus' ways, in order; the failed step is named in `failed`.
 bool TourTheMenus(const char*& failed) {
-  failed = "a new game on the first slot starts 1_0";
+  failed = "the first slot's saved game continues in 1_0";
   Tap(SDL_SCANCODE_RETURN);
   if (!StepUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 60))
     return false;
@@ -230,23 +222,6 @@ bool TourTheMenus(const char*& failed) {
   }
   if (!(hud.mbShowHud && !hud.mbLetterbox))
     return false;
-  failed = "the exit chords lead through 1_1 and 1_7 to the level-end screen and on to 2_1";
-  ExitChord();
-  if (!StepUntil([] { return InScene("data://levels/1/1/1_1.qsx"); }, 60))
-    return false;
-  ExitChord();
-  if (!StepUntil([] { return InScene("data://levels/1/7/1_7.qsx"); }, 60))
-    return false;
-  // The arena's intro opens with a fade-in, let finish (a cut one goes on
-  // over the next levels).
-  if (!StepUntil([&] { return hud.meFadeMode == HUDManager::EFADE_NONE; }, 1200))
-    return false;
-  ExitChord();
-  if (!StepUntil([] { return LevelEndScreen::GetRef().mbActive; }, 30))
-    return false;
-  Tap(SDL_SCANCODE_RETURN);
-  if (!StepUntil([] { return InScene("data://levels/2/1/2_1.qsx"); }, 60))
-    return false;
   failed = "the pause menu's first item resumes play";
   if (!InPlay() || !Pause())
     return false;
@@ -263,7 +238,7 @@ bool TourTheMenus(const char*& failed) {
   if (!AskToExit())
     return false;
   Taps({SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN});
-  if (!IsTop("Pause") || !InScene("data://levels/2/1/2_1.qsx"))
+  if (!IsTop("Pause") || !InScene("data://levels/1/0/1_0.qsx"))
     return false;
   Taps({SDL_SCANCODE_UP, SDL_SCANCODE_RETURN});
   if (!StepUntil([] { return !MenuManager::IsPaused(); }, 30))
@@ -337,8 +312,13 @@ bool TourTheMenus(const char*& failed) {
   return StepUntil(OnMainMenu, 30) && !SlotInUse(0);
 }
 
+// An earlier session finished world 1 and started it again: the first slot
+// holds world 2 reached and 1_0 as its last level.
+void SaveAGameBackInWorldOne(const char* configFolder) { e2e::SaveEarlierGame(configFolder, "levels/1/0/1_0", 2); }
+
 TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
   e2e::PlayOnTheGameClock();
+  e2e::ArrangeBeforeStart(&SaveAGameBackInWorldOne);
   Driver();
   ASSERT_TRUE(gametest::FramesUntil(OnMainMenu, 20)) << "no main menu: scene <" << ScenePath() << ">";
   // Reported once no level runs (a message made while one runs goes with it).

@@ -13,6 +13,7 @@
 #include "start/signal_testing.h"
 
 #include "e2e/e2e_driver.h"
+#include "e2e/e2e_player.h"
 
 #include "common/application/gameprofile.h"
 #include "common/application/loadingscreen.h"
@@ -167,12 +168,16 @@ void TellAndWaitForTheSignal() {
   }
 }
 
+void SaveAGameInWorldOnesLastLevel(const char* configFolder) { e2e::SaveEarlierGame(configFolder, "levels/1/7/1_7"); }
+
 // The child: grix's start-up (signals first, as GameMain installs them), the
 // legal screens skipped by keys, then keys to the phase, then grix's frame
 // loop until it ends. Never returns.
 [[noreturn]] void RunChild(Phase phase) {
   plat::InstallQuitSignals();
   TolvApptor::siStartupPauseMs = 0;
+  if (phase == Phase::LevelEnd)
+    e2e::ArrangeBeforeStart(&SaveAGameInWorldOnesLastLevel);
   WinApptor<TolvApptor>& driver = Driver();
   if (!FramesUntil([] { return InScene("data://levels/menu/menu.qsx") && MenuManager::GetTopMenu() != nullptr; }, 50))
     ::_exit(90);
@@ -194,13 +199,9 @@ void TellAndWaitForTheSignal() {
     Notify("level");
     break;
   case Phase::LevelEnd:
+    // The first slot's saved game, continued, is world 1's last level: its
+    // exit chord leads out of world 1.
     TapKey(SDL_SCANCODE_RETURN);
-    if (!FramesUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 20))
-      ::_exit(91);
-    Chord({SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3});
-    if (!FramesUntil([] { return InScene("data://levels/1/1/1_1.qsx"); }, 20))
-      ::_exit(92);
-    Chord({SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3});
     if (!FramesUntil([] { return InScene("data://levels/1/7/1_7.qsx"); }, 20))
       ::_exit(93);
     // The arena's intro fade, let finish (a cut one goes on over the next
