@@ -5,7 +5,9 @@
 // told, the game tells of it in one error line, and the level plays. The disc is a file
 // device of the harness serving "data://" (testing/slow_disk.h); what is slow
 // or fails is decided by file name and read count. The frames the loading
-// screen draws are read back from the window as it draws them.
+// screen draws are read back from the window as it draws them. The program
+// runs on the game's clock (testing/game_clock.h); a slow read's time passes
+// on it, so the loading screen steps by the disc's time, not the machine's.
 //
 // Every heap block the program's own code makes while a level runs belongs
 // to that level, so what the walk finds is kept in static storage (the
@@ -48,7 +50,8 @@ using gametest::TapKey;
 using gametest::TopMenu;
 
 constexpr const char* kFirstLevel = "data://levels/1/0/1_0.qsx";
-// A slow read: more than the loading screen's frame step (1/30 s).
+// A slow read: more than the loading screen's frame step (1/30 s), so each
+// draws a frame.
 constexpr int kSlowMillis = 50;
 
 gametest::SlowDisk gDisk;
@@ -241,9 +244,10 @@ bool WalkFromASlowDisc() {
   gDisk.SetSlow("levels/1/0/", kSlowMillis, AfterSlowRead);
   gLastDrawn = Watcher()->GetFramesDrawn();
   const bool started = StartTheFirstLevelByReturn();
+  const int slowReads = gDisk.SlowReads();
   gDisk.SetSlow("", 0);
   // The level's scene file, read in blocks: each slow read draws a frame.
-  E2E_CHECK(gFramesSeen >= 3, "the loading screen drew %d frames over %d slow reads", gFramesSeen, gDisk.SlowReads());
+  E2E_CHECK(gFramesSeen >= 3, "the loading screen drew %d frames over %d slow reads", gFramesSeen, slowReads);
   const Shot& first = e2e::ShotNamed("loading-first");
   const Shot& last = e2e::ShotNamed("loading-last");
   if (!E2E_CHECK(first.Valid() && last.Valid(), "no loading frames were read back"))
@@ -356,7 +360,9 @@ bool WalkFromDamagedDiscs() {
 }
 
 TEST(LoadingScreen, ShowsOnASlowDiscAndTellsOfFailedReads) {
+  e2e::PlayOnTheGameClock();
   Driver();
+  gDisk.SetClock(&gametest::GameClock::Pass);
   const bool walked = WalkFromASlowDisc() && WalkFromDamagedDiscs();
   gDisk.Remove();
   // What the test framework keeps from here on must outlive the levels.

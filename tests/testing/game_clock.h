@@ -6,7 +6,9 @@
 // its own game time on the program's thread, so the streams, and the
 // cinematics timed by their streams, move on with the frames. Nothing waits
 // for real time: a program runs as fast as the machine draws, and what it
-// sees does not depend on how loaded the machine is.
+// sees does not depend on how loaded the machine is. Time that passes inside
+// a frame (a slow disc's reads while a level loads, which the loading
+// screen's frames step by) is passed to the clock by what takes it.
 //
 // A watchdog ends the program when the clock has not moved for a minute of
 // real time (a hang costs a minute, not the test's limit). All of it in
@@ -60,12 +62,24 @@ public:
   static bool Started() { return Get().started; }
 
   // The game seconds since the clock started.
-  static double Seconds() { return double(Get().frames.load()) * kFrameStep; }
+  static double Seconds() {
+    const State& s = Get();
+    return double(s.frames.load()) * kFrameStep + double(s.passedMicros.load()) * 1e-6;
+  }
   static uint64_t Frames() { return Get().frames.load(); }
 
   // While held, frames do not move the clock (a frame drawn again to be
   // looked at, the same moment with something hidden).
   static void Hold(bool held) { Get().held = held; }
+
+  // Moves the clock on by the seconds without a frame: time taken inside one
+  // (a slow read while a level loads). The system timer reads it; no sound
+  // is mixed for it, as a frame's load holds the mixer's hands too.
+  static void Pass(double seconds) {
+    State& s = Get();
+    if (s.started && !s.held && seconds > 0.0)
+      s.passedMicros += uint64_t(std::llround(seconds * 1e6));
+  }
 
   // Called by each frame (testing/game_driver.h): before it the clock moves
   // on a frame; after it the mixer plays that frame's sound.
@@ -102,6 +116,7 @@ private:
     bool held = false;
     bool mixerHeld = false;
     std::atomic<uint64_t> frames{0};
+    std::atomic<uint64_t> passedMicros{0};
     uint32_t timerBase = 0;
     void (*eachSecond)() = nullptr;
     float mix[2 * kMixFrames] = {};
@@ -111,16 +126,18 @@ private:
     return sState;
   }
 
-  static float SceneSeconds() { return float(Seconds()); }
+  // The scene steps by the frames alone: a frame is its thirtieth of a
+  // second however long its load took.
+  static float SceneSeconds() { return float(double(Get().frames.load()) * kFrameStep); }
   static uint32_t Ticks() { return Get().timerBase + uint32_t(std::llround(Seconds() * 1000.0)); }
 
   static void* Watch(void*) {
-    uint64_t last = Frames();
+    double last = Seconds();
     int still = 0;
     for (;;) {
       const timespec second{1, 0};
       ::nanosleep(&second, nullptr);
-      const uint64_t now = Frames();
+      const double now = Seconds();
       still = now == last ? still + 1 : 0;
       last = now;
       if (still >= kWatchdogSeconds) {

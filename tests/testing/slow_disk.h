@@ -3,7 +3,8 @@
 // loading watcher on it (the game puts its watcher on the device it reads
 // from), and that takes its time over the reads of chosen files or fails one
 // of them. What is slow or fails is decided by the file's name and the count
-// of reads, never by the machine's load. Everything it keeps is static: a
+// of reads, never by the machine's load; a slow read's time passes on the
+// clock it is given (a play program's game clock), nothing waits for it. Everything it keeps is static: a
 // level's application context owns the heap blocks made while it runs.
 #pragma once
 
@@ -13,7 +14,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace gametest {
 
@@ -39,8 +39,13 @@ public:
     vix::CFileEnv::RegisterUrlBase(mUrl, mSaved);
   }
 
-  // Every read of a file whose name holds `part` takes `millis` longer; the
-  // count of slow reads starts again. An empty part makes no file slow.
+  // The clock a slow read's time passes on: `pass` is given the seconds.
+  using PassTime = void (*)(double seconds);
+  void SetClock(PassTime pass) { mpPassTime = pass; }
+
+  // Every read of a file whose name holds `part` takes `millis` longer, on
+  // the clock set (none: it takes no time); the count of slow reads starts
+  // again. An empty part makes no file slow.
   void SetSlow(const char* part, int millis, AfterRead after = nullptr) {
     std::snprintf(mSlowPart, sizeof mSlowPart, "%s", part);
     miSlowReads = 0;
@@ -63,8 +68,8 @@ public:
     const char* name = file.GetFileName().c_str();
     if (mSlowPart[0] == '\0' || name == nullptr || std::strstr(name, mSlowPart) == nullptr)
       return CFileDevStd::DoRead(file, dst, size, count);
-    const timespec pause{miSlowMillis / 1000, long(miSlowMillis % 1000) * 1000000L};
-    ::nanosleep(&pause, nullptr);
+    if (mpPassTime != nullptr && miSlowMillis > 0)
+      mpPassTime(double(miSlowMillis) / 1000.0);
     ++miSlowReads;
     if (miSlowReads == miFailAt) {
       std::snprintf(mFailedFile, sizeof mFailedFile, "%s", name);
@@ -91,6 +96,7 @@ private:
   int miFailBytes = -1;
   char mFailedFile[512] = {};
   AfterRead mpAfterRead = nullptr;
+  PassTime mpPassTime = nullptr;
 };
 
 } // namespace gametest
