@@ -10,9 +10,13 @@
 // a frame (a slow disc's reads while a level loads, which the loading
 // screen's frames step by) is passed to the clock by what takes it.
 //
-// A watchdog ends the program when the clock has not moved for a minute of
-// real time (a hang costs a minute, not the test's limit). All of it in
-// static storage and a plain thread: a level's heap goes with the level.
+// A watchdog ends the program when the clock has stood while the thread
+// that plays did nothing for a minute (under a second of its processor time
+// in the last minute of real time: it waits on something that will not
+// come), or worked a minute of its own processor time (it loops). A hang
+// costs a minute, not the test's limit; a frame that is only slow, because
+// the machine is loaded, is not one. All of it in static storage and a plain
+// thread: a level's heap goes with the level.
 #pragma once
 
 #include "common/scene/tolvsceneinst.h"
@@ -38,6 +42,8 @@ public:
   // Frames of sound mixed for one frame of the game.
   static constexpr int kMixFrames = kMixRate / 30;
   static constexpr int kWatchdogSeconds = 60;
+  // Less processor time than this over the watchdog's minute is waiting.
+  static constexpr double kWaitingCpuSeconds = 1.0;
   static constexpr uint32_t kSeed = 1;
 
   // Makes the clock the game's, from the next frame on. The game seeds its
@@ -53,6 +59,8 @@ public:
     // The timer goes on from its reading now, so that nothing sees it run
     // backwards.
     s.timerBase = uint32_t(std::lround(double(vix::GetTimerSeconds()) * 1000.0));
+    if (::pthread_getcpuclockid(::pthread_self(), &s.playerClock) != 0)
+      s.playerClock = CLOCK_PROCESS_CPUTIME_ID;
     tolv::TolvSceneInst::SetClock(&SceneSeconds);
     vix::SetTimerTickSource(&Ticks);
     pthread_t thread;
@@ -118,6 +126,7 @@ private:
     std::atomic<uint64_t> frames{0};
     std::atomic<uint64_t> passedMicros{0};
     uint32_t timerBase = 0;
+    clockid_t playerClock = CLOCK_PROCESS_CPUTIME_ID; // the thread that plays
     void (*eachSecond)() = nullptr;
     float mix[2 * kMixFrames] = {};
   };
@@ -131,20 +140,43 @@ private:
   static float SceneSeconds() { return float(double(Get().frames.load()) * kFrameStep); }
   static uint32_t Ticks() { return Get().timerBase + uint32_t(std::llround(Seconds() * 1000.0)); }
 
+  static double PlayerCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(Get().playerClock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  }
+
   static void* Watch(void*) {
-    double last = Seconds();
+    // The playing thread's processor time at each of the last minute's
+    // seconds, and when the clock last moved.
+    double cpu[kWatchdogSeconds + 1];
+    uint64_t last = Frames();
+    double movedCpu = PlayerCpuSeconds();
     int still = 0;
-    for (;;) {
-      const timespec second{1, 0};
-      ::nanosleep(&second, nullptr);
-      const double now = Seconds();
-      still = now == last ? still + 1 : 0;
+    for (int second = 0;; ++second) {
+      cpu[second % (kWatchdogSeconds + 1)] = PlayerCpuSeconds();
+      const timespec pause{1, 0};
+      ::nanosleep(&pause, nullptr);
+      const uint64_t now = Frames();
+      const double nowCpu = PlayerCpuSeconds();
+      if (now != last) {
+        still = 0;
+        movedCpu = nowCpu;
+      } else {
+        ++still;
+      }
       last = now;
-      if (still >= kWatchdogSeconds) {
+      // The slot written 60 s ago (every slot is written by then).
+      const char* why = nullptr;
+      if (still >= kWatchdogSeconds && nowCpu - cpu[(second + 2) % (kWatchdogSeconds + 1)] < kWaitingCpuSeconds)
+        why = "waited (under a second of its processor time in the last minute)";
+      else if (nowCpu - movedCpu >= kWatchdogSeconds)
+        why = "worked a minute of its processor time";
+      if (why != nullptr) {
         std::fprintf(stderr,
-                     "\nwatchdog: the game's clock has stood at %.2f s of game time for %d s of real time: the "
-                     "program hangs\n",
-                     Seconds(), kWatchdogSeconds);
+                     "\nwatchdog: the game's clock has stood at %.2f s of game time for %d s of real time and the "
+                     "thread that plays %s: the program hangs\n",
+                     Seconds(), still, why);
         std::fflush(stderr);
         std::_Exit(3);
       }
