@@ -174,6 +174,27 @@ TEST_F(WiiBasicPixelTest, APointLightFadesAcrossTheQuad) {
   EXPECT_LT(far, 20);
 }
 
+// The lights without a position are summed at the vertices, those at a
+// position at each pixel: together, in either order in the light arrays,
+// they light each point as the sum of each alone.
+TEST_F(WiiBasicPixelTest, LightsWithAndWithoutPositionAddUpAcrossTheQuad) {
+  const V3 points[] = {V3(-1.5f, 0, 0), V3(0, 0, 0), V3(1.9f, 0, 0)};
+  auto& point = Add(lighttest::MakePointLight(V3(-1.5f, 0, -1.0f), 4.0f));
+  point.data.SetColor(V3(0.5f, 0.5f, 0.5f));
+  MaskAll();
+  DrawFacingQuad();
+  int pointAlone[3];
+  for (int i = 0; i < 3; ++i)
+    pointAlone[i] = RedAt(points[i]);
+  ASSERT_GT(pointAlone[0], pointAlone[1] + 20); // it fades across the quad
+  AddDirectional(0.3f);                         // after the point light
+  MaskAll();
+  ASSERT_EQ(mask.CountLights(), 2);
+  DrawFacingQuad();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(RedAt(points[i]), pointAlone[i] + 77, 3) << i;
+}
+
 TEST_F(WiiBasicPixelTest, TheFallbackHeadLightLightsWhatFacesTheCamera) {
   lighttest::FallbackLights fallback(camera);
   frame.mpLightManager = &fallback.manager;

@@ -12,6 +12,11 @@
 // DirectionalLightDir) and 0 for lights at DirectionalLightPos, whose reach
 // fades linearly to zero at the distance 1 / DirectionalAttenK.z (a K of 0
 // does not fade).
+//
+// The ambient light and the lights without a position depend on the normal
+// alone: the vertex shader sums them at each vertex, which over a face of one
+// normal is the sum the pixel would make. Only the lights at a position,
+// whose reach changes across a face, are summed per pixel.
 
 float4x4 MatMV;
 float4x4 MatP;
@@ -73,26 +78,59 @@ glsl Skinning {
 }
 
 glsl Lighting {
-  vec3 LightSum(vec3 worldPosition, vec3 worldNormal) {
-    vec3 n = worldNormal;
-    float len = length(n);
-    n = len > 0.0 ? n / len : vec3(0.0);
+  // What light i adds at a point of that unit normal: along its direction
+  // for a light without a position, from its position (fading with the
+  // distance) otherwise.
+  vec3 LightTerm(int i, vec3 worldPosition, vec3 n, bool positioned) {
+    vec3 toLight;
+    float fade = 1.0;
+    float intensity = DirectionalAttenA[i].x + DirectionalAttenA[i].z;
+    if (!positioned) {
+      toLight = -DirectionalLightDir[i].xyz;
+    } else {
+      toLight = DirectionalLightPos[i].xyz - worldPosition;
+      fade = max(0.0, 1.0 - length(toLight) * DirectionalAttenK[i].z);
+    }
+    float toLen = length(toLight);
+    toLight = toLen > 0.0 ? toLight / toLen : vec3(0.0);
+    return DirectionalLightColor[i].rgb * (intensity * fade * max(0.0, dot(n, toLight)));
+  }
+
+  vec3 UnitNormal(vec3 worldNormal) {
+    float len = length(worldNormal);
+    return len > 0.0 ? worldNormal / len : vec3(0.0);
+  }
+
+  // The ambient light and the lights without a position (vertex shader).
+  vec3 NormalLightSum(vec3 worldNormal) {
+    vec3 n = UnitNormal(worldNormal);
     vec3 sum = AmbientLight.rgb;
     for (int i = 0; i < 6; ++i) {
       if (i >= NumDirectionalLights)
         break;
-      vec3 toLight;
-      float fade = 1.0;
-      float intensity = DirectionalAttenA[i].x + DirectionalAttenA[i].z;
-      if (DirectionalAttenK[i].x > 0.5) {
-        toLight = -DirectionalLightDir[i].xyz;
-      } else {
-        toLight = DirectionalLightPos[i].xyz - worldPosition;
-        fade = max(0.0, 1.0 - length(toLight) * DirectionalAttenK[i].z);
-      }
-      float toLen = length(toLight);
-      toLight = toLen > 0.0 ? toLight / toLen : vec3(0.0);
-      sum += DirectionalLightColor[i].rgb * (intensity * fade * max(0.0, dot(n, toLight)));
+      if (DirectionalAttenK[i].x > 0.5)
+        sum += LightTerm(i, vec3(0.0), n, false);
+    }
+    return sum;
+  }
+
+  // The lights at a position (fragment shader).
+  vec3 PositionLightSum(vec3 worldPosition, vec3 worldNormal) {
+    vec3 sum = vec3(0.0);
+    bool any = false;
+    for (int i = 0; i < 6; ++i) {
+      if (i >= NumDirectionalLights)
+        break;
+      any = any || DirectionalAttenK[i].x <= 0.5;
+    }
+    if (!any)
+      return sum;
+    vec3 n = UnitNormal(worldNormal);
+    for (int i = 0; i < 6; ++i) {
+      if (i >= NumDirectionalLights)
+        break;
+      if (DirectionalAttenK[i].x <= 0.5)
+        sum += LightTerm(i, worldPosition, n, true);
     }
     return sum;
   }
@@ -118,12 +156,14 @@ fragment_shader PsModColor {
 vertex_shader VsLambertTex {
   out vec3 vWorldPosition;
   out vec3 vWorldNormal;
+  out vec3 vNormalLight;
   out vec2 vUV;
   void main() {
     vec4 position = vec4(vix_Position.xyz, 1.0);
     gl_Position = WVPMatrix * position;
     vWorldPosition = (WMatrix * position).xyz;
     vWorldNormal = (WMatrix * vec4(vix_Normal.xyz, 0.0)).xyz;
+    vNormalLight = NormalLightSum(vWorldNormal);
     vUV = (DiffuseMapMatrix * vec4(vix_TexCoord0.xy, 0.0, 1.0)).xy;
   }
 }
@@ -131,6 +171,7 @@ vertex_shader VsLambertTex {
 vertex_shader VsLambertTexSkinned {
   out vec3 vWorldPosition;
   out vec3 vWorldNormal;
+  out vec3 vNormalLight;
   out vec2 vUV;
   void main() {
     vec4 position;
@@ -139,6 +180,7 @@ vertex_shader VsLambertTexSkinned {
     gl_Position = WVPMatrix * position;
     vWorldPosition = (WMatrix * position).xyz;
     vWorldNormal = (WMatrix * vec4(normal, 0.0)).xyz;
+    vNormalLight = NormalLightSum(vWorldNormal);
     vUV = (DiffuseMapMatrix * vec4(vix_TexCoord0.xy, 0.0, 1.0)).xy;
   }
 }
@@ -146,10 +188,11 @@ vertex_shader VsLambertTexSkinned {
 fragment_shader PsLambertTex {
   in vec3 vWorldPosition;
   in vec3 vWorldNormal;
+  in vec3 vNormalLight;
   in vec2 vUV;
   void main() {
     vec4 texel = texture(DiffuseMapSampler, vUV);
-    vec3 light = LightSum(vWorldPosition, vWorldNormal);
+    vec3 light = vNormalLight + PositionLightSum(vWorldPosition, vWorldNormal);
     vix_FragColor = vec4(texel.rgb * modcolor.rgb * light, texel.a * modcolor.a);
   }
 }
