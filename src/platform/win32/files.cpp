@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace plat {
@@ -19,16 +20,23 @@ bool Exists(const std::string& path) {
 }
 
 // The entry of `folder` whose name equals `name` without regard to case; the
-// first in name order when several do. "" when none does.
+// first in name order when several do. "" when none does. Only the names are
+// read: a miss (a probe for a file that is not there) costs one pass over the
+// folder's entries, without a look at each entry's kind or a sorted copy.
 std::string FindCaseless(const std::string& folder, const std::string& name) {
-  std::vector<FolderEntry> entries;
-  if (!ListFolder(folder.empty() ? "." : folder, entries))
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr)
     return std::string();
-  for (const FolderEntry& entry : entries) {
-    if (::strcasecmp(entry.mName.c_str(), name.c_str()) == 0)
-      return entry.mName;
+  std::string found;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const char* candidate = entry->d_name;
+    if (std::strcmp(candidate, ".") == 0 || std::strcmp(candidate, "..") == 0)
+      continue;
+    if (::strcasecmp(candidate, name.c_str()) == 0 && (found.empty() || found.compare(candidate) > 0))
+      found = candidate;
   }
-  return std::string();
+  ::closedir(dir);
+  return found;
 }
 
 } // namespace
@@ -38,6 +46,18 @@ std::string ResolveFileName(const std::string& path) {
   std::replace(text.begin(), text.end(), '\\', '/');
   if (text.empty() || Exists(text))
     return text;
+
+  // Most often only the last element differs (or names nothing yet): when
+  // the folder above it exists as written, only that folder is searched.
+  const size_t last = text.rfind('/');
+  if (last != std::string::npos && last + 1 < text.size()) {
+    const std::string element = text.substr(last + 1);
+    const std::string folder = text.substr(0, last + 1);
+    if (element != "." && element != ".." && Exists(folder)) {
+      const std::string match = FindCaseless(folder, element);
+      return folder + (match.empty() ? element : match);
+    }
+  }
 
   // Walk the elements: `resolved` always ends in '/' (or is empty for a
   // relative path) before the next element is added.
