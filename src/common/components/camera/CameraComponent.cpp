@@ -86,26 +86,44 @@ void CameraComponentInst::DoUpdate(vix::ent::SceneInst* scene) {
   mpFarAudioComponents->reserve(scene->GetFamilyComponents(Families().mAudio).size());
   auto** lists = static_cast<ComponentList**>(
       AllocateFrameTemp(mFamilies.size() * sizeof(ComponentList*), alignof(ComponentList*)));
-  // The records lie in one array; what each points to is fetched ahead: the
-  // entity's node, its drawables' list and its transform's matrix sixteen
-  // places ahead, then,
-  // their blocks come by now, its drawables' array and its collision
-  // component eight places ahead.
+  // The records lie in one array; what each points to is fetched ahead in
+  // stages, each stage reading only what an earlier one fetched: sixteen
+  // places ahead the entity's drawables' list, its node, its transform's
+  // matrix, its collision component's table and its stretch of the
+  // components and family indices; eight places ahead the
+  // drawables' array and the table's entries; four places ahead the entries
+  // themselves (their switches).
   const size_t count = mRecords.size();
   const EntityRecord* records = mRecords.data();
   for (size_t i = 0; i < count; ++i) {
     if (i + 16 < count) {
-      vix::PrefetchBytes(&records[i + 16].mpEntity->GetDrawables(), sizeof(vix::vector<vix::ent::Drawable*>));
-      vix::PrefetchBytes(records[i + 16].mpNode, sizeof(vix::TransformNode));
-      vix::PrefetchBytes(records[i + 16].mpTransform, sizeof(void*) + sizeof(vix::TMatrix4<float>));
+      const EntityRecord& ahead = records[i + 16];
+      vix::PrefetchBytes(&ahead.mpEntity->GetDrawables(), sizeof(vix::vector<vix::ent::Drawable*>));
+      vix::PrefetchBytes(ahead.mpNode, sizeof(vix::TransformNode));
+      vix::PrefetchBytes(ahead.mpTransform, sizeof(void*) + sizeof(vix::TMatrix4<float>));
+      if (ahead.mpCollision != nullptr)
+        vix::PrefetchBytes(&ahead.mpCollision->GetEntries(), sizeof(DynamicCollisionInst::EntryTable), 2);
+      vix::PrefetchBytes(mComponents.data() + ahead.muFirst, ahead.muCount * sizeof(mComponents[0]), 2);
+      vix::PrefetchBytes(mFamilyIndex.data() + ahead.muFirst, ahead.muCount * sizeof(mFamilyIndex[0]), 1);
     }
     if (i + 8 < count) {
       const EntityRecord& ahead = records[i + 8];
       const auto& drawables = ahead.mpEntity->GetDrawables();
       if (!drawables.empty())
         vix::PrefetchBytes(&drawables[0], drawables.size() * sizeof(drawables[0]), 2);
-      if (ahead.mpCollision != nullptr)
-        vix::PrefetchBytes(ahead.mpCollision, 64, 1);
+      if (ahead.mpCollision != nullptr) {
+        const auto& entries = ahead.mpCollision->GetEntries();
+        if (entries.size() != 0)
+          vix::PrefetchBytes(&*entries.begin(), entries.size() * sizeof(*entries.begin()), 2);
+      }
+    }
+    if (i + 4 < count && records[i + 4].mpCollision != nullptr) {
+      size_t fetched = 0;
+      for (const auto& item : records[i + 4].mpCollision->GetEntries()) {
+        if (fetched++ == 4)
+          break;
+        vix::PrefetchObject(item.second);
+      }
     }
     ClassifyEntity(records[i], lists, *scene);
   }
