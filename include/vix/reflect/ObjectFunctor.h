@@ -18,6 +18,7 @@
 
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace vix::reflect {
@@ -93,7 +94,11 @@ public:
               BidirectionalSerializer* result = nullptr) const override {
     ClassType* self = rtti::downcast<ClassType*>(object);
     VIX_ASSERT(self != nullptr);
-    const auto* call = dynamic_cast<const InvokationType*>(invokation);
+    // Invokation is final: the exact type says what a cross-cast would,
+    // without the walk of the class hierarchy on every call.
+    const auto* call = invokation != nullptr && typeid(*invokation) == typeid(InvokationType)
+                           ? static_cast<const InvokationType*>(invokation)
+                           : nullptr;
     VIX_ASSERT(call != nullptr);
     std::apply(
         [&](const auto&... params) {

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -342,10 +343,12 @@ bool Bind(const SharedTimeline& shared, vector<Object*>& targets) {
 
 std::string Key(const std::vector<TimedStatement>& statements) {
   std::string key;
+  // Each time by its bytes: the same time gives the same key, and no
+  // formatting is paid for on every load.
   for (const TimedStatement& statement : statements) {
-    char time[32];
-    std::snprintf(time, sizeof(time), "%a ", double(statement.time));
-    key += time;
+    char time[sizeof(statement.time)];
+    std::memcpy(time, &statement.time, sizeof(time));
+    key.append(time, sizeof(time));
     key += statement.text;
     key += '\n';
   }
