@@ -3,15 +3,17 @@
 // ("read" the scene file into its description, "compose" the entities,
 // "link" and "start" them with their activation, "frame" the first update).
 // Baseline in the same run: plain reads (std::ifstream) of the files the
-// start opened through the file layer, plus the object reader on the scene
-// file alone; cold against cold and warm against warm. The first start in the
-// program is cold (no asset of the level loaded yet) and is compared with
-// reads of every file it opened; the later starts are warm (the model,
+// start opened through the file layer and of the files of the audio streams
+// it loaded (the mixer reads those itself), plus the object reader on the
+// scene file alone; cold against cold and warm against warm. The first start
+// in the program is cold (no asset of the level loaded yet) and is compared
+// with reads of every file it opened; the later starts are warm (the model,
 // texture, clip and stream assets stay in their asset sets, as they stay
-// loaded in the game once preloaded) and are compared with reads of the files
-// a warm start opens. The start runs before its baseline to record both
-// lists; run alone, the baseline reads every file of the level's folders
-// (cold) and the scene file (warm) instead.
+// loaded in the game once preloaded) and their mean is compared with the
+// mean of each one's reads (a warm start still reads the voice-over streams
+// the world's start draws for the first time). The start runs before its
+// baseline to record the lists; run alone, the baseline reads every file of
+// the level's folders (cold) and the scene file (warm) instead.
 //
 // Stress levels made here (1,000, 10,000 and 100,000 placed entities over ten
 // archetypes of walkers on the 1_0 mesh, a world entity with its default
@@ -47,6 +49,9 @@
 #include "platform/d3d9/buffer.h"
 #include "platform/d3d9/texture.h"
 #include "vix/application/app_context.h"
+#include "vix/asset/AssetSet.h"
+#include "vix/asset/FileAsset.h"
+#include "vix/lev2/aud/audiostream.h"
 #include "vix/gfx/renderer/rendercontext.h"
 #include "vix/file/file.h"
 #include "vix/file/file_dev.h"
@@ -69,6 +74,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,10 +237,44 @@ private:
   vix::FileProgressWatcher* mPrevious;
 };
 
-// What level 1_1's first (cold) and second (warm) start opened.
+// The audio streams loaded now, by name. The mixer reads a stream's file
+// itself, not through the file layer, so the watcher above does not see it.
+std::set<std::string> LoadedStreams() {
+  std::set<std::string> names;
+  const vix::asset::AssetSet& set = vix::lev2::AudioStream::GetClassStatic()->GetAssetSet();
+  for (const vix::asset::AssetSetLevel* level = set.GetTopLevel(); level != nullptr; level = level->Below())
+    for (const vix::asset::AssetSetEntry* entry : level->Entries())
+      if (entry->IsLoaded() && entry->GetAsset() != nullptr)
+        names.insert(entry->GetAsset()->GetName().c_str());
+  return names;
+}
+
+// The absolute paths of the files of the streams loaded since `before`.
+std::vector<std::string> StreamFilesSince(const std::set<std::string>& before) {
+  std::vector<std::string> files;
+  vix::asset::AssetClass* clazz = vix::lev2::AudioStream::GetClassStatic();
+  for (const std::string& name : LoadedStreams()) {
+    if (before.count(name) != 0)
+      continue;
+    const vix::PieceString piece(name.c_str(), name.size());
+    const auto* loader = dynamic_cast<const vix::asset::FileAssetLoader*>(clazz->FindLoader(piece));
+    vix::file::Path path, absolute;
+    if (loader == nullptr || !loader->ResolvePath(piece, path))
+      continue;
+    path.ToAbsolute(absolute, vix::file::Path::EPATHTYPE_NATIVE);
+    files.emplace_back(absolute.c_str());
+  }
+  return files;
+}
+
+// What level 1_1's first (cold) start opened and what each later (warm)
+// start opened: through the file layer, and the files of the streams it
+// loaded. A warm start can still load streams: the world's start draws
+// voice-over streams at random, and one drawn for the first time is read.
 struct Level11Opened {
-  std::vector<std::string> cold, warm;
-  bool coldRecorded = false, warmRecorded = false;
+  std::vector<std::string> cold;
+  std::vector<std::vector<std::string>> warm;
+  bool coldRecorded = false;
 };
 Level11Opened& Level11Files() {
   static Level11Opened sOpened;
@@ -249,15 +289,20 @@ void BM_Level11_StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     Started level;
     {
+      const std::set<std::string> streams = LoadedStreams();
       OpenedFiles watcher;
       vixbench::Quiet([&] { Start(level, "data://levels/1/1/1_1.qsx"); });
+      state.PauseTiming();
+      std::vector<std::string> files = watcher.names;
+      for (std::string& file : StreamFilesSince(streams))
+        files.push_back(std::move(file));
       if (run == 0 && !opened.coldRecorded) {
-        opened.cold = watcher.names;
+        opened.cold = std::move(files);
         opened.coldRecorded = true;
-      } else if (run == 1 && !opened.warmRecorded) {
-        opened.warm = watcher.names;
-        opened.warmRecorded = true;
+      } else if (run > 0) {
+        opened.warm.push_back(std::move(files));
       }
+      state.ResumeTiming();
     }
     const double total = level.read + level.compose + level.link + level.start + level.frame;
     if (run++ == 0) {
@@ -303,28 +348,35 @@ size_t ReadPlainly(const std::vector<std::string>& files) {
 void BM_Level11_Baseline(benchmark::State& state) {
   Engine();
   const Level11Opened& opened = Level11Files();
-  std::vector<std::string> cold = opened.cold, warm = opened.warm;
+  std::vector<std::string> cold = opened.cold;
+  std::vector<std::vector<std::string>> warm = opened.warm;
   if (!opened.coldRecorded) {
     for (const std::string& name : LevelFiles())
       cold.push_back(DataFolder() + name);
     state.SetLabel("start not run first: every file of the level's folders");
   }
-  if (!opened.warmRecorded)
-    warm = {DataFolder() + "levels/1/1/1_1.qsx"};
-  size_t bytes = 0;
+  if (warm.empty())
+    warm = {{DataFolder() + "levels/1/1/1_1.qsx"}};
+  size_t bytes = 0, warmFiles = 0;
+  for (const auto& files : warm)
+    warmFiles += files.size();
   double coldSeconds = 0, warmSeconds = 0;
   for (auto _ : state) {
     Clock::time_point mark = Clock::now();
     bytes += ReadPlainly(cold);
     vixbench::Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
     coldSeconds += Since(mark);
-    bytes += ReadPlainly(warm);
-    vixbench::Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
-    warmSeconds += Since(mark);
+    // Every warm start's files and the object reader once for each: their
+    // mean is set against the warm starts' mean.
+    for (const auto& files : warm) {
+      bytes += ReadPlainly(files);
+      vixbench::Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
+    }
+    warmSeconds += Since(mark) / double(warm.size());
   }
   const double n = double(state.iterations());
   state.counters["files_cold"] = double(cold.size());
-  state.counters["files_warm"] = double(warm.size());
+  state.counters["files_warm"] = double(warmFiles) / double(warm.size());
   state.counters["cold_total"] = coldSeconds / n;
   state.counters["warm_total"] = warmSeconds / n;
   benchmark::DoNotOptimize(bytes);

@@ -62,6 +62,7 @@ PAIRS = {
     "game_startup": [("start-up to the first menu frame", "BM_GameStartup", "BM_BareWindowBaseline")],
     "game_viewport": [("one viewport frame", "BM_GameViewportFrame", "BM_RendererDirectBaseline")],
     "gfx_target_draws": [("draws through the target", "BM_FrameThroughTarget", "BM_FrameOnDevice")],
+    "level_frame": [("a level's frame against its recorded calls replayed", "BM_GameFrame", "BM_ReplayFrame")],
     "level_load": [("1_1 warm start", "BM_Level11_StartToFirstFrame", "BM_Level11_Baseline@warm_total"),
                    ("1_1 cold start", "BM_Level11_StartToFirstFrame", "BM_Level11_Baseline@cold_total"),
                    ("stress level update frame", "BM_StressLevel_StartAndFrame", "BM_StressLevel_PlainLoopBaseline"),
