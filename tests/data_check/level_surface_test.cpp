@@ -6,7 +6,9 @@
 // Read from the generated descriptions the level model and mesh files are
 // written from, beside them in data/models/levels.
 #include "data_check_testing.h"
+#include "level_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -19,8 +21,11 @@
 
 namespace {
 
-using Point = std::array<double, 3>;
-using Triangle = std::array<Point, 3>;
+using datacheck::ForEachLine;
+using datacheck::ModelTriangles;
+using datacheck::Point;
+using datacheck::ReadPoint;
+using datacheck::Triangle;
 // A position to a hundredth of a unit.
 using PointKey = std::array<long long, 3>;
 
@@ -29,51 +34,6 @@ PointKey KeyOf(const Point& p) {
 }
 
 std::set<PointKey> Corners(const Triangle& t) { return {KeyOf(t[0]), KeyOf(t[1]), KeyOf(t[2])}; }
-
-// Each line of a generated description, its first word apart from the rest.
-void ForEachLine(const std::string& path, const std::function<void(const std::string&, std::istream&)>& take) {
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
-    take(word, words);
-  }
-}
-
-Point ReadPoint(std::istream& words) {
-  Point p{};
-  words >> p[0] >> p[1] >> p[2];
-  return p;
-}
-
-// The triangles of every mesh of a modelwrite description.
-std::vector<Triangle> ModelTriangles(const std::string& path) {
-  std::vector<Triangle> triangles;
-  std::vector<Point> vertices;
-  ForEachLine(path, [&](const std::string& word, std::istream& words) {
-    if (word == "cluster") {
-      vertices.clear();
-    } else if (word == "vertex") {
-      vertices.push_back(ReadPoint(words));
-    } else if (word == "group") {
-      std::string kind;
-      words >> kind;
-      std::vector<size_t> indices;
-      for (size_t i; words >> i;)
-        indices.push_back(i);
-      if (kind != "EPRIM_TRIANGLES")
-        return;
-      for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        Triangle t{};
-        for (int k = 0; k < 3; ++k)
-          t[size_t(k)] = indices[i + size_t(k)] < vertices.size() ? vertices[indices[i + size_t(k)]] : Point{};
-        triangles.push_back(t);
-      }
-    }
-  });
-  return triangles;
-}
 
 struct NavMeshText {
   std::vector<Triangle> ground;
@@ -122,6 +82,37 @@ bool InsideFootprint(const Triangle& t, double x, double z) {
   return (s0 > 1e-6 && s1 > 1e-6 && s2 > 1e-6) || (s0 < -1e-6 && s1 < -1e-6 && s2 < -1e-6);
 }
 
+// Whether the point lies on the triangle (within a hundredth of a unit of
+// its plane, inside it or on its sides).
+bool OnTriangle(const Triangle& t, const Point& p) {
+  const Point u{t[1][0] - t[0][0], t[1][1] - t[0][1], t[1][2] - t[0][2]};
+  const Point v{t[2][0] - t[0][0], t[2][1] - t[0][1], t[2][2] - t[0][2]};
+  const Point w{p[0] - t[0][0], p[1] - t[0][1], p[2] - t[0][2]};
+  const Point n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double area2 = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (area2 == 0.0 || std::fabs(n[0] * w[0] + n[1] * w[1] + n[2] * w[2]) / area2 > 0.01)
+    return false;
+  // Barycentric weights of p.
+  const auto dot = [](const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  const double uu = dot(u, u), uv = dot(u, v), vv = dot(v, v), wu = dot(w, u), wv = dot(w, v);
+  const double d = uu * vv - uv * uv;
+  const double s = (vv * wu - uv * wv) / d, r = (uu * wv - uv * wu) / d;
+  return s >= -1e-6 && r >= -1e-6 && s + r <= 1.0 + 1e-6;
+}
+
+// Whether the model draws the whole triangle: its corners and its middle
+// lie on drawn triangles (the mesh may cut the drawn cells finer).
+bool Drawn(const std::vector<Triangle>& model, const std::set<std::set<PointKey>>& drawn, const Triangle& t) {
+  if (drawn.count(Corners(t)) != 0)
+    return true;
+  const Point middle{(t[0][0] + t[1][0] + t[2][0]) / 3.0, (t[0][1] + t[1][1] + t[2][1]) / 3.0,
+                     (t[0][2] + t[1][2] + t[2][2]) / 3.0};
+  for (const Point& p : {t[0], t[1], t[2], middle})
+    if (std::none_of(model.begin(), model.end(), [&](const Triangle& m) { return OnTriangle(m, p); }))
+      return false;
+  return true;
+}
+
 // What is wrong with a level's surface; empty when it is closed.
 std::string SurfaceFaults(const std::vector<Triangle>& model, const NavMeshText& nav) {
   std::ostringstream faults;
@@ -137,7 +128,7 @@ std::string SurfaceFaults(const std::vector<Triangle>& model, const NavMeshText&
   // Each directed edge and how often it is run.
   std::map<std::pair<PointKey, PointKey>, int> runs;
   for (const Triangle& t : surface) {
-    if (drawn.count(Corners(t)) == 0)
+    if (!Drawn(model, drawn, t))
       faults << "the mesh's triangle at (" << t[0][0] << ", " << t[0][1] << ", " << t[0][2] << ") ("
              << t[1][0] << ", " << t[1][1] << ", " << t[1][2] << ") (" << t[2][0] << ", " << t[2][1] << ", "
              << t[2][2] << ") is not drawn\n";

@@ -186,6 +186,14 @@ bool ParseLevelDescription(std::istream& in, LevelDescription& level, std::strin
     }
     if (keyword == "material")
       return ParseMaterial(words, level, lines, error);
+    if (keyword == "margin") {
+      std::string what;
+      if (!ReadNumber(words, level.margin) || !(level.margin >= 0.0 && level.margin <= kLevelMaxMargin) ||
+          !LineEnded(words, what))
+        return lines.Fail(error, "margin needs one distance from 0 to " + NumberText(kLevelMaxMargin));
+      level.marginLine = lines.Number();
+      return true;
+    }
     if (keyword == "ground" || keyword == "walls") {
       int material = -1;
       if (!ReadMaterial(words, level, lines, material, error))

@@ -22,7 +22,12 @@
 //   hole <x0> <z0> <x1> <z1>
 //                      the cells inside are removed
 //   box <x0> <y0> <z0> <x1> <y1> <z1> <material>
-//                      a decorative box between two corners
+//                      a box between two corners, drawn; solid with a margin
+//   margin <units>     the walkable mesh keeps a walker's middle this far
+//                      (0 to 1000; default 0) from the foot of every wall
+//                      taller than a step and from every box standing on its
+//                      ground, so that no body of that radius enters them;
+//                      the drawn model is the same
 //
 // Rectangles lie on cell lines inside the grid (x0 < x1, z0 < z1); later
 // lines override earlier ones cell by cell.
@@ -38,6 +43,7 @@ constexpr int kLevelMaxCells = 256;      // columns and rows each
 constexpr int kLevelMaxMaterials = 32;
 constexpr int kLevelMaxBoxes = 256;
 constexpr double kLevelMaxCoordinate = 1.0e6; // any coordinate or height, in units
+constexpr double kLevelMaxMargin = 1000.0;
 
 struct LevelMaterial {
   std::string name;
@@ -72,6 +78,8 @@ struct LevelDescription {
   int wallMaterial = -1;   // -1: the ground material
   std::vector<LevelCell> cells; // row by row (z), columns along x
   std::vector<LevelBox> boxes;
+  double margin = 0;
+  int marginLine = 0;
 
   LevelCell& Cell(int column, int row) { return cells[size_t(row) * size_t(columns) + size_t(column)]; }
   const LevelCell& Cell(int column, int row) const {

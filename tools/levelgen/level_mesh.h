@@ -40,6 +40,14 @@ struct LevelNavMesh {
 // wall can join them).
 bool BuildLevelNavMesh(const LevelDescription& level, LevelNavMesh& mesh, std::string& error);
 
+// The mesh walkers walk: the mesh above, or, with a margin, that of the
+// cells cut a margin away from the foot of every wall taller than a step
+// (10 units, what a walker climbs in a frame) and round every box standing
+// on the ground, without the pieces nearer than the margin to either; the
+// level's model stays that of the cells. False with "line N: ..." as above,
+// or when the margin cuts the ground into more than 4096 pieces.
+bool BuildLevelWalkMesh(const LevelDescription& level, LevelNavMesh& mesh, std::string& error);
+
 // The triangle's normal as the mesh loader computes it: Cross(v1 - v0,
 // v2 - v0) in single precision, divided by its length above 0.005.
 std::array<float, 3> NavTriNormal(const LevelNavMesh& mesh, const LevelNavTri& tri);

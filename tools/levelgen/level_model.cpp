@@ -155,16 +155,17 @@ std::string LevelModelText(const LevelDescription& level, const LevelNavMesh& me
 
 bool GenerateLevel(std::istream& in, std::string& model, std::string& nav, std::string& error) {
   LevelDescription level;
-  LevelNavMesh mesh;
+  LevelNavMesh mesh, walk;
   if (!ParseLevelDescription(in, level, error) || !BuildLevelNavMesh(level, mesh, error) ||
-      !CheckLevelNavMesh(mesh, level.gridLine, error))
+      !CheckLevelNavMesh(mesh, level.gridLine, error) || !BuildLevelWalkMesh(level, walk, error) ||
+      !CheckLevelNavMesh(walk, level.gridLine, error))
     return false;
-  if (mesh.triangles.empty()) {
+  if (walk.triangles.empty()) {
     error = "line " + std::to_string(level.gridLine) + ": the level has no walkable cell";
     return false;
   }
   model = LevelModelText(level, mesh);
-  nav = NavDescriptionText(mesh);
+  nav = NavDescriptionText(walk);
   return true;
 }
 

@@ -201,6 +201,85 @@ TEST(Levelgen, TheCheckerNamesTheLineOfTheFirstTriangleThatBreaksARule) {
   EXPECT_NE(error.find("without running it the other way"), std::string::npos) << error;
 }
 
+// The walkers' mesh of a description.
+LevelNavMesh WalkMeshOf(const std::string& text) {
+  std::istringstream in(text);
+  LevelDescription level;
+  LevelNavMesh mesh;
+  std::string error;
+  EXPECT_TRUE(ParseLevelDescription(in, level, error)) << error;
+  EXPECT_TRUE(BuildLevelWalkMesh(level, mesh, error)) << error;
+  EXPECT_TRUE(CheckLevelNavMesh(mesh, level.gridLine, error)) << error;
+  return mesh;
+}
+
+// Whether the mesh has ground at (x, z): the height there, or none.
+bool GroundAt(const LevelNavMesh& mesh, float x, float z, float& height) {
+  for (const LevelNavTri& tri : mesh.triangles) {
+    if (tri.kind != kNavGround)
+      continue;
+    const NavPoint& a = mesh.vertices[size_t(tri.verts[0])];
+    const NavPoint& b = mesh.vertices[size_t(tri.verts[1])];
+    const NavPoint& c = mesh.vertices[size_t(tri.verts[2])];
+    const float d = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+    const float s = ((x - a.x) * (c.z - a.z) - (z - a.z) * (c.x - a.x)) / d;
+    const float r = ((b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x)) / d;
+    if (s >= 0 && r >= 0 && s + r <= 1) {
+      height = a.y + s * (b.y - a.y) + r * (c.y - a.y);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A block 50 high east of x = 40, a ramp up to it along its west side
+// (z = 40..60) and a box on the low ground: with a margin of 8 the low
+// ground keeps its walkers 8 units from the block's foot, from the box and
+// from the ramp's side where it stands taller than a step; the block's
+// top, the ramp's own ground and the open ground stay, on their planes.
+TEST(Levelgen, AMarginKeepsWalkersOffTheFootOfWallsAndBoxes) {
+  const std::string text = "grid 20 4 3\nmaterial m t 1\nmargin 8\nheight 40 0 80 60 50\n"
+                           "ramp 0 40 40 60 x 0 50\nbox 4 0 4 8 30 8 m\n";
+  const LevelNavMesh walk = WalkMeshOf(text);
+  struct Probe {
+    float x, z;
+    bool ground;
+    float height;
+  };
+  const Probe probes[] = {
+      {30.0f, 20.0f, true, 0.0f},    // open ground, 10 from the block
+      {33.0f, 20.0f, false, 0.0f},   // 7 from the block's foot
+      {39.5f, 20.0f, false, 0.0f},   // at its foot
+      {41.0f, 20.0f, true, 50.0f},   // on top, at its edge
+      {2.0f, 7.0f, false, 0.0f},     // beside the box
+      {6.0f, 6.0f, false, 0.0f},     // in it
+      {7.0f, 19.0f, true, 0.0f},     // 11 north of it
+      {20.0f, 50.0f, true, 25.0f},   // halfway up the ramp
+      {25.0f, 35.0f, false, 0.0f},   // 5 from the ramp's side, 30 high there
+      {10.0f, 50.0f, true, 12.5f},   // the ramp's ground near its foot
+  };
+  for (const Probe& p : probes) {
+    float height = -1.0f;
+    EXPECT_EQ(GroundAt(walk, p.x, p.z, height), p.ground) << p.x << " " << p.z;
+    if (p.ground) {
+      EXPECT_NEAR(height, p.height, 1e-3) << p.x << " " << p.z;
+    }
+  }
+  // Nothing of the cut pieces joins the block's foot: no wall is left
+  // taller than a step.
+  for (const LevelNavTri& tri : walk.triangles)
+    if (tri.kind == kNavWall) {
+      float lo = 1e9f, hi = -1e9f;
+      for (int32_t v : tri.verts)
+        lo = std::min(lo, walk.vertices[size_t(v)].y), hi = std::max(hi, walk.vertices[size_t(v)].y);
+      EXPECT_LE(hi - lo, 10.0f);
+    }
+  // Without a margin the walkers walk the cells themselves.
+  const LevelNavMesh plain = WalkMeshOf("grid 20 4 3\nmaterial m t 1\nheight 40 0 80 60 50\nbox 4 0 4 8 30 8 m\n");
+  EXPECT_EQ(NavDescriptionText(plain),
+            NavDescriptionText(MeshOf("grid 20 4 3\nmaterial m t 1\nheight 40 0 80 60 50\nbox 4 0 4 8 30 8 m\n")));
+}
+
 struct Refused {
   const char* text;
   const char* message;
@@ -240,6 +319,13 @@ TEST(Levelgen, RefusedDescriptions) {
       // Two ramps side by side sloping opposite ways cross along their edge.
       {"grid 10 1 2\nmaterial m t 1\nramp 0 0 10 10 x 0 2\nramp 0 10 10 20 x 2 0\n",
        "line 4: the cells beside the edge from (0, 10) to (10, 10) cross in height"},
+      {"grid 10 2 2\nmaterial m t 1\nmargin -1\n", "line 3: margin needs one distance from 0 to 1000"},
+      {"grid 10 2 2\nmaterial m t 1\nmargin 1001\n", "line 3: margin needs one distance from 0 to 1000"},
+      {"grid 10 2 2\nmaterial m t 1\nmargin 5 5\n", "line 3: margin needs one distance from 0 to 1000"},
+      // 64 x 64 cells, a row of them walkable, and a box on it: the lines a
+      // margin round it make 66 x 66 pieces.
+      {"grid 10 64 64\nmaterial m t 1\nmargin 2\nhole 0 0 640 640\nheight 0 0 640 10 0\nbox 13 0 3 14 1 4 m\n",
+       "line 3: the margin cuts the ground into more than 4096 pieces"},
       // So steep that the ground's normal y falls below 2^-23.
       {"grid 0.001 1 1\nmaterial m t 1\nramp 0 0 0.001 0.001 x 0 100000\n",
        "line 3: navigation triangle 0 is ground but does not face up"},
