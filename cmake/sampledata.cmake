@@ -144,6 +144,10 @@ endforeach()
 vix_game_on_data_test(look_tests ${CMAKE_SOURCE_DIR}/tests/e2e_look/look_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e_look/look.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
+# The menus as a player reads them: every text's contrast and its panel.
+vix_game_on_data_test(menu_look_tests ${CMAKE_SOURCE_DIR}/tests/e2e_look/menu_look_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e_look/screen_texts.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_look/look.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
 # The README's pictures of the game (docs/pictures), taken from the game on
 # data/ by game_pictures: `cmake --build build --target readme_pictures`
 # takes them again when a source of the sample world has changed.

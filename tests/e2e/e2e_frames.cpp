@@ -16,7 +16,7 @@ namespace e2e {
 
 namespace {
 
-constexpr int kMaxShots = 16;
+constexpr int kMaxShots = 48;
 Shot gShots[kMaxShots];
 Shot gInvalid;
 
@@ -122,9 +122,8 @@ void SaveShots(const char* folder) {
       rgba[4 * i + 2] = uint8_t(c);
       rgba[4 * i + 3] = 0xFF;
     }
-    char path[1024];
-    std::snprintf(path, sizeof path, "%s/%s.png", folder, shot.name);
-    stbi_write_png(path, shot.w, shot.h, 4, rgba, shot.w * 4);
+    const std::string path = std::string(folder) + "/" + shot.name + ".png";
+    stbi_write_png(path.c_str(), shot.w, shot.h, 4, rgba, shot.w * 4);
     std::free(rgba);
   }
 }

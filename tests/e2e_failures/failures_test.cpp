@@ -421,6 +421,7 @@ const FailureCase kCases[] = {
     {"LevelModel", "models/levels/1_0.xgm", -1, ""},
     {"Animation", "models/chars/grix/idle.xga", -1, ""},
     {"Font", "fonts/Vera/vera.fbin", -1, "asked for by the menus"},
+    {"DecorativeFont", "fonts/demonnight/demon_night.fbin", -1, "asked for by the menus"},
     {"DebugFont", "textures/editor_font_1.tga", -1, ""},
     {"EffectsBank", "audio/banks/effects.xab", -1, ""},
     {"LevelMusic", "audio/streams/music/world1.wav", -1, ""},

@@ -272,12 +272,6 @@ const e2e::Shot& Picture(const char* name) { return Still(name, true); }
 
 namespace {
 
-// How plainly the pixel carries the colour: 0 not at all, up to 255.
-int Carries(uint32_t c, TextColour colour) {
-  const int r = Channel(c, 16), g = Channel(c, 8), b = Channel(c, 0);
-  return colour == TextColour::kRed ? r - std::max(g, b) : std::min(r, g) - b;
-}
-
 // The relative luminance of a mean colour (its channels 0 to 255).
 double Relative(const Tone& tone) {
   auto linear = [](double v) {
@@ -289,38 +283,9 @@ double Relative(const Tone& tone) {
 
 } // namespace
 
-TextContrast MeasureText(const e2e::Shot& shot, TextColour colour, const Area& area, int ring) {
-  TextContrast measured;
-  if (!shot.Valid())
-    return measured;
-  const int x0 = int(area.left * shot.w), y0 = int(area.top * shot.h);
-  const int w = int(area.right * shot.w), h = int(area.bottom * shot.h);
-  // The text's colour is that of its solid pixels; its edges, blended with
-  // what is behind them, are neither the text nor what is behind.
-  auto solid = [&](int x, int y) { return Carries(shot.At(x, y), colour) >= 192; };
-  auto strong = [&](int x, int y) { return Carries(shot.At(x, y), colour) >= 128; };
-  // An edge pixel: next to the text, or carrying a quarter of its colour.
-  auto edge = [&](int x, int y) {
-    return Carries(shot.At(x, y), colour) >= 64 || WithinRing(x, y, 1, x0, y0, w, h, strong);
-  };
-  for (int y = y0; y < h; ++y)
-    for (int x = x0; x < w; ++x) {
-      if (solid(x, y))
-        Add(measured.text, shot.At(x, y));
-      if (strong(x, y))
-        continue;
-      if (edge(x, y))
-        continue;
-      if (WithinRing(x, y, ring, x0, y0, w, h, strong))
-        Add(measured.behind, shot.At(x, y));
-    }
-  Finish(measured.text);
-  Finish(measured.behind);
-  if (measured.text.count != 0 && measured.behind.count != 0) {
-    const double a = Relative(measured.text), b = Relative(measured.behind);
-    measured.ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-  }
-  return measured;
+double ContrastRatio(const Tone& a, const Tone& b) {
+  const double la = Relative(a), lb = Relative(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace look

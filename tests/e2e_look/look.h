@@ -34,6 +34,9 @@ struct Tone {
   double Chroma() const;
 };
 
+// The contrast ratio of two mean colours by relative luminance (1 to 21).
+double ContrastRatio(const Tone& a, const Tone& b);
+
 // Hue distance of two tones in degrees, 0 to 180.
 double HueDistance(const Tone& a, const Tone& b);
 
@@ -61,22 +64,6 @@ double ShareNearBlack(int level, const Area& area = Area{});
 // The share of the frame's pixels (display off) whose channels are all at
 // or above `level`: clipped white.
 double ShareNearWhite(int level);
-
-// A text of one colour on the drawn screen and the pixels behind it: the
-// text's pixels are its solid ones (carrying three quarters of its colour,
-// the edges blended with the background left out); the pixels behind them
-// are those within `ring` pixels of the text, past its edge (the pixels next
-// to it and those carrying a quarter of its colour);
-// both looked for inside the rectangle (fractions of the screen: left, top,
-// right, bottom). The contrast ratio of their mean colours, by relative
-// luminance (1 to 21).
-enum class TextColour { kRed, kYellow };
-struct TextContrast {
-  Tone text;
-  Tone behind;
-  double ratio = 0.0;
-};
-TextContrast MeasureText(const e2e::Shot& shot, TextColour colour, const Area& area, int ring);
 
 // The frame as drawn last, display on, kept under the name.
 const e2e::Shot& Picture(const char* name);

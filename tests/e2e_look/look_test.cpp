@@ -3,10 +3,8 @@
 // it used to float in black, with no black slivers in its geometry and no
 // glare of clipped white over its stage; every
 // character and enemy in view stands out from the ground around it, in
-// mean luminance and in hue, and is not near black. The menus' texts, the
-// selected item's and the others', on the main menu and on the pause page,
-// and the message box's text, stand at a contrast ratio of at least 4.5:1
-// against the pixels behind them on the drawn screen.
+// mean luminance and in hue, and is not near black. (How the menus' texts
+// read is menu_look_tests'.)
 //
 // A level's heap goes with the level: what the test finds is noted in static
 // storage and reported once the last level has ended.
@@ -16,9 +14,6 @@
 
 #include "testing/game_driver.h"
 
-#include "common/application/playermessage.h"
-#include "common/menu/menudialog.h"
-#include "common/menu/menumanager.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +48,6 @@ constexpr double kLeastLuminance = 10.0;
 constexpr double kLeastHue = 15.0;
 constexpr double kLeastChroma = 15.0;
 constexpr double kDarkest = 40.0;
-
-// The least contrast ratio of a text against the pixels behind it.
-constexpr double kLeastContrast = 4.5;
 
 char gMeasures[8192];
 size_t gMeasuresLength = 0;
@@ -95,59 +87,12 @@ void Measure(const char* level, const char* name) {
             s.own.Luminance());
 }
 
-// The texts of that colour in the area of the frame as drawn last.
-void MeasureTexts(const char* where, const e2e::Shot& shot, look::TextColour colour, const look::Area& area) {
-  const char* name = colour == look::TextColour::kRed ? "red" : "yellow";
-  const look::TextContrast c = look::MeasureText(shot, colour, area, 3);
-  char line[300];
-  std::snprintf(line, sizeof line, "%s, %s text: %zu px, mean (%.0f,%.0f,%.0f) on (%.0f,%.0f,%.0f), contrast %.1f:1\n",
-                where, name, c.text.count, c.text.r, c.text.g, c.text.b, c.behind.r, c.behind.g, c.behind.b, c.ratio);
-  e2e::Append(gMeasures, sizeof gMeasures, gMeasuresLength, line);
-  E2E_CHECK(c.text.count >= 30, "%s: no %s text found", where, name);
-  E2E_CHECK(c.ratio >= kLeastContrast, "%s: the %s text (%.0f,%.0f,%.0f) stands at %.1f:1 against (%.0f,%.0f,%.0f)",
-            where, name, c.text.r, c.text.g, c.text.b, c.ratio, c.behind.r, c.behind.g, c.behind.b);
-}
-
-bool Paused() { return MenuManager::IsPaused() && std::strcmp(gametest::TopMenu(), "Pause") == 0; }
-bool MessageOpen() { return MenuManager::GetDialog() != nullptr && MenuManager::GetDialog()->IsOpen(); }
-
-// Level 1_0 in play: its pause page, then the message box a lost pad opens
-// (the centre of the screen: the page is 350 by 300, the box 600 by 400).
-void MeasureThePauseAndTheMessage() {
-  Checkpoint("pause");
-  gametest::TapKey(SDL_SCANCODE_ESCAPE);
-  if (E2E_CHECK(gametest::FramesUntil(Paused, 10), "Escape does not pause 1_0")) {
-    const e2e::Shot& paused = look::Picture("pause");
-    const look::Area page{0.2, 0.15, 0.8, 0.85};
-    MeasureTexts("the pause page", paused, look::TextColour::kYellow, page);
-    MeasureTexts("the pause page", paused, look::TextColour::kRed, page);
-  }
-  // Its first item, "Resume", chosen.
-  gametest::TapKey(SDL_SCANCODE_RETURN);
-  E2E_CHECK(gametest::FramesUntil([] { return !MenuManager::IsPaused(); }, 10), "Resume does not resume 1_0");
-  Checkpoint("message");
-  tolv::ShowPlayerMessage(0, "The controller was taken away.");
-  if (E2E_CHECK(gametest::FramesUntil(MessageOpen, 10), "the message box does not open")) {
-    const e2e::Shot& message = look::Picture("message");
-    MeasureTexts("the message box", message, look::TextColour::kRed, look::Area{0.03, 0.08, 0.97, 0.92});
-  }
-  gametest::TapKey(SDL_SCANCODE_RETURN);
-  E2E_CHECK(gametest::FramesUntil([] { return !MessageOpen(); }, 10), "Return does not close the message box");
-  if (MenuManager::IsPaused()) {
-    gametest::TapKey(SDL_SCANCODE_ESCAPE);
-    gametest::FramesUntil([] { return !MenuManager::IsPaused(); }, 10);
-  }
-}
-
 TEST(Look, SkiesAndCharactersThatReadInEveryLevel) {
   Checkpoint("menu");
   const bool menu = look::ReachMainMenu();
   E2E_CHECK(menu, "no main menu after the start-up");
   if (menu) {
-    const e2e::Shot& shown = look::Picture("menu");
-    // The main menu's page takes the screen's left half.
-    MeasureTexts("the main menu", shown, look::TextColour::kYellow, look::Area{0.0, 0.0, 0.5, 1.0});
-    MeasureTexts("the main menu", shown, look::TextColour::kRed, look::Area{0.0, 0.0, 0.5, 1.0});
+    look::Picture("menu");
     // Behind the menus: the stage right of the main menu's dark page.
     const double black = look::ShareNearBlack(kBlack, look::Area{0.5, 0.0, 1.0, 1.0});
     E2E_CHECK(black < kMostBlack, "menu: %.4f of the frame behind the menus is black", black);
@@ -169,8 +114,6 @@ TEST(Look, SkiesAndCharactersThatReadInEveryLevel) {
     for (const char* name : kJudged)
       Measure(level, name);
     E2E_CHECK(gMeasuresLength > before, "%s: no character in view to judge", level);
-    if (std::strcmp(level, "levels/1/0/1_0") == 0)
-      MeasureThePauseAndTheMessage();
     judged += gMeasuresLength > before ? 1 : 0;
   }
   gametest::EndRunningLevel();

@@ -119,7 +119,7 @@ TEST_F(MenuDialogTest, ATwoButtonBoxWithASplitMessage) {
   ASSERT_EQ(drawn.size(), 7u);
   const auto texts = Texts(drawn);
   ASSERT_EQ(texts.size(), 4u);
-  const uint32_t red = mTarget.CColor4ToU32({1, 0, 0, 1});
+  const uint32_t red = mTarget.CColor4ToU32(kMenuRed);
   // Box at (20, 40); message from (50, 40), its first line one line below;
   // the second piece one line further down, where its own newline takes it
   // one more.

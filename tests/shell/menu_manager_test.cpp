@@ -23,7 +23,7 @@ class MenuManagerTest : public MenuTest {};
 TEST_F(MenuManagerTest, StartsEmptyWithItsColoursCallbacksAndFonts) {
   EXPECT_EQ(MenuManager::GetStackSize(), 0);
   EXPECT_FALSE(MenuManager::IsPaused());
-  EXPECT_EQ(MenuManager::GetItemColor(), vix::TVector4<float>(1, 0, 0, 1));
+  EXPECT_EQ(MenuManager::GetItemColor(), kMenuRed);
   EXPECT_EQ(MenuManager::GetSelectedItemColor(), vix::TVector4<float>(1, 1, 0, 1));
   EXPECT_EQ(MenuManager::GetItemCallback(), &TolvMenuAction);
   EXPECT_EQ(MenuManager::GetCurrentFont(), MenuManager::GetDecorativeFont());
@@ -265,6 +265,51 @@ TEST_F(MenuManagerTest, AnyOfTheFirstFourDevicesCounts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT((CheckASecondDeviceCounts(), std::_Exit(::testing::Test::HasFailure() ? 1 : 0)),
               ::testing::ExitedWithCode(0), "");
+}
+
+
+// A menu font that did not load is replaced by the other one: the pages and
+// the message box still write their texts, laid out in the font that draws
+// them. With neither, nothing is written and nothing breaks.
+TEST_F(MenuManagerTest, AMissingMenuFontIsReplacedByTheOther) {
+  MenuFont* plain = MenuManager::GetPlainFont();
+  MenuFont* decorative = MenuManager::GetDecorativeFont();
+  struct Case {
+    const char* label;
+    MenuFont* plain;
+    MenuFont* decorative;
+    MenuFont* writes; // the font every text is written in; null: none
+  };
+  const Case cases[] = {
+      {"no plain font", nullptr, decorative, decorative},
+      {"no decorative font", plain, nullptr, plain},
+      {"neither", nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MenuManager::SetFonts(c.plain, c.decorative);
+    EXPECT_EQ(MenuManager::GetCurrentFont(), c.writes);
+    EXPECT_EQ(MenuManager::GetPlainFont(), c.writes);
+    EXPECT_EQ(MenuManager::GetDecorativeFont(), c.writes);
+    const float line = c.writes != nullptr ? float(c.writes->GetLineHeight()) : 0.0f;
+    EXPECT_FLOAT_EQ(MenuManager::MeasureText("Resume", 1.0f).y, line);
+    auto written = [&](const std::vector<vix::lev2::CGlyphsRenderable>& drawn) {
+      int texts = 0;
+      for (const vix::lev2::CGlyphsRenderable& r : drawn)
+        texts += c.writes != nullptr && r.mpTexture == c.writes->GetPageTexture(0) ? 1 : 0;
+      return texts;
+    };
+    // The pause page: its title and two labels.
+    ASSERT_TRUE(MenuManager::PushMenu(vix::AddPooledString("Pause")));
+    EXPECT_EQ(written(DrawMenus()), c.writes != nullptr ? 3 : 0);
+    MenuManager::PopMenu();
+    // The message box: its message and its button's label.
+    MenuManager::OpenDialog(vix::AddPooledString("No pad"), 0, nullptr, {600, 400});
+    EXPECT_EQ(written(DrawMenus()), c.writes != nullptr ? 2 : 0);
+    EXPECT_EQ(MenuManager::GetCurrentFont(), c.writes);
+    Frame({EMENUTRIGGER_SELECT});
+  }
+  MenuManager::SetFonts(plain, decorative);
 }
 
 } // namespace

@@ -125,19 +125,22 @@ TEST_F(MenuPageTest, TheMainPageTakesTheLeftHalfWithItsBarsTitleAndBackground) {
   EXPECT_FLOAT_EQ(Corner(*bars, 1, 1).mV, 0.265f);
   EXPECT_FLOAT_EQ(Corner(*bars, 1, 2).mU, 0.0f);
 
-  // The title "text 33" (70 wide) centred on the viewport, 10 below the page top.
+  // The title "text 33" (70 wide) centred on the page (not on the viewport,
+  // where it stood over the stage), under the logo (64 high, 10 from the
+  // top) by 4.
   const CGlyphsRenderable* title = nullptr;
   for (const CGlyphsRenderable& r : drawn)
     if (r.mDepth == 0.45f && r.mpTexture == MenuManager::GetDecorativeFont()->GetPageTexture(0))
       title = &r;
   ASSERT_NE(title, nullptr);
-  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mX, 285.0f);
-  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mY, 10.0f + kDecorativeLine);
+  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mX, 125.0f);
+  EXPECT_FLOAT_EQ(Corner(*title, 0, 1).mY, 78.0f + kDecorativeLine);
 
   const CGlyphsRenderable& background = drawn.back();
   EXPECT_FLOAT_EQ(background.mDepth, 0.5f);
   EXPECT_EQ(background.meBlendingMode, vix::lev2::EBLENDING_SUBTRACTIVE);
-  EXPECT_FLOAT_EQ(Corner(background, 0, 2).mX, 320.0f);
+  // It reaches past the page by its right eighth, the fade into the stage.
+  EXPECT_FLOAT_EQ(Corner(background, 0, 2).mX, 320.0f / 0.875f);
   EXPECT_FLOAT_EQ(Corner(background, 0, 2).mY, 480.0f);
 
   // The logo: a quarter of the way across, 10 from the top.
@@ -170,7 +173,7 @@ TEST_F(MenuPageTest, AnOffCentrePageKeepsItsTitleCentredAndItsIconsOnThePage) {
   for (const CGlyphsRenderable& r : drawn) {
     if (r.mpTexture == icon->mpSprite->mpTexture && r.mDepth == 0.45f)
       image = &r;
-    if (r.mColor.GetRGBAU32() == mTarget.CColor4ToU32({1, 0, 0, 1}) && r.mDepth == 0.45f)
+    if (r.mColor.GetRGBAU32() == mTarget.CColor4ToU32(kMenuRed) && r.mDepth == 0.45f)
       caption = &r;
   }
   ASSERT_NE(image, nullptr);

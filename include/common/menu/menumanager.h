@@ -91,9 +91,12 @@ public:
   static void DrawButton(vix::lev2::Renderer* renderer, float x, float y, float width, float height, float depth,
                          bool selected, const char* label);
 
-  // Loads a menu font; null, with one "WARNING: " line naming it, when it
+  // Loads a menu font; null, with one "ERROR: " line naming it, when it
   // does not load.
   static MenuFont* LoadFont(const char* path);
+  // The two menu fonts; a null one is replaced by the other (both null: the
+  // menus draw no text). The current font becomes the decorative one.
+  static void SetFonts(MenuFont* plain, MenuFont* decorative);
   static MenuFont* GetCurrentFont() { return spCurrentFont; }
   static void SetCurrentFont(MenuFont* font) { spCurrentFont = font; }
   static MenuFont* GetPlainFont() { return spPlainFont; }

@@ -21,6 +21,10 @@ using MenuFont = vix::TFont<vix::lev2::CTexture>;
 
 // The colour word of white vertices.
 constexpr uint32_t kMenuWhite = 0xffffffffu;
+// The menus' red: the items' colour, the message box's text and the icons'
+// captions. Lightened from pure red, which stands at barely 5:1 on the
+// pages' black and its blended edges below 4.5:1.
+inline const vix::TVector4<float> kMenuRed(1.0f, 0.4f, 0.35f, 1.0f);
 
 class AnimSprite {
 public:

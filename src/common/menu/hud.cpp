@@ -146,6 +146,10 @@ void HUDManager::Init(vix::lev2::CUIViewport* viewport) {
   mpViewport = viewport;
   if (mpFont == nullptr)
     mpFont = vix::asset::LoadAsset<vix::TFont<vix::lev2::CTexture>>(vix::PieceString(kHudFontPath));
+  // Without its font the display writes in the menus' (their other font
+  // stands in for a missing one).
+  if (mpFont == nullptr)
+    mpFont = MenuManager::GetDecorativeFont();
 
   // A second start-up replaces what the first one built.
   for (AnimSprite*& portrait : mPortraits)

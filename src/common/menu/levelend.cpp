@@ -68,6 +68,10 @@ LevelEndScreen& LevelEndScreen::GetRef() {
 void LevelEndScreen::Init() {
   mpFont = vix::asset::LoadAsset<vix::TFont<vix::lev2::CTexture>>(
       vix::PieceString("data://fonts/demonnight/demon_night"));
+  // Without its font the screen writes in the menus' (their other font
+  // stands in for a missing one), which also measures its texts.
+  if (mpFont == nullptr)
+    mpFont = MenuManager::GetDecorativeFont();
   delete mpBackground;
   delete mpSkullIcon;
   delete mpSalvageIcon;

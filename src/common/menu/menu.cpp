@@ -24,6 +24,10 @@ using vix::lev2::SVtxV12C4T8;
 
 constexpr const char* kBackgroundPath = "data://menuhud/textures/menubg";
 constexpr float kMenuUpdateStep = 0.03f;
+// The top of the icon named "Logo", in pixels.
+constexpr float kLogoTop = 10.0f;
+// The share of the page background's width that fades out at its right.
+constexpr float kBackgroundFade = 0.125f;
 
 vix::lev2::CTexture* LoadAtlas() {
   return vix::asset::LoadAsset<vix::lev2::CTexture>(vix::PieceString(kMenuAtlasPath));
@@ -131,14 +135,14 @@ void MenuIcon::Draw(vix::lev2::Renderer* renderer) {
   const char* name = mName.c_str();
   if (name != nullptr && std::strcmp(name, "Logo") == 0) {
     x = viewport.x * 0.25f - mSize.x / 2.0f;
-    y = 10.0f;
+    y = kLogoTop;
   }
   if (mpSprite != nullptr)
     mpSprite->Draw(renderer, x, y, mSize.x, mSize.y, 0.45f, vix::lev2::EBLENDING_ALPHA, {1, 1, 1, 1});
   if (!mText.empty()) {
     const TVector2<float> t = MenuManager::MeasureText(mText.c_str(), 0.5f);
     MenuManager::DrawText(mText.c_str(), TVector2<float>(x + mSize.x, y + mSize.y / 2.0f - t.y / 2.0f), 0.45f,
-                          {1, 0, 0, 1}, 0.5f, renderer);
+                          kMenuRed, 0.5f, renderer);
   }
 }
 
@@ -267,11 +271,28 @@ void Menu::Draw(vix::lev2::Renderer* renderer) {
   }
 
   if (!mTitle.empty()) {
+    // Centred on the viewport, which is the page's centre but for the pages
+    // of the fixed layout: their title is centred on the page, under its
+    // logo when it has one (centred on the viewport it stood over the
+    // stage, white on the sky).
     const TVector2<float> t = MenuManager::MeasureText(mTitle.c_str(), 1.0f);
-    DrawMenuText(mTitle.c_str(), renderer, MenuManager::GetCurrentFont(), float(int32_t((viewport.x - t.x) / 2.0f)),
-                 float(int32_t(p.y + 10.0f)), 0.45f, 1.0f, kMenuWhite);
+    float x = (viewport.x - t.x) / 2.0f;
+    float y = p.y + 10.0f;
+    if (HasFixedLayout()) {
+      x = p.x + (mSize.x - t.x) / 2.0f;
+      for (int i = 0; i < mIcons.size(); ++i)
+        if (const char* name = mIcons[i]->mName.c_str(); name != nullptr && std::strcmp(name, "Logo") == 0)
+          y = std::max(y, kLogoTop + mIcons[i]->mSize.y + 4.0f);
+    }
+    DrawMenuText(mTitle.c_str(), renderer, MenuManager::GetCurrentFont(), float(int32_t(x)), float(int32_t(y)), 0.45f,
+                 1.0f, kMenuWhite);
   }
-  mpBackground->Draw(renderer, p.x, p.y, mSize.x, mSize.y, 0.5f, vix::lev2::EBLENDING_SUBTRACTIVE, {1, 1, 1, 1});
+  // The background's right eighth fades into the stage; a page of the fixed
+  // layout reaches its items to its right edge, so its background reaches
+  // past the page by the fade and ends softly beyond them.
+  const float backgroundwidth = HasFixedLayout() ? mSize.x / (1.0f - kBackgroundFade) : mSize.x;
+  mpBackground->Draw(renderer, p.x, p.y, backgroundwidth, mSize.y, 0.5f, vix::lev2::EBLENDING_SUBTRACTIVE,
+                     {1, 1, 1, 1});
 }
 
 } // namespace tolv

@@ -17,7 +17,7 @@ int32_t IgnoreValue(tolv::MenuValue*) { return 0; }
 } // namespace
 
 void TolvMenuInit(const char* path) {
-  MenuManager::Init({1, 0, 0, 1}, {1, 1, 0, 1}, TolvMenuAction, IgnoreValue);
+  MenuManager::Init(kMenuRed, {1, 1, 0, 1}, TolvMenuAction, IgnoreValue);
   MenuManager::LoadMenus(vix::AddPooledString(path));
 }
 

@@ -98,7 +98,7 @@ void MenuDialog::Draw(vix::lev2::Renderer* renderer) {
   const TVector2<float> o(viewport.x / 2.0f - mSize.x / 2.0f, viewport.y / 2.0f - mSize.y / 2.0f);
   const TVector2<float> m(float(int32_t(o.x + 0.05f * mSize.x)), float(int32_t(o.y)));
   MenuFont* font = MenuManager::GetCurrentFont();
-  const uint32_t red = renderer->GetTarget()->CColor4ToU32({1, 0, 0, 1});
+  const uint32_t red = renderer->GetTarget()->CColor4ToU32(kMenuRed);
 
   const char* text = mText.c_str() != nullptr ? mText.c_str() : "";
   const int32_t split = SplitIndex(text);

@@ -28,6 +28,8 @@ constexpr int kKeyEmptyProfile = 15;
 constexpr int kKeyUsedProfile = 16;
 constexpr int kKeyLockedWorld = 19;
 constexpr int kKeyWorld = 20;
+// Between a slot's skull icon and its count, in pixels.
+constexpr float kIconGap = 6.0f;
 
 TolvApplication& Application() {
   auto* app = dynamic_cast<TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication());
@@ -179,14 +181,19 @@ void ProfileMenuItem::Draw(vix::lev2::Renderer* renderer) {
     const float w = MenuViewportSize(renderer).x;
     const float y0 = GetTopLeft(renderer).y;
     const float m = MenuManager::MeasureText("9999", 0.75f).x;
-    const TVector2<float> place(w / 2.0f - m - 32.0f - 10.0f, y0 + 15.0f);
+    // Centred down the frame (15 pixels down, the icon reached the frame's
+    // bottom edge and its count touched the rim).
+    const TVector2<float> place(w / 2.0f - m - 32.0f - 10.0f, y0 + (mSize.y - 32.0f) / 2.0f);
     MenuManager::GetSkullIcon()->Draw(renderer, place.x, place.y, 32.0f, 32.0f, 0.4f, vix::lev2::EBLENDING_OFF,
                                       {1, 1, 1, 1});
     char total[8];
     std::snprintf(total, sizeof(total), "%d", profile.GetTotalSkulls());
     const TVector2<float> t = MenuManager::MeasureText(total, 0.75f);
-    MenuManager::DrawText(total, TVector2<float>(place.x + 32.0f, place.y + 16.0f - t.y / 2.0f), 0.4f,
-                          MenuManager::GetItemColor(), 0.75f, renderer);
+    // In the label's colour (the item colour on the selected item's fill
+    // does not read), a few pixels clear of the icon.
+    MenuManager::DrawText(total, TVector2<float>(place.x + 32.0f + kIconGap, place.y + 16.0f - t.y / 2.0f), 0.4f,
+                          IsSelected() ? MenuManager::GetSelectedItemColor() : MenuManager::GetItemColor(), 0.75f,
+                          renderer);
   }
   // The frame and label again, over the statistics.
   MenuItem::Draw(renderer);

@@ -51,8 +51,8 @@ bool MenuInputPressed(int trigger) {
   return false;
 }
 
-// A menu font that does not load leaves the menus without its texts; the
-// asset set's line names the font and the menus as its asker.
+// The asset set's line names a font that does not load and the menus as its
+// asker.
 MenuFont* MenuManager::LoadFont(const char* path) {
   vix::asset::LoadRequester asking("the menus");
   return vix::asset::LoadAsset<MenuFont>(vix::PieceString(path));
@@ -68,7 +68,7 @@ void MenuManager::Init(const vix::TVector4<float>& itemcolor, const vix::TVector
     spPlainFont = LoadFont(kPlainFontPath);
   if (spDecorativeFont == nullptr)
     spDecorativeFont = LoadFont(kDecorativeFontPath);
-  spCurrentFont = spDecorativeFont;
+  SetFonts(spPlainFont, spDecorativeFont);
   sItemColor = itemcolor;
   sSelectedItemColor = selectedcolor;
   spItemCallback = itemcallback;
@@ -76,6 +76,15 @@ void MenuManager::Init(const vix::TVector4<float>& itemcolor, const vix::TVector
   delete spSkullIcon;
   spSkullIcon = new AnimSprite(kSkullIcon, -1, -1, true, false);
   spSoundBank = vix::asset::DeclareAsset<vix::lev2::AudioBank>(vix::PieceString(kSoundBankPath));
+}
+
+// A menu font that did not load is replaced by the other one: the menus and
+// the message box stay readable, their texts laid out in the font that
+// draws them.
+void MenuManager::SetFonts(MenuFont* plain, MenuFont* decorative) {
+  spPlainFont = plain != nullptr ? plain : decorative;
+  spDecorativeFont = decorative != nullptr ? decorative : plain;
+  spCurrentFont = spDecorativeFont;
 }
 
 bool MenuManager::LoadMenus(vix::PoolString path) {
