@@ -93,8 +93,10 @@ TEST(Look, SkiesAndCharactersThatReadInEveryLevel) {
   E2E_CHECK(menu, "no main menu after the start-up");
   if (menu) {
     look::Picture("menu");
-    // Behind the menus: the stage right of the main menu's dark page.
-    const double black = look::ShareNearBlack(kBlack, look::Area{0.5, 0.0, 1.0, 1.0});
+    // Behind the menus: the stage right of the main menu's dark page and of
+    // its background's fade into the stage (which reaches an eighth of the
+    // page past it: the page is half the screen, the fade ends at 0.5/0.875).
+    const double black = look::ShareNearBlack(kBlack, look::Area{0.5 / 0.875, 0.0, 1.0, 1.0});
     E2E_CHECK(black < kMostBlack, "menu: %.4f of the frame behind the menus is black", black);
   }
   int judged = 0;
