@@ -54,6 +54,7 @@ public:
   vix::TVector3<float> position;
   vix::Object* ref = nullptr;
   FuzzNode* owned = nullptr; // the node's own (see the readers' ownership rule)
+  vix::Object* named = nullptr; // named, never deleted (the reader's when in place)
   vix::vector<int> ints;
   vix::vector<vix::Object*> refs;
   std::map<int, int> map;
@@ -85,6 +86,7 @@ inline void FuzzNode::Describe() {
   d.AddProperty("Position", new DirectObjectPropertyType<TVector3<float>>(&FuzzNode::position));
   d.AddProperty("Ref", new DirectObjectPropertyType<Object*>(&FuzzNode::ref));
   d.AddProperty("Owned", new OwnedObjectPropertyType<FuzzNode>(&FuzzNode::owned));
+  d.AddProperty("Named", Naming(new DirectObjectPropertyType<Object*>(&FuzzNode::named)));
   d.AddProperty("Ints", new DirectObjectVectorPropertyType<vector<int>>(&FuzzNode::ints));
   d.AddProperty("Refs", new DirectObjectVectorPropertyType<vector<Object*>>(&FuzzNode::refs));
   d.AddProperty("Map", new DirectObjectMapPropertyType<std::map<int, int>>(&FuzzNode::map));

@@ -70,4 +70,34 @@ TEST(OwningProperties, ABackReferenceToAnObjectHeldElsewhereIsRefused) {
   }
 }
 
+// A property that names an archetype and never deletes it leaves one written
+// in place, inside an owning property, to the reader until an owner takes it:
+// when the read around it fails, the reader frees it (the sanitizer build's
+// leak check sees one left behind), and only once though a second holder
+// names it.
+TEST(OwningProperties, AnArchetypeNamedInPlaceGoesWithAFailedRead) {
+  comptest::InitializeOnce();
+  const std::string spawn = "<object type='SpawnerComponentData' id='0'><property name='SpawnerMap'>"
+                            "<item key='a'><reference category='ObjectClass'><object type='SpawnInfo' id='1'>"
+                            "<property name='Archetype'><reference category='ObjectClass'>"
+                            "<object type='PropArchetype' id='2'/></reference></property></object></reference>"
+                            "</item>";
+  const std::string again = "<item key='b'><reference category='ObjectClass'><object type='SpawnInfo' id='3'>"
+                            "<property name='Archetype'><backreference id='2'/></property></object>"
+                            "</reference></item>";
+  const std::string broken = "<item key='x'><reference category='Nowhere'/></item></property></object>";
+  for (const std::string& text : {spawn + broken, spawn + again + broken}) {
+    SCOPED_TRACE(text);
+    vix::rtti::ICastable* instance = nullptr;
+    bool read = true;
+    const std::string printed = comptest::CaptureOutput([&] {
+      vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
+      vix::reflect::serialize::XMLDeserializer reader(input);
+      read = vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+    });
+    EXPECT_FALSE(read) << printed;
+    EXPECT_EQ(instance, nullptr) << printed;
+  }
+}
+
 } // namespace

@@ -181,6 +181,47 @@ TEST_F(BindingTest, SharedArchetypesLoadFromTheArchetypeFolder) {
   }
 }
 
+// Archetype assets whose archetypes are references naming each other (a
+// ring, or one naming itself) leave a reference into the ring forwarding
+// nothing, with an error line, instead of handing the work round for ever.
+TEST_F(BindingTest, AReferenceIntoARingOfReferencesForwardsNothing) {
+  vix::ent::ArchetypeAsset a, b, self;
+  vix::ent::ReferenceArchetype in_a, in_b, in_self, into_ring, into_self;
+  a.SetArchetype(&in_a);
+  b.SetArchetype(&in_b);
+  self.SetArchetype(&in_self);
+  in_a.SetAsset(&b);
+  in_b.SetAsset(&a);
+  in_self.SetAsset(&self);
+  into_ring.SetAsset(&a);
+  into_self.SetAsset(&self);
+  vix::ent::EntData description;
+  vix::ent::SceneInst scene;
+  for (vix::ent::ReferenceArchetype* reference : {&into_ring, &into_self, &in_a}) {
+    EXPECT_EQ(reference->Forwarded(), nullptr);
+    testing::internal::CaptureStdout();
+    reference->DoCompose();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("ERROR: reference archetype"), std::string::npos) << printed;
+    vix::ent::Entity entity(&description, &scene);
+    reference->ComposeEntity(&entity);
+    Log().clear();
+    vix::TMatrix4<float> start;
+    reference->StartEntity(&scene, start, &entity);
+    EXPECT_EQ(Log(), "");
+  }
+  // A reference to a reference that ends in an archetype forwards to it.
+  vix::ent::ArchetypeAsset end;
+  vix::ent::ReferenceArchetype in_end, to_end;
+  auto* shared = vix::asset::DeclareAsset<vix::ent::ArchetypeAsset>("shared_crate");
+  ASSERT_NE(shared, nullptr);
+  ASSERT_TRUE(shared->Load());
+  in_end.SetAsset(shared);
+  end.SetArchetype(&in_end);
+  to_end.SetAsset(&end);
+  EXPECT_EQ(to_end.Forwarded(), &in_end);
+}
+
 TEST_F(BindingTest, BinaryArchetypeFilesAreReadInTheBinaryForm) {
   vixtest::TempFolder folder;
   auto source = LoadTyped<TestArchetype>(DataPath("crate_archetype.qsx"));

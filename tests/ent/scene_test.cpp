@@ -325,9 +325,11 @@ TEST_F(SceneTest, AnObjectIsHeldUnderOneKeyOnly) {
 }
 
 // An archetype written in place inside an entity description is the
-// reader's until the scene lists it: the scene takes it as it finishes, so
-// that a scene whose end is then missing deletes it once (with the scene),
-// and a scene read whole holds it with the entity.
+// reader's until the scene lists it: a scene whose read fails before it took
+// the archetype has the reader free it, once, however many entities name it
+// (the sanitizer build's leak check sees one left behind); one the scene took
+// (listed after the entity, or taken as the scene finished) goes with the
+// scene; and a scene read whole holds it with the entity.
 TEST_F(SceneTest, AnArchetypeReadInPlaceGoesWithAFailedScene) {
   const std::string entity = "<object type='Ent3dSceneData' id='0'><property name='SceneObjects'>"
                              "<item key='box'><reference category='ObjectClass'>"
@@ -335,18 +337,27 @@ TEST_F(SceneTest, AnArchetypeReadInPlaceGoesWithAFailedScene) {
                              "<reference category='ObjectClass'><object type='TestArchetype' id='2'>"
                              "<property name='Name'>\"crate\"</property></object></reference>"
                              "</property></object></reference></item>";
+  const std::string second = "<item key='lid'><reference category='ObjectClass'>"
+                             "<object type='Ent3dEntData' id='3'><property name='Archetype'>"
+                             "<backreference id='2'/></property></object></reference></item>";
+  const std::string broken = "<item key='x'><reference category='Nowhere'/></item></property></object>";
   struct Case {
     const char* name;
     std::string text;
     bool read;
+    size_t objects; // the scene's objects when it reads
   };
   const Case cases[] = {
-      {"read whole", entity + "</property></object>", true},
+      {"read whole", entity + "</property></object>", true, 2},
+      {"two entities name it, read whole", entity + second + "</property></object>", true, 3},
       // The scene's properties fail: it never took the archetype.
-      {"broken inside the scene", entity + "<item key='x'><reference category='Nowhere'/></item></property></object>",
-       false},
+      {"broken inside the scene", entity + broken, false, 0},
+      {"two entities name it, broken inside the scene", entity + second + broken, false, 0},
+      // The scene's list took it by a back reference: it is the scene's.
+      {"listed by the scene, then broken",
+       entity + "<item key='crate'><backreference id='2'/></item>" + broken, false, 0},
       // The scene took the archetype as it finished, then its end is missing.
-      {"cut after the scene's properties", entity + "</property>", false},
+      {"cut after the scene's properties", entity + "</property>", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,7 +374,7 @@ TEST_F(SceneTest, AnArchetypeReadInPlaceGoesWithAFailedScene) {
     EXPECT_EQ(read, c.read) << printed;
     EXPECT_EQ(scene != nullptr, c.read) << printed;
     if (auto* data = dynamic_cast<SceneData*>(scene.get())) {
-      EXPECT_EQ(data->GetSceneObjects().size(), 2u) << "the entity and its archetype";
+      EXPECT_EQ(data->GetSceneObjects().size(), c.objects) << "the entities and their archetype";
     }
   }
 }
@@ -377,8 +388,3 @@ TEST_F(SceneTest, DamagedAndMissingLevelsFailToLoad) {
 }
 
 } // namespace
-
-// An archetype written in place in an entity description of a scene file
-// that fails to read is not freed: a known limit of the scene reader, told
-// in the README, which the failed-scene test reaches.
-extern "C" const char* __lsan_default_suppressions() { return "leak:enttest::TestArchetype\n"; }

@@ -120,6 +120,23 @@ TEST_F(AssetTest, BulkLoadTriesAFailedEntryOnce) {
   EXPECT_FALSE(broken->IsLoaded());
 }
 
+// Assets declared while another loads (an archetype file naming others) join
+// the level during the bulk load and are loaded in the same pass; the level's
+// list grows under the walk.
+TEST_F(AssetTest, BulkLoadReachesAssetsDeclaredWhileItLoads) {
+  AssetSet& set = TestSet();
+  Declare<TestAsset>("chain/0");
+  TestAsset::sLoader.mOnLoad = [this](const std::string& name) {
+    if (name == "chain/0")
+      for (int i = 1; i <= 40; ++i)
+        Declare<TestAsset>(("chain/" + std::to_string(i)).c_str());
+  };
+  EXPECT_TRUE(set.Load(-1));
+  TestAsset::sLoader.mOnLoad = nullptr;
+  EXPECT_EQ(TestAsset::sLoader.mLoaded.size(), 41u);
+  EXPECT_FALSE(set.Load(-1));
+}
+
 TEST_F(AssetTest, LoadCountsLevelsFromTheTop) {
   TestAsset* lower = Declare<TestAsset>("levels/lower");
   PushAssets();

@@ -33,6 +33,8 @@ bool RecordingLoader::ResolveAndLoad(vix::asset::Asset* asset) {
     return false;
   }
   mLoaded.push_back(name);
+  if (mOnLoad)
+    mOnLoad(name);
   return true;
 }
 
@@ -41,6 +43,7 @@ void RecordingLoader::DestroyAsset(vix::asset::Asset* asset) {
 }
 
 void RecordingLoader::Reset() {
+  mOnLoad = nullptr;
   mChecked.clear();
   mLoaded.clear();
   mFailed.clear();

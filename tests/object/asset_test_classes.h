@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ public:
   std::vector<std::string> mLoaded;
   std::vector<std::string> mFailed;
   std::vector<std::string> mDestroyed;
+  // Runs as an asset loads (a file that names other assets declares them).
+  std::function<void(const std::string&)> mOnLoad;
 };
 
 // Maps "alias/..." to "real/..." and leaves other names alone.

@@ -44,6 +44,10 @@ public:
   void SetAsset(ArchetypeAsset* asset) { mpAsset = asset; }
   // The loaded archetype, or null.
   Archetype* GetReferenced() const;
+  // The loaded archetype that linking, starting and composing are handed
+  // on to: null when following references from it leads back to one already
+  // passed (archetype assets naming each other in a ring).
+  Archetype* Forwarded() const;
 
 private:
   ArchetypeAsset* mpAsset = nullptr;

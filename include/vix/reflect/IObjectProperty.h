@@ -23,6 +23,9 @@ class IDeserializer;
 // holder), as the object readers apply it (see serialize/ObjectTable.h).
 enum class Ownership : uint8_t {
   kNone,        // it refers to objects others own
+  kNames,       // it refers to objects others own and never deletes one: one
+                // written in place for it inside an object with an owning
+                // property is the reader's until an owner takes it
   kOwnsOnce,    // it owns them, each once
   kOwnsRepeated // it owns them, and may hold one of them more than once (a
                 // table naming one object under several keys deletes it once)
@@ -63,6 +66,18 @@ template <typename Property>
 Property* Owning(Property* property, Ownership ownership = Ownership::kOwnsOnce) {
   property->SetOwnership(ownership);
   return property;
+}
+
+// Marks a property that refers to objects others own and never deletes what
+// it holds (an entity's archetype): AddProperty("Archetype", Naming(new ...)).
+template <typename Property> Property* Naming(Property* property) {
+  property->SetOwnership(Ownership::kNames);
+  return property;
+}
+
+// Whether the property owns what it holds.
+inline bool Owns(Ownership ownership) {
+  return ownership == Ownership::kOwnsOnce || ownership == Ownership::kOwnsRepeated;
 }
 
 } // namespace vix::reflect

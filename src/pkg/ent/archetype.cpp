@@ -122,9 +122,13 @@ void EntData::Describe() {
   description.AddProperty("VariableMap",
                           new reflect::DirectObjectMapPropertyType<vixlut<PoolString, PoolString>>(
                               &EntData::mVariableMap));
-  description.AddProperty("Archetype", new reflect::AccessorObjectPropertyType<Object*>(
+  // A description names its archetype and never deletes it: the scene, the
+  // archetype's asset or the file's maker holds it. One written in place in
+  // a scene is the reader's until the scene takes it (SceneData), and the
+  // reader frees it if the scene's read fails first.
+  description.AddProperty("Archetype", reflect::Naming(new reflect::AccessorObjectPropertyType<Object*>(
                                            &EntData::GetArchetypeAccessor,
-                                           &EntData::SetArchetypeAccessor));
+                                           &EntData::SetArchetypeAccessor)));
   description.AnnotateProperty("Archetype", "editor.choicelist", "archetype");
   description.AnnotateProperty("Archetype", "editor.factorylistbase", "Ent3dArchetype");
   AnnotatePlaceable(clazz);

@@ -4,6 +4,8 @@
 #include "vix/object/LoadObject.h"
 #include "vix/reflect/ObjectPropertyType.h"
 
+#include <set>
+
 namespace vix::ent {
 namespace {
 
@@ -57,23 +59,42 @@ Archetype* ReferenceArchetype::GetReferenced() const {
   return mpAsset != nullptr ? mpAsset->GetArchetype() : nullptr;
 }
 
+Archetype* ReferenceArchetype::Forwarded() const {
+  // Archetype assets may name each other through references, in a ring too:
+  // a reference that leads back to one already passed forwards nothing (each
+  // forwarding step would call the next without end).
+  Archetype* referenced = GetReferenced();
+  std::set<const Archetype*> passed{this};
+  for (Archetype* next = referenced; next != nullptr && next->GetClass() == GetClassStatic();
+       next = static_cast<ReferenceArchetype*>(next)->GetReferenced())
+    if (!passed.insert(next).second)
+      return nullptr;
+  return referenced;
+}
+
 void ReferenceArchetype::ComposeEntity(Entity* entity) const {
   if (Archetype* referenced = GetReferenced())
     referenced->Archetype::ComposeEntity(entity);
 }
 
 void ReferenceArchetype::DoLinkEntity(SceneInst* scene, Entity* entity) const {
-  if (Archetype* referenced = GetReferenced())
+  if (Archetype* referenced = Forwarded())
     referenced->DoLinkEntity(scene, entity);
 }
 
 void ReferenceArchetype::DoStartEntity(SceneInst* scene, const TMatrix4<float>& start,
                                        Entity* entity) const {
-  if (Archetype* referenced = GetReferenced())
+  if (Archetype* referenced = Forwarded())
     referenced->StartEntity(scene, start, entity);
 }
 
 void ReferenceArchetype::DoCompose() {
+  if (GetReferenced() != nullptr && Forwarded() == nullptr) {
+    vixprintf("ERROR: reference archetype <%s>: archetype asset <%s> leads into a ring of references; it "
+              "forwards nothing\n",
+              GetName().IsSet() ? GetName().c_str() : "", mpAsset->GetName().IsSet() ? mpAsset->GetName().c_str() : "");
+    return;
+  }
   if (Archetype* referenced = GetReferenced())
     referenced->DoCompose();
 }

@@ -127,13 +127,15 @@ AssetSetEntry* AssetSetEntry::Find(const Asset* asset) {
 namespace {
 
 // Runs the action on every entry of the top levels (a count of -1: all);
-// true when it answered true for at least one.
+// true when it answered true for at least one. An entry the action declares
+// (an asset whose file names another) joins its level as the walk goes on
+// and is reached too: the walk goes by position, as the list may move.
 template <typename Action> bool AnyOfTopLevels(AssetSetLevel* top, int levels, Action action) {
   bool any = false;
   int count = 0;
   for (AssetSetLevel* level = top; level != nullptr && count != levels; level = level->Below(), ++count)
-    for (AssetSetEntry* entry : level->Entries())
-      if (action(entry))
+    for (size_t i = 0; i < level->Entries().size(); ++i)
+      if (action(level->Entries()[i]))
         any = true;
   return any;
 }

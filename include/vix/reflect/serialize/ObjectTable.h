@@ -12,7 +12,10 @@
 //   inside an object with an owning property, is the reader's own until
 //   that owning property takes it by a back reference (an archetype written
 //   in full where an entity names it, taken by the scene that lists it);
-//   with no such object around it, it is its maker's. A back
+//   with no such object around it, it is its maker's. The reader's own
+//   object read for a property that says it never deletes what it holds
+//   (kNames) is freed by the reader when a read that it stands in fails
+//   before an owner takes it (an entity's archetype in a damaged scene). A back
 //   reference into an owning property naming any other object (one another
 //   holder owns, one still being read, one its maker holds: the object at
 //   the top of the file, one embedded in its holder) is refused with one
@@ -29,7 +32,9 @@
 // the table before it is deleted (Forget), or, when a back reference named
 // it, stays alive as the reader's own. When an object's read fails it
 // leaves the table with everything read inside it (GiveUp), so that nothing
-// is left behind that a later back reference could hand out.
+// is left behind that a later back reference could hand out; so does an
+// object made in place that its property gives back, and the reader frees
+// its own objects of kNames properties among those read inside it.
 // What remains the reader's own after a whole read lives on with what names
 // it (the caller may free it: IsReaders).
 #pragma once
@@ -92,7 +97,8 @@ public:
     if (position < 0)
       return;
     Entry& entry = mEntries[size_t(position)];
-    entry.state = frame.ownership != Ownership::kNone ? kOwned : EnclosedByOwner(frame) ? kLoose : kHeld;
+    entry.state = Owns(frame.ownership) ? kOwned : EnclosedByOwner(frame) ? kLoose : kHeld;
+    entry.freed = entry.state == kLoose && frame.ownership == Ownership::kNames;
     entry.holder = frame.holder;
     entry.property = frame.property;
     entry.end = uint32_t(mObjects.size());
@@ -106,7 +112,7 @@ public:
   bool Named(size_t position, PropertyFrame& frame, Refusal& refusal) {
     refusal = kNotRefused;
     Entry& entry = mEntries[position];
-    if (frame.ownership != Ownership::kNone) {
+    if (Owns(frame.ownership)) {
       // Only an object read inside the holder can be taken: all that named
       // it then goes with the holder.
       if (entry.state == kLoose && Find(frame.holder) >= 0 && size_t(Find(frame.holder)) < position) {
@@ -154,7 +160,8 @@ public:
 
   // Readers: the object's read failed and it is being destroyed by what
   // made it: its entry and those read inside it (all after it) leave the
-  // table.
+  // table, and the reader's own objects of kNames properties among those
+  // read inside it are destroyed.
   void GiveUp(const rtti::ICastable* object) {
     const int position = Find(object);
     if (position >= 0)
@@ -217,13 +224,14 @@ private:
     State state = kHeld;
     uint32_t named = 0; // back references that named it (never taken back)
     uint32_t end = 0;   // the table's size when its read ended
+    bool freed = false; // the reader frees it while it is its own (kNames)
     const rtti::ICastable* holder = nullptr;
     const void* property = nullptr;
   };
 
   static bool EnclosedByOwner(const PropertyFrame& frame) {
     for (const PropertyFrame* outer = frame.previous; outer != nullptr; outer = outer->previous)
-      if (outer->ownership != Ownership::kNone)
+      if (Owns(outer->ownership))
         return true;
     return false;
   }
@@ -250,7 +258,7 @@ private:
         Index(int(position));
   }
 
-  // Empties the entry; destroy: the object was the reader's own.
+  // Empties the entry; destroy: the object is the reader's to free.
   void Remove(size_t position, bool destroy) {
     Pointer object = mObjects[position];
     mObjects[position] = nullptr;
@@ -262,24 +270,25 @@ private:
 
   // Empties the entries from the position on (they keep their positions, so
   // later positions stay those of the writer), and those of what they own
-  // wherever it stands; the reader's own objects after the first are
-  // destroyed.
+  // wherever it stands. The reader's own objects after the first are
+  // destroyed when their property said it never deletes them (kNames); the
+  // others are left to their holders: a property that deletes what it holds
+  // without saying so (a state-machine component's children) would delete
+  // them again.
   void ClearFrom(size_t position) {
     std::vector<uint8_t> marked(mObjects.size(), 0);
     for (size_t p = position; p < mObjects.size(); ++p)
       marked[p] = 1;
-    // The reader's own objects are not destroyed here: a property that
-    // deletes what it holds without saying so would delete them again.
-    Drop(marked, mObjects.size());
+    Drop(marked, position);
   }
 
   // Empties the marked entries (what a holder owns stands after it, as
-  // taking is only from inside); the reader's own objects after the
-  // position are destroyed.
+  // taking is only from inside); the reader's own objects of kNames
+  // properties after the position are destroyed.
   void Drop(const std::vector<uint8_t>& marked, size_t destroy_after) {
     for (size_t p = 0; p < mObjects.size(); ++p)
       if (marked[p] && mObjects[p] != nullptr)
-        Remove(p, p > destroy_after && mEntries[p].state == kLoose);
+        Remove(p, p > destroy_after && mEntries[p].state == kLoose && mEntries[p].freed);
     Reindex(mSlots.size());
   }
 

@@ -95,8 +95,10 @@ bool IsPlayerByArchetype(const vix::ent::Entity* entity) { return SpawnerIsPlaye
 void SpawnInfo::Describe() {
   using vix::reflect::DirectObjectPropertyType;
   auto& d = GetClassStatic()->Description();
-  d.AddProperty("Archetype", new vix::reflect::AccessorObjectPropertyType<vix::ent::Archetype*>(
-                                 &SpawnInfo::GetArchetypeAccessor, &SpawnInfo::SetArchetypeAccessor));
+  // It names an archetype and never deletes it (one written in place inside
+  // the spawner map is the reader's, freed when the read fails).
+  d.AddProperty("Archetype", vix::reflect::Naming(new vix::reflect::AccessorObjectPropertyType<vix::ent::Archetype*>(
+                                 &SpawnInfo::GetArchetypeAccessor, &SpawnInfo::SetArchetypeAccessor)));
   d.AnnotateProperty("Archetype", "editor.choicelist", "archetype");
   d.AnnotateProperty("Archetype", "editor.factorylistbase", "Ent3dArchetype");
   auto ranged = [&d](const char* name, int32_t SpawnInfo::*member, const char* min, const char* max) {
