@@ -161,13 +161,17 @@ vix_link_test_support(game_pictures)
 add_dependencies(game_pictures sample_data)
 file(GLOB_RECURSE vix_picture_sources CONFIGURE_DEPENDS ${vix_data}/*.qsx ${vix_data}/*.tex ${vix_data}/*.lvl
      ${vix_data}/*.rig ${vix_data}/*.xml ${vix_data}/*.fx ${vix_data}/loc/source/*.txt)
+# The pictures are committed files of the source tree, not outputs of the
+# build: the command's output is a stamp in the build folder, so that cleaning
+# the build never deletes them.
 set(vix_pictures ${CMAKE_SOURCE_DIR}/docs/pictures)
-add_custom_command(OUTPUT ${vix_pictures}/main-menu.png ${vix_pictures}/in-play.png
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/readme_pictures.stamp
   COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
           $<TARGET_FILE:game_pictures> ${vix_pictures}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/readme_pictures.stamp
   DEPENDS game_pictures ${vix_picture_sources}
   COMMENT "Taking the README's pictures of the game")
-add_custom_target(readme_pictures DEPENDS ${vix_pictures}/main-menu.png ${vix_pictures}/in-play.png)
+add_custom_target(readme_pictures DEPENDS ${CMAKE_BINARY_DIR}/readme_pictures.stamp)
 # Missing and damaged files: one at a time in a copy of data/, the game run
 # into the first level. Each test starts a game in a child process: eight
 # shards keep a shard's time well inside its limit.

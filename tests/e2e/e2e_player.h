@@ -134,8 +134,11 @@ inline std::string ShownMeshes(const vix::ent::Entity* entity) {
     if (inst == nullptr || inst->GetXgmModel() == nullptr)
       continue;
     for (int i = 0; i < inst->GetXgmModel()->GetNumMeshes(); ++i)
-      if (inst->IsMeshEnabled(i))
-        shown += (shown.empty() ? "" : "+") + std::string(inst->GetXgmModel()->GetMeshName(i).c_str());
+      if (inst->IsMeshEnabled(i)) {
+        if (!shown.empty())
+          shown += '+';
+        shown += inst->GetXgmModel()->GetMeshName(i).c_str();
+      }
   }
   return shown;
 }
