@@ -155,11 +155,13 @@ const Shot& ShotWithoutDisplay(const char* name) {
   return e2e::TakeShot(name);
 }
 
-// The main menu's profile slots: the left half of the screen, 40 rows each,
-// from row 90, 70 rows apart.
+// The main menu's profile slots (data/menuhud/menu.xml): the left half of
+// the screen, 40 rows each, from row 125 (under the page's title), 70 rows
+// apart.
+constexpr int kSlotTop = 125;
 constexpr int kSlotStep = 70;
 Rect SlotRect(const Shot& shot, int slot) {
-  return Rect{12, 92 + kSlotStep * slot, shot.w / 2 - 12, 128 + kSlotStep * slot};
+  return Rect{12, kSlotTop + 2 + kSlotStep * slot, shot.w / 2 - 12, kSlotTop + 38 + kSlotStep * slot};
 }
 
 // ---------------------------------------------------------------------------
