@@ -162,6 +162,39 @@ TEST_F(ArchetypeTest, ReadingComposesAndKeepsTheFilesObjectsAndSettings) {
   EXPECT_STREQ(composed->tag.c_str(), "composed");
 }
 
+// A pool size outside the editor's range (a damaged file: millions of
+// entities composed at each start) fails the archetype's read, with one line
+// naming the file, the archetype and the size.
+TEST_F(ArchetypeTest, APoolSizeOutsideTheEditorsRangeFailsTheRead) {
+  struct Case {
+    int written;
+    bool read;
+  };
+  const Case cases[] = {{0, true}, {3, true}, {100, true}, {101, false}, {-1, false}, {16777217, false}};
+  for (const Case& c : cases) {
+    const std::string text = "<object type='TestArchetype' id='0'><property name='Name'>\"crate\"</property>"
+                             "<property name='EntityPoolSize'>" +
+                             std::to_string(c.written) + "</property></object>";
+    testing::internal::CaptureStdout();
+    vix::stream::StringInputStream input(vix::PieceString(text.data(), text.size()));
+    vix::reflect::serialize::XMLDeserializer reader(input);
+    reader.SetSourceName("data://crate.qsx");
+    vix::rtti::ICastable* instance = nullptr;
+    const bool read = vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    std::unique_ptr<Archetype> archetype(dynamic_cast<Archetype*>(static_cast<vix::Object*>(instance)));
+    EXPECT_EQ(read, c.read) << c.written;
+    EXPECT_EQ(archetype != nullptr, c.read) << c.written;
+    if (archetype != nullptr) {
+      EXPECT_EQ(archetype->GetEntityPoolSize(), c.written);
+    }
+    const std::string line = "data://crate.qsx: archetype \"crate\": \"EntityPoolSize\" " +
+                             std::to_string(c.written) + " is outside 0 to 100";
+    EXPECT_EQ(printed.find(line) != std::string::npos, !c.read) << c.written << ": " << printed;
+    EXPECT_EQ(printed.find("ERROR: ") != std::string::npos, !c.read) << c.written << ": " << printed;
+  }
+}
+
 TEST_F(ArchetypeTest, ComponentsAreWrittenWithTheirMultiIndexHints) {
   class HintLog : public vix::reflect::serialize::XMLSerializer {
   public:

@@ -46,6 +46,9 @@ public:
   ComponentDataTable& GetComponentDataTable() { return mComponentDataTable; }
   const ComponentDataTable& GetComponentDataTable() const { return mComponentDataTable; }
   int GetEntityPoolSize() const { return miEntityPoolSize; }
+  // The pool sizes a file may give ("editor.range.min" and "editor.range.max").
+  static constexpr int kMinEntityPoolSize = 0;
+  static constexpr int kMaxEntityPoolSize = 100;
   void SetEntityPoolSize(int size) { miEntityPoolSize = size; }
 
 private:

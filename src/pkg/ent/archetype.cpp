@@ -68,7 +68,18 @@ Archetype::~Archetype() {
   }
 }
 
-bool Archetype::PostDeserialize(reflect::IDeserializer&) {
+// The scene composes an archetype's whole pool at each start: a size outside
+// the range the editor offers (a damaged file) would compose millions of
+// entities, so such a size is an error of the read (the reader gives the
+// archetype up), and an archetype kept all the same is never spawned.
+bool Archetype::PostDeserialize(reflect::IDeserializer& deserializer) {
+  if (miEntityPoolSize < kMinEntityPoolSize || miEntityPoolSize > kMaxEntityPoolSize) {
+    const char* source = deserializer.SourceName();
+    deserializer.Error("%s: archetype \"%s\": \"EntityPoolSize\" %d is outside %d to %d",
+                       *source != 0 ? source : "<no file>", GetName().IsSet() ? GetName().c_str() : "",
+                       miEntityPoolSize, kMinEntityPoolSize, kMaxEntityPoolSize);
+    miEntityPoolSize = 0;
+  }
   DoCompose();
   return true;
 }
