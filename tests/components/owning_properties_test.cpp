@@ -43,6 +43,17 @@ constexpr Case kOwningProperties[] = {
 
 TEST(OwningProperties, ABackReferenceToAnObjectHeldElsewhereIsRefused) {
   comptest::InitializeOnce();
+  // A scene's read loads every asset still pending in the process: one read
+  // first, so that what earlier tests declared and left (files that are not
+  // there) is not reported inside the cases below.
+  comptest::CaptureOutput([] {
+    const std::string scene = "<object type='Ent3dSceneData' id='0'></object>";
+    vix::stream::StringInputStream input(vix::PieceString(scene.data(), scene.size()));
+    vix::reflect::serialize::XMLDeserializer reader(input);
+    vix::rtti::ICastable* instance = nullptr;
+    vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+    delete dynamic_cast<vix::Object*>(instance);
+  });
   for (const Case& c : kOwningProperties) {
     SCOPED_TRACE(std::string(c.holder) + "." + c.property);
     const std::string reference = "<backreference id='0'/>";
