@@ -6,13 +6,12 @@
 // level's model, not the sky past the floor's far edge (where a lead held
 // by the floor's rim stood on the view's horizon).
 #include "camera_view.h"
+#include "held_keys.h"
 #include "level_text.h"
 #include "played_level.h"
 
 #include "common/archetypes/WorldController.h"
-#include "common/components/control/HealthControllable.h"
 #include "common/components/control/InputControllable.h"
-#include "vix/lev2/input/input_device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,15 +68,9 @@ TEST(SampleArena, ItsEdgesHoldTheLeadInsideTheViewWithTheArenaBehindIt) {
     const auto* camera = played.Find("world")->GetTypedComponent<tolv::ent::CameraComponentInst>();
     vix::ent::Entity* lead = datacheck::Leader(*world);
     ASSERT_TRUE(camera != nullptr && lead != nullptr);
-    auto* input = lead->GetTypedComponent<tolv::ent::InputControllableInst>();
-    for (vix::ent::Entity* player : world->GetPlayers())
-      if (auto* health = player->GetTypedComponent<tolv::ent::HealthControllableInst>())
-        health->SetTakeDamage(false);
-    vix::lev2::CInputDevice* const before = input->GetInputDevice();
-    vix::lev2::CInputDeviceDummy keys;
-    keys.SetIndex(0);
-    input->SetInputDevice(&keys);
-    keys.RefInputState().SetTrigger(key.trigger, 127);
+    datacheck::Unhurt(*world);
+    datacheck::HeldKeys keys(lead);
+    keys.Set(key.trigger, 127);
     int frames = 0, unseen = 0, againstTheSky = 0;
     float lowest = 1.0f, highest = -1.0f;
     for (int frame = 0; frame < 300; ++frame) {
@@ -99,8 +92,7 @@ TEST(SampleArena, ItsEdgesHoldTheLeadInsideTheViewWithTheArenaBehindIt) {
         ADD_FAILURE() << "levels/1/7/1_7: the lead holding " << key.name << " stands against the sky past the arena's "
                       << "edge at " << at.x << " " << at.z << " after " << (frame + 1) / 30.0f << " s";
     }
-    keys.RefInputState().SetTrigger(key.trigger, 0);
-    input->SetInputDevice(before);
+    keys.Set(key.trigger, 0);
     EXPECT_EQ(unseen, 0) << "levels/1/7/1_7: the lead holding " << key.name << " is out of view in " << unseen
                          << " of " << frames << " frames";
     EXPECT_EQ(againstTheSky, 0) << "levels/1/7/1_7: the lead holding " << key.name << " stands against the sky in "

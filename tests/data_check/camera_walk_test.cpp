@@ -5,16 +5,15 @@
 // portraits are), and its course holds while the camera moves on, between
 // sectors too.
 #include "camera_view.h"
+#include "held_keys.h"
 #include "played_level.h"
 
 #include "common/archetypes/WorldController.h"
 #include "common/components/camera/CameraMovable.h"
 #include "common/components/camera/CameraSector.h"
 #include "common/components/control/FollowControllable.h"
-#include "common/components/control/HealthControllable.h"
 #include "common/components/control/InputControllable.h"
 #include "common/components/control/SimpleMovable.h"
-#include "vix/lev2/input/input_device.h"
 #include "vix/object/AABox.h"
 
 #include <algorithm>
@@ -106,13 +105,8 @@ TEST(SampleCameras, EverySectorKeepsTheWalkingCharacterInViewAndOnItsCourse) {
     // way without shoving it off its course, and the view's sides do not hold
     // it in (the camera must keep it in view by itself).
     movable->SetPushOut(false);
-    for (vix::ent::Entity* player : world->GetPlayers())
-      if (auto* health = player->GetTypedComponent<tolv::ent::HealthControllableInst>())
-        health->SetTakeDamage(false);
-    vix::lev2::CInputDevice* const before = input->GetInputDevice();
-    vix::lev2::CInputDeviceDummy keys;
-    keys.SetIndex(0);
-    input->SetInputDevice(&keys);
+    datacheck::Unhurt(*world);
+    datacheck::HeldKeys keys(leader);
     input->SetEnabled(true);
 
     const auto& sectors = game->data->GetSectors();
@@ -129,7 +123,7 @@ TEST(SampleCameras, EverySectorKeepsTheWalkingCharacterInViewAndOnItsCourse) {
       datacheck::Stand(leader, start + Vec3(0.0f, 10.0f, 0.0f), 0.0f);
       game->mbPlaced = false;
       played.Frames(2);
-      keys.RefInputState().SetTrigger(key.trigger, 127);
+      keys.Set(key.trigger, 127);
       WalkFigures figures;
       Vec3 last = leader->GetPosition();
       float firstHeading = 0.0f;
@@ -167,7 +161,7 @@ TEST(SampleCameras, EverySectorKeepsTheWalkingCharacterInViewAndOnItsCourse) {
         else if (steps > 3)
           figures.turn = std::max(figures.turn, AngleBetween(heading, firstHeading));
       }
-      keys.RefInputState().SetTrigger(key.trigger, 0);
+      keys.Set(key.trigger, 0);
       return figures;
     };
     for (size_t s = 0; s < sectors.size(); ++s) {
@@ -224,7 +218,6 @@ TEST(SampleCameras, EverySectorKeepsTheWalkingCharacterInViewAndOnItsCourse) {
         }
       }
     }
-    input->SetInputDevice(before);
     EXPECT_FALSE(datacheck::Complains(played.PrintedSoFar())) << played.PrintedSoFar();
   }
   EXPECT_GE(walks, 4 * 4);

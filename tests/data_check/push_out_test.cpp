@@ -2,6 +2,7 @@
 // one another stand side by side rather than inside one another, and a
 // character that walks into an enemy's body is held off it instead of
 // walking through.
+#include "held_keys.h"
 #include "played_level.h"
 
 #include "common/archetypes/WorldController.h"
@@ -12,10 +13,10 @@
 #include "common/components/control/InputControllable.h"
 #include "common/components/control/SimpleMovable.h"
 #include "common/events/control_events.h"
-#include "vix/lev2/input/input_device.h"
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace push_out {
@@ -85,11 +86,7 @@ TEST(PushOut, TheLeadIsHeldOffAnEnemysBody) {
 
   vix::ent::Entity* lead = datacheck::Leader(*world);
   ASSERT_NE(lead, nullptr);
-  auto* input = lead->GetTypedComponent<tolv::ent::InputControllableInst>();
-  vix::lev2::CInputDevice* const levels = input->GetInputDevice();
-  vix::lev2::CInputDeviceDummy keys;
-  keys.SetIndex(levels->GetIndex());
-  input->SetInputDevice(&keys);
+  auto keys = std::make_unique<datacheck::HeldKeys>(lead);
 
   // The lead goes straight at the grunt on the stick, turned each frame as
   // the camera turns it, for six seconds.
@@ -108,20 +105,12 @@ TEST(PushOut, TheLeadIsHeldOffAnEnemysBody) {
     const float apart = Flat(here, there);
     nearest = std::min(nearest, apart);
     along = std::max(along, ((here.x - from.x) * (target.x - from.x) + (here.z - from.z) * (target.z - from.z)) / course);
-    const Vec3 eye = camera->GetEye() - camera->GetLookat();
-    const float t = -std::atan2(eye.x, eye.z);
-    const float dx = (there.x - here.x) / std::max(apart, 1.0f);
-    const float dz = (there.z - here.z) / std::max(apart, 1.0f);
-    keys.RefInputState().SetTrigger(tolv::ent::InputControllableInst::kTriggerStickX,
-                                    int(std::lround(127.0f * (dx * std::cos(t) + dz * std::sin(t)))));
-    keys.RefInputState().SetTrigger(tolv::ent::InputControllableInst::kTriggerStickY,
-                                    int(std::lround(127.0f * (-dx * std::sin(t) + dz * std::cos(t)))));
-    keys.RefInputState().BeginCycle();
+    keys->StickToward(*camera, (there.x - here.x) / std::max(apart, 1.0f), (there.z - here.z) / std::max(apart, 1.0f));
+    keys->BeginCycle();
     played.Frames(1);
   }
-  keys.RefInputState().SetTrigger(tolv::ent::InputControllableInst::kTriggerStickX, 0);
-  keys.RefInputState().SetTrigger(tolv::ent::InputControllableInst::kTriggerStickY, 0);
-  input->SetInputDevice(levels);
+  keys->StickLetGo();
+  keys.reset();
   // Pressing on at full speed, the lead sinks into the body until the push
   // (ten times the overlap, a second) balances its step; without the push it
   // walks through the grunt's middle and on past it.

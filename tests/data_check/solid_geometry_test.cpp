@@ -6,16 +6,15 @@
 // feet, stays outside: no part of it stands inside a drawn solid more than
 // a step above its feet. A body found inside prints the level, the
 // character, the face and how many units of its radius stand inside.
+#include "held_keys.h"
 #include "level_text.h"
 #include "played_level.h"
 
 #include "common/archetypes/WorldController.h"
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/NavMesh.h"
-#include "common/components/control/HealthControllable.h"
 #include "common/components/control/InputControllable.h"
 #include "common/components/control/SimpleMovable.h"
-#include "vix/lev2/input/input_device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,16 +64,7 @@ public:
 
   // Whether a point at height y over (x, z) is inside a solid: the nearest
   // drawn surface above it faces up (the top of what it is inside).
-  bool Solid(float x, float z, float y) const {
-    double nearest = INFINITY;
-    bool up = false;
-    for (const Triangle& t : mModel) {
-      double h = 0.0, ny = 0.0;
-      if (Over(t, x, z, h, ny) && h > y && h < nearest)
-        nearest = h, up = ny > 0.0;
-    }
-    return up;
-  }
+  bool Solid(float x, float z, float y) const { return SolidAmong(mModel, x, z, y); }
 
   // The highest drawn ground at (x, z) no higher than y (minus infinity
   // over nothing).
@@ -92,11 +82,19 @@ public:
   // solid geometry more than a step above the feet (0: none; the radius:
   // its middle too).
   float Inside(const Vec3& feet, float radius) const {
+    // Only the triangles over the square round the body can be over a point
+    // of it (a unit of slack for the sides' rounding).
+    const double reach = double(radius) + 1.0;
+    mNear.clear();
+    for (const Triangle& t : mModel)
+      if (std::max({t[0][0], t[1][0], t[2][0]}) >= feet.x - reach && std::min({t[0][0], t[1][0], t[2][0]}) <= feet.x + reach &&
+          std::max({t[0][2], t[1][2], t[2][2]}) >= feet.z - reach && std::min({t[0][2], t[1][2], t[2][2]}) <= feet.z + reach)
+        mNear.push_back(t);
     float deepest = 0.0f;
     for (int side = 0; side < 32; ++side) {
       const float a = float(side) * kPi / 16.0f;
       for (float d = 0.0f; d <= radius; d += 0.5f)
-        if (Solid(feet.x + d * std::cos(a), feet.z + d * std::sin(a), feet.y + kStep)) {
+        if (SolidAmong(mNear, feet.x + d * std::cos(a), feet.z + d * std::sin(a), feet.y + kStep)) {
           deepest = std::max(deepest, radius - d);
           break;
         }
@@ -146,6 +144,17 @@ public:
   int Unreached() const { return mUnreached; }
 
 private:
+  static bool SolidAmong(const std::vector<Triangle>& model, float x, float z, float y) {
+    double nearest = INFINITY;
+    bool up = false;
+    for (const Triangle& t : model) {
+      double h = 0.0, ny = 0.0;
+      if (Over(t, x, z, h, ny) && h > y && h < nearest)
+        nearest = h, up = ny > 0.0;
+    }
+    return up;
+  }
+
   // Whether (x, z) lies over the triangle (sides included), its height
   // there and the y of its facing.
   static bool Over(const Triangle& t, double x, double z, double& h, double& ny) {
@@ -166,18 +175,8 @@ private:
   std::vector<Triangle> mModel;
   const tolv::ent::NavMeshData& mMesh;
   mutable int mUnreached = 0;
+  mutable std::vector<Triangle> mNear;
 };
-
-// The stick of the keyboard pad held toward a direction on the ground, as
-// the input controllable turns it by the camera.
-void HoldStickToward(vix::lev2::CInputDeviceDummy& pad, const tolv::ent::CameraComponentInst& camera, const Vec2& to) {
-  const Vec3 d = camera.GetEye() - camera.GetLookat();
-  const float t = -std::atan2(d.x, d.z);
-  const float c = std::cos(t), s = std::sin(t);
-  const float x = to.x * c + to.y * s, z = -to.x * s + to.y * c;
-  pad.RefInputState().SetTrigger(tolv::ent::InputControllableInst::kTriggerStickX, int(std::lround(127.0f * x)));
-  pad.RefInputState().SetTrigger(tolv::ent::InputControllableInst::kTriggerStickY, int(std::lround(127.0f * z)));
-}
 
 TEST(SampleSolids, NoCharacterWalksIntoAWallARampOrABox) {
   int walks = 0;
@@ -202,6 +201,7 @@ TEST(SampleSolids, NoCharacterWalksIntoAWallARampOrABox) {
     ASSERT_NE(lead, nullptr);
     auto* const leadInput = lead->GetTypedComponent<tolv::ent::InputControllableInst>();
     vix::lev2::CInputDevice* const before = leadInput->GetInputDevice();
+    datacheck::Unhurt(*world);
     float deepest = 0.0f;
     for (vix::ent::Entity* who : world->GetPlayers()) {
       auto* input = who->GetTypedComponent<tolv::ent::InputControllableInst>();
@@ -210,15 +210,11 @@ TEST(SampleSolids, NoCharacterWalksIntoAWallARampOrABox) {
       ASSERT_TRUE(input != nullptr && movable != nullptr && collision != nullptr);
       const float radius = collision->GetRadius(vix::AddPooledString("body"));
       ASSERT_GT(radius, 0.0f) << who->GetName().c_str();
-      if (auto* health = who->GetTypedComponent<tolv::ent::HealthControllableInst>())
-        health->SetTakeDamage(false);
       // Steered by the keys alone: the others stand where they are, their
       // bodies do not shove the walker.
       movable->SetPushOut(false);
       leadInput->SetInputDevice(nullptr);
-      vix::lev2::CInputDeviceDummy pad;
-      pad.SetIndex(0);
-      input->SetInputDevice(&pad);
+      datacheck::HeldKeys pad(who);
       input->SetEnabled(true);
       for (const Face& face : faces) {
         Vec3 start(face.at.x + face.out.x * face.away, face.at.y + 10.0f, face.at.z + face.out.y * face.away);
@@ -226,12 +222,11 @@ TEST(SampleSolids, NoCharacterWalksIntoAWallARampOrABox) {
         played.Frames(1);
         float inside = 0.0f;
         for (int frame = 0; frame < kPressFrames; ++frame) {
-          HoldStickToward(pad, *camera, Vec2(-face.out.x, -face.out.y));
+          pad.StickToward(*camera, -face.out.x, -face.out.y);
           played.Frames(1);
           inside = std::max(inside, ground.Inside(who->GetPosition(), radius));
         }
-        pad.RefInputState().SetTrigger(tolv::ent::InputControllableInst::kTriggerStickX, 0);
-        pad.RefInputState().SetTrigger(tolv::ent::InputControllableInst::kTriggerStickY, 0);
+        pad.StickLetGo();
         played.Frames(2);
         ++walks;
         deepest = std::max(deepest, inside);
@@ -240,7 +235,6 @@ TEST(SampleSolids, NoCharacterWalksIntoAWallARampOrABox) {
                                 << " stands " << inside << " units of its body's " << radius
                                 << " inside it (ends at " << at.x << " " << at.y << " " << at.z << ")";
       }
-      input->SetInputDevice(nullptr);
       movable->SetPushOut(true);
     }
     leadInput->SetInputDevice(before);
