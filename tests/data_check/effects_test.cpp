@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,26 +174,45 @@ double HeardFrom(vix::lev2::AudioDeviceFMOD& device, const vix::lev2::AudioProgr
 }
 
 // Every sound of the characters, enemies and pickups as the player hears it
-// from the game camera of each level: made by the lead (the camera's
-// distance away), at its own note and velocity, through the per-frame voice
+// from the game camera of each level: made by the lead, from as far as the
+// camera, at rest after the level's opening, stands from whichever of the
+// team leads (the farthest: the level's distance model is the same for
+// all), at its own note and velocity, through the per-frame voice
 // update and the distance model the level sets. Its loudest 10 ms stand a
 // quarter above the music's loudest 10 ms: the player hears it over the
 // music at any moment.
 TEST(SampleSounds, EveryEntitySoundIsHeardAboveTheMusicFromTheGameCamera) {
   std::vector<Hearing> hearings;
   for (const char* level : {"levels/1/0/1_0", "levels/1/1/1_1", "levels/1/7/1_7", "levels/2/1/2_1"}) {
-    SCOPED_TRACE(level);
-    datacheck::PlayedLevel played(level);
-    tolv::WorldControllerInst* world = played.WorldAfterTheOpening();
-    ASSERT_NE(world, nullptr);
-    played.Frames(30);
-    vix::ent::Entity* lead = datacheck::Leader(*world);
-    const auto* camera = played.Find("world")->GetTypedComponent<tolv::ent::CameraComponentInst>();
-    ASSERT_TRUE(lead != nullptr && camera != nullptr);
-    const vix::TVector3<float> d = camera->GetEye() - lead->GetPosition();
-    const vix::lev2::AudioDevice* game = vix::lev2::AudioDevice::GetDevice();
-    hearings.push_back(Hearing{level, d.Mag(), game->GetDistanceScale(), game->GetDistanceMin(),
-                               game->GetDistanceMax(), game->GetDistanceAttenPower()});
+    std::optional<Hearing> farthest;
+    for (int leader = 0; leader < 4; ++leader) {
+      SCOPED_TRACE(level);
+      datacheck::PlayedLevel played(level, {}, leader);
+      tolv::WorldControllerInst* world = played.WorldAfterTheOpening();
+      ASSERT_NE(world, nullptr);
+      vix::ent::Entity* lead = datacheck::Leader(*world);
+      const auto* camera = played.Find("world")->GetTypedComponent<tolv::ent::CameraComponentInst>();
+      ASSERT_TRUE(lead != nullptr && camera != nullptr);
+      const std::string heard = std::string(level) + " led by " + lead->GetName().c_str();
+      // The camera come to rest behind the lead after the opening (its eye
+      // springs back from the cinematic's for some seconds): the distance
+      // it keeps in play.
+      auto away = [&] { return (camera->GetEye() - lead->GetPosition()).Mag(); };
+      float was = away();
+      for (int second = 0; second < 20; ++second) {
+        played.Frames(30);
+        const float now = away();
+        if (std::fabs(now - was) < 1.0f)
+          break;
+        was = now;
+      }
+      const vix::TVector3<float> d = camera->GetEye() - lead->GetPosition();
+      const vix::lev2::AudioDevice* game = vix::lev2::AudioDevice::GetDevice();
+      if (!farthest || d.Mag() > farthest->distance)
+        farthest = Hearing{heard, d.Mag(), game->GetDistanceScale(), game->GetDistanceMin(), game->GetDistanceMax(),
+                           game->GetDistanceAttenPower()};
+    }
+    hearings.push_back(*farthest);
   }
 
   datacheck::Window();

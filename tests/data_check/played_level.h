@@ -40,9 +40,15 @@ namespace datacheck {
 class PlayedLevel {
 public:
   // The edit, when given, changes the scene's data before it is started.
-  explicit PlayedLevel(const std::string& level, const std::function<void(vix::ent::SceneData&)>& edit = {})
+  // The team starts led by the character at that index of the world's
+  // players, the others in their order after it: the order the swap key
+  // leaves is the application's and lasts from level to level, so a check
+  // does not take over the one a check before it left.
+  explicit PlayedLevel(const std::string& level, const std::function<void(vix::ent::SceneData&)>& edit = {},
+                       int lead = 0)
       : mPath("data://" + level + ".qsx"), mpPrevious(vix::AppContextStack::GetRef().GetCurrentApplication()) {
     vix::AppContextStack::GetRef().SetCurrentApplication(&App());
+    LedBy(lead);
     tolv::TolvSceneInst::SetClock(&Clock);
     if (auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice()))
       device->GetMixSystem().SetOutputPaused(true);
@@ -153,6 +159,18 @@ private:
     if (auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice())) {
       static float sMix[2 * 44100 / 30];
       device->GetMixSystem().Render(sMix, 44100 / 30);
+    }
+  }
+
+  // A team of no controlled character is ordered afresh by the world at its
+  // start (the first leads); otherwise the world keeps the order it finds.
+  static void LedBy(int lead) {
+    tolv::TolvApplication& app = App();
+    const size_t team = app.mPlayerOrder.size();
+    app.miNumControlledPlayers = lead == 0 ? 0 : 1;
+    for (size_t slot = 0; slot < team; ++slot) {
+      app.mPlayerOrder[slot] = int32_t((size_t(lead) + slot) % team);
+      app.mPlayerHasController[slot] = slot == 0;
     }
   }
 
