@@ -94,9 +94,11 @@ TEST(Look, SkiesAndCharactersThatReadInEveryLevel) {
   if (menu) {
     look::Picture("menu");
     // Behind the menus: the stage right of the main menu's dark page and of
-    // its background's fade into the stage (which reaches an eighth of the
-    // page past it: the page is half the screen, the fade ends at 0.5/0.875).
-    const double black = look::ShareNearBlack(kBlack, look::Area{0.5 / 0.875, 0.0, 1.0, 1.0});
+    // its background's fade into the stage (the page is half the screen; its
+    // background starts its left fade, 0.055 of it, off the screen and fades
+    // out over its right eighth from the page's edge on).
+    const double black =
+        look::ShareNearBlack(kBlack, look::Area{0.5 * (1.0 - 0.055) / (1.0 - 0.055 - 0.125), 0.0, 1.0, 1.0});
     E2E_CHECK(black < kMostBlack, "menu: %.4f of the frame behind the menus is black", black);
   }
   int judged = 0;

@@ -5,9 +5,15 @@
 // out; every text found so stands at a contrast ratio of at least 4.5:1
 // against the pixels behind it, in each of its parts, and inside its panel
 // (the ground round it flat). The main menu's stage shows no hard edge.
+// All of it at each of the game's two common display sizes, 640 by 480 and
+// 1024 by 768 (set in the settings folder's display configuration, as a
+// player sets it): the game starts once in a process, so each size is a test
+// of its own, and a size the process did not start at runs in a fresh run of
+// the program.
 #include "look.h"
 #include "screen_texts.h"
 
+#include "../e2e/e2e_driver.h"
 #include "../e2e/e2e_notes.h"
 
 #include "testing/game_driver.h"
@@ -23,12 +29,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -276,9 +289,68 @@ void PlayPages() {
   hud.mbEnabled = enabled;
 }
 
-TEST(MenuLook, EveryTextReadsInsideItsPanel) {
+struct DisplaySize {
+  int width;
+  int height;
+};
+
+// The size the game of this process starts at (0 by 0 until it starts).
+DisplaySize gStarted{0, 0};
+
+void WriteDisplayConfig(const char* configFolder) {
+  const std::filesystem::path folder = std::filesystem::path(configFolder) / "GrixTheGame";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "GrixConfig.xml") << "<?xml version=\"1.0\"?>\n<grix_settings>\n  <resolution>"
+                                           << gStarted.width << "x" << gStarted.height
+                                           << "</resolution>\n</grix_settings>\n";
+}
+
+// This program run afresh on the one test, its output the terminal's; the
+// exit status of the run.
+int RunAloneAfresh(const std::string& test) {
+  const std::string filter = "--gtest_filter=" + test;
+  char program[] = "menu_look_tests";
+  char* argv[] = {program, const_cast<char*>(filter.c_str()), nullptr};
+  // The shard's variables would shard the one test away.
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 && std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0)
+      env.push_back(*e);
+  env.push_back(nullptr);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execve("/proc/self/exe", argv, env.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child)
+    return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class MenuLook : public ::testing::TestWithParam<DisplaySize> {};
+
+TEST_P(MenuLook, EveryTextReadsInsideItsPanel) {
+  const DisplaySize size = GetParam();
+  if (gStarted.width != 0 && (gStarted.width != size.width || gStarted.height != size.height)) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    EXPECT_EQ(RunAloneAfresh(name), 0) << name << " run afresh failed (its output is above)";
+    return;
+  }
+  if (gStarted.width == 0) {
+    gStarted = size;
+    e2e::ArrangeBeforeStart(&WriteDisplayConfig);
+  }
   Checkpoint("menu");
-  if (E2E_CHECK(look::ReachMainMenu(), "no main menu after the start-up"))
+  const bool onMenu = look::ReachMainMenu();
+  const plat::Window* window = gametest::Driver().GetWindowHandle();
+  ASSERT_TRUE(window->Width() == size.width && window->Height() == size.height)
+      << "the window is " << window->Width() << "x" << window->Height();
+  Line("display %dx%d\n", size.width, size.height);
+  if (E2E_CHECK(onMenu, "no main menu after the start-up"))
     MainMenuPages();
   PlayPages();
   gametest::EndRunningLevel();
@@ -292,5 +364,10 @@ TEST(MenuLook, EveryTextReadsInsideItsPanel) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Display, MenuLook, ::testing::Values(DisplaySize{640, 480}, DisplaySize{1024, 768}),
+                         [](const ::testing::TestParamInfo<DisplaySize>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 } // namespace

@@ -139,8 +139,12 @@ TEST_F(MenuPageTest, TheMainPageTakesTheLeftHalfWithItsBarsTitleAndBackground) {
   const CGlyphsRenderable& background = drawn.back();
   EXPECT_FLOAT_EQ(background.mDepth, 0.5f);
   EXPECT_EQ(background.meBlendingMode, vix::lev2::EBLENDING_SUBTRACTIVE);
-  // It reaches past the page by its right eighth, the fade into the stage.
-  EXPECT_FLOAT_EQ(Corner(background, 0, 2).mX, 320.0f / 0.875f);
+  // Its left fade (0.055 of it) lies off the screen, and its right eighth,
+  // the fade into the stage, starts at the page's right edge.
+  const float width = 320.0f / (1.0f - 0.055f - 0.125f);
+  EXPECT_FLOAT_EQ(Corner(background, 0, 0).mX, -0.055f * width);
+  EXPECT_FLOAT_EQ(Corner(background, 0, 0).mX + 0.875f * width, 320.0f);
+  EXPECT_FLOAT_EQ(Corner(background, 0, 2).mX, 0.945f * width);
   EXPECT_FLOAT_EQ(Corner(background, 0, 2).mY, 480.0f);
 
   // The logo: a quarter of the way across, 10 from the top.

@@ -26,7 +26,9 @@ constexpr const char* kBackgroundPath = "data://menuhud/textures/menubg";
 constexpr float kMenuUpdateStep = 0.03f;
 // The top of the icon named "Logo", in pixels.
 constexpr float kLogoTop = 10.0f;
-// The share of the page background's width that fades out at its right.
+// The shares of the page background's width that fade out at its left and
+// at its right.
+constexpr float kBackgroundLeftFade = 0.055f;
 constexpr float kBackgroundFade = 0.125f;
 
 vix::lev2::CTexture* LoadAtlas() {
@@ -289,10 +291,18 @@ void Menu::Draw(vix::lev2::Renderer* renderer) {
   }
   // The background's right eighth fades into the stage; a page of the fixed
   // layout reaches its items to its right edge, so its background reaches
-  // past the page by the fade and ends softly beyond them.
-  const float backgroundwidth = HasFixedLayout() ? mSize.x / (1.0f - kBackgroundFade) : mSize.x;
-  mpBackground->Draw(renderer, p.x, p.y, backgroundwidth, mSize.y, 0.5f, vix::lev2::EBLENDING_SUBTRACTIVE,
-                     {1, 1, 1, 1});
+  // past the page by the fade and ends softly beyond them. Its left edge is
+  // the screen's, where its items' labels start a few pixels in: its left
+  // fade, a share of a page that grows with the screen, lies off the screen
+  // (on it, it would reach under the labels on a wide screen).
+  float backgroundleft = p.x;
+  float backgroundwidth = mSize.x;
+  if (HasFixedLayout()) {
+    backgroundwidth = mSize.x / (1.0f - kBackgroundLeftFade - kBackgroundFade);
+    backgroundleft = p.x - kBackgroundLeftFade * backgroundwidth;
+  }
+  mpBackground->Draw(renderer, backgroundleft, p.y, backgroundwidth, mSize.y, 0.5f,
+                     vix::lev2::EBLENDING_SUBTRACTIVE, {1, 1, 1, 1});
 }
 
 } // namespace tolv
