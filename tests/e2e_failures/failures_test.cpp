@@ -24,6 +24,8 @@
 #include "common/scene/tolvsceneinst.h"
 #include "platform/win32/debug.h"
 #include "vix/application/app_context.h"
+#include "vix/lev2/gfx/font/font.h"
+#include "vix/lev2/gfx/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,15 @@ int WalkIntoAGame(const Walk& walk) {
   return 0;
 }
 
+// The menus' font draws from a loaded page and gives their texts a width.
+bool MenusWriteTexts() {
+  const MenuFont* font = MenuManager::GetCurrentFont();
+  if (font == nullptr || font->GetNumPageTextures() == 0)
+    return false;
+  const vix::lev2::CTexture* page = font->GetPageTexture(0);
+  return page != nullptr && page->IsLoaded() && MenuManager::MeasureText("Resume", 1.0f).x > 0.0f;
+}
+
 // The superuser keeps its name but no longer passes over file permissions:
 // a folder its owner may not write to refuses it as it refuses a player,
 // while the files it owns stay readable wherever they lie.
@@ -253,6 +264,7 @@ bool GiveUpPassingOverPermissions() {
   skipper.Stop();
   std::printf("\nthe legal screens were %s\n", gpDriver->IsSkipLegal() ? "skipped" : "shown");
   const int status = walk.mNewGame ? WalkIntoAGame(walk) : WalkWithoutMenus();
+  std::printf("\nthe menus write their texts: %s\n", MenusWriteTexts() ? "yes" : "no");
   const plat::Window* window = gpDriver->GetWindowHandle();
   std::printf("\nthe window is %dx%d\n", window->Width(), window->Height());
   std::printf("\nthe walk ended in <%s>\n", ScenePath());
@@ -389,8 +401,11 @@ struct FailureCase {
   const char* mFile;
   // Bytes kept of the file; negative: the file is removed.
   int mKeep;
-  // What the one "ERROR: " line holds besides the file's name (may be empty).
+  // What its "ERROR: " line holds besides the file's name (may be empty).
   const char* mAskedBy;
+  // A second file removed with it (null: none), told of the same way in a
+  // line of its own.
+  const char* mAlso = nullptr;
 };
 // (A damaged model or animation file ends in the chunk reader's documented
 // stop, so those kinds are removed here.)
@@ -404,13 +419,26 @@ TEST_P(MissingFiles, PrintOneErrorLineAndPlayGoesOn) {
     data.Remove(c.mFile);
   else
     data.Truncate(c.mFile, size_t(c.mKeep));
+  std::vector<std::string> names = {std::filesystem::path(c.mFile).stem().string()};
+  if (c.mAlso != nullptr) {
+    data.Remove(c.mAlso);
+    names.push_back(std::filesystem::path(c.mAlso).stem().string());
+  }
   const Played played = Play(data.Path());
   EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
   const std::vector<std::string> errors = ErrorLines(played.mPrinted);
-  const std::string name = std::filesystem::path(c.mFile).stem().string();
-  ASSERT_EQ(errors.size(), 1u) << Joined(errors) << "lines naming the file:\n" << LinesNaming(played.mPrinted, name);
-  EXPECT_NE(errors[0].find(name), std::string::npos) << errors[0];
-  EXPECT_NE(errors[0].find(c.mAskedBy), std::string::npos) << errors[0];
+  ASSERT_EQ(errors.size(), names.size()) << Joined(errors) << "lines naming the file:\n"
+                                         << LinesNaming(played.mPrinted, names[0]);
+  for (const std::string& name : names) {
+    const auto line = std::find_if(errors.begin(), errors.end(),
+                                   [&](const std::string& e) { return e.find(name) != std::string::npos; });
+    ASSERT_NE(line, errors.end()) << "no line names " << name << ":\n" << Joined(errors);
+    EXPECT_NE(line->find(c.mAskedBy), std::string::npos) << *line;
+  }
+  // Whatever is missing, the menus still write their texts (a missing menu
+  // font is replaced by the other, both by the engine's default font).
+  EXPECT_NE(played.mPrinted.find("the menus write their texts: yes"), std::string::npos)
+      << LinesNaming(played.mPrinted, "the menus write");
   // The memory manager's complaints about blocks freed in the wrong context.
   EXPECT_EQ(LinesNaming(played.mPrinted, "Can't deallocate") + LinesNaming(played.mPrinted, "(LEAK?)"), "");
 }
@@ -422,6 +450,7 @@ const FailureCase kCases[] = {
     {"Animation", "models/chars/grix/idle.xga", -1, ""},
     {"Font", "fonts/Vera/vera.fbin", -1, "asked for by the menus"},
     {"DecorativeFont", "fonts/demonnight/demon_night.fbin", -1, "asked for by the menus"},
+    {"BothMenuFonts", "fonts/Vera/vera.fbin", -1, "asked for by the menus", "fonts/demonnight/demon_night.fbin"},
     {"DebugFont", "textures/editor_font_1.tga", -1, ""},
     {"EffectsBank", "audio/banks/effects.xab", -1, ""},
     {"LevelMusic", "audio/streams/music/world1.wav", -1, ""},

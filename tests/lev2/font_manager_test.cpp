@@ -4,6 +4,7 @@
 #include "../testing/null_loader.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
 #include "vix/lev2/gfx/font/fontman.h"
+#include "vix/lev2/gfx/font/gridfont.h"
 #include "vix/lev2/gfx/gfxenv.h"
 #include "vix/lev2/gfx/gfxmaterial_ui.h"
 
@@ -148,6 +149,49 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"!-.9:@", {{10, 20, 0, 48}, {16, 20, 72, 48}, {22, 20, 0, 60}, {28, 20, 66, 60},
                             {34, 20, 0, 72}, {40, 20, 36, 72}}},
         GridCase{"", {}}));
+
+// The default font read as a page font, for text laid out by the glyph
+// emitter: the texture the first frame's default font draws with, and for
+// every character the texels the debug font queues for it. Unlike the debug
+// font, a character the grid lacks still advances one cell, so that the text
+// round it keeps its place.
+TEST_F(FontManTest, TheDefaultPageFontWritesEachCharacterWithTheDefaultFontsTexels) {
+  vix::TFont<CTexture>* page = vix::DefaultPageFont();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(font->GetTexture(), nullptr);
+  ASSERT_EQ(page->GetNumPageTextures(), 1);
+  EXPECT_EQ(page->GetPageTexture(0), font->GetTexture());
+  EXPECT_EQ(page->GetLineHeight(), font->GetCharHeight());
+  EXPECT_EQ(vix::DefaultPageFont(), page); // made once
+  int drawn = 0;
+  for (int code = vix::kGridFontFirstCode; code <= vix::kGridFontLastCode; ++code) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    const char text[2] = {char(code), '\0'};
+    const size_t before = Glyphs().size();
+    CFontMan::DrawTextA(&target, 0, 0, "%s", text);
+    std::vector<GlyphQuad> g = Glyphs();
+    g.erase(g.begin(), g.begin() + std::ptrdiff_t(before));
+    const vix::FontCharacter* character = page->FindCharacter(code);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->miAdvance, font->GetCharWidth());
+    ASSERT_EQ(size_t(character->nglyphs), g.size());
+    if (g.empty())
+      continue;
+    ++drawn;
+    const vix::FontGlyph& glyph = page->GetPieceGlyph(*character, 0);
+    EXPECT_EQ(glyph.miPageIndex, 0);
+    EXPECT_EQ(glyph.mRect, vix::TVector4<float>(float(g[0].v[0].mU), float(g[0].v[0].mV),
+                                                 float(g[0].v[2].mU - g[0].v[0].mU),
+                                                 float(g[0].v[2].mV - g[0].v[0].mV)));
+    // The cell stands on the line: its bottom is the pen's line.
+    EXPECT_EQ(page->GetPieceOffset(*character, 0), vix::TVector2<float>(0.0f, 0.0f));
+  }
+  // The letters of both cases, the digits and the punctuation the grid holds.
+  EXPECT_EQ(drawn, 85);
+  // A code past the range is no character (nor is there a replacement one).
+  EXPECT_EQ(page->FindCharacter(vix::kGridFontLastCode + 1), nullptr);
+  EXPECT_EQ(page->FindCharacter(0xE9), nullptr);
+}
 
 TEST_F(FontManTest, TextIsCutAt255Characters) {
   CFontMan::DrawTextA(&target, 0, 0, "%s", std::string(300, 'a').c_str());

@@ -8,6 +8,7 @@
 #include "vix/Localization/LocalizationManager.h"
 
 #include "vix/lev2/gfx/font/font.h"
+#include "vix/lev2/gfx/font/gridfont.h"
 #include "vix/lev2/input/input_manager.h"
 
 #include <cstdlib>
@@ -268,22 +269,26 @@ TEST_F(MenuManagerTest, AnyOfTheFirstFourDevicesCounts) {
 }
 
 
-// A menu font that did not load is replaced by the other one: the pages and
-// the message box still write their texts, laid out in the font that draws
-// them. With neither, nothing is written and nothing breaks.
+// A menu font that did not load is replaced by the other one, and with
+// neither both are the engine's default font: the pages and the message box
+// still write their texts, laid out in the font that draws them.
 TEST_F(MenuManagerTest, AMissingMenuFontIsReplacedByTheOther) {
   MenuFont* plain = MenuManager::GetPlainFont();
   MenuFont* decorative = MenuManager::GetDecorativeFont();
+  MenuFont* engine = vix::DefaultPageFont();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(engine, plain);
+  ASSERT_NE(engine, decorative);
   struct Case {
     const char* label;
     MenuFont* plain;
     MenuFont* decorative;
-    MenuFont* writes; // the font every text is written in; null: none
+    MenuFont* writes; // the font every text is written in
   };
   const Case cases[] = {
       {"no plain font", nullptr, decorative, decorative},
       {"no decorative font", plain, nullptr, plain},
-      {"neither", nullptr, nullptr, nullptr},
+      {"neither", nullptr, nullptr, engine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -291,21 +296,20 @@ TEST_F(MenuManagerTest, AMissingMenuFontIsReplacedByTheOther) {
     EXPECT_EQ(MenuManager::GetCurrentFont(), c.writes);
     EXPECT_EQ(MenuManager::GetPlainFont(), c.writes);
     EXPECT_EQ(MenuManager::GetDecorativeFont(), c.writes);
-    const float line = c.writes != nullptr ? float(c.writes->GetLineHeight()) : 0.0f;
-    EXPECT_FLOAT_EQ(MenuManager::MeasureText("Resume", 1.0f).y, line);
+    EXPECT_FLOAT_EQ(MenuManager::MeasureText("Resume", 1.0f).y, float(c.writes->GetLineHeight()));
     auto written = [&](const std::vector<vix::lev2::CGlyphsRenderable>& drawn) {
       int texts = 0;
       for (const vix::lev2::CGlyphsRenderable& r : drawn)
-        texts += c.writes != nullptr && r.mpTexture == c.writes->GetPageTexture(0) ? 1 : 0;
+        texts += r.mpTexture == c.writes->GetPageTexture(0) ? 1 : 0;
       return texts;
     };
     // The pause page: its title and two labels.
     ASSERT_TRUE(MenuManager::PushMenu(vix::AddPooledString("Pause")));
-    EXPECT_EQ(written(DrawMenus()), c.writes != nullptr ? 3 : 0);
+    EXPECT_EQ(written(DrawMenus()), 3);
     MenuManager::PopMenu();
     // The message box: its message and its button's label.
     MenuManager::OpenDialog(vix::AddPooledString("No pad"), 0, nullptr, {600, 400});
-    EXPECT_EQ(written(DrawMenus()), c.writes != nullptr ? 2 : 0);
+    EXPECT_EQ(written(DrawMenus()), 2);
     EXPECT_EQ(MenuManager::GetCurrentFont(), c.writes);
     Frame({EMENUTRIGGER_SELECT});
   }

@@ -94,8 +94,9 @@ public:
   // Loads a menu font; null, with one "ERROR: " line naming it, when it
   // does not load.
   static MenuFont* LoadFont(const char* path);
-  // The two menu fonts; a null one is replaced by the other (both null: the
-  // menus draw no text). The current font becomes the decorative one.
+  // The two menu fonts; a null one is replaced by the other, and both null
+  // by the engine's default font (vix::DefaultPageFont; no text without its
+  // texture either). The current font becomes the decorative one.
   static void SetFonts(MenuFont* plain, MenuFont* decorative);
   static MenuFont* GetCurrentFont() { return spCurrentFont; }
   static void SetCurrentFont(MenuFont* font) { spCurrentFont = font; }

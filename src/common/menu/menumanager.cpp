@@ -12,6 +12,7 @@
 #include "vix/lev2/aud/audiobank.h"
 #include "vix/lev2/aud/audiodevice.h"
 #include "vix/lev2/gfx/font/font.h"
+#include "vix/lev2/gfx/font/gridfont.h"
 #include "vix/lev2/gfx/gfxtarget.h"
 #include "vix/lev2/gfx/texture.h"
 #include "vix/lev2/input/input_manager.h"
@@ -78,10 +79,12 @@ void MenuManager::Init(const vix::TVector4<float>& itemcolor, const vix::TVector
   spSoundBank = vix::asset::DeclareAsset<vix::lev2::AudioBank>(vix::PieceString(kSoundBankPath));
 }
 
-// A menu font that did not load is replaced by the other one: the menus and
-// the message box stay readable, their texts laid out in the font that
-// draws them.
+// A menu font that did not load is replaced by the other one, and with
+// neither both are the engine's default font: the menus and the message box
+// stay readable, their texts laid out in the font that draws them.
 void MenuManager::SetFonts(MenuFont* plain, MenuFont* decorative) {
+  if (plain == nullptr && decorative == nullptr)
+    plain = decorative = vix::DefaultPageFont();
   spPlainFont = plain != nullptr ? plain : decorative;
   spDecorativeFont = decorative != nullptr ? decorative : plain;
   spCurrentFont = spDecorativeFont;

@@ -83,6 +83,8 @@ public:
 
   TFont() = default;
   explicit TFont(FontData* data) : mData(data) {}
+  // Font data made in memory, drawn from the one page given.
+  TFont(FontData* data, TextureType* page) : mData(data) { mPageTextures.push_back(page); }
 
   int GetLineHeight() const {
     VIX_ASSERT(mData);

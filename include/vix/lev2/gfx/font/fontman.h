@@ -40,6 +40,13 @@ public:
 
   static constexpr uint32_t kFlagProportional = 1u << 0;
   static constexpr uint32_t kFlagTextureLoaded = 1u << 2;
+  // The glyph cell of every grid font, in texels and pixels.
+  static constexpr int16_t kGridCellWidth = 6;
+  static constexpr int16_t kGridCellHeight = 12;
+
+  // The grid cell (column, row) that holds the character: false for
+  // characters the grid does not hold.
+  static bool GridCell(int code, int& column, int& row);
 
   // Copies the names, clears the proportional-table and texture-loaded bits,
   // keeps the vertex buffer (owned from now on) and starts with a count of 0.
@@ -52,7 +59,7 @@ public:
 
   // Makes the text material for the target, looks the texture up (a missing
   // texture leaves the slot empty and the font drawing untextured) and sets
-  // the 6 x 12 glyph cell.
+  // the grid's glyph cell.
   void InitMaterial(GfxTarget* target);
   // Sets the proportional bit and the table (not owned; kProportionalCodes
   // entries).

@@ -30,8 +30,8 @@ void CFont::InitMaterial(GfxTarget* target) {
   if (texture != nullptr)
     muFlags |= kFlagTextureLoaded;
   mpTexture = texture;
-  miCharWidth = 6;
-  miCharHeight = 12;
+  miCharWidth = kGridCellWidth;
+  miCharHeight = kGridCellHeight;
 }
 
 void CFont::SetFontProportionalTable(const SProportionalFontCharacter* table) {

@@ -100,11 +100,7 @@ void CFontMan::Reset(GfxTarget* target) {
   fonts.mbDefaultFontPending = true;
 }
 
-namespace {
-
-// The grid cell of a character of the fixed-grid layout: false for
-// characters the grid does not hold.
-bool FontGridCell(int code, int& column, int& row) {
+bool CFont::GridCell(int code, int& column, int& row) {
   struct Range {
     int first, last, row, base;
   };
@@ -126,8 +122,6 @@ bool FontGridCell(int code, int& column, int& row) {
   }
   return false;
 }
-
-} // namespace
 
 void CFontMan::DrawTextA(GfxTarget* target, int x, int y, const char* format, ...) {
   static char sBuffer[256];
@@ -168,7 +162,7 @@ void CFontMan::DrawTextA(GfxTarget* target, int x, int y, const char* format, ..
       column = 0;
     } else if (code == ' ') {
       ++column;
-    } else if (FontGridCell(code, gridcolumn, gridrow)) {
+    } else if (CFont::GridCell(code, gridcolumn, gridrow)) {
       const uint32_t color = target->RefModColor().GetABGRU32();
       font->AddChar(int16_t(x0 + column * w), int16_t(y0 + line * h), gridcolumn, gridrow, color);
       ++column;
