@@ -195,7 +195,7 @@ vix_game_on_data_test(e2e_slowdisk_tests ${CMAKE_SOURCE_DIR}/tests/e2e_loading/s
 vix_game_on_data_test(e2e_camp_tests ${CMAKE_SOURCE_DIR}/tests/e2e_camp/camp_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
 # The key that ends the legal screens, held into the menus.
-vix_game_on_data_test(handover_tests ${CMAKE_SOURCE_DIR}/tests/start/handover_test.cpp
+vix_game_on_data_test(handover_tests SHARDS 1 ${CMAKE_SOURCE_DIR}/tests/start/handover_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
 # grix ended by signals in each phase, by its quit item, and started away
 # from its data.

@@ -8,11 +8,13 @@
 #include "testing/game_leak_suppressions.h"
 #include "testing/temp_folder.h"
 
+#include "game/displayconfig.h"
 #include "pkg/ent/entity.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <unistd.h>
 
 namespace e2e {
@@ -25,6 +27,7 @@ bool gbStarted = false;
 double gStartupSeconds = 0.0;
 void (*gArrange)(const char*) = nullptr;
 bool gbGameClock = false;
+bool gbSmallestWindow = false;
 std::FILE* gpTrail = nullptr;
 
 // A line of the trail each second of game time while a scene runs: the
@@ -49,6 +52,22 @@ void SampleTheTrail() {
   std::fflush(gpTrail);
 }
 
+// The display configuration of the smallest window, in the settings folder's
+// game folder (made when missing).
+void WriteTheSmallestWindow(const char* configFolder) {
+  const std::filesystem::path folder = std::filesystem::path(configFolder) / "GrixTheGame";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::FILE* file = std::fopen((folder / tolv::kDisplayConfigFileName).c_str(), "w");
+  if (file == nullptr) {
+    std::fprintf(stderr, "the smallest window's display configuration cannot be written into %s\n", folder.c_str());
+    return;
+  }
+  std::fprintf(file, "<grix_settings><resolution>%dx%d</resolution></grix_settings>\n", int(tolv::kMinDisplayWidth),
+               int(tolv::kMinDisplayHeight));
+  std::fclose(file);
+}
+
 } // namespace
 
 double RealSeconds() {
@@ -67,6 +86,8 @@ void ArrangeBeforeStart(void (*arrange)(const char* configFolder)) { gArrange = 
 
 void PlayOnTheGameClock() { gbGameClock = true; }
 
+void PlayInTheSmallestWindow() { gbSmallestWindow = true; }
+
 } // namespace e2e
 
 WinApptor<TolvApptor>& gametest::Driver() {
@@ -78,6 +99,8 @@ WinApptor<TolvApptor>& gametest::Driver() {
     ::setenv("XDG_CONFIG_HOME", gConfigFolder, 1);
     if (::chdir(VIX_SAMPLE_DATA) != 0)
       std::abort();
+    if (gbSmallestWindow)
+      WriteTheSmallestWindow(gConfigFolder);
     if (gArrange != nullptr)
       gArrange(gConfigFolder);
     static char arg0[] = "grix";

@@ -25,5 +25,11 @@ void ArrangeBeforeStart(void (*arrange)(const char* configFolder));
 // Plays on the game's one clock (testing/game_clock.h) from the first frame
 // after the start-up on. Set before the first use of the driver.
 void PlayOnTheGameClock();
+// Opens the game's window at the smallest size the display configuration
+// takes (320 by 240, the default's shape), by the configuration file the
+// start-up reads. For a program that reads back no pixel: a quarter of the
+// default window's pixels to draw, and the same play (the same views, and
+// so the same trail). Set before the first use of the driver.
+void PlayInTheSmallestWindow();
 
 } // namespace e2e

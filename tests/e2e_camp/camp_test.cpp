@@ -382,6 +382,7 @@ bool WalkTowardTheExit() {
 TEST(Camp, TheFarHornAnswersTheBellAndTheExitChimesWhenInView) {
   ASSERT_TRUE(ListenToTheGame()) << "the game made its audio device before the test could listen to it";
   e2e::PlayOnTheGameClock();
+  e2e::PlayInTheSmallestWindow();
   Driver();
   bool walked = StartTheCamp();
   vix::ent::Entity* bell = walked ? Placed("bell") : nullptr;

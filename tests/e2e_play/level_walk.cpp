@@ -182,6 +182,7 @@ bool ReachTheNextLevel(const char* path) {
 
 void PlayWatched() {
   e2e::PlayOnTheGameClock();
+  e2e::PlayInTheSmallestWindow();
   e2e::gbKeepComplaints = true;
   e2e::gWatch = &LookEveryFrame;
 }

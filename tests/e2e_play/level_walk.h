@@ -27,8 +27,9 @@ bool WalkToANewGame();
 bool ContinueTheSavedGame();
 // Waits for the level that follows; false when it did not start.
 bool ReachTheNextLevel(const char* path);
-// Plays on the game's one clock with every frame watched and its printed
-// text read for complaints. Called before the driver's first use.
+// Plays on the game's one clock, in the smallest window (the walk reads
+// positions, not pixels), with every frame watched and its printed text
+// read for complaints. Called before the driver's first use.
 void PlayWatched();
 // The first slot of the profiles file as the game last saved it, in the
 // settings folder; false when the file does not load.

@@ -318,6 +318,8 @@ void SaveAGameBackInWorldOne(const char* configFolder) { e2e::SaveEarlierGame(co
 
 TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
   e2e::PlayOnTheGameClock();
+  // Nothing here reads a pixel.
+  e2e::PlayInTheSmallestWindow();
   e2e::ArrangeBeforeStart(&SaveAGameBackInWorldOne);
   Driver();
   ASSERT_TRUE(gametest::FramesUntil(OnMainMenu, 20)) << "no main menu: scene <" << ScenePath() << ">";

@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,31 +159,56 @@ UsedSlots ReadUsedSlots() {
   return used;
 }
 
-TEST(KeyHandOver, ReturnHeldAcrossTheEndOfTheLegalScreensIsNotSeenByTheMenu) {
+// On the game's one clock, in the smallest window: nothing here reads a
+// pixel. Set before the driver's first use.
+void PlayOnTheClock() {
   e2e::PlayOnTheGameClock();
+  e2e::PlayInTheSmallestWindow();
+}
+
+// Where Return goes down last and for how many of the menu level's frames
+// it is held: each case a test of its own, so that the cases run side by
+// side in the program's shards.
+struct HoldCase {
+  PressAt pressAt;
+  int frames;
+};
+
+class ReturnHeld : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(ReturnHeld, AcrossTheEndOfTheLegalScreensIsNotSeenByTheMenu) {
+  PlayOnTheClock();
   Driver();
   const UsedSlots before = ReadUsedSlots();
-  const char* const names[] = {"on the controls screen", "in the final fade", "while the menu loads"};
-  for (PressAt pressAt : {PressAt::ControlsScreen, PressAt::FinalFade, PressAt::MenuLoading}) {
-    for (int frames : {1, 2, 5, 20}) {
-      const Outcome outcome = HoldReturnAcrossTheEnd(pressAt, frames);
-      gametest::EndRunningLevel();
-      const std::string name = std::string("pressed ") + names[int(pressAt)] + ", held " + std::to_string(frames) +
-                               " frames";
-      EXPECT_TRUE(outcome.legalEndedByTheKey) << name;
-      EXPECT_TRUE(outcome.onMainMenu) << name << ": scene <" << outcome.scene << ">, menu <" << outcome.topMenu
-                                      << ">";
-      EXPECT_TRUE(outcome.firstSlotHighlighted) << name;
-    }
-  }
+  const Outcome outcome = HoldReturnAcrossTheEnd(GetParam().pressAt, GetParam().frames);
+  gametest::EndRunningLevel();
+  EXPECT_TRUE(outcome.legalEndedByTheKey);
+  EXPECT_TRUE(outcome.onMainMenu) << "scene <" << outcome.scene << ">, menu <" << outcome.topMenu << ">";
+  EXPECT_TRUE(outcome.firstSlotHighlighted);
   // No slot was chosen: no profile was started and saved.
   EXPECT_EQ(ReadUsedSlots(), before);
 }
 
+std::vector<HoldCase> AllHoldCases() {
+  std::vector<HoldCase> cases;
+  for (PressAt pressAt : {PressAt::ControlsScreen, PressAt::FinalFade, PressAt::MenuLoading})
+    for (int frames : {1, 2, 5, 20})
+      cases.push_back({pressAt, frames});
+  return cases;
+}
+
+std::string HoldCaseName(const ::testing::TestParamInfo<HoldCase>& info) {
+  const char* const names[] = {"OnTheControlsScreen", "InTheFinalFade", "WhileTheMenuLoads"};
+  return std::string("Pressed") + names[int(info.param.pressAt)] + "Held" + std::to_string(info.param.frames) +
+         "Frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyHandOver, ReturnHeld, ::testing::ValuesIn(AllHoldCases()), HoldCaseName);
+
 // A press made after the hand-over is the menu's: the same Return, pressed
 // again once the menu shows, starts the first slot's new game.
 TEST(KeyHandOver, AFreshPressInTheMenuActs) {
-  e2e::PlayOnTheGameClock();
+  PlayOnTheClock();
   Driver();
   const Outcome outcome = HoldReturnAcrossTheEnd(PressAt::ControlsScreen, 3);
   PushKey(SDL_SCANCODE_RETURN, true);
@@ -212,6 +238,7 @@ const bool gbArranged = (e2e::ArrangeBeforeStart(&PlugInAPad), true);
 // made then would make it (before, a direction held over a load did nothing
 // until let go and pushed again).
 TEST(KeyHandOver, ADirectionHeldOverALevelLoadWalksFromTheFirstFrames) {
+  PlayOnTheClock();
   Driver();
   ASSERT_TRUE(gbArranged);
   ASSERT_NE(gpPad, nullptr);
