@@ -52,22 +52,6 @@ void SampleTheTrail() {
   std::fflush(gpTrail);
 }
 
-// The display configuration of the smallest window, in the settings folder's
-// game folder (made when missing).
-void WriteTheSmallestWindow(const char* configFolder) {
-  const std::filesystem::path folder = std::filesystem::path(configFolder) / "GrixTheGame";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  std::FILE* file = std::fopen((folder / tolv::kDisplayConfigFileName).c_str(), "w");
-  if (file == nullptr) {
-    std::fprintf(stderr, "the smallest window's display configuration cannot be written into %s\n", folder.c_str());
-    return;
-  }
-  std::fprintf(file, "<grix_settings><resolution>%dx%d</resolution></grix_settings>\n", int(tolv::kMinDisplayWidth),
-               int(tolv::kMinDisplayHeight));
-  std::fclose(file);
-}
-
 } // namespace
 
 double RealSeconds() {
@@ -88,6 +72,21 @@ void PlayOnTheGameClock() { gbGameClock = true; }
 
 void PlayInTheSmallestWindow() { gbSmallestWindow = true; }
 
+bool WriteDisplaySize(const char* configFolder, int width, int height) {
+  const std::filesystem::path folder = std::filesystem::path(configFolder) / "GrixTheGame";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::FILE* file = std::fopen((folder / tolv::kDisplayConfigFileName).c_str(), "w");
+  if (file == nullptr) {
+    std::fprintf(stderr, "the display configuration of %dx%d cannot be written into %s\n", width, height,
+                 folder.c_str());
+    return false;
+  }
+  std::fprintf(file, "<grix_settings><resolution>%dx%d</resolution></grix_settings>\n", width, height);
+  std::fclose(file);
+  return true;
+}
+
 } // namespace e2e
 
 WinApptor<TolvApptor>& gametest::Driver() {
@@ -100,7 +99,7 @@ WinApptor<TolvApptor>& gametest::Driver() {
     if (::chdir(VIX_SAMPLE_DATA) != 0)
       std::abort();
     if (gbSmallestWindow)
-      WriteTheSmallestWindow(gConfigFolder);
+      WriteDisplaySize(gConfigFolder, tolv::kMinDisplayWidth, tolv::kMinDisplayHeight);
     if (gArrange != nullptr)
       gArrange(gConfigFolder);
     static char arg0[] = "grix";

@@ -31,5 +31,9 @@ void PlayOnTheGameClock();
 // default window's pixels to draw, and the same play (the same views, and
 // so the same trail). Set before the first use of the driver.
 void PlayInTheSmallestWindow();
+// Writes the display configuration of a window of that size into the
+// settings folder's game folder (made when missing); false, with a line on
+// standard error, when it cannot be written.
+bool WriteDisplaySize(const char* configFolder, int width, int height);
 
 } // namespace e2e

@@ -36,8 +36,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -298,11 +296,7 @@ struct DisplaySize {
 DisplaySize gStarted{0, 0};
 
 void WriteDisplayConfig(const char* configFolder) {
-  const std::filesystem::path folder = std::filesystem::path(configFolder) / "GrixTheGame";
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "GrixConfig.xml") << "<?xml version=\"1.0\"?>\n<grix_settings>\n  <resolution>"
-                                           << gStarted.width << "x" << gStarted.height
-                                           << "</resolution>\n</grix_settings>\n";
+  e2e::WriteDisplaySize(configFolder, gStarted.width, gStarted.height);
 }
 
 // This program run afresh on the one test, its output the terminal's; the
