@@ -147,7 +147,7 @@ TEST_F(ModelArchetypeTest, ASkyScreenEntityGetsOneCallbackDrawableAndNoComponent
     EXPECT_EQ(drawable->GetEntity(), entity);
     EXPECT_EQ(drawable->GetRenderCallback(), &vix::ent::SkyScreenDrawCallback);
     EXPECT_EQ(drawable->GetOwner(), entity->GetEntData());
-    EXPECT_EQ(drawable->GetSortKey(), SkyScreenArchetype::kSkySortKey);
+    EXPECT_EQ(drawable->GetSortKey(), 0u);
     const auto* data = reinterpret_cast<const SkyScreenUserData*>(drawable->GetUserData());
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->mpArchetype, &archetype);

@@ -80,38 +80,6 @@ TEST(ModelScenePixels, TheModelShowsWhereItsTransformPutsItWithTheSkyBehind) {
   for (const Probe& p : probes)
     EXPECT_EQ(pixel_at(p.world), p.color) << p.world.x << "," << p.world.y;
 
-  // The sky comes after the opaque models, whose pixels it then leaves
-  // unshaded, and before the debug shapes and the blended draws, which must
-  // find it behind them: a draw queued with each key looks, as it runs,
-  // whether the sky already shows at a point of it.
-  struct Beside {
-    uint32_t key;
-    const char* what;
-    bool skyDrawn;
-  };
-  const Beside besides[] = {{4u, "a model's sort pass", false},
-                            {SkyScreenArchetype::kSkySortKey - 1, "just before the sky", false},
-                            {6u, "the post pass", true},
-                            {0x1ffffffeu, "the debug boxes", true},
-                            {0x7F000000u, "a particle's key", true}};
-  static uint32_t sSeen = 0;
-  static V3 sSkyPoint;
-  sSkyPoint = V3(-2.0f, 1, 0);
-  static decltype(pixel_at)* sPixelAt = &pixel_at;
-  for (const Beside& b : besides) {
-    GfxTargetDX::GetDevice()->Clear(0, nullptr, plat::gfx::kClearTarget | plat::gfx::kClearZBuffer, 0xFF000000u,
-                                    1.0f, 0);
-    scene.QueueDrawables(&renderer);
-    vix::lev2::CallbackRenderable* look = renderer.QueueCallbackRenderable();
-    look->mSortKey = b.key;
-    look->mRenderCallback = [](vix::lev2::RenderDrawContext&, vix::lev2::GfxTarget*,
-                               const vix::lev2::CallbackRenderable*) { sSeen = (*sPixelAt)(sSkyPoint); };
-    sSeen = 0;
-    renderer.DrawQueue();
-    EXPECT_EQ(sSeen, b.skyDrawn ? kSkyBlue : 0xFF000000u) << b.what;
-    EXPECT_EQ(pixel_at(sSkyPoint), kSkyBlue) << b.what;
-  }
-
   // Every draw takes the archetype's current texture; without one the
   // sphere is still drawn, untextured.
   auto redraw = [&](uint32_t background = 0xFF000000u) {

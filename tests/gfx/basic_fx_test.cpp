@@ -38,14 +38,9 @@ protected:
   EffectSource effect;
 };
 
-// The four techniques the material names, and the lit ones' forms for draws
-// with none, one or two lights at a position.
-TEST_F(BasicEffectTest, TheTechniquesAndTheirFormsOfOnePassWithBothStages) {
-  const char* names[] = {"tek_modcolor",          "tek_modcolor_skinned",        "tek_lamberttex",
-                         "tek_lamberttex_skinned", "tek_lamberttex_pos0",         "tek_lamberttex_pos1",
-                         "tek_lamberttex_pos2",    "tek_lamberttex_skinned_pos0", "tek_lamberttex_skinned_pos1",
-                         "tek_lamberttex_skinned_pos2"};
-  ASSERT_EQ(effect.techniques.size(), std::size(names));
+TEST_F(BasicEffectTest, FourTechniquesOfOnePassWithBothStages) {
+  const char* names[] = {"tek_modcolor", "tek_modcolor_skinned", "tek_lamberttex", "tek_lamberttex_skinned"};
+  ASSERT_EQ(effect.techniques.size(), 4u);
   for (const char* name : names) {
     const TechniqueSource* found = nullptr;
     for (const TechniqueSource& t : effect.techniques)

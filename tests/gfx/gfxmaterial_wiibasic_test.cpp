@@ -118,9 +118,7 @@ TEST_F(WiiBasicTest, InitLooksUpTheTechniqueOfTheKeyAndTheTwentyParameters) {
   GfxMaterialWiiBasic material("/lambert/tex/skinned");
   material.Init(&target);
   EXPECT_EQ(material.GetShader(), vixtest::BasicShader());
-  EXPECT_EQ(target.technique_lookups,
-            std::vector<std::string>({"tek_lamberttex_skinned", "tek_lamberttex_skinned_pos0",
-                                      "tek_lamberttex_skinned_pos1", "tek_lamberttex_skinned_pos2"}));
+  EXPECT_EQ(target.technique_lookups, std::vector<std::string>({"tek_lamberttex_skinned"}));
   const std::vector<std::string> order = {
       "MatMV",        "MatP",         "WVPMatrix",            "VPMatrix",          "WMatrix",
       "IWMatrix",     "VMatrix",      "DiffuseMapMatrix",     "BoneMatrices",      "DiffuseMap",
@@ -181,8 +179,7 @@ TEST_F(WiiBasicTest, BeginBlockBindsTheTechniqueKeepsTheContextAndCopiesTheViewD
   material.Init(&target);
   target.passes = 3;
   EXPECT_EQ(material.BeginBlock(&target, ctx), 3);
-  // A draw without lights binds the technique's form that sums none per pixel.
-  ASSERT_EQ(target.Calls("BindTechnique", "tek_lamberttex_pos0").size(), 1u);
+  ASSERT_EQ(target.Calls("BindTechnique", "tek_lamberttex").size(), 1u);
   EXPECT_EQ(target.GetCurrentDrawContext(), &ctx);
   EXPECT_EQ(material.GetRenderContext(), &ctx);
   EXPECT_NEAR(material.GetViewDirection().z, 1.0f, 1e-5f);
@@ -374,41 +371,6 @@ TEST_F(WiiBasicLightTest, EntriesOfEachKind) {
             Flat({V4(0, 0, 1.0f / 8.0f, 1), V4(1, 0, 0, 1), V4(0, 0, 1.0f / 200.0f, 1), V4(1, 0, 0, 1)}));
 }
 
-// Each block binds the form of the technique for the number of lights at a
-// position among the (at most six) lights it binds; three or more take the
-// technique that sums any number.
-TEST_F(WiiBasicLightTest, EachBlockBindsTheFormForItsLightsAtAPosition) {
-  AddPoint(V3(0, 0, 0), 10.0f, V3(1, 1, 1));                                         // 0
-  Add(std::make_unique<lighttest::DirectionalLightFixture>(V3(0, 0, 0)));             // 1
-  Add(std::make_unique<lighttest::SpotLightFixture>(V3(1, 1, 1))).data.SetRange(9);  // 2
-  Add(std::make_unique<lighttest::HeadLightFixture>(V3(0, 0, 0)));                    // 3
-  for (int i = 4; i < 7; ++i)
-    Add(std::make_unique<lighttest::DirectionalLightFixture>(V3(0, 0, 0)));           // 4 to 6
-  AddPoint(V3(7, 0, 0), 10.0f, V3(1, 1, 1));                                         // 7
-  const struct {
-    uint32_t mask;
-    const char* technique;
-  } cases[] = {
-      {0u, "tek_lamberttex_pos0"},
-      {0b1010u, "tek_lamberttex_pos0"},        // directional and head light
-      {0b1u, "tek_lamberttex_pos1"},           // a point light
-      {0b1011u, "tek_lamberttex_pos1"},
-      {0b111u, "tek_lamberttex_pos2"},         // a point and a spot light
-      {0b10000101u, "tek_lamberttex"},         // three
-      {0b11111010u, "tek_lamberttex_pos1"},    // the sixth light is the point light
-      {0b11111011u, "tek_lamberttex_pos1"},    // the point light is the seventh, not bound
-  };
-  for (const auto& c : cases) {
-    mask.SetMask(c.mask);
-    target.calls.clear();
-    material.BeginBlock(&target, ctx);
-    ASSERT_EQ(target.calls.size(), 2u) << c.mask; // the technique, then the block
-    EXPECT_EQ(target.calls[0].slot, "BindTechnique") << c.mask;
-    EXPECT_EQ(target.calls[0].param, c.technique) << c.mask;
-    material.EndBlock(&target);
-  }
-}
-
 TEST_F(WiiBasicLightTest, AHeadLightWithoutCameraDataSitsAtZero) {
   auto& head = Add(std::make_unique<lighttest::HeadLightFixture>(V3(50, 50, 50)));
   head.data.SetColor(V3(0, 2, 0));
@@ -477,8 +439,8 @@ TEST_F(WiiBasicLightTest, ADrawWithoutMaskBindsNoLightsAndSixZeroColours) {
 TEST_F(WiiBasicLightTest, AMaskBitBeyondTheActiveListStops) {
   AddPoint(V3(1, 0, 0), 5.0f, V3(1, 0, 0));
   mask.SetMask(0b10);
-  // The block reads the draw's lights to pick its shader: it stops there.
-  EXPECT_DEATH(Draw(material), vixtest::AssertCondition("index<misize"));
+  material.BeginBlock(&target, ctx);
+  EXPECT_DEATH(material.BeginPass(&target, 0), vixtest::AssertCondition("index<misize"));
 }
 
 // ---------------------------------------------------------------------------

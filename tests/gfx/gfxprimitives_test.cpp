@@ -60,9 +60,9 @@ TEST_F(PrimitivesTest, EveryBufferIsFilledAsTabled) {
       {"diamond", 18, 18, EPRIM_TRIANGLES, 18, {0, 0, 1}, grey, {0, -1, 0}, grey, 1},
       {"eqsphere", 256, 256, EPRIM_POINTS, 256, {0, 50, 0}, 0xFF000000u, {0, -50, 0},
        0xFF00FF00u, 1},
-      {"skysphere", 32768, 32768, EPRIM_TRIANGLES, 2400, {0, 0, 1}, 0x11111111u,
-       {std::cos(0.45f * 3.14159265f) * std::sin(6.2831853f), std::sin(0.45f * 3.14159265f),
-        std::cos(0.45f * 3.14159265f)},
+      {"skysphere", 32768, 32768, EPRIM_TRIANGLES, 12000, {0, 0, 1}, 0x11111111u,
+       {std::cos(0.475f * 3.14159265f) * std::sin(6.2831853f), std::sin(0.475f * 3.14159265f),
+        std::cos(0.475f * 3.14159265f)},
        0xFFFFFFFFu, 1},
       {"ground", 6, 6, EPRIM_TRIANGLES, 6, {-1, 0, -1}, 0xFFFFFFFFu, {-1, 0, 1}, 0xFFFFFFFFu, 1},
       {"perlin", 38400, 38400, EPRIM_TRIANGLES, 37446, {}, 0, {}, 0, 1},
@@ -123,7 +123,7 @@ TEST_F(PrimitivesTest, PointSphereAndDomeDetails) {
 
   const auto* sky = static_cast<const SVtxV12C4T8*>(Prims::GetRef().GetBuffer(7)->GetVertexPointer());
   float umax = 0, vmax = 0, umin = 1e9f;
-  for (int i = 0; i < Prims::kSkyDomeVertices; ++i) {
+  for (int i = 0; i < 12000; ++i) {
     umax = std::max(umax, sky[i].mU);
     vmax = std::max(vmax, sky[i].mV);
     umin = std::min(umin, sky[i].mU);
@@ -178,7 +178,7 @@ TEST_F(PrimitivesTest, RenderOperationsDrawTheirBuffersWithTheirOwnTypes) {
   EXPECT_EQ(target.draws[2].vb, Prims::GetRef().GetBuffer(20));
   EXPECT_EQ(target.draws[3].vb, Prims::GetRef().GetBuffer(18));
   EXPECT_EQ(target.draws[4].vb, Prims::GetRef().GetBuffer(17));
-  EXPECT_EQ(target.draws[5].count, Prims::kSkyDomeVertices);
+  EXPECT_EQ(target.draws[5].count, 12000);
 }
 
 TEST_F(PrimitivesTest, EachQuadOperationRefillsItsOwnBufferPerCall) {

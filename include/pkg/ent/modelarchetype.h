@@ -6,7 +6,6 @@
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/drawable.h"
 
-#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -51,11 +50,6 @@ struct SkyScreenUserData {
 class SkyScreenArchetype : public rtti::RTTI<SkyScreenArchetype, Archetype> {
 public:
   static constexpr float kSkyScale = 3000.0f;
-  // The sky's place in the render queue: after every opaque model (their
-  // materials' standard sort pass, 4), so that its depth test leaves the
-  // pixels they cover unshaded, and before the post pass (6), the debug
-  // shapes and every blended draw, which must find it behind them.
-  static constexpr uint32_t kSkySortKey = 5;
   static constexpr const char* kSkyShaderName = "tessorshader://heightmap_edit";
   static constexpr const char* kSkyTechniqueName = "skytest";
 

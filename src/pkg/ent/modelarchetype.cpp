@@ -77,7 +77,6 @@ void SkyScreenArchetype::ComposeEntity(Entity* entity) const {
   CallbackDrawable& drawable = entry->mDrawable;
   entity->AddDrawable(&drawable);
   drawable.SetRenderCallback(&SkyScreenDrawCallback);
-  drawable.SetSortKey(kSkySortKey);
   drawable.SetOwner(const_cast<EntData*>(entity->GetEntData()));
   entry->mUserData = SkyScreenUserData{const_cast<SkyScreenArchetype*>(this), entity};
   drawable.SetUserData(reinterpret_cast<uintptr_t>(&entry->mUserData));

@@ -16,9 +16,7 @@
 // The ambient light and the lights without a position depend on the normal
 // alone: the vertex shader sums them at each vertex, which over a face of one
 // normal is the sum the pixel would make. Only the lights at a position,
-// whose reach changes across a face, are summed per pixel. The lit
-// techniques have forms for draws with none, one or two lights at a position
-// ("_pos0" to "_pos2"), which the material binds by its draw's lights.
+// whose reach changes across a face, are summed per pixel.
 
 float4x4 MatMV;
 float4x4 MatP;
@@ -116,29 +114,7 @@ glsl Lighting {
     return sum;
   }
 
-  // The slot of the light with a position that n others with a position
-  // precede. Worked out from the bound values alone, the same for every
-  // pixel, so that the arrays are read at that slot once per block of pixels
-  // rather than gathered pixel by pixel as an index that a loop varies is.
-  int PositionedSlot(int n) {
-    int slot = 0;
-    int seen = 0;
-    for (int i = 0; i < 6; ++i) {
-      bool positioned = i < NumDirectionalLights && DirectionalAttenK[i].x <= 0.5;
-      if (positioned && seen == n)
-        slot = i;
-      seen += positioned ? 1 : 0;
-    }
-    return slot;
-  }
-
-  // The texel lit by the light sum, tinted by the modulation colour.
-  vec4 LitTexel(vec2 uv, vec3 light) {
-    vec4 texel = texture(DiffuseMapSampler, uv);
-    return vec4(texel.rgb * modcolor.rgb * light, texel.a * modcolor.a);
-  }
-
-  // The lights at a position (fragment shader), however many are bound.
+  // The lights at a position (fragment shader).
   vec3 PositionLightSum(vec3 worldPosition, vec3 worldNormal) {
     vec3 sum = vec3(0.0);
     bool any = false;
@@ -215,40 +191,9 @@ fragment_shader PsLambertTex {
   in vec3 vNormalLight;
   in vec2 vUV;
   void main() {
-    vix_FragColor = LitTexel(vUV, vNormalLight + PositionLightSum(vWorldPosition, vWorldNormal));
-  }
-}
-
-// The same for draws whose lights hold exactly none, one or two with a
-// position (the material picks them by its draw's lights): the software
-// rasteriser runs both sides of every branch, so a shader that sums only the
-// lights there are does a fraction of the general one's work per pixel.
-fragment_shader PsLambertTexPos0 {
-  in vec3 vNormalLight;
-  in vec2 vUV;
-  void main() { vix_FragColor = LitTexel(vUV, vNormalLight); }
-}
-
-fragment_shader PsLambertTexPos1 {
-  in vec3 vWorldPosition;
-  in vec3 vWorldNormal;
-  in vec3 vNormalLight;
-  in vec2 vUV;
-  void main() {
-    vec3 n = UnitNormal(vWorldNormal);
-    vix_FragColor = LitTexel(vUV, vNormalLight + LightTerm(PositionedSlot(0), vWorldPosition, n, true));
-  }
-}
-
-fragment_shader PsLambertTexPos2 {
-  in vec3 vWorldPosition;
-  in vec3 vWorldNormal;
-  in vec3 vNormalLight;
-  in vec2 vUV;
-  void main() {
-    vec3 n = UnitNormal(vWorldNormal);
-    vec3 light = vNormalLight + LightTerm(PositionedSlot(0), vWorldPosition, n, true);
-    vix_FragColor = LitTexel(vUV, light + LightTerm(PositionedSlot(1), vWorldPosition, n, true));
+    vec4 texel = texture(DiffuseMapSampler, vUV);
+    vec3 light = vNormalLight + PositionLightSum(vWorldPosition, vWorldNormal);
+    vix_FragColor = vec4(texel.rgb * modcolor.rgb * light, texel.a * modcolor.a);
   }
 }
 
@@ -285,59 +230,5 @@ technique tek_lamberttex_skinned
   {
     VertexShader = VsLambertTexSkinned;
     PixelShader = PsLambertTex;
-  }
-}
-
-technique tek_lamberttex_pos0
-{
-  pass p0
-  {
-    VertexShader = VsLambertTex;
-    PixelShader = PsLambertTexPos0;
-  }
-}
-
-technique tek_lamberttex_pos1
-{
-  pass p0
-  {
-    VertexShader = VsLambertTex;
-    PixelShader = PsLambertTexPos1;
-  }
-}
-
-technique tek_lamberttex_pos2
-{
-  pass p0
-  {
-    VertexShader = VsLambertTex;
-    PixelShader = PsLambertTexPos2;
-  }
-}
-
-technique tek_lamberttex_skinned_pos0
-{
-  pass p0
-  {
-    VertexShader = VsLambertTexSkinned;
-    PixelShader = PsLambertTexPos0;
-  }
-}
-
-technique tek_lamberttex_skinned_pos1
-{
-  pass p0
-  {
-    VertexShader = VsLambertTexSkinned;
-    PixelShader = PsLambertTexPos1;
-  }
-}
-
-technique tek_lamberttex_skinned_pos2
-{
-  pass p0
-  {
-    VertexShader = VsLambertTexSkinned;
-    PixelShader = PsLambertTexPos2;
   }
 }

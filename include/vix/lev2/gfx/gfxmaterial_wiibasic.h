@@ -23,9 +23,6 @@ class GfxMaterialWiiBasic;
 class GfxMaterialWiiBasic : public rtti::RTTI<GfxMaterialWiiBasic, GfxMaterial> {
 public:
   static constexpr int kMaxLights = 6;
-  // Draws with fewer lights at a position than this have a shader of their
-  // own that sums only those.
-  static constexpr int kPositionedForms = 3;
   static constexpr int kMatrixApplicatorPoolSize = 256;
   static constexpr int kMatrixBlockApplicatorPoolSize = 1;
 
@@ -82,12 +79,6 @@ public:
   const std::string& GetTechniqueKey() const { return mTechniqueKey; }
   FxShader* GetShader() const { return mpShader; }
   const FxShaderTechnique* GetTechnique() const { return mpTechnique; }
-  // The technique a draw with these lights binds: the form for its number of
-  // lights at a position when the shader has one, else the technique.
-  const FxShaderTechnique* TechniqueFor(const LightMask* mask) const;
-  // How many of the lights the mask gives a draw (at most six, as bound)
-  // shine from a position: spot and point lights.
-  static int CountPositionedLights(const LightMask* mask);
   const FxShaderParam* GetParam(EParam param) const { return mParams[param]; }
   const TVector3<float>& GetViewDirection() const { return mViewDirection; }
   const LightMask* GetLightCache() const { return mpLightCache; }
@@ -103,10 +94,6 @@ private:
   std::string mTechniqueKey;
   FxShader* mpShader = nullptr;
   const FxShaderTechnique* mpTechnique = nullptr;
-  // The technique's forms for draws with exactly 0, 1 or 2 lights at a
-  // position (its name with "_pos0" to "_pos2"); null where the shader has
-  // none, and the technique itself serves.
-  const FxShaderTechnique* mpPositionedTechniques[kPositionedForms] = {};
   const FxShaderParam* mParams[EPARAM_COUNT] = {};
   const LightMask* mpLightCache = nullptr;
   TVector3<float> mViewDirection{0.0f, 0.0f, 0.0f};

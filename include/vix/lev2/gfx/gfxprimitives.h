@@ -30,11 +30,6 @@ public:
   using Vtx = SVtxV12C4T8;
   using TerrainVtx = SVtxV12N12B12T8C4;
 
-  // The sky dome's cells (two triangles each) and vertices.
-  static constexpr int kSkyDomeColumns = 40;
-  static constexpr int kSkyDomeRows = 10;
-  static constexpr int kSkyDomeVertices = kSkyDomeColumns * kSkyDomeRows * 6;
-
   // The singleton, built on first use and never destroyed.
   static CGfxPrimitives& GetRef();
 

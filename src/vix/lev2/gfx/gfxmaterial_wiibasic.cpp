@@ -13,7 +13,6 @@
 #include "vix/lev2/gfx/lighting/lightmanager.h"
 #include "vix/lev2/gfx/materialstate.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace vix::lev2 {
@@ -163,37 +162,12 @@ void GfxMaterialWiiBasic::Init(GfxTarget* target) {
   auto itp = mPickTekMap.find(mTechniqueKey);
   VIX_ASSERT(itp!=mPickTekMap.end());
   mpTechnique = target->FxTechnique(mpShader, itb->second);
-  for (int k = 0; k < kPositionedForms; ++k)
-    mpPositionedTechniques[k] = target->FxTechnique(mpShader, itb->second + "_pos" + std::to_string(k));
   for (EParam param : kWiiBasicLookupOrder)
     mParams[param] = target->FxParameter(mpShader, kWiiBasicParamNames[param]);
 }
 
-int GfxMaterialWiiBasic::CountPositionedLights(const LightMask* mask) {
-  const LightManager* manager = mask != nullptr ? mask->GetManager() : nullptr;
-  if (manager == nullptr)
-    return 0;
-  const int count = std::min(mask->CountLights(), int(kMaxLights));
-  int positioned = 0;
-  for (int i = 1; i <= count; ++i) {
-    const ELightType type = manager->GetActiveLight(mask->GetLightIndex(i))->GetLightType();
-    if (type == ELIGHTTYPE_SPOT || type == ELIGHTTYPE_POINT)
-      ++positioned;
-  }
-  return positioned;
-}
-
-const FxShaderTechnique* GfxMaterialWiiBasic::TechniqueFor(const LightMask* mask) const {
-  const int positioned = CountPositionedLights(mask);
-  if (positioned < kPositionedForms && mpPositionedTechniques[positioned] != nullptr)
-    return mpPositionedTechniques[positioned];
-  return mpTechnique;
-}
-
 int GfxMaterialWiiBasic::BeginBlock(GfxTarget* target, const RenderDrawContext& ctx) {
-  // The shader that sums only the lights at a position this draw has: its
-  // lights are bound by BeginPass from the same context.
-  target->FxBindTechnique(mpShader, TechniqueFor(ctx.mpLightMask));
+  target->FxBindTechnique(mpShader, mpTechnique);
   const int passes = target->FxBeginBlock(mpShader, const_cast<RenderDrawContext*>(&ctx));
   mpRenderContext = &ctx;
   // A context without a renderer, or a renderer without camera data, keeps

@@ -376,20 +376,14 @@ void CGfxPrimitives::Fill(GfxTarget* target) {
     }
   });
 
-  // The sky dome: 40 longitude by 10 latitude cells, square at the horizon,
-  // with columns on the x and z axes (the image's edges). The sky stands far
-  // away and its image is laid over it flat from above, so finer cells move
-  // its pixels by a few levels of 255 at most, which no player sees, while
-  // each small triangle costs the software rasteriser its set-up and its
-  // partly covered 4 x 4 blocks.
   FillBuffer(target, mSkySphereVB, [](CVtxBuffer<Vtx>& vb) {
     auto P = [](float theta, float phi) {
       return V3(std::cos(phi) * std::sin(theta), std::sin(phi), std::cos(phi) * std::cos(theta));
     };
-    for (int j = 0; j < kSkyDomeColumns; ++j) {
-      const float t0 = float(j) / kSkyDomeColumns * kTwoPi, t1 = float(j + 1) / kSkyDomeColumns * kTwoPi;
-      for (int i = 0; i < kSkyDomeRows; ++i) {
-        const float p0 = float(i) / kSkyDomeRows * 0.5f * kPi, p1 = float(i + 1) / kSkyDomeRows * 0.5f * kPi;
+    for (int j = 0; j < 100; ++j) {
+      const float t0 = float(j) * 0.01f * kTwoPi, t1 = float(j + 1) * 0.01f * kTwoPi;
+      for (int i = 0; i < 20; ++i) {
+        const float p0 = float(i) * 0.025f * kPi, p1 = float(i + 1) * 0.025f * kPi;
         const V3 cell[6] = {P(t0, p0), P(t1, p0), P(t0, p1), P(t1, p1), P(t0, p1), P(t1, p0)};
         for (int k = 0; k < 6; ++k)
           vb.AddVertex(MakeVtx(cell[k], kDomeColors[k], SkyTexCoord((cell[k].x + 1.0f) * 0.5f),
@@ -397,7 +391,7 @@ void CGfxPrimitives::Fill(GfxTarget* target) {
       }
     }
   });
-  mSkySphereVB.miNumVerts = kSkyDomeVertices;
+  mSkySphereVB.miNumVerts = 12000;
 
   static const PerlinNoise2D* sNoise = new PerlinNoise2D; // kept for the process
   target->VtxBuf_Lock(mPerlinVB, 0, 0);
