@@ -173,9 +173,10 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/readme_pictures.stamp
   COMMENT "Taking the README's pictures of the game")
 add_custom_target(readme_pictures DEPENDS ${CMAKE_BINARY_DIR}/readme_pictures.stamp)
 # Missing and damaged files: one at a time in a copy of data/, the game run
-# into the first level. Each test starts a game in a child process: eight
-# shards keep a shard's time well inside its limit.
-vix_game_on_data_test(e2e_failures_tests SHARDS 8 ${CMAKE_SOURCE_DIR}/tests/e2e_failures/failures_test.cpp)
+# into the first level. Each test starts a game in a child process, and the
+# shards' own processes start none: eleven shards of three games each keep a
+# shard's time well inside its limit on a two-core machine.
+vix_game_on_data_test(e2e_failures_tests SHARDS 11 ${CMAKE_SOURCE_DIR}/tests/e2e_failures/failures_test.cpp)
 # A game pad plugged in before the start works the menus and a level, and is
 # unplugged and plugged in again.
 vix_game_on_data_test(pad_tests ${CMAKE_SOURCE_DIR}/tests/e2e_pad/pad_test.cpp

@@ -5,16 +5,15 @@
 // while the start-up shows them.
 #include "e2e_driver.h"
 
+#include "testing/display_size.h"
 #include "testing/game_leak_suppressions.h"
 #include "testing/temp_folder.h"
 
-#include "game/displayconfig.h"
 #include "pkg/ent/entity.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <unistd.h>
 
 namespace e2e {
@@ -73,18 +72,11 @@ void PlayOnTheGameClock() { gbGameClock = true; }
 void PlayInTheSmallestWindow() { gbSmallestWindow = true; }
 
 bool WriteDisplaySize(const char* configFolder, int width, int height) {
-  const std::filesystem::path folder = std::filesystem::path(configFolder) / "GrixTheGame";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  std::FILE* file = std::fopen((folder / tolv::kDisplayConfigFileName).c_str(), "w");
-  if (file == nullptr) {
-    std::fprintf(stderr, "the display configuration of %dx%d cannot be written into %s\n", width, height,
-                 folder.c_str());
-    return false;
-  }
-  std::fprintf(file, "<grix_settings><resolution>%dx%d</resolution></grix_settings>\n", width, height);
-  std::fclose(file);
-  return true;
+  if (gametest::WriteDisplaySize(configFolder, width, height))
+    return true;
+  std::fprintf(stderr, "the display configuration of %dx%d cannot be written into %s/GrixTheGame\n", width, height,
+               configFolder);
+  return false;
 }
 
 } // namespace e2e

@@ -26,10 +26,9 @@ void ArrangeBeforeStart(void (*arrange)(const char* configFolder));
 // after the start-up on. Set before the first use of the driver.
 void PlayOnTheGameClock();
 // Opens the game's window at the smallest size the display configuration
-// takes (320 by 240, the default's shape), by the configuration file the
-// start-up reads. For a program that reads back no pixel: a quarter of the
-// default window's pixels to draw, and the same play (the same views, and
-// so the same trail). Set before the first use of the driver.
+// takes (testing/display_size.h), for a program that reads back no
+// pixel: the same play (the same views, and so the same trail) with a
+// quarter of the pixels to draw. Set before the first use of the driver.
 void PlayInTheSmallestWindow();
 // Writes the display configuration of a window of that size into the
 // settings folder's game folder (made when missing); false, with a line on

@@ -13,6 +13,7 @@
 // damaged or missing menu file leaves the game without menus: it says so,
 // and the window still closes it.
 #include "testing/game_driver.h"
+#include "testing/display_size.h"
 #include "testing/temp_folder.h"
 
 #include "common/application/gameprofile.h"
@@ -108,6 +109,11 @@ struct Walk {
   // True: the game runs with an ordinary user's rights over files (the
   // superuser may write anywhere, so the child gives that right up first).
   bool mOrdinaryUser = false;
+  // True: the settings folder holds the smallest window's display
+  // configuration (testing/display_size.h), written before the child
+  // starts: the cases that read no pixel and do not look at the window or
+  // the display configuration draw a quarter of the default's pixels.
+  bool mSmallestWindow = true;
 };
 
 void Frames(int count) {
@@ -284,6 +290,10 @@ Played Play(const std::string& data, const std::string& config = "", const Walk&
   vixtest::TempFolder scratch;
   const std::string settings = config.empty() ? scratch.Path() : config;
   Played played;
+  if (walk.mSmallestWindow && !walk.mNoSettingsFolder && !gametest::WriteTheSmallestWindow(settings)) {
+    ADD_FAILURE() << "the smallest window's display configuration cannot be written into " << settings;
+    return played;
+  }
   int pipe[2];
   if (::pipe(pipe) != 0)
     return played;
@@ -506,6 +516,8 @@ TEST_P(PlayersFiles, AreToldOfAndPlayGoesOn) {
   if (c.mScene != nullptr)
     walk.mScene = c.mScene;
   walk.mNoSettingsFolder = c.mNoSettingsFolder;
+  // These cases are about the settings folder's files and the window.
+  walk.mSmallestWindow = false;
   const Played played = Play(VIX_SAMPLE_DATA, config.Path(), walk);
   EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
 
@@ -814,6 +826,7 @@ TEST(SavedGames, AGameNeverSavedIsNotShownAsSavedOnTheMainMenu) {
   std::ofstream(config.Path() + "/GrixTheGame", std::ios::binary) << "";
   Walk walk;
   walk.mExitToMenu = true;
+  walk.mSmallestWindow = false; // no folder to hold its configuration
   const Played played = Play(VIX_SAMPLE_DATA, config.Path(), walk);
   EXPECT_EQ(played.mStatus, 0) << Tail(played.mPrinted);
   const std::vector<std::string> errors = ErrorLines(played.mPrinted);
