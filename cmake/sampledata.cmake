@@ -218,7 +218,7 @@ vix_gtest_properties(signal_crowd_tests RUN_SERIAL TRUE)
 # The soak's menu tour and walk: several minutes in the sanitizer build (13
 # under a load of 36 on eight cores).
 vix_gtest_properties(e2e_soak_tests TIMEOUT 1800)
-# Thirty-odd games started in child processes, three or four a shard: a
+# Thirty-odd games started in child processes, three a shard: a
 # minute each in the sanitizer build on a quiet machine, up to five under a
 # load of forty on eight cores.
 vix_gtest_properties(e2e_failures_tests TIMEOUT 1800)
@@ -226,6 +226,5 @@ vix_gtest_properties(e2e_failures_tests TIMEOUT 1800)
 # fresh clone has no measured times yet), so that on a two-core machine they
 # do not start last and run on alone after every other test has ended.
 vix_gtest_properties(e2e_soak_tests COST 300)
-vix_gtest_properties(handover_tests COST 200)
 vix_gtest_properties(e2e_failures_tests COST 100)
 vix_gtest_properties(look_tests COST 100)
