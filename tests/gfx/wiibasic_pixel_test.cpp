@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -193,6 +195,47 @@ TEST_F(WiiBasicPixelTest, LightsWithAndWithoutPositionAddUpAcrossTheQuad) {
   DrawFacingQuad();
   for (int i = 0; i < 3; ++i)
     EXPECT_NEAR(RedAt(points[i]), pointAlone[i] + 77, 3) << i;
+}
+
+// Lights at a position and lights without one, bound in any slots and any
+// number: each adds what it adds alone.
+TEST_F(WiiBasicPixelTest, EachLightAddsWhatItAddsAloneWhateverItsSlot) {
+  auto point = [&](float x) {
+    auto& light = Add(lighttest::MakePointLight(V3(x, 0, -1.0f), 3.0f));
+    light.data.SetColor(V3(0.3f, 0.3f, 0.3f));
+    return light.get();
+  };
+  Light* left = point(-1.5f);
+  Light* sun = AddDirectional(0.2f).get();
+  Light* right = point(1.5f);
+  Light* middle = point(0.0f);
+  const V3 at[] = {V3(-1.5f, 0, 0), V3(0, 0, 0), V3(1.5f, 0, 0)};
+  auto draw = [&](const std::vector<Light*>& lights, int* reds) {
+    LightMask chosen;
+    for (Light* light : lights)
+      chosen.AddLight(light);
+    mask.SetMask(chosen.GetMask());
+    DrawFacingQuad();
+    for (int i = 0; i < 3; ++i)
+      reds[i] = RedAt(at[i]);
+  };
+  std::map<Light*, std::array<int, 3>> alone;
+  for (Light* light : {left, sun, right, middle})
+    draw({light}, alone[light].data());
+  ASSERT_GT(alone[left][0], alone[left][2] + 20); // the points fade across the quad
+  ASSERT_GT(alone[right][2], alone[right][0] + 20);
+  const std::vector<std::vector<Light*>> sets = {
+      {sun, right}, {left, sun, right}, {left, right, middle}, {left, sun, right, middle}};
+  for (const std::vector<Light*>& set : sets) {
+    int reds[3];
+    draw(set, reds);
+    for (int i = 0; i < 3; ++i) {
+      int sum = 0;
+      for (Light* light : set)
+        sum += alone[light][i];
+      EXPECT_NEAR(reds[i], sum, 3) << set.size() << " lights, point " << i;
+    }
+  }
 }
 
 TEST_F(WiiBasicPixelTest, TheFallbackHeadLightLightsWhatFacesTheCamera) {
