@@ -121,7 +121,7 @@ inline void ReadAndRunMachine(vix::reflect::IDeserializer& reader) {
       vix::chsm::AdoptTree(static_cast<vix::chsm::Component*>(instance), "fuzz input");
   if (root == nullptr)
     return;
-  scope.Keep();
+  scope.Keep(root);
   vix::chsm::ComponentAsset asset(root);
   detail::Run(asset);
 }

@@ -183,6 +183,17 @@ TEST(ComponentAsset, AMissingFileLeavesNothingLoaded) {
   EXPECT_EQ(asset, nullptr);
 }
 
+// A state that lists its enter actions twice keeps the second list: the
+// first list's event action with its event, its trigger action and its plain
+// action are freed when the file is loaded (the sanitizer build's leak check
+// sees any of them left behind).
+TEST(ComponentAsset, AnActionListReadTwiceKeepsTheSecond) {
+  chsmtest::MachineRunner runner("relisted_actions.qsx");
+  ASSERT_NE(runner.Machine(), nullptr);
+  runner.Run({});
+  EXPECT_EQ(runner.Log(), "second");
+}
+
 TEST(ComponentAsset, SharedActionsArePartOfTheTreeOnce) {
   // Two states list one action; the tree frees it once.
   auto* machine = new Machine;

@@ -1,5 +1,6 @@
 // A state-machine file that fails to read, or whose tree is refused, frees
-// every object the read made: the fixture's objects count themselves, and
+// every object the read made, and one that loads frees what its tree does
+// not hold: the fixture's objects count themselves, and
 // the file is loaded whole and cut short at every few bytes.
 #include "testing/chsm_testing.h"
 
@@ -113,4 +114,52 @@ TEST(ReadScope, WhatAFailedOrRefusedReadMadeIsFreed) {
   }
 }
 
+// A whole read keeps the tree it gave and everything the tree holds, and
+// frees the rest of what it made: a list read twice keeps the second list
+// only, so the first one's event action with its event and its action go
+// when the read ends; a trigger written in place in a kept event action's
+// trigger event stays with the tree.
+TEST(ReadScope, AKeptTreeKeepsWhatItHoldsAndNothingElse) {
+  const std::string event_action = "<item><reference category='ObjectClass'><object type='EventAction' id='13'>"
+                                   "<property name='Event'><reference category='ObjectClass'>";
+  const std::string event_action_end = "</reference></property></object></reference></item>";
+  const struct {
+    const char* name;
+    std::string root_properties; // added to the root state, past its policy
+    int living;                  // counted objects the loaded tree holds
+    size_t exit_actions;         // of the root state
+  } cases[] = {
+      {"relisted",
+       "<property name='ExitActions' size='2'>" + event_action +
+           "<object type='CountedEvent' id='14'></object>" + event_action_end +
+           "<item><reference category='ObjectClass'><object type='CountedAction' id='15'>"
+           "</object></reference></item></property><property name='ExitActions' size='0'></property>",
+       11, 0},
+      {"trigger_event",
+       "<property name='ExitActions' size='1'>" + event_action +
+           "<object type='TriggerEvent' id='14'><property name='Trigger'>"
+           "<reference category='ObjectClass'><object type='CountedTrigger' id='15'></object>"
+           "</reference></property></object>" + event_action_end + "</property>",
+       12, 1},
+  };
+  const std::string whole = chsmtest::ReadFixture("counted.qsx");
+  const std::string policy_end = "</property>\n                            </object>\n"
+                                 "                        </reference>\n                    </property>\n";
+  ASSERT_NE(whole.rfind(policy_end), std::string::npos);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Living(), 0);
+    std::string text = whole;
+    text.insert(text.rfind(policy_end) + policy_end.size(), c.root_properties);
+    const std::string name = std::string("counted_") + c.name;
+    ComponentAsset* asset = LoadText(name, text);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(Living(), c.living);
+    auto* root = static_cast<State*>(State::GetClassStatic()->Cast(asset->GetRoot()->FindByPath("/Machine/Root")));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetExitActions().size(), c.exit_actions);
+    ComponentAsset::GetClassStatic()->FindLoader(name.c_str())->DestroyAsset(asset);
+    EXPECT_EQ(Living(), 0);
+  }
+}
 } // namespace

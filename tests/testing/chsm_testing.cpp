@@ -76,7 +76,7 @@ std::unique_ptr<vix::chsm::ComponentAsset> LoadFixture(const std::string& name) 
     vix::chsm::DestroyTree(root);
     return asset;
   }
-  scope.Keep();
+  scope.Keep(root);
   asset->SetRoot(root);
   return asset;
 }

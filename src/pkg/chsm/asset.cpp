@@ -131,23 +131,7 @@ void DestroyTree(Component* root) {
   // Everything the tree refers to is taken once, whatever the file made of
   // it (a child listed twice, a cycle, a target or trigger outside the tree):
   // the reader made each object for this file alone.
-  std::set<Object*> taken;
-  std::vector<Object*> queue;
-  std::vector<Object*> doomed;
-  auto take = [&](Object* object) {
-    if (taken.insert(object).second) {
-      queue.push_back(object);
-      doomed.push_back(object);
-    }
-  };
-  if (root != nullptr)
-    take(root);
-  while (!queue.empty()) {
-    Object* object = queue.back();
-    queue.pop_back();
-    ForEachHeld(object, take);
-  }
-  DeleteEach(doomed);
+  DeleteEach(GatherHeld(root));
 }
 
 Component* AdoptTree(Object* object, const char* name) {
@@ -166,7 +150,7 @@ Component* ReadTree(const char* path) {
   ReadScope scope;
   Component* root = AdoptTree(LoadObject(path), path);
   if (root != nullptr)
-    scope.Keep();
+    scope.Keep(root);
   return root;
 }
 

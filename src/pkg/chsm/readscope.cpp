@@ -42,6 +42,8 @@ void ForEachHeld(Object* object, const std::function<void(Object*)>& visit) {
     }
   } else if (auto* carrier = Cast<EventAction>(object)) {
     give(carrier->GetEvent());
+  } else if (auto* event = Cast<TriggerEvent>(object)) {
+    give(const_cast<Trigger*>(event->GetTrigger()));
   } else if (auto* policy = Cast<ActivationPolicy>(object)) {
     std::set<Object*> owned;
     policy->GatherOwned(owned);
@@ -57,6 +59,26 @@ void ForEachHeld(Object* object, const std::function<void(Object*)>& visit) {
     for (Object* trigger : post->GetTriggers())
       give(trigger);
   }
+}
+
+std::vector<Object*> GatherHeld(Object* object) {
+  std::set<Object*> taken;
+  std::vector<Object*> queue;
+  std::vector<Object*> gathered;
+  auto take = [&](Object* held) {
+    if (taken.insert(held).second) {
+      queue.push_back(held);
+      gathered.push_back(held);
+    }
+  };
+  if (object != nullptr)
+    take(object);
+  while (!queue.empty()) {
+    Object* next = queue.back();
+    queue.pop_back();
+    ForEachHeld(next, take);
+  }
+  return gathered;
 }
 
 void DeleteEach(const std::vector<Object*>& objects) {
@@ -76,7 +98,7 @@ ReadScope::ReadScope() { Scopes().push_back(this); }
 
 ReadScope::~ReadScope() {
   if (!mbKept)
-    FreeLeftovers();
+    FreeLeftovers(nullptr);
   auto& scopes = Scopes();
   scopes.erase(std::remove(scopes.begin(), scopes.end(), this), scopes.end());
 }
@@ -112,7 +134,15 @@ void ReadScope::Orphan(Object* held) {
     tGoneScope->mOrphans.push_back(held);
 }
 
-void ReadScope::FreeLeftovers() {
+void ReadScope::Keep(Object* root) {
+  FreeLeftovers(root);
+  mbKept = true;
+}
+
+void ReadScope::FreeLeftovers(Object* root) {
+  // The kept tree and everything it holds stay.
+  const std::vector<Object*> tree = GatherHeld(root);
+  const std::set<Object*> kept(tree.begin(), tree.end());
   // Everything the scope must free, each once: the recorded objects still
   // alive and, through what they and the destroyed ones held, the objects of
   // other classes the read gave them.
@@ -120,7 +150,7 @@ void ReadScope::FreeLeftovers() {
   std::vector<Object*> queue;
   std::vector<Object*> ordered;
   auto take = [&](Object* object) {
-    if (mGone.count(object) == 0 && taken.insert(object).second) {
+    if (mGone.count(object) == 0 && kept.count(object) == 0 && taken.insert(object).second) {
       queue.push_back(object);
       ordered.push_back(object);
     }
