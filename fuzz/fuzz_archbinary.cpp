@@ -7,6 +7,7 @@
 // documented ones are faults. Seeds: the archetype files of
 // tests/data/components and tests/data/ent and the sample world's
 // data/archetypes, turned binary by objconv.
+#include "fuzz_readers_own.h"
 #include "fuzz_stop.h"
 #include "pkg/ent/archetype.h"
 #include "pkg/ent/entity.h"
@@ -23,19 +24,9 @@
 
 namespace {
 
-void RunOne(const uint8_t* data, size_t size) {
-  static bool sInitialized = [] {
-    vix::rtti::Class::InitializeClasses();
-    return true;
-  }();
-  (void)sInitialized;
-  vix::stream::StringInputStream input(vix::PieceString(reinterpret_cast<const char*>(data), size));
-  vix::reflect::serialize::BinaryDeserializer reader(input);
-  vix::rtti::ICastable* instance = nullptr;
-  if (!vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance)) {
-    delete instance;
-    return;
-  }
+// The archetype taken as the loader takes it, and an entity built from it;
+// all of it is deleted on return.
+void BuildEntity(vix::rtti::ICastable* instance) {
   auto* archetype =
       static_cast<vix::ent::Archetype*>(vix::ent::Archetype::GetClassStatic()->Cast(instance));
   if (archetype == nullptr) {
@@ -51,14 +42,26 @@ void RunOne(const uint8_t* data, size_t size) {
   archetype->ComposeEntity(&entity);
 }
 
-} // namespace
-
-// As in fuzz_entfiles: an archetype named by a property of another and
-// written in place (a player's rocket) lives with its file's asset, as long
-// as the program; deleting the root read here leaves it behind by design.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:vix::reflect::SerializeObjectPointer<vix::ent::Archetype>\n";
+void RunOne(const uint8_t* data, size_t size) {
+  static bool sInitialized = [] {
+    vix::rtti::Class::InitializeClasses();
+    return true;
+  }();
+  (void)sInitialized;
+  vix::stream::StringInputStream input(vix::PieceString(reinterpret_cast<const char*>(data), size));
+  vix::reflect::serialize::BinaryDeserializer reader(input);
+  vix::rtti::ICastable* instance = nullptr;
+  if (!vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance)) {
+    delete instance;
+    return;
+  }
+  BuildEntity(instance);
+  // What the archetype's asset would keep (an archetype written in place
+  // where a spawn description names it) goes last.
+  vixfuzz::FreeReadersOwn(reader);
 }
+
+} // namespace
 
 // A damaged input that reaches an orderly stop ends that input only; what
 // the unwound read leaves behind is no leak (see RunPastStopsUntracked).

@@ -9,6 +9,7 @@
 // the sample world's level and archetype files; binary seeds are the same
 // files in the binary form (VIX_FUZZ_SEED_XML and VIX_FUZZ_SEED_OUT, as for
 // fuzz_binaryreader).
+#include "fuzz_readers_own.h"
 #include "fuzz_stop.h"
 #include "vix/object/Object.h"
 #include "vix/object/ObjectCategory.h"
@@ -26,14 +27,18 @@
 
 namespace {
 
-// Reads one object; the root is deleted with what it owns.
+// Reads one object; the root is deleted with what it owns, then what the
+// reader leaves to its caller.
 template <typename Reader> vix::Object* Read(Reader& reader) {
   vix::rtti::ICastable* instance = nullptr;
   vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
   return static_cast<vix::Object*>(vix::Object::GetClassStatic()->Cast(instance));
 }
 
-template <typename Reader> void Free(Reader&, vix::Object* root) { delete root; }
+template <typename Reader> void Free(Reader& reader, vix::Object* root) {
+  delete root;
+  vixfuzz::FreeReadersOwn(reader);
+}
 
 void ReadBinary(const vix::PieceString& bytes) {
   vix::stream::StringInputStream input(bytes);
@@ -92,14 +97,6 @@ void WriteSeed(const char* xml_path, const char* out_path) {
 }
 
 } // namespace
-
-// An archetype that an entity description names, written in place in a file
-// with no scene around it (a player's rocket in the player's archetype file),
-// lives with the file's asset, as long as the program: deleting the root read
-// here leaves it behind by design.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:vix::reflect::SerializeObjectPointer<vix::ent::Archetype>\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* xml = std::getenv("VIX_FUZZ_SEED_XML");

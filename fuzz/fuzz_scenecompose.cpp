@@ -11,6 +11,7 @@
 // the scene may name archetype assets that name each other, in a cycle too.
 // Only sanitizer reports, hangs and stops other than the documented ones are
 // faults. Seed: fuzz/seeds/scene_cycle.txt.
+#include "fuzz_readers_own.h"
 #include "fuzz_stop.h"
 #include "pkg/ent/scene.h"
 #include "vix/application/app_context.h"
@@ -107,20 +108,19 @@ void RunOne(const std::string& scene) {
       vix::ent::SceneInst composed(data);
       composed.ComposeEntities();
     }
+    vixfuzz::FreeReadersOwn(reader);
   }
 }
 
 } // namespace
 
-// As in fuzz_entfiles: an archetype named by a property and written in place
-// lives with its file's asset, as long as the program. And as in the game's
-// own programs (tests/testing/game_leak_suppressions.h): the assets a level
-// declares and loads, and the objects read for them, are forgotten when the
-// level's context goes; with the engine's allocator their memory goes with
-// the context, with the system allocator of this build it stays.
+// As in the game's own programs (tests/testing/game_leak_suppressions.h):
+// the assets a level declares and loads, and the objects read for them, are
+// forgotten when the level's context goes; with the engine's allocator their
+// memory goes with the context, with the system allocator of this build it
+// stays.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:vix::reflect::SerializeObjectPointer<vix::ent::Archetype>\n"
-         "leak:vix::asset::AssetClass::CreateAsset\n"
+  return "leak:vix::asset::AssetClass::CreateAsset\n"
          "leak:vix::asset::FileAssetLoader::ResolveAndLoad\n";
 }
 

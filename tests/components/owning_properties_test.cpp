@@ -112,3 +112,68 @@ TEST(OwningProperties, AnArchetypeNamedInPlaceGoesWithAFailedRead) {
 }
 
 } // namespace
+
+namespace {
+
+// A property that names its archetype holds one: an archetype it read again
+// (in place, or by a back reference) replaces the one it held, and the
+// reader frees the one replaced when it was the reader's own (written in
+// place there and named by nothing else). After a whole read the reader owns
+// only what a holder still names: nothing in a scene, which takes the
+// archetypes its entities name, and a spawner map's archetype written in
+// place, which the caller frees.
+TEST(OwningProperties, AnArchetypeReplacedInItsPropertyIsFreed) {
+  comptest::InitializeOnce();
+  const std::string in_place_a = "<reference category='ObjectClass'><object type='PropArchetype' id='2'/></reference>";
+  const std::string in_place_b = "<reference category='ObjectClass'><object type='PropArchetype' id='3'/></reference>";
+  const auto scene = [](const std::string& items) {
+    return "<object type='Ent3dSceneData' id='0'><property name='SceneObjects'>" + items + "</property></object>";
+  };
+  const auto description = [](int id, const std::string& archetypes) {
+    return "<item key='thing'><reference category='ObjectClass'><object type='Ent3dEntData' id='" +
+           std::to_string(id) + "'>" + archetypes + "</object></reference></item>";
+  };
+  const auto archetype = [](const std::string& value) {
+    return "<property name='Archetype'>" + value + "</property>";
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    size_t readers_own; // left after the read
+  } cases[] = {
+      {"a description's archetype written twice in place",
+       scene(description(1, archetype(in_place_a) + archetype(in_place_b))), 0},
+      {"a description's archetype written in place, then named",
+       scene("<item key='kind'><reference category='ObjectClass'><object type='PropArchetype' id='1'/>"
+             "</reference></item>" +
+             description(2, archetype("<reference category='ObjectClass'><object type='PropArchetype' "
+                                      "id='3'/></reference>") +
+                                archetype("<backreference id='1'/>"))),
+       0},
+      {"a spawn description's archetype written twice in place",
+       "<object type='SpawnerComponentData' id='0'><property name='SpawnerMap'><item key='a'>"
+       "<reference category='ObjectClass'><object type='SpawnInfo' id='1'>" +
+           archetype(in_place_a) + archetype(in_place_b) + "</object></reference></item></property></object>",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vix::stream::StringInputStream input(vix::PieceString(c.text.data(), c.text.size()));
+    vix::reflect::serialize::XMLDeserializer reader(input);
+    vix::rtti::ICastable* instance = nullptr;
+    bool read = false;
+    const std::string printed = comptest::CaptureOutput(
+        [&] { read = vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance); });
+    EXPECT_TRUE(read) << printed;
+    delete dynamic_cast<vix::Object*>(instance);
+    size_t readers_own = 0;
+    for (size_t position = 0; position < reader.Objects().size(); ++position)
+      if (reader.Objects().IsReaders(position)) {
+        ++readers_own;
+        delete reader.Objects()[position];
+      }
+    EXPECT_EQ(readers_own, c.readers_own) << printed;
+  }
+}
+
+} // namespace

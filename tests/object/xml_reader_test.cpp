@@ -5,6 +5,7 @@
 #include "xml_test_classes.h"
 
 #include "vix/object/AABox.h"
+#include "vix/object/ObjectClass.h"
 #include "vix/reflect/Command.h"
 #include "vix/reflect/serialize/XMLDeserializer.h"
 #include "vix/stream/input_stream.h"
@@ -623,6 +624,74 @@ TEST_F(XmlReader, RawBytesAreHexadecimalPairs) {
     // What the read left of the content is skipped; a refused value fails
     // the property too.
     EXPECT_EQ(ended, text.back() == '>' && c.read);
+  }
+}
+
+// A value a property replaces goes with what the reader owns inside it: an
+// owned holder read again takes the label written in place for its "Named"
+// (which never deletes what it names) along, and a "Named" read again lets
+// go of the label it held, unless a back reference names that label too.
+// After the read the reader owns only what something still names (the
+// caller frees it), so nothing is left over.
+TEST_F(XmlReader, AReplacedValueTakesTheReadersOwnObjectsWithIt) {
+  const auto in_place = [](const char* type, int id, const std::string& properties = "") {
+    return "<reference category='ObjectClass'><object type='" + std::string(type) + "' id='" +
+           std::to_string(id) + "'>" + properties + "</object></reference>";
+  };
+  const auto property = [](const char* name, const std::string& value) {
+    return "<property name='" + std::string(name) + "'>" + value + "</property>";
+  };
+  const auto holder = [&](const std::string& properties) {
+    return "<object type='XmlHolder' id='0'>" + properties + "</object>";
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    size_t readers_own; // left after the read
+  } cases[] = {
+      {"an owned holder read again",
+       holder(property("Owned", in_place("XmlHolder", 1, property("Named", in_place("XmlLabel", 2)))) +
+              property("Owned", in_place("XmlHolder", 3))),
+       0},
+      {"a name read again",
+       holder(property("Owned", in_place("XmlHolder", 1,
+                                         property("Named", in_place("XmlLabel", 2)) +
+                                             property("Named", in_place("XmlLabel", 3))))),
+       1},
+      {"a name read again whose label a back reference names",
+       holder(property("Owned", in_place("XmlHolder", 1,
+                                         property("Named", in_place("XmlLabel", 2)) +
+                                             property("Owned", in_place("XmlHolder", 3,
+                                                                        property("Named", "<backreference id='2'/>"))) +
+                                             property("Named", in_place("XmlLabel", 4))))),
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vix::stream::StringInputStream input(vix::PieceString(c.text.data(), c.text.size()));
+    XMLDeserializer reader(input);
+    vix::rtti::ICastable* instance = nullptr;
+    testing::internal::CaptureStdout();
+    const bool read = vix::object::ObjectClass::GetClassStatic()->DeserializeReference(reader, instance);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(read) << out;
+    std::unique_ptr<vixtest::XmlHolder> root(As<vixtest::XmlHolder>(instance));
+    ASSERT_NE(root, nullptr) << out;
+    ASSERT_NE(root->owned, nullptr);
+    const vix::Object* named = root->owned->named;
+    size_t readers_own = 0;
+    bool named_is_readers = named == nullptr;
+    for (size_t position = 0; position < reader.Objects().size(); ++position)
+      if (reader.Objects().IsReaders(position)) {
+        ++readers_own;
+        named_is_readers = named_is_readers || reader.Objects()[position] == named;
+      }
+    EXPECT_EQ(readers_own, c.readers_own);
+    EXPECT_TRUE(named_is_readers) << "the label the holder names stays";
+    root.reset();
+    for (size_t position = 0; position < reader.Objects().size(); ++position)
+      if (reader.Objects().IsReaders(position))
+        delete reader.Objects()[position];
   }
 }
 

@@ -3,6 +3,7 @@
 #include "vix/object/ObjectCategory.h"
 #include "vix/reflect/ObjectArrayProperty.h"
 #include "vix/reflect/ObjectPropertyType.h"
+#include "vix/reflect/OwnedObjectPropertyType.h"
 #include "vix/reflect/serialize/XMLDeserializer.h"
 #include "vix/reflect/serialize/XMLSerializer.h"
 #include "vix/stream/input_stream.h"
@@ -13,6 +14,7 @@
 VIX_RTTI_IMPLEMENT(vixtest::XmlBox, "XmlBox");
 VIX_RTTI_IMPLEMENT(vixtest::XmlNode, "XmlNode");
 VIX_RTTI_IMPLEMENT(vixtest::XmlLabel, "XmlLabel");
+VIX_RTTI_IMPLEMENT(vixtest::XmlHolder, "XmlHolder");
 
 namespace vixtest {
 
@@ -30,6 +32,12 @@ void XmlNode::Describe() {
   d.AddProperty("count", new DirectObjectPropertyType<int>(&XmlNode::count));
   d.AddProperty("list", new DirectObjectVectorPropertyType<vector<float>>(&XmlNode::list));
   d.AddProperty("other", new DirectObjectPropertyType<Object*>(&XmlNode::other));
+}
+
+void XmlHolder::Describe() {
+  auto& d = GetClassStatic()->Description();
+  d.AddProperty("Owned", new OwnedObjectPropertyType<XmlHolder>(&XmlHolder::owned));
+  d.AddProperty("Named", Naming(new DirectObjectPropertyType<Object*>(&XmlHolder::named)));
 }
 
 void XmlLabel::Describe() {

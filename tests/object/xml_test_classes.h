@@ -28,6 +28,16 @@ public:
   vix::Object* other = nullptr;
 };
 
+// An object it owns ("Owned", deleted with it) and one it only names
+// ("Named", never deleted by it).
+class XmlHolder : public vix::rtti::RTTI<XmlHolder, vix::Object> {
+public:
+  static void Describe();
+  ~XmlHolder() override { delete owned; }
+  XmlHolder* owned = nullptr;
+  vix::Object* named = nullptr;
+};
+
 // One text property.
 class XmlLabel : public vix::rtti::RTTI<XmlLabel, vix::Object> {
 public:

@@ -90,6 +90,10 @@ public:
   // taken for it and no back reference hands it out); false when a back
   // reference named it, and it stays alive as the reader's own.
   virtual bool Forget(rtti::ICastable* object);
+  // A property that names what it holds (kNames) let go of the object: it
+  // holds another now. The reader's own object is destroyed, unless a back
+  // reference named it.
+  virtual void LetGo(const rtti::ICastable* object);
   // The caller takes an object the reader made for a property that does not
   // own it (a scene takes the archetypes its entities name).
   virtual void Adopt(rtti::ICastable* object);

@@ -30,9 +30,25 @@ public:
       if (bidi.Succeeded() && !deserializer.ValueEnds())
         bidi.Fail();
     }
-    if (bidi.Succeeded())
-      Set(value, object);
-    return bidi.Succeeded();
+    if (!bidi.Succeeded())
+      return false;
+    if constexpr (std::is_pointer_v<T> &&
+                  std::is_base_of_v<rtti::ICastable, std::remove_cv_t<std::remove_pointer_t<T>>>) {
+      // A property that names what it holds lets go of the object it held
+      // when it holds another now: the reader frees it if it was its own.
+      if (this->GetOwnership() == Ownership::kNames) {
+        T previous = FreshValue<T>();
+        Get(previous, object);
+        Set(value, object);
+        T now = FreshValue<T>();
+        Get(now, object);
+        if (previous != nullptr && previous != now)
+          deserializer.LetGo(previous);
+        return true;
+      }
+    }
+    Set(value, object);
+    return true;
   }
 
   bool Serialize(ISerializer& serializer, const Object* object) const override {

@@ -33,6 +33,7 @@ bool IDeserializer::ResumesAfter(const Command&) { return false; }
 bool IDeserializer::Discard(rtti::ICastable*) { return false; }
 void IDeserializer::GiveUp(rtti::ICastable*) {}
 bool IDeserializer::Forget(rtti::ICastable*) { return true; }
+void IDeserializer::LetGo(const rtti::ICastable*) {}
 void IDeserializer::Adopt(rtti::ICastable*) {}
 
 void IDeserializer::EnterProperty(PropertyFrame& frame) {

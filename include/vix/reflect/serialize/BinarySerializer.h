@@ -96,6 +96,7 @@ public:
   bool Discard(rtti::ICastable* object) override;
   void GiveUp(rtti::ICastable* object) override { mObjects.GiveUp(object); }
   bool Forget(rtti::ICastable* object) override { return mObjects.Forget(object); }
+  void LetGo(const rtti::ICastable* object) override { mObjects.LetGo(object); }
   void Adopt(rtti::ICastable* object) override { mObjects.Adopt(object); }
   // False, consuming nothing, when the next byte begins no command.
   bool BeginCommand(Command& command) override;

@@ -72,6 +72,7 @@ public:
   bool Discard(rtti::ICastable* object) override { return mWrapped.Discard(object); }
   void GiveUp(rtti::ICastable* object) override { mWrapped.GiveUp(object); }
   bool Forget(rtti::ICastable* object) override { return mWrapped.Forget(object); }
+  void LetGo(const rtti::ICastable* object) override { mWrapped.LetGo(object); }
   void Adopt(rtti::ICastable* object) override { mWrapped.Adopt(object); }
   void EnterProperty(PropertyFrame& frame) override { mWrapped.EnterProperty(frame); }
   void LeaveProperty(PropertyFrame& frame) override { mWrapped.LeaveProperty(frame); }

@@ -29,14 +29,19 @@
 // in place leaves the table with what was read inside it, and the caller
 // destroys it; one taken from the reader goes back to the reader; one only
 // named is simply not held. A value that an owning property replaces leaves
-// the table before it is deleted (Forget), or, when a back reference named
-// it, stays alive as the reader's own. When an object's read fails it
-// leaves the table with everything read inside it (GiveUp), so that nothing
-// is left behind that a later back reference could hand out; so does an
-// object made in place that its property gives back, and the reader frees
-// its own objects of kNames properties among those read inside it.
+// the table before it is deleted (Forget), and the reader's own objects of
+// kNames properties read inside it are freed with it; when a back reference
+// named any of that, it stays alive as the reader's own. A kNames property
+// holds one object: the reader's own object it lets go of for another
+// (LetGo) is freed, unless a back reference named it. When an object's read
+// fails it leaves the table with everything read inside it (GiveUp), so
+// that nothing is left behind that a later back reference could hand out;
+// so does an object made in place that its property gives back, and the
+// reader frees its own objects of kNames properties among those read inside
+// it.
 // What remains the reader's own after a whole read lives on with what names
-// it (the caller may free it: IsReaders).
+// it; those of kNames properties nothing else deletes, and the caller may
+// free them once what names them is done with (IsReaders).
 #pragma once
 
 #include "vix/kernel/vixvector.h"
@@ -169,38 +174,38 @@ public:
   }
 
   // Readers: an owning property replaced the object. True when it is to be
-  // deleted: its entry and those of what it holds leave the table, except
-  // the reader's own objects read inside it (they stay the reader's) and
-  // objects read inside it that a holder elsewhere took. False when a back
-  // reference named it or what it holds: it stays alive as the reader's own,
-  // so that no reference is left to freed memory.
+  // deleted: its entry and those of what it holds leave the table, and the
+  // reader's own objects read inside it for kNames properties (nothing else
+  // deletes them) are destroyed; other objects of the reader's own read
+  // inside it stay the reader's, and objects read inside it that a holder
+  // elsewhere took stay theirs. False when a back reference named it or
+  // what goes with it: it stays alive as the reader's own, so that no
+  // reference is left to freed memory.
   bool Forget(const rtti::ICastable* object) {
     const int position = Find(object);
     if (position < 0)
       return true;
-    const size_t end = std::min(std::max<size_t>(mEntries[size_t(position)].end, size_t(position) + 1),
-                                mObjects.size());
-    std::vector<uint8_t> marked(mObjects.size(), 0);
-    marked[size_t(position)] = 1;
-    bool named = mEntries[size_t(position)].named > 0;
-    for (size_t p = size_t(position) + 1; p < end; ++p) {
-      const Entry& entry = mEntries[p];
-      if (mObjects[p] == nullptr || entry.state == kLoose)
-        continue;
-      if (entry.state == kOwned) {
-        const int holder = Find(entry.holder);
-        if (holder >= 0 && (holder < position || size_t(holder) >= end))
-          continue;
-      }
-      marked[p] = 1;
-      named = named || entry.named > 0;
-    }
-    if (named) {
+    std::vector<uint8_t> marked;
+    if (MarkWith(size_t(position), marked)) {
       mEntries[size_t(position)].state = kLoose;
       return false;
     }
-    Drop(marked, mObjects.size());
+    Drop(marked, size_t(position) + 1);
     return true;
+  }
+
+  // Readers: a property that names what it holds (kNames) let go of the
+  // object, as it holds another now. The reader's own object of a kNames
+  // property is destroyed with what goes with it (as Forget), unless a back
+  // reference named it or any of that: then it stays the reader's own.
+  // Any other object: nothing changes.
+  void LetGo(const rtti::ICastable* object) {
+    const int position = Find(object);
+    if (position < 0 || !IsReaders(size_t(position)))
+      return;
+    std::vector<uint8_t> marked;
+    if (!MarkWith(size_t(position), marked))
+      Drop(marked, size_t(position));
   }
 
   // Readers: the reader's own object is now held by the caller (a scene that
@@ -212,10 +217,11 @@ public:
       mEntries[size_t(position)].state = kHeld;
   }
 
-  // Readers: the object at the position is the reader's own (read in place
-  // for a property that does not own it, and taken by no holder since).
+  // Readers: the object at the position is the reader's own, read in place
+  // for a property that names it and never deletes it (kNames), and taken
+  // by no holder since: nothing deletes it but the caller.
   bool IsReaders(size_t position) const {
-    return mObjects[position] != nullptr && mEntries[position].state == kLoose;
+    return mObjects[position] != nullptr && mEntries[position].state == kLoose && mEntries[position].freed;
   }
 
 private:
@@ -279,16 +285,40 @@ private:
     std::vector<uint8_t> marked(mObjects.size(), 0);
     for (size_t p = position; p < mObjects.size(); ++p)
       marked[p] = 1;
-    Drop(marked, position);
+    Drop(marked, position + 1);
+  }
+
+  // Marks the entry at the position and those of what goes with it: the
+  // objects read inside it, except those a holder elsewhere took and the
+  // reader's own objects of properties other than kNames (their holders may
+  // delete them). True when a back reference named any marked object.
+  bool MarkWith(size_t position, std::vector<uint8_t>& marked) const {
+    const size_t end = std::min(std::max<size_t>(mEntries[position].end, position + 1), mObjects.size());
+    marked.assign(mObjects.size(), 0);
+    marked[position] = 1;
+    bool named = mEntries[position].named > 0;
+    for (size_t p = position + 1; p < end; ++p) {
+      const Entry& entry = mEntries[p];
+      if (mObjects[p] == nullptr || (entry.state == kLoose && !entry.freed))
+        continue;
+      if (entry.state == kOwned) {
+        const int holder = Find(entry.holder);
+        if (holder >= 0 && (size_t(holder) < position || size_t(holder) >= end))
+          continue;
+      }
+      marked[p] = 1;
+      named = named || entry.named > 0;
+    }
+    return named;
   }
 
   // Empties the marked entries (what a holder owns stands after it, as
   // taking is only from inside); the reader's own objects of kNames
-  // properties after the position are destroyed.
-  void Drop(const std::vector<uint8_t>& marked, size_t destroy_after) {
+  // properties from the position on are destroyed.
+  void Drop(const std::vector<uint8_t>& marked, size_t destroy_from) {
     for (size_t p = 0; p < mObjects.size(); ++p)
       if (marked[p] && mObjects[p] != nullptr)
-        Remove(p, p > destroy_after && mEntries[p].state == kLoose && mEntries[p].freed);
+        Remove(p, p >= destroy_from && mEntries[p].state == kLoose && mEntries[p].freed);
     Reindex(mSlots.size());
   }
 

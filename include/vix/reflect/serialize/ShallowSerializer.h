@@ -58,6 +58,7 @@ public:
   bool Discard(rtti::ICastable*) override { return false; }
   void GiveUp(rtti::ICastable*) override {}
   bool Forget(rtti::ICastable*) override { return true; }
+  void LetGo(const rtti::ICastable*) override {}
   void Adopt(rtti::ICastable*) override {}
 
 private:
