@@ -50,6 +50,8 @@ float Apart(float a, float b) {
 }
 
 // The spots the intro's scripts name.
+const Vec3 kGrixMark(0.0f, 0.0f, -350.0f);    // the last point of Grix's path to the front
+const Vec3 kTobbleMark(80.0f, 0.0f, -440.0f); // "mark_tobble", facing the boss
 const Vec3 kKeshRun(-100.0f, 0.0f, -420.0f);  // Kesh's run after the cut
 const Vec3 kKeshStep(-60.0f, 0.0f, -380.0f);  // her slow step beside Grix (at 60 units a second)
 const Vec3 kQuorrMark(170.0f, 0.0f, -440.0f); // "mark_quorr", facing east
@@ -67,8 +69,10 @@ struct Watch {
   double introEnd = -1.0;
   bool grixWalking = false;   // his path seen under way
   double grixArrived = -1.0;  // seconds into the intro his path ended
+  double grixAtMark = -1.0;   // seconds into the intro he stood on its last point
   float grixBefore = 0.0f;    // his heading the frame before
-  int grixTurned = -1;        // frames from the path's end until he faced the team
+  int grixTurned = -1;        // frames from his reaching it until he faced the team
+  float tobbleFromMark = -1.0f; // how far Tobble stood from his mark at the swing's start
   int framesSinceArrival = 0;
   double keshAtRun = -1.0, keshAtStep = -1.0, keshSquared = -1.0;
   float keshLastHeading = 0.0f, keshBeforeSquare = 0.0f; // her heading the frame before she squared up
@@ -156,13 +160,17 @@ void LookAtTheIntro(bool letterbox) {
     else if (w.grixWalking)
       w.grixArrived = t;
   }
-  if (w.grixArrived >= 0.0 && w.grixTurned < 0) {
+  if (w.grixArrived >= 0.0 && w.grixAtMark < 0.0 && Flat(PositionOf(grix), kGrixMark) < 2.0f)
+    w.grixAtMark = t;
+  if (w.grixAtMark >= 0.0 && w.grixTurned < 0) {
     if (Apart(HeadingOf(grix), 180.0f) < 1.0f)
       w.grixTurned = w.framesSinceArrival;
     ++w.framesSinceArrival;
   }
-  if (w.grixArrived < 0.0)
+  if (w.grixAtMark < 0.0)
     w.grixBefore = HeadingOf(grix);
+  if (t >= 6.0 && w.tobbleFromMark < 0.0)
+    w.tobbleFromMark = Flat(PositionOf(Find("/player/tobble")), kTobbleMark);
 
   const vix::ent::Entity* kesh = Find("/player/kesh");
   const Vec3 k = PositionOf(kesh);
@@ -324,8 +332,10 @@ void Look(double time, bool inLevel, bool letterbox) {
 }
 
 // Grix's path, timed to 2.5 s, ends before the cut (3 s; at the path's own
-// pace of 100 units a second it would end after it), and on its end he turns
-// round to the team at once; Kesh runs to her spot, steps up beside Grix at her slow
+// pace of 100 units a second it would end after it), he walks on to its last
+// point (an ended path leaves its walker heading back to its first) and
+// there, before the cut, turns round to the team at once; Tobble closes up on
+// his mark in the team's front; Kesh runs to her spot, steps up beside Grix at her slow
 // pace, turns to 30 degrees and squares up to the boss at once; Quorr is set
 // on his mark at the cut, facing east, and turns to the boss. The camera
 // starts its slow swing up to the boss's face, re-timed to reach the face
@@ -335,9 +345,14 @@ bool ExpectTheTeamOnItsMarks() {
   const Watch& w = gWatch;
   bool held = E2E_CHECK(w.grixArrived >= 2.2 && w.grixArrived <= 2.8,
                         "Grix's timed walk to the front ended %.2f s into the intro, not at 2.5 s", w.grixArrived);
+  held &= E2E_CHECK(w.grixAtMark >= w.grixArrived && w.grixAtMark < 3.0,
+                    "Grix stood on his path's last point at the front %.2f s into the intro, not before the cut",
+                    w.grixAtMark);
   held &= E2E_CHECK(w.grixTurned >= 0 && w.grixTurned <= 2 && Apart(w.grixBefore, 180.0f) > 5.0f,
-                    "Grix turned round to the team %d frames after his walk's end (heading %.1f before it)",
+                    "Grix turned round to the team %d frames after reaching the front (heading %.1f before it)",
                     w.grixTurned, double(w.grixBefore));
+  held &= E2E_CHECK(w.tobbleFromMark >= 0.0f && w.tobbleFromMark < 3.0f,
+                    "Tobble stood %.0f units from his mark in the team's front as the swing began", w.tobbleFromMark);
   const double step = w.keshAtStep - w.keshAtRun;
   held &= E2E_CHECK(w.keshAtRun >= 3.0 && w.keshAtStep > w.keshAtRun && std::fabs(step - 56.57 / 60.0) < 0.2,
                     "Kesh reached her spot at %.2f s and the one beside Grix at %.2f s (a step of %.2f s, not 0.94 s)",
