@@ -215,13 +215,6 @@ vix_game_on_data_test(signal_crowd_tests SHARDS 1 ${CMAKE_SOURCE_DIR}/tests/star
 target_compile_definitions(signal_crowd_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
 add_dependencies(signal_crowd_tests grix)
 vix_gtest_properties(signal_crowd_tests RUN_SERIAL TRUE)
-# The soak's menu tour and walk: several minutes in the sanitizer build (13
-# under a load of 36 on eight cores).
-vix_gtest_properties(e2e_soak_tests TIMEOUT 1800)
-# Thirty-odd games started in child processes, three a shard: a
-# minute each in the sanitizer build on a quiet machine, up to five under a
-# load of forty on eight cores.
-vix_gtest_properties(e2e_failures_tests TIMEOUT 1800)
 # The longest programs start first (CTest starts the dearest tests first; a
 # fresh clone has no measured times yet), so that on a two-core machine they
 # do not start last and run on alone after every other test has ended.
