@@ -60,7 +60,11 @@ using datacheck::Triangle;
 // box the level shows), and the mesh its walkers walk.
 class Drawn {
 public:
-  Drawn(std::vector<Triangle> model, const tolv::ent::NavMeshData& mesh) : mModel(std::move(model)), mMesh(mesh) {}
+  Drawn(std::vector<Triangle> model, const tolv::ent::NavMeshData& mesh) : mModel(std::move(model)), mMesh(mesh) {
+    for (const Triangle& t : mModel)
+      mBounds.push_back({std::min({t[0][0], t[1][0], t[2][0]}), std::max({t[0][0], t[1][0], t[2][0]}),
+                         std::min({t[0][2], t[1][2], t[2][2]}), std::max({t[0][2], t[1][2], t[2][2]})});
+  }
 
   // Whether a point at height y over (x, z) is inside a solid: the nearest
   // drawn surface above it faces up (the top of what it is inside).
@@ -86,10 +90,11 @@ public:
     // of it (a unit of slack for the sides' rounding).
     const double reach = double(radius) + 1.0;
     mNear.clear();
-    for (const Triangle& t : mModel)
-      if (std::max({t[0][0], t[1][0], t[2][0]}) >= feet.x - reach && std::min({t[0][0], t[1][0], t[2][0]}) <= feet.x + reach &&
-          std::max({t[0][2], t[1][2], t[2][2]}) >= feet.z - reach && std::min({t[0][2], t[1][2], t[2][2]}) <= feet.z + reach)
-        mNear.push_back(t);
+    for (size_t i = 0; i < mModel.size(); ++i) {
+      const Bounds& b = mBounds[i];
+      if (b.maxX >= feet.x - reach && b.minX <= feet.x + reach && b.maxZ >= feet.z - reach && b.minZ <= feet.z + reach)
+        mNear.push_back(mModel[i]);
+    }
     float deepest = 0.0f;
     for (int side = 0; side < 32; ++side) {
       const float a = float(side) * kPi / 16.0f;
@@ -172,7 +177,13 @@ private:
     return true;
   }
 
+  // A triangle's extent over the ground.
+  struct Bounds {
+    double minX, maxX, minZ, maxZ;
+  };
+
   std::vector<Triangle> mModel;
+  std::vector<Bounds> mBounds; // of each triangle of the model
   const tolv::ent::NavMeshData& mMesh;
   mutable int mUnreached = 0;
   mutable std::vector<Triangle> mNear;
