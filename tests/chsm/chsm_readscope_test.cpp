@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
+
 namespace chsmtest {
 
 int& Living() {
@@ -118,7 +121,8 @@ TEST(ReadScope, WhatAFailedOrRefusedReadMadeIsFreed) {
 // frees the rest of what it made: a list read twice keeps the second list
 // only, so the first one's event action with its event and its action go
 // when the read ends; a trigger written in place in a kept event action's
-// trigger event stays with the tree.
+// trigger event stays with the tree; an event action whose event is read
+// twice keeps the second, and the first goes.
 TEST(ReadScope, AKeptTreeKeepsWhatItHoldsAndNothingElse) {
   const std::string event_action = "<item><reference category='ObjectClass'><object type='EventAction' id='13'>"
                                    "<property name='Event'><reference category='ObjectClass'>";
@@ -141,6 +145,11 @@ TEST(ReadScope, AKeptTreeKeepsWhatItHoldsAndNothingElse) {
            "<reference category='ObjectClass'><object type='CountedTrigger' id='15'></object>"
            "</reference></property></object>" + event_action_end + "</property>",
        12, 1},
+      {"event_twice",
+       "<property name='ExitActions' size='1'>" + event_action + "<object type='CountedEvent' id='14'></object>"
+           "</reference></property><property name='Event'><reference category='ObjectClass'>"
+           "<object type='CountedEvent' id='15'></object>" + event_action_end + "</property>",
+       12, 1},
   };
   const std::string whole = chsmtest::ReadFixture("counted.qsx");
   const std::string policy_end = "</property>\n                            </object>\n"
@@ -159,6 +168,31 @@ TEST(ReadScope, AKeptTreeKeepsWhatItHoldsAndNothingElse) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetExitActions().size(), c.exit_actions);
     ComponentAsset::GetClassStatic()->FindLoader(name.c_str())->DestroyAsset(asset);
+    EXPECT_EQ(Living(), 0);
+  }
+}
+
+// A read may destroy an object it made and then make an object of another
+// class at the same address: an event read in place where a cut list's
+// action stood, held by an event action the read keeps making, is freed
+// with what the failed read made, whether the action that holds it lives
+// on or was itself destroyed.
+TEST(ReadScope, AnObjectMadeWhereADestroyedOneStoodIsFreed) {
+  for (const bool carrier_destroyed : {false, true}) {
+    SCOPED_TRACE(carrier_destroyed ? "carrier destroyed" : "carrier alive");
+    ASSERT_EQ(Living(), 0);
+    {
+      ReadScope scope;
+      void* block = ::operator new(std::max(sizeof(chsmtest::CountedAction), sizeof(chsmtest::CountedEvent)));
+      auto* action = new (block) chsmtest::CountedAction;
+      ReadScope::NoteMade(action);
+      action->~CountedAction();
+      auto* carrier = new EventAction(new (block) chsmtest::CountedEvent);
+      ReadScope::NoteMade(carrier);
+      EXPECT_EQ(Living(), 1);
+      if (carrier_destroyed)
+        delete carrier;
+    }
     EXPECT_EQ(Living(), 0);
   }
 }

@@ -89,6 +89,11 @@ public:
   event::Event* GetEvent() const { return mpEvent; }
 
 private:
+  // The "Event" property: an event read in place of the one the action
+  // holds (a damaged file) leaves the old one to the read's scope.
+  void GetEventValue(event::Event*& out) const { out = mpEvent; }
+  void SetEventValue(event::Event* const& event);
+
   event::Event* mpEvent = nullptr;
 };
 

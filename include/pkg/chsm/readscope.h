@@ -58,10 +58,15 @@ public:
   static void NoteMade(Object* object);
   static bool NoteGone(Object* object);
   static void Orphan(Object* held);
+  // A recorded object holds another object in place of one it held (a
+  // value read twice): the scope that recorded it takes the one let go.
+  static void LetGo(Object* holder, Object* held);
   // An object about to be deleted with everything it holds (DeleteEach).
   static void NoteDeleted(const Object* object);
 
 private:
+  // The construction watch while a scope lives.
+  static void NoteConstructed(Object* made);
   // Frees what the read made, except the tree under the root (if any).
   void FreeLeftovers(Object* root);
 

@@ -21,8 +21,15 @@ class Object : public rtti::RTTI<Object, rtti::ICastable, rtti::DefaultPolicy, o
                public event::EventListener,
                public reflect::Serializable {
 public:
-  Object() = default;
+  Object();
   ~Object() override = default;
+
+  // Called with each object constructed on this thread while it is set,
+  // before the object's own class builds it: a reader that remembers the
+  // addresses of objects it destroyed learns that one holds a new object.
+  // Returns the watch it replaces.
+  using ConstructionWatch = void (*)(Object* made);
+  static ConstructionWatch SetConstructionWatch(ConstructionWatch watch);
 
   // Hooks around writing and reading the properties; the base succeeds.
   virtual bool PreSerialize(reflect::ISerializer& serializer) const;

@@ -61,7 +61,14 @@ EventAction::~EventAction() {
 
 void EventAction::Describe() {
   GetClassStatic()->Description().AddProperty(
-      "Event", new DirectObjectPropertyType<event::Event*>(&EventAction::mpEvent));
+      "Event", new reflect::AccessorObjectPropertyType<event::Event*>(&EventAction::GetEventValue,
+                                                                      &EventAction::SetEventValue));
+}
+
+void EventAction::SetEventValue(event::Event* const& event) {
+  if (mpEvent != nullptr && mpEvent != event)
+    ReadScope::LetGo(this, mpEvent);
+  mpEvent = event;
 }
 
 } // namespace vix::chsm

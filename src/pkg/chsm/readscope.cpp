@@ -24,6 +24,9 @@ std::vector<ReadScope*>& Scopes() {
 // The scope that recorded the object whose destructor runs now.
 thread_local ReadScope* tGoneScope = nullptr;
 
+// The watch that was set when this thread's first scope began.
+thread_local Object::ConstructionWatch tOuterWatch = nullptr;
+
 } // namespace
 
 void ForEachHeld(Object* object, const std::function<void(Object*)>& visit) {
@@ -94,13 +97,28 @@ void DeleteEach(const std::vector<Object*>& objects) {
       delete object;
 }
 
-ReadScope::ReadScope() { Scopes().push_back(this); }
+ReadScope::ReadScope() {
+  if (Scopes().empty())
+    tOuterWatch = Object::SetConstructionWatch(&ReadScope::NoteConstructed);
+  Scopes().push_back(this);
+}
 
 ReadScope::~ReadScope() {
   if (!mbKept)
     FreeLeftovers(nullptr);
   auto& scopes = Scopes();
   scopes.erase(std::remove(scopes.begin(), scopes.end(), this), scopes.end());
+  if (scopes.empty())
+    Object::SetConstructionWatch(tOuterWatch);
+}
+
+void ReadScope::NoteConstructed(Object* made) {
+  // Any object, of any class, now lives where one the scopes saw destroyed
+  // stood: the address no longer names a destroyed object.
+  for (ReadScope* scope : Scopes())
+    scope->mGone.erase(made);
+  if (tOuterWatch != nullptr)
+    tOuterWatch(made);
 }
 
 void ReadScope::NoteMade(Object* object) {
@@ -108,7 +126,6 @@ void ReadScope::NoteMade(Object* object) {
     return;
   ReadScope* scope = Scopes().back();
   scope->mMade.insert(object);
-  scope->mGone.erase(object); // a new object at the address of one gone
 }
 
 bool ReadScope::NoteGone(Object* object) {
@@ -132,6 +149,15 @@ void ReadScope::NoteDeleted(const Object* object) {
 void ReadScope::Orphan(Object* held) {
   if (held != nullptr && tGoneScope != nullptr)
     tGoneScope->mOrphans.push_back(held);
+}
+
+void ReadScope::LetGo(Object* holder, Object* held) {
+  for (auto it = Scopes().rbegin(); it != Scopes().rend(); ++it) {
+    if ((*it)->mMade.count(holder) != 0) {
+      (*it)->mOrphans.push_back(held);
+      return;
+    }
+  }
 }
 
 void ReadScope::Keep(Object* root) {

@@ -18,6 +18,21 @@ namespace event {
 bool EventListener::Notify(const Event*) { return false; }
 } // namespace event
 
+namespace {
+thread_local Object::ConstructionWatch tConstructionWatch = nullptr;
+} // namespace
+
+Object::Object() {
+  if (tConstructionWatch != nullptr)
+    tConstructionWatch(this);
+}
+
+Object::ConstructionWatch Object::SetConstructionWatch(ConstructionWatch watch) {
+  ConstructionWatch previous = tConstructionWatch;
+  tConstructionWatch = watch;
+  return previous;
+}
+
 bool Object::PreSerialize(reflect::ISerializer&) const { return true; }
 bool Object::PreDeserialize(reflect::IDeserializer&) { return true; }
 bool Object::PostSerialize(reflect::ISerializer&) const { return true; }
