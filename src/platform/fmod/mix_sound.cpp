@@ -9,19 +9,23 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace plat::mix {
 
 namespace {
 
+// The whole file, read in blocks (a byte at a time through the stream's
+// iterators costs more than the read itself).
 bool ReadFile(const char* path, std::vector<unsigned char>& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  bytes.clear();
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0)
+    bytes.insert(bytes.end(), block, block + in.gcount());
+  return !in.bad();
 }
 
 // The whole MP3 decoded to 16-bit PCM at its own rate and channel count.
