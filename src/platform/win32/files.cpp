@@ -1,5 +1,7 @@
 #include "platform/win32/files.h"
 
+#include "platform/win32/folder_names.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -19,24 +21,10 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of `folder` whose name equals `name` without regard to case; the
-// first in name order when several do. "" when none does. Only the names are
-// read: a miss (a probe for a file that is not there) costs one pass over the
-// folder's entries, without a look at each entry's kind or a sorted copy.
+// The entry of `folder` whose name equals `name` without regard to case (see
+// FolderNames).
 std::string FindCaseless(const std::string& folder, const std::string& name) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr)
-    return std::string();
-  std::string found;
-  while (const struct dirent* entry = ::readdir(dir)) {
-    const char* candidate = entry->d_name;
-    if (std::strcmp(candidate, ".") == 0 || std::strcmp(candidate, "..") == 0)
-      continue;
-    if (::strcasecmp(candidate, name.c_str()) == 0 && (found.empty() || found.compare(candidate) > 0))
-      found = candidate;
-  }
-  ::closedir(dir);
-  return found;
+  return FolderNames::Shared().FindCaseless(folder, name);
 }
 
 } // namespace

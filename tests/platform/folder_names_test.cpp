@@ -1,0 +1,100 @@
+#include "platform/win32/folder_names.h"
+
+#include "testing/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using vixtest::TempFolder;
+
+// A clock well past every folder made here: each counts as settled at once.
+timespec Later() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  now.tv_sec += 10;
+  return now;
+}
+
+// Lets the file system's clock move on, so that the next change to a folder
+// gives it times other than those it has now (they may advance in ticks).
+void NextStamp() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+TEST(FolderNames, AKeptFolderAnswersWithoutReadingAgain) {
+  TempFolder tmp;
+  tmp.Write("a.txt", "lower");
+  tmp.Write("A.txt", "upper");
+  tmp.Write("Menu.qsx", "menu");
+  plat::FolderNames names(&Later);
+  EXPECT_EQ(names.FindCaseless(tmp.Path(), "MENU.QSX"), "Menu.qsx");
+  EXPECT_EQ(names.Readings(), 1u);
+  EXPECT_EQ(names.FindCaseless(tmp.Path(), "menu.qsx"), "Menu.qsx");
+  // The first in name order of those that match.
+  EXPECT_EQ(names.FindCaseless(tmp.Path(), "a.TXT"), "A.txt");
+  EXPECT_EQ(names.FindCaseless(tmp.Path(), "menu.mp3"), "");
+  EXPECT_EQ(names.Readings(), 1u);
+}
+
+TEST(FolderNames, EveryChangeToAKeptFolderIsSeen) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempFolder&)> change;
+    const char* lookedFor;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a name added", [](const TempFolder& t) { t.Write("Voice.WAV", "v"); }, "voice.wav", "Voice.WAV"},
+      {"a name removed", [](const TempFolder& t) { std::remove((t / "Menu.qsx").c_str()); }, "menu.qsx", ""},
+      {"a name renamed",
+       [](const TempFolder& t) { std::rename((t / "Menu.qsx").c_str(), (t / "Start.qsx").c_str()); }, "START.qsx",
+       "Start.qsx"},
+      {"the folder made anew",
+       [](const TempFolder& t) {
+         std::filesystem::remove_all(t.Path());
+         std::filesystem::create_directory(t.Path());
+         t.Write("menu.QSX", "new");
+       },
+       "Menu.qsx", "menu.QSX"},
+  };
+  for (const Case& c : cases) {
+    TempFolder tmp;
+    tmp.Write("Menu.qsx", "menu");
+    plat::FolderNames names(&Later);
+    EXPECT_EQ(names.FindCaseless(tmp.Path(), "voice.wav"), "") << c.what;
+    NextStamp();
+    c.change(tmp);
+    EXPECT_EQ(names.FindCaseless(tmp.Path(), c.lookedFor), c.expected) << c.what;
+    EXPECT_EQ(names.Readings(), 2u) << c.what;
+  }
+}
+
+TEST(FolderNames, AFolderChangedJustNowIsReadEveryTime) {
+  TempFolder tmp;
+  tmp.Write("Menu.qsx", "menu");
+  plat::FolderNames names; // the real clock: the folder was changed just now
+  EXPECT_EQ(names.FindCaseless(tmp.Path(), "voice.wav"), "");
+  EXPECT_EQ(names.FindCaseless(tmp.Path(), "voice.wav"), "");
+  EXPECT_EQ(names.Readings(), 2u);
+  // Within the same tick of the file system's clock as the reading, when
+  // the folder's times may not move.
+  tmp.Write("Voice.WAV", "v");
+  EXPECT_EQ(names.FindCaseless(tmp.Path(), "voice.wav"), "Voice.WAV");
+  EXPECT_EQ(names.Readings(), 3u);
+}
+
+TEST(FolderNames, WhatIsNotAReadableFolderFindsNothing) {
+  TempFolder tmp;
+  const std::string file = tmp.Write("Menu.qsx", "menu");
+  plat::FolderNames names(&Later);
+  EXPECT_EQ(names.FindCaseless(file, "x"), "");
+  EXPECT_EQ(names.FindCaseless(tmp / "missing", "menu.qsx"), "");
+  EXPECT_EQ(names.Readings(), 0u);
+}
+
+} // namespace
