@@ -209,6 +209,8 @@ TEST_F(WiiBasicPixelTest, EachLightAddsWhatItAddsAloneWhateverItsSlot) {
   Light* sun = AddDirectional(0.2f).get();
   Light* right = point(1.5f);
   Light* middle = point(0.0f);
+  Light* dim = AddDirectional(0.1f).get();
+  Light* near = point(0.75f);
   const V3 at[] = {V3(-1.5f, 0, 0), V3(0, 0, 0), V3(1.5f, 0, 0)};
   auto draw = [&](const std::vector<Light*>& lights, int* reds) {
     LightMask chosen;
@@ -220,12 +222,13 @@ TEST_F(WiiBasicPixelTest, EachLightAddsWhatItAddsAloneWhateverItsSlot) {
       reds[i] = RedAt(at[i]);
   };
   std::map<Light*, std::array<int, 3>> alone;
-  for (Light* light : {left, sun, right, middle})
+  for (Light* light : {left, sun, right, middle, dim, near})
     draw({light}, alone[light].data());
   ASSERT_GT(alone[left][0], alone[left][2] + 20); // the points fade across the quad
   ASSERT_GT(alone[right][2], alone[right][0] + 20);
   const std::vector<std::vector<Light*>> sets = {
-      {sun, right}, {left, sun, right}, {left, right, middle}, {left, sun, right, middle}};
+      {sun, right}, {left, sun, right}, {left, right, middle}, {left, sun, right, middle},
+      {left, sun, right, middle, dim, near}}; // all six slots, the last one at a position
   for (const std::vector<Light*>& set : sets) {
     int reds[3];
     draw(set, reds);

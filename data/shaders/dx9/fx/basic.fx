@@ -101,38 +101,49 @@ glsl Lighting {
     return len > 0.0 ? worldNormal / len : vec3(0.0);
   }
 
+  // The slots of the bound lights of one kind (with a position or without),
+  // in slot order, three bits each, and how many there are. Each slot is
+  // tested at a constant index.
+  int LightSlots(bool positioned, out int count) {
+    int slots = 0;
+    count = 0;
+    for (int i = 0; i < 6; ++i) {
+      float k = DirectionalAttenK[i].x;
+      if (i < NumDirectionalLights && (positioned ? k <= 0.5 : k > 0.5)) {
+        slots |= i << (3 * count);
+        ++count;
+      }
+    }
+    return slots;
+  }
+
+  // The sum with what the listed lights add, added in slot order. A software
+  // rasteriser runs both sides of every branch for all pixels, but a loop
+  // only as often as some pixel still goes round it: this one goes round
+  // once per listed light (once with nothing to add when none is listed),
+  // where a loop over all six slots would pay for each slot on every pixel.
+  vec3 AddLights(vec3 sum, int slots, int count, vec3 worldPosition, vec3 n, bool positioned) {
+    int k = 0;
+    do {
+      if (k < count)
+        sum += LightTerm((slots >> (3 * k)) & 7, worldPosition, n, positioned);
+      ++k;
+    } while (k < count);
+    return sum;
+  }
+
   // The ambient light and the lights without a position (vertex shader).
   vec3 NormalLightSum(vec3 worldNormal) {
-    vec3 n = UnitNormal(worldNormal);
-    vec3 sum = AmbientLight.rgb;
-    for (int i = 0; i < 6; ++i) {
-      if (i >= NumDirectionalLights)
-        break;
-      if (DirectionalAttenK[i].x > 0.5)
-        sum += LightTerm(i, vec3(0.0), n, false);
-    }
-    return sum;
+    int count;
+    int slots = LightSlots(false, count);
+    return AddLights(AmbientLight.rgb, slots, count, vec3(0.0), UnitNormal(worldNormal), false);
   }
 
   // The lights at a position (fragment shader).
   vec3 PositionLightSum(vec3 worldPosition, vec3 worldNormal) {
-    vec3 sum = vec3(0.0);
-    bool any = false;
-    for (int i = 0; i < 6; ++i) {
-      if (i >= NumDirectionalLights)
-        break;
-      any = any || DirectionalAttenK[i].x <= 0.5;
-    }
-    if (!any)
-      return sum;
-    vec3 n = UnitNormal(worldNormal);
-    for (int i = 0; i < 6; ++i) {
-      if (i >= NumDirectionalLights)
-        break;
-      if (DirectionalAttenK[i].x <= 0.5)
-        sum += LightTerm(i, worldPosition, n, true);
-    }
-    return sum;
+    int count;
+    int slots = LightSlots(true, count);
+    return AddLights(vec3(0.0), slots, count, worldPosition, UnitNormal(worldNormal), true);
   }
 }
 
