@@ -2,6 +2,8 @@
 // calls, and refused statements.
 #include "script_testing.h"
 
+#include "kernel/mem_test_support.h"
+
 #include "pkg/script/script.h"
 #include "vix/kernel/random.h"
 #include "vix/mem/memmanager.h"
@@ -142,6 +144,34 @@ TEST(CompiledScriptTest, TheCompileKeepsItsLiteralsInATemporaryFrameState) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(frame.TemporaryEnd(), before) << text;
     EXPECT_EQ(vix::script::ScriptAllocatorContext::GetContext(), nullptr) << text;
+  }
+}
+
+// A level runs its statements with its own memory current and ends with
+// them: what a result took there must be given back by the time the statement
+// has run, whether the string was read or left unread.
+TEST(CompiledScriptTest, AStatementKeepsNoMemoryOfTheLevelItRanIn) {
+  scripttest::InitializeClassesOnce();
+  scripttest::ProbeResolver resolver;
+  for (const char* text : {"Probe:Echo(\"left\")", "Script:Print(Probe:Echo(\"read\"))",
+                           "Probe:TakeFloat(Math:Add(1, 2)), Probe:Echo(\"last\")",
+                           "Probe:TakeBool(Script:CompareString(Probe:Echo(\"a\"), \"a\"))"}) {
+    CompiledScript script;
+    ASSERT_TRUE(CompileScript(&resolver, text, &script)) << text;
+    memtest::OwnManager level(true);
+    bool ran = false;
+    int held = 0;
+    testing::internal::CaptureStdout();
+    {
+      memtest::CurrentManagerScope current(level.mManager);
+      ran = script.Execute();
+      vix::IZoneManager* list = level.mManager.GetListZoneManager();
+      for (auto it = list->BlocksBegin(); it != list->BlocksEnd(); ++it)
+        ++held;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ran) << text;
+    EXPECT_EQ(held, 0) << text;
   }
 }
 
