@@ -30,6 +30,14 @@ struct StatementCase {
 // Cases are named by their statement text.
 void PrintTo(const StatementCase& c, std::ostream* os) { *os << c.text; }
 
+// String results that do not fit the result buffer, left unread and read,
+// then results of every size.
+const std::string kTooLongText =
+    "Probe:Echo(\"" + std::string(300, 'x') + "\"), Probe:TakeFloat(Math:Add(1, 2)), " +
+    "Probe:TakeBool(Script:CompareString(Probe:Echo(\"" + std::string(300, 'y') + "\"), \"y\")), " +
+    "Probe:TakeBool(Script:Not(0)), Script:Print(Probe:Echo(\"fits\"))";
+const char* const kTooLong = kTooLongText.c_str();
+
 class StatementTable : public ::testing::TestWithParam<StatementCase> {};
 
 TEST_P(StatementTable, CompilesAndRuns) {
@@ -111,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                       true, "float 3\nmid\nvector 0 2 0\n"},
         StatementCase{"Math:Add(1, 2), Probe:TakeVector(Math:Add(1, 2)), Probe:TakeFloat(Math:GetZ(0 0 4)), "
                       "Script:Print(Probe:Echo(\"after\"))",
-                      true, "vector 0 0 0\nfloat 4\nafter\n"}));
+                      true, "vector 0 0 0\nfloat 4\nafter\n"},
+        StatementCase{kTooLong, true,
+                      "float 3\nERROR: BinaryDeserializer:: string of 300 characters cut short\n"
+                      "bool 0\nbool 1\nfits\n"}));
 
 TEST(CompiledScriptTest, AnOpenCallCompilesButNeverRuns) {
   scripttest::InitializeClassesOnce();

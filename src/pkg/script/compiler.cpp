@@ -33,27 +33,21 @@ using reflect::serialize::ShallowSerializer;
 
 constexpr size_t kResultCapacity = 256;
 
-// Copies a small run of bytes; the values a call returns are mostly single
-// 4-byte words, which this keeps out of the library's general copy.
-inline void CopyResultBytes(void* to, const void* from, size_t size) {
-  if (size == 4)
-    std::memcpy(to, from, 4);
-  else
-    std::memcpy(to, from, size);
-}
+// The values a call returns are mostly single 4-byte words: both streams
+// move one of those inline and leave everything else to a call of their own.
+constexpr int kWord = 4;
 
 // Appends to the result buffer's text; a write that does not fit whole is
 // refused whole.
 class ResultOutputStream final : public stream::IOutputStream {
 public:
-  ResultOutputStream(char* text, uint32_t* length) : mpText(text), mpLength(length) {}
+  constexpr ResultOutputStream(char* text, uint32_t* length) : mpText(text), mpLength(length) {}
   bool Write(const void* data, int size) override {
-    if (size < 0 || kResultCapacity - *mpLength < size_t(size)) {
-      mbRefused = true;
-      return false;
-    }
-    CopyResultBytes(mpText + *mpLength, data, size_t(size));
-    *mpLength += uint32_t(size);
+    const uint32_t length = *mpLength;
+    if (size != kWord || length > kResultCapacity - kWord)
+      return WriteAny(data, size);
+    std::memcpy(mpText + length, data, kWord);
+    *mpLength = length + kWord;
     return true;
   }
 
@@ -65,6 +59,16 @@ public:
   }
 
 private:
+  [[gnu::noinline]] bool WriteAny(const void* data, int size) {
+    if (size < 0 || kResultCapacity - *mpLength < size_t(size)) {
+      mbRefused = true;
+      return false;
+    }
+    std::memcpy(mpText + *mpLength, data, size_t(size));
+    *mpLength += uint32_t(size);
+    return true;
+  }
+
   char* mpText;
   uint32_t* mpLength;
   bool mbRefused = false;
@@ -79,41 +83,62 @@ public:
   }
   size_t Remaining() const { return mRemaining; }
   int Read(void* buffer, int size) override {
+    if (size != kWord || mRemaining < size_t(kWord) || buffer == nullptr)
+      return ReadAny(buffer, size);
+    std::memcpy(buffer, mpNext, kWord);
+    mpNext += kWord;
+    mRemaining -= kWord;
+    return kWord;
+  }
+
+private:
+  [[gnu::noinline]] int ReadAny(void* buffer, int size) {
     const size_t n = size <= 0 ? 0 : std::min(size_t(size), mRemaining);
     if (n == 0)
       return -1;
     if (buffer != nullptr)
-      CopyResultBytes(buffer, mpNext, n);
+      std::memcpy(buffer, mpNext, n);
     mpNext += n;
     mRemaining -= n;
     return int(n);
   }
 
-private:
   const char* mpNext = nullptr;
   size_t mRemaining = 0;
 };
 
 // The shallow layers of the result buffer, noting whether a string passed:
-// a string enters the binary layers' string tables.
+// a string enters the binary layers' string tables. They know the layer
+// they wrap: numbers go to the binary form by a direct call, and the hints,
+// by which the binary form lays nothing out, stop here.
 class ResultWriter final : public ShallowSerializer {
 public:
-  ResultWriter(ISerializer& wrapped, ShallowObjectTable& table, bool& strings)
-      : ShallowSerializer(wrapped, table), mStrings(strings) {}
+  ResultWriter(BinarySerializer& binary, ShallowObjectTable& table, bool& strings)
+      : ShallowSerializer(binary, table), mBinary(binary), mStrings(strings) {}
   using ShallowSerializer::Serialize;
   bool Serialize(const PieceString& text) override {
     mStrings = true;
     return ShallowSerializer::Serialize(text);
   }
+  bool Serialize(double value) override { return mBinary.BinarySerializer::Serialize(value); }
+  bool Serialize(float value) override { return mBinary.BinarySerializer::Serialize(value); }
+  bool Serialize(long value) override { return mBinary.BinarySerializer::Serialize(value); }
+  bool Serialize(int value) override { return mBinary.BinarySerializer::Serialize(value); }
+  bool Serialize(short value) override { return mBinary.BinarySerializer::Serialize(value); }
+  bool Serialize(char value) override { return mBinary.BinarySerializer::Serialize(value); }
+  bool Serialize(bool value) override { return mBinary.BinarySerializer::Serialize(value); }
+  void Hint(const PieceString&, intptr_t) override {}
+  void Hint(const PieceString&) override {}
 
 private:
+  BinarySerializer& mBinary;
   bool& mStrings;
 };
 
 class ResultReader final : public ShallowDeserializer {
 public:
-  ResultReader(IDeserializer& wrapped, const ShallowObjectTable& table, bool& strings)
-      : ShallowDeserializer(wrapped, table), mStrings(strings) {}
+  ResultReader(BinaryDeserializer& binary, const ShallowObjectTable& table, bool& strings)
+      : ShallowDeserializer(binary, table), mBinary(binary), mStrings(strings) {}
   using ShallowDeserializer::Deserialize;
   bool Deserialize(ResizableString& text) override {
     mStrings = true;
@@ -123,8 +148,17 @@ public:
     mStrings = true;
     return ShallowDeserializer::Deserialize(text);
   }
+  bool Deserialize(double& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
+  bool Deserialize(float& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
+  bool Deserialize(long& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
+  bool Deserialize(int& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
+  bool Deserialize(short& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
+  bool Deserialize(char& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
+  bool Deserialize(bool& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
+  void Hint(const PieceString&) override {}
 
 private:
+  BinaryDeserializer& mBinary;
   bool& mStrings;
 };
 
@@ -157,13 +191,8 @@ struct ResultBuffer {
   std::optional<ResultWriter> writer;
 
   void Open() {
-    if (writer && !strings)
-      return;
-    Close();
-    binary_reader.emplace(input);
-    reader.emplace(*binary_reader, table, strings);
-    binary_writer.emplace(output);
-    writer.emplace(*binary_writer, table, strings);
+    if (!writer || strings)
+      Make();
   }
   enum class Outcome { kRead, kFailed, kUnread };
   // The result has been read, whole or not, or left unread: the layers go
@@ -172,6 +201,13 @@ struct ResultBuffer {
     const bool refused = output.TakeRefused();
     if (strings || refused || outcome == Outcome::kFailed || (outcome == Outcome::kRead && input.Remaining() != 0))
       Close();
+  }
+  [[gnu::noinline]] void Make() {
+    Close();
+    binary_reader.emplace(input);
+    reader.emplace(*binary_reader, table, strings);
+    binary_writer.emplace(output);
+    writer.emplace(*binary_writer, table, strings);
   }
   void Close() {
     writer.reset();
@@ -182,10 +218,9 @@ struct ResultBuffer {
   }
 };
 
-ResultBuffer& Results() {
-  static ResultBuffer sBuffer;
-  return sBuffer;
-}
+constinit ResultBuffer gResults;
+
+ResultBuffer& Results() { return gResults; }
 
 // The targets of the statement being run, by slot (null: the objects found
 // at the compile); main thread only.
@@ -300,7 +335,7 @@ bool Function::BindConstants() {
 
 reflect::IDeserializer* Function::Evaluate() {
   ResultBuffer& results = Results();
-  if (mpInvokation == nullptr || mpInvokation->GetNumParameters() != int(mArguments.size())) {
+  if (mpInvokation == nullptr || miParameters != int(mArguments.size())) {
     vixprintf("ERROR: Cannot evaluate function because Script did not compile!\n");
   } else {
     for (size_t i = 0; i < mArguments.size(); ++i) {
