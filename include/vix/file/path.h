@@ -100,6 +100,8 @@ private:
   // The text ToAbsoluteFolder makes; false (with an "ERROR: " line) when it
   // does not fit a path.
   bool AbsoluteFolderText(std::string& folder, EPathType type) const;
+  // Becomes the folder of an absolute folder text, in the separators of `type`.
+  void SetAbsoluteFolder(const std::string& folder, EPathType type);
   // Sets the text as it stands (no normalisation) and parses it.
   void SetRaw(const char* text, char separator);
   void Parse(char separator);

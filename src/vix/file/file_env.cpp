@@ -87,8 +87,16 @@ file::Path CFileEnv::GetPathFromUrlExt(const std::string& url, const std::string
   // as it is.
   if (!name.empty() && rest == name + "://" && IsUrlBaseRegistered(name))
     rest.clear();
-  const SFileDevContext ctx = GetUrlBaseContext(name);
-  const std::string text = (ctx.mbPrependFilesystemBase ? ctx.mAbsBase : std::string()) + pre + rest + post;
+  // The base's context is looked at where it is kept: every path made
+  // absolute comes here, and a copy of the context would cost its texts.
+  const auto& bases = GetRef().mUrlBases;
+  const auto it = bases.find(name);
+  std::string text;
+  if (it != bases.end() && it->second.mbPrependFilesystemBase)
+    text = it->second.mAbsBase;
+  text += pre;
+  text += rest;
+  text += post;
   return file::Path(text.c_str());
 }
 

@@ -293,6 +293,16 @@ bool Path::AbsoluteFolderText(std::string& folder, EPathType type) const {
   return AbsoluteFits(folder, c_str());
 }
 
+void Path::SetAbsoluteFolder(const std::string& folder, EPathType type) {
+  if (type == EPATHTYPE_DOS) {
+    NameString dos;
+    dos.SetReplacingChar(folder.c_str(), '/', '\\');
+    SetRaw(dos.c_str(), '\\');
+  } else {
+    SetText(folder.c_str());
+  }
+}
+
 void Path::ToAbsoluteFolder(Path& out, EPathType type) const {
   std::string folder;
   if (!AbsoluteFolderText(folder, type)) {
@@ -300,13 +310,7 @@ void Path::ToAbsoluteFolder(Path& out, EPathType type) const {
     return;
   }
   // out may be this path: it is written only now.
-  if (type == EPATHTYPE_DOS) {
-    NameString dos;
-    dos.SetReplacingChar(folder.c_str(), '/', '\\');
-    out.SetRaw(dos.c_str(), '\\');
-  } else {
-    out.SetText(folder.c_str());
-  }
+  out.SetAbsoluteFolder(folder, type);
 }
 
 void Path::ToAbsolute(Path& out, EPathType type) const {
@@ -316,7 +320,7 @@ void Path::ToAbsolute(Path& out, EPathType type) const {
     return;
   }
   Path folder;
-  ToAbsoluteFolder(folder, type);
+  folder.SetAbsoluteFolder(text, type);
   text = folder.c_str();
   char name[NameString::kmaxlen];
   char extension[NameString::kmaxlen];
