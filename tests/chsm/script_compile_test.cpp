@@ -37,6 +37,8 @@ const std::string kTooLongText =
     "Probe:TakeBool(Script:CompareString(Probe:Echo(\"" + std::string(300, 'y') + "\"), \"y\")), " +
     "Probe:TakeBool(Script:Not(0)), Script:Print(Probe:Echo(\"fits\"))";
 const char* const kTooLong = kTooLongText.c_str();
+// A text that does not come whole is printed as an empty line.
+const std::string kPrintCutText = "Script:Print(Probe:Echo(\"" + std::string(300, 'z') + "\"))";
 
 class StatementTable : public ::testing::TestWithParam<StatementCase> {};
 
@@ -122,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
                       true, "vector 0 0 0\nfloat 4\nafter\n"},
         StatementCase{kTooLong, true,
                       "float 3\nERROR: BinaryDeserializer:: string of 300 characters cut short\n"
-                      "bool 0\nbool 1\nfits\n"}));
+                      "bool 0\nbool 1\nfits\n"},
+        StatementCase{kPrintCutText.c_str(), true,
+                      "ERROR: BinaryDeserializer:: string of 300 characters cut short\n\n"}));
 
 TEST(CompiledScriptTest, AnOpenCallCompilesButNeverRuns) {
   scripttest::InitializeClassesOnce();
@@ -184,6 +188,23 @@ TEST(CompiledScriptTest, AStatementKeepsNoMemoryOfTheLevelItRanIn) {
     EXPECT_TRUE(ran) << text;
     EXPECT_EQ(held, 0) << text;
   }
+}
+
+// Objects pass between calls by their place in a table: the table is
+// emptied when a run ends, so it does not grow with every object a long
+// session's statements ever passed.
+TEST(CompiledScriptTest, ARunForgetsTheObjectsItsResultsPassed) {
+  scripttest::InitializeClassesOnce();
+  scripttest::ProbeResolver resolver;
+  CompiledScript script;
+  ASSERT_TRUE(CompileScript(&resolver, "Probe:TakeObject(Probe:Me()), Probe:TakeObject(Probe:Me())", &script));
+  testing::internal::CaptureStdout();
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_TRUE(script.Execute());
+    EXPECT_EQ(vix::script::ResultObjectCount(), 0u) << "run " << run;
+  }
+  // Each call still takes the probe itself, in the second run as in the first.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "object probe\nobject probe\nobject probe\nobject probe\n");
 }
 
 TEST(CompiledScriptTest, CompileAndRunOnce) {

@@ -158,6 +158,9 @@ bool CompileScript(ScriptNameResolver* resolver, ConstString text, CompiledScrip
 // Compiles the text with the intrinsic resolver and runs it once when it
 // compiled; returns whether it compiled.
 bool CompileAndRunScript(ConstString text);
+// The objects the results of the statements now running have passed; none
+// once the outermost run has ended.
+size_t ResultObjectCount();
 
 using ScriptTimeline = vixlut<float, CompiledScript*>;
 

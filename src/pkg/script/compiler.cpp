@@ -226,6 +226,9 @@ ResultBuffer& Results() { return gResults; }
 // at the compile); main thread only.
 Object* const* gTargets = nullptr;
 
+// How many runs of statements are under way (a call may run another).
+int gRunning = 0;
+
 // A literal argument, read by the text reader.
 class Parameter final : public Expression {
 public:
@@ -439,13 +442,21 @@ bool CompiledScript::Execute(Object* const* targets) {
   // A call may run another statement: the targets are put back after.
   Object* const* outer = gTargets;
   gTargets = targets;
+  ++gRunning;
   for (Function* function : mTopLevel) {
     function->Evaluate();
     Results().Done(ResultBuffer::Outcome::kUnread); // a statement's own result is not read
   }
   gTargets = outer;
+  // The objects results passed are known by index only while statements
+  // run: the table starts empty for the next one, instead of growing with
+  // every object any statement ever passed (and being searched through).
+  if (--gRunning == 0)
+    Results().table.Clear();
   return true;
 }
+
+size_t ResultObjectCount() { return Results().table.Size(); }
 
 bool ParseStatements(ScriptNameResolver* resolver, PieceString text, ScriptCompiler* receiver) {
   std::string rest(text.data(), text.length());

@@ -127,7 +127,10 @@ void ScriptIntrinsicExecutor::Describe() {
   d.AddFunctor("CompareString", MakeObjectFunctor(&ScriptIntrinsicExecutor::CompareString));
 }
 
-void ScriptIntrinsicExecutor::Print(PoolString text) { vixprintf("%s\n", text.c_str()); }
+void ScriptIntrinsicExecutor::Print(PoolString text) {
+  // A text whose read failed holds nothing: an empty line, not a null for "%s".
+  vixprintf("%s\n", text.c_str() != nullptr ? text.c_str() : "");
+}
 bool ScriptIntrinsicExecutor::Not(bool value) { return !value; }
 void ScriptIntrinsicExecutor::StopIf(bool condition) {
   if (ScriptPlayer* player = CurrentPlayer("StopIf"); player != nullptr && condition)

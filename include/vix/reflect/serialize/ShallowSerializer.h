@@ -24,6 +24,8 @@ public:
   // in the table.
   bool Lookup(long index, rtti::ICastable*& object) const;
   size_t Size() const { return mObjects.size(); }
+  // Forgets every object; indices handed out before mean nothing after.
+  void Clear() { mObjects.clear(); }
 
 private:
   // Program memory: a table may live as long as the program (the script
