@@ -22,6 +22,11 @@ timespec Later() {
   return now;
 }
 
+// A clock that stands at the moment a test began: every folder the test
+// changes was changed just now, however long the test waits for a processor.
+timespec gBegun{};
+timespec Begun() { return gBegun; }
+
 // Lets the file system's clock move on, so that the next change to a folder
 // gives it times other than those it has now (they may advance in ticks).
 void NextStamp() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
@@ -75,9 +80,10 @@ TEST(FolderNames, EveryChangeToAKeptFolderIsSeen) {
 }
 
 TEST(FolderNames, AFolderChangedJustNowIsReadEveryTime) {
+  ::clock_gettime(CLOCK_REALTIME, &gBegun);
   TempFolder tmp;
   tmp.Write("Menu.qsx", "menu");
-  plat::FolderNames names; // the real clock: the folder was changed just now
+  plat::FolderNames names(&Begun);
   EXPECT_EQ(names.FindCaseless(tmp.Path(), "voice.wav"), "");
   EXPECT_EQ(names.FindCaseless(tmp.Path(), "voice.wav"), "");
   EXPECT_EQ(names.Readings(), 2u);
