@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -27,9 +28,16 @@ timespec Later() {
 timespec gBegun{};
 timespec Begun() { return gBegun; }
 
-// Lets the file system's clock move on, so that the next change to a folder
-// gives it times other than those it has now (they may advance in ticks).
-void NextStamp() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+// Dates the folder's last change an hour back, so that the next change
+// gives it times other than those it has now, however coarse the file
+// system's ticks.
+void DateBack(const TempFolder& folder) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const timespec hourAgo{now.tv_sec - 3600, now.tv_nsec};
+  const timespec times[2] = {hourAgo, hourAgo};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.Path().c_str(), times, 0), 0);
+}
 
 TEST(FolderNames, AKeptFolderAnswersWithoutReadingAgain) {
   TempFolder tmp;
@@ -70,9 +78,9 @@ TEST(FolderNames, EveryChangeToAKeptFolderIsSeen) {
   for (const Case& c : cases) {
     TempFolder tmp;
     tmp.Write("Menu.qsx", "menu");
+    DateBack(tmp);
     plat::FolderNames names(&Later);
     EXPECT_EQ(names.FindCaseless(tmp.Path(), "voice.wav"), "") << c.what;
-    NextStamp();
     c.change(tmp);
     EXPECT_EQ(names.FindCaseless(tmp.Path(), c.lookedFor), c.expected) << c.what;
     EXPECT_EQ(names.Readings(), 2u) << c.what;
