@@ -123,6 +123,7 @@ vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_tes
 # one level hides nothing of the next. The walk is built once.
 add_library(e2e_play_walk OBJECT
             ${CMAKE_SOURCE_DIR}/tests/e2e_play/walk_state.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/frame_watches.cpp
+            ${CMAKE_SOURCE_DIR}/tests/e2e_play/framing_watch.cpp
             ${CMAKE_SOURCE_DIR}/tests/e2e_play/steering.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/collecting.cpp
             ${CMAKE_SOURCE_DIR}/tests/e2e_play/fighting.cpp ${CMAKE_SOURCE_DIR}/tests/e2e_play/level_walk.cpp
             ${CMAKE_SOURCE_DIR}/tests/e2e_play/yard_play.cpp

@@ -1,16 +1,16 @@
 // What the game camera of a level shows, for the checks that walk or frame a
 // character in it: open ground of a camera sector to stand on, and where a
-// point falls on the screen.
+// point falls on the screen (gametest::OnScreen).
 #pragma once
 
 #include "common/components/camera/CameraSector.h"
 #include "vix/lev2/gfx/camera/cameradata.h"
 #include "common/components/collide/Navigatable.h"
 #include "vix/object/AABox.h"
+#include "testing/drawn_box.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace datacheck {
@@ -49,13 +49,6 @@ inline std::vector<vix::TVector3<float>> SectorStarts(tolv::ent::NavigatableInst
   return ground;
 }
 
-// The point in the view's -1..1 square (x to the right, y up); infinity
-// behind the eye.
-inline vix::TVector2<float> OnScreen(const vix::lev2::CameraData& camera, const vix::TVector3<float>& point) {
-  vix::TVector4<float> clip = vix::TVector4<float>(point.x, point.y, point.z, 1.0f).Transform(camera.GetVPMatrix());
-  if (clip.w <= 0.0f)
-    return {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
-  return {clip.x / clip.w, clip.y / clip.w};
-}
+using gametest::OnScreen;
 
 } // namespace datacheck

@@ -11,26 +11,23 @@
 // the level, the entity and the measure.
 #include "camera_view.h"
 #include "played_level.h"
+#include "testing/drawn_box.h"
 
 #include "common/archetypes/WorldController.h"
 #include "common/components/camera/CameraMovable.h"
 #include "common/components/control/FollowControllable.h"
-#include "common/components/control/ScriptControllable.h"
 #include "common/components/control/SimpleMovable.h"
-#include "pkg/ent/drawable.h"
 #include "pkg/ent/entity.h"
 #include "vix/lev2/gfx/model/xgmodel.h"
-#include "vix/lev2/gfx/model/xgmodelinst.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 
 namespace framingcheck {
 namespace {
 
-using datacheck::OnScreen;
+using gametest::ModelOf;
 using datacheck::PlayedLevel;
 using Vec3 = vix::TVector3<float>;
 
@@ -42,40 +39,15 @@ constexpr float kLeastPickup = 12.0f;
 const char* const kPlayers[] = {"/player/grix", "/player/kesh", "/player/quorr", "/player/tobble"};
 const char* const kLevels[] = {"levels/1/0/1_0", "levels/1/1/1_1", "levels/1/7/1_7", "levels/2/1/2_1"};
 
-// The model the entity draws (its first).
-const vix::lev2::XgmModel* ModelOf(const vix::ent::Entity* entity) {
-  if (entity != nullptr)
-    for (vix::ent::Drawable* drawable : entity->GetDrawables())
-      if (const auto* model = dynamic_cast<const vix::ent::ModelDrawable*>(drawable);
-          model != nullptr && model->GetModelInst() != nullptr)
-        return model->GetModelInst()->GetXgmModel();
-  return nullptr;
-}
-
-// The drawn box of the model stood at `at` (turned as it is placed), on the
-// screen in pixels: its width and height.
+// The model's drawn box stood at `at`, turned by `heading`, in pixels of
+// the screen.
 struct Extent {
   float w = 0.0f, h = 0.0f;
   bool inside = true; // every corner within the screen
 };
 Extent Projected(const vix::lev2::CameraData& camera, const vix::lev2::XgmModel& model, const Vec3& at, float heading) {
-  const Vec3 c = model.GetBoundingCenter(), s = model.GetBoundingAA_XYZ();
-  const float t = heading * kPi / 180.0f;
-  float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
-  Extent extent;
-  for (float sx : {-0.5f, 0.5f})
-    for (float sy : {-0.5f, 0.5f})
-      for (float sz : {-0.5f, 0.5f}) {
-        const Vec3 local(c.x + sx * s.x, c.y + sy * s.y, c.z + sz * s.z);
-        const Vec3 world =
-            at + Vec3(local.x * std::cos(t) + local.z * std::sin(t), local.y, -local.x * std::sin(t) + local.z * std::cos(t));
-        const vix::TVector2<float> p = OnScreen(camera, world);
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-        extent.inside = extent.inside && std::fabs(p.x) <= 1.0f && std::fabs(p.y) <= 1.0f;
-      }
-  extent.w = (x1 - x0) * kScreenW / 2.0f;
-  extent.h = (y1 - y0) * kScreenH / 2.0f;
-  return extent;
+  const gametest::DrawnBox box = gametest::BoxOnScreen(camera, model, at, heading);
+  return {box.Width(kScreenW), box.Height(kScreenH), box.inside};
 }
 
 class Framing {
@@ -154,15 +126,8 @@ TEST(SampleFraming, TheLeadStandsTallItsCompanionsInViewAndEveryPickUpReads) {
     }
     // Every pick-up, the lead beside it.
     for (vix::ent::Entity* entity : played.Scene()->GetActiveEntities()) {
-      const auto* scripts = entity->GetTypedComponent<tolv::ent::ScriptControllableInst>();
       const vix::lev2::XgmModel* model = ModelOf(entity);
-      if (scripts == nullptr || model == nullptr)
-        continue;
-      bool pickup = false;
-      for (const auto& group : scripts->GetGroups())
-        pickup = pickup || (group.first == vix::AddPooledString("player_collide") && group.second.c_str() != nullptr &&
-                            std::string(group.second.c_str()).find("pickup") != std::string::npos);
-      if (!pickup)
+      if (model == nullptr || !gametest::IsPickUp(entity))
         continue;
       const Vec3 at = entity->GetPosition();
       Vec3 beside = at;

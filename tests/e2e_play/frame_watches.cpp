@@ -5,6 +5,7 @@
 #include "arena_staging.h"
 #include "boss_steps.h"
 #include "fighting.h"
+#include "framing_watch.h"
 
 #include "common/components/animate/SimpleAnimatable.h"
 #include "common/components/audio/AudioStream.h"
@@ -12,8 +13,6 @@
 #include "common/components/control/CineControllable.h"
 #include "common/menu/hud.h"
 #include "common/menu/hudgauges.h"
-#include "common/menu/levelend.h"
-#include "common/menu/menumanager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -287,9 +286,7 @@ void LookAtWhatShows() {
   const char* level = LevelName();
   const bool inLevel = scene != nullptr && std::strncmp(level, "me", 2) != 0;
   const HUDManager& hud = HUDManager::GetRef();
-  const bool play = inLevel && !hud.mbLetterbox && hud.meFadeMode == HUDManager::EFADE_NONE &&
-                    !MenuManager::IsPaused() && !LevelEndScreen::GetRef().mbActive &&
-                    !scene->mbEndScene;
+  const bool play = FrameOfPlay();
   if (scene != sScene) {
     sScene = scene;
     if (inLevel && (std::strcmp(level, "1_0") == 0 || std::strcmp(level, "1_7") == 0)) {
@@ -334,6 +331,7 @@ void LookEveryFrame() {
   LookAtTheLift();
   LookAtTheSprings();
   LookAtWhatShows();
+  LookAtTheFraming();
   arena::Look(gGameTime, StillInLevel(), HUDManager::GetRef().mbLetterbox);
   bosssteps::Look(gGameTime);
   for (int p = 0; p < 4; ++p)

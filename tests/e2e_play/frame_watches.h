@@ -1,7 +1,8 @@
 // What the play-through watches after every frame, whatever the walk is
 // doing: the boss bar, the arena's intro and the team's warm-up in it, a
 // level's key card, the court's brute reeling, the arena's hatch, lift and outro, the pieces flying to
-// the salvage counter, the characters' lowest health and the trail walked.
+// the salvage counter, the game camera's framing (framing_watch.h), the
+// characters' lowest health and the trail walked.
 // A watch is armed by the level it watches (its watched entities set) and
 // read by that level's checks; all of it in static storage.
 #pragma once

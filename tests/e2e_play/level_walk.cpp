@@ -8,6 +8,7 @@
 #include "court_play.h"
 #include "fighting.h"
 #include "frame_watches.h"
+#include "framing_watch.h"
 
 #include "common/application/gameprofile.h"
 #include "common/application/profilesfile.h"
@@ -210,6 +211,7 @@ void ReportTheWalk(bool walked) {
       << " without the lead in view, of " << gShowing.playFrames << "; the first " << gShowing.firstMissing;
   EXPECT_EQ(gShowing.playedFirst, 0) << "a level's first frame is one of play, not its intro's: "
                                      << gShowing.firstPlayed;
+  ReportTheFraming();
   std::printf("played %.0f s of game time over %d trail points\n", played, gTrailLength);
   std::printf("%d frames of play watched, %d levels opening with an intro\n", gShowing.playFrames, gShowing.intros);
   if (gFailuresLength != 0 || gComplaintsLength != 0 || !walked)

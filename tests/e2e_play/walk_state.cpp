@@ -5,6 +5,9 @@
 #include "common/components/control/GroundControllable.h"
 #include "common/components/control/HealthControllable.h"
 #include "common/components/control/Variables.h"
+#include "common/menu/hud.h"
+#include "common/menu/levelend.h"
+#include "common/menu/menumanager.h"
 #include "pkg/chsm/machine.h"
 #include "vix/application/app_context.h"
 
@@ -86,6 +89,14 @@ std::string SceneText(const char* name) {
 }
 
 bool StillInLevel() { return Scene() == gLevelScene && Scene() != nullptr && !Scene()->mbEndScene; }
+
+bool FrameOfPlay() {
+  const tolv::TolvSceneInst* scene = Scene();
+  const HUDManager& hud = HUDManager::GetRef();
+  return scene != nullptr && std::strncmp(LevelName(), "me", 2) != 0 && !hud.mbLetterbox &&
+         hud.meFadeMode == HUDManager::EFADE_NONE && !MenuManager::IsPaused() && !LevelEndScreen::GetRef().mbActive &&
+         !scene->mbEndScene;
+}
 
 int ActiveNamed(const char* name, vix::ent::Entity** out, int capacity) {
   int count = 0;

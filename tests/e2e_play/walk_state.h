@@ -87,6 +87,9 @@ std::string SceneText(const char* name);
 std::string EntityText(const vix::ent::Entity* entity, const char* name);
 // Whether the level the walk came to still runs.
 bool StillInLevel();
+// Whether the frame just run was one of play: a level (not the menus'
+// scene) running without letterbox, fade, pause or level-end screen.
+bool FrameOfPlay();
 // The active entities of that name (a spawned kind's "<spawn>" name), the
 // first `capacity` of them written out.
 int ActiveNamed(const char* name, vix::ent::Entity** out = nullptr, int capacity = 0);
