@@ -7,9 +7,11 @@
 // (the ground round it flat). The main menu's stage shows no hard edge.
 // All of it at each of the game's two common display sizes, 640 by 480 and
 // 1024 by 768 (set in the settings folder's display configuration, as a
-// player sets it): the game starts once in a process, so each size is a test
-// of its own, and a size the process did not start at runs in a fresh run of
-// the program.
+// player sets it), and again with both menu fonts missing from a copy of the
+// data, where the engine's default font stands in for them: every text then
+// still stands at least as tall as the least the menu fonts give. The game
+// starts once in a process, so each run is a test of its own, and one the
+// process did not start as runs in a fresh run of the program.
 #include "look.h"
 #include "screen_texts.h"
 
@@ -17,6 +19,7 @@
 #include "../e2e/e2e_notes.h"
 
 #include "testing/game_driver.h"
+#include "testing/temp_folder.h"
 
 #include "common/application/playermessage.h"
 #include "common/application/tolvapplication.h"
@@ -26,6 +29,7 @@
 #include "common/menu/menumanager.h"
 #include "vix/application/app_context.h"
 #include "vix/lev2/gfx/font/font.h"
+#include "vix/lev2/gfx/font/gridfont.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +61,12 @@ constexpr double kMostGround = 40.0;
 // A hard edge: the menu's shade over two neighbouring columns of the stage
 // apart by more than this (of 255).
 constexpr double kHardEdge = 12.0;
+// The least height of a line of text, from the top of its tallest glyph to
+// the foot of its lowest, in pixels: what the menu fonts give the smallest
+// texts of these screens (the message box's, in the plain font's 21-pixel
+// line: capitals 12 pixels tall), and so what a font standing in for them
+// must give too.
+constexpr int kLeastLineHeight = 12;
 
 char gMeasures[16384];
 size_t gMeasuresLength = 0;
@@ -102,6 +114,27 @@ private:
   std::vector<int32_t> mPieces;
 };
 
+// The lines of text of a screen: its texts (a word, or a part of a glyph
+// that stands apart) whose rows overlap, as tall as all of them together.
+void JudgeLineHeights(const char* screen, const look::ScreenText* texts, size_t found) {
+  std::vector<e2e::Rect> boxes;
+  for (size_t i = 0; i < found; ++i)
+    boxes.push_back(texts[i].box);
+  std::sort(boxes.begin(), boxes.end(), [](const e2e::Rect& a, const e2e::Rect& b) { return a.y0 < b.y0; });
+  for (size_t i = 0; i < boxes.size();) {
+    e2e::Rect line = boxes[i];
+    for (++i; i < boxes.size() && boxes[i].y0 < line.y1; ++i) {
+      line.x0 = std::min(line.x0, boxes[i].x0);
+      line.x1 = std::max(line.x1, boxes[i].x1);
+      line.y1 = std::max(line.y1, boxes[i].y1);
+    }
+    const int height = line.y1 - line.y0;
+    Line("%s: a line of text at (%d,%d)-(%d,%d), %d tall\n", screen, line.x0, line.y0, line.x1, line.y1, height);
+    E2E_CHECK(height >= kLeastLineHeight, "%s: the line of text at (%d,%d)-(%d,%d) is %d pixels tall", screen,
+              line.x0, line.y0, line.x1, line.y1, height);
+  }
+}
+
 // The screen as it shows and again with the menus' and the level-end
 // screen's texts left out; the display is off for both (its counters are
 // not the menus').
@@ -137,6 +170,7 @@ void Judge(const char* screen, size_t least) {
               "%s: the text at (%d,%d)-(%d,%d) is not inside its panel (its ground spreads %.0f of 255)", screen,
               t.box.x0, t.box.y0, t.box.x1, t.box.y1, t.ground);
   }
+  JudgeLineHeights(screen, texts, found);
 }
 
 double Luminance(uint32_t c) {
@@ -287,16 +321,42 @@ void PlayPages() {
   hud.mbEnabled = enabled;
 }
 
-struct DisplaySize {
+struct Display {
   int width;
   int height;
+  // Both menu fonts removed from the data the game starts on.
+  bool noMenuFonts;
+  bool operator==(const Display& other) const {
+    return width == other.width && height == other.height && noMenuFonts == other.noMenuFonts;
+  }
 };
 
-// The size the game of this process starts at (0 by 0 until it starts).
-DisplaySize gStarted{0, 0};
+void PrintTo(const Display& display, std::ostream* out) {
+  *out << display.width << "x" << display.height << (display.noMenuFonts ? " without the menu fonts" : "");
+}
 
-void WriteDisplayConfig(const char* configFolder) {
+// How the game of this process starts (0 by 0 until it starts).
+Display gStarted{0, 0, false};
+
+// The files of the two menu fonts, under data/.
+constexpr const char* kMenuFontFiles[] = {"fonts/Vera/vera.fbin", "fonts/demonnight/demon_night.fbin"};
+
+// The game's world before it starts: the display configuration of the size,
+// and without the menu fonts the game started in a copy of data/ (hard
+// links, the two files removed from the copy alone) that lives as long as
+// the process.
+void ArrangeTheStart(const char* configFolder) {
   e2e::WriteDisplaySize(configFolder, gStarted.width, gStarted.height);
+  if (!gStarted.noMenuFonts)
+    return;
+  static vixtest::TempFolder folder;
+  const std::filesystem::path data = std::filesystem::path(folder.Path()) / "data";
+  std::filesystem::copy(VIX_SAMPLE_DATA, data,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+  for (const char* file : kMenuFontFiles)
+    std::filesystem::remove(data / file);
+  if (::chdir(data.c_str()) != 0)
+    std::fprintf(stderr, "the game cannot start in %s\n", data.c_str());
 }
 
 // This program run afresh on the one test, its output the terminal's; the
@@ -324,26 +384,44 @@ int RunAloneAfresh(const std::string& test) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-class MenuLook : public ::testing::TestWithParam<DisplaySize> {};
+class MenuLook : public ::testing::TestWithParam<Display> {};
 
 TEST_P(MenuLook, EveryTextReadsInsideItsPanel) {
-  const DisplaySize size = GetParam();
-  if (gStarted.width != 0 && (gStarted.width != size.width || gStarted.height != size.height)) {
+  const Display display = GetParam();
+  if (gStarted.width != 0 && !(gStarted == display)) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(info->test_suite_name()) + "." + info->name();
     EXPECT_EQ(RunAloneAfresh(name), 0) << name << " run afresh failed (its output is above)";
     return;
   }
   if (gStarted.width == 0) {
-    gStarted = size;
-    e2e::ArrangeBeforeStart(&WriteDisplayConfig);
+    gStarted = display;
+    e2e::ArrangeBeforeStart(&ArrangeTheStart);
   }
   Checkpoint("menu");
   const bool onMenu = look::ReachMainMenu();
   const plat::Window* window = gametest::Driver().GetWindowHandle();
-  ASSERT_TRUE(window->Width() == size.width && window->Height() == size.height)
+  ASSERT_TRUE(window->Width() == display.width && window->Height() == display.height)
       << "the window is " << window->Width() << "x" << window->Height();
-  Line("display %dx%d\n", size.width, size.height);
+  Line("display %dx%d%s\n", display.width, display.height, display.noMenuFonts ? ", no menu fonts" : "");
+  // Without their files the menus write in the engine's default font at
+  // the missing fonts' line heights; with them, those are the fonts' own.
+  // (Noted, as every finding of the walk, outside the heap.)
+  MenuFont* plain = MenuManager::GetPlainFont();
+  MenuFont* decorative = MenuManager::GetDecorativeFont();
+  ASSERT_TRUE(plain != nullptr && decorative != nullptr);
+  if (display.noMenuFonts) {
+    E2E_CHECK(plain == vix::DefaultPageFont(MenuManager::kPlainLineHeight) &&
+                  decorative == vix::DefaultPageFont(MenuManager::kDecorativeLineHeight),
+              "the menus do not write in the default font at their fonts' line heights");
+  } else {
+    E2E_CHECK(plain->GetLineHeight() == MenuManager::kPlainLineHeight &&
+                  decorative->GetLineHeight() == MenuManager::kDecorativeLineHeight,
+              "the menu fonts' lines are %d and %d pixels, not the %d and %d the menus are laid out for",
+              plain->GetLineHeight(), decorative->GetLineHeight(), int(MenuManager::kPlainLineHeight),
+              int(MenuManager::kDecorativeLineHeight));
+  }
+  E2E_CHECK(LevelEndScreen::GetRef().mpFont == decorative, "the level-end screen does not write in the title font");
   if (E2E_CHECK(onMenu, "no main menu after the start-up"))
     MainMenuPages();
   PlayPages();
@@ -359,9 +437,12 @@ TEST_P(MenuLook, EveryTextReadsInsideItsPanel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, MenuLook, ::testing::Values(DisplaySize{640, 480}, DisplaySize{1024, 768}),
-                         [](const ::testing::TestParamInfo<DisplaySize>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+INSTANTIATE_TEST_SUITE_P(Display, MenuLook,
+                         ::testing::Values(Display{640, 480, false}, Display{1024, 768, false},
+                                           Display{640, 480, true}, Display{1024, 768, true}),
+                         [](const ::testing::TestParamInfo<Display>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                  (info.param.noMenuFonts ? "NoMenuFonts" : "");
                          });
 
 } // namespace

@@ -183,14 +183,55 @@ TEST_F(FontManTest, TheDefaultPageFontWritesEachCharacterWithTheDefaultFontsTexe
     EXPECT_EQ(glyph.mRect, vix::TVector4<float>(float(g[0].v[0].mU), float(g[0].v[0].mV),
                                                  float(g[0].v[2].mU - g[0].v[0].mU),
                                                  float(g[0].v[2].mV - g[0].v[0].mV)));
-    // The cell stands on the line: its bottom is the pen's line.
-    EXPECT_EQ(page->GetPieceOffset(*character, 0), vix::TVector2<float>(0.0f, 0.0f));
+    // The cell's baseline (row 9) stands on the pen's line, its three rows
+    // of descenders below it.
+    EXPECT_EQ(page->GetPieceOffset(*character, 0), vix::TVector2<float>(0.0f, 3.0f));
   }
   // The letters of both cases, the digits and the punctuation the grid holds.
   EXPECT_EQ(drawn, 85);
   // A code past the range is no character (nor is there a replacement one).
   EXPECT_EQ(page->FindCharacter(vix::kGridFontLastCode + 1), nullptr);
   EXPECT_EQ(page->FindCharacter(0xE9), nullptr);
+}
+
+// The default font standing in for a font of another line height: the same
+// grid cells, a line of that height, advances in proportion to it (to the
+// nearest pixel), baselines on the line and the cells drawn magnified to it;
+// one font for each height, and never smaller than the grid itself.
+TEST_F(FontManTest, TheDefaultPageFontAtALineHeightIsTheGridMagnifiedToIt) {
+  vix::TFont<CTexture>* grid = vix::DefaultPageFont();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(vix::DefaultPageFont(12), grid);
+  EXPECT_FLOAT_EQ(grid->GetGlyphScale(), 1.0f);
+  struct Case {
+    int32_t asked;
+    int32_t line;
+    int32_t advance;
+  };
+  const Case cases[] = {{21, 21, 11}, {24, 24, 12}, {33, 33, 17}, {13, 13, 7}, {5, 12, 6}, {0, 12, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line height " + std::to_string(c.asked));
+    vix::TFont<CTexture>* font = vix::DefaultPageFont(c.asked);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(vix::DefaultPageFont(c.asked), font); // made once
+    EXPECT_EQ(font == grid, c.line == 12);
+    EXPECT_EQ(font->GetLineHeight(), c.line);
+    EXPECT_FLOAT_EQ(font->GetGlyphScale(), float(c.line) / 12.0f);
+    EXPECT_EQ(font->GetPageTexture(0), grid->GetPageTexture(0));
+    EXPECT_EQ(font->GetTextWidth("Ab c", 4), 4 * c.advance);
+    for (int code = vix::kGridFontFirstCode; code <= vix::kGridFontLastCode; ++code) {
+      const vix::FontCharacter* mine = font->FindCharacter(code);
+      const vix::FontCharacter* cell = grid->FindCharacter(code);
+      ASSERT_NE(mine, nullptr);
+      ASSERT_EQ(mine->nglyphs, cell->nglyphs) << "code " << code;
+      EXPECT_EQ(mine->miAdvance, c.advance) << "code " << code;
+      if (mine->nglyphs != 0) {
+        EXPECT_EQ(font->GetPieceRect(*mine, 0), grid->GetPieceRect(*cell, 0)) << "code " << code;
+        // The baseline on the line: three of the twelve rows below it.
+        EXPECT_FLOAT_EQ(font->GetPieceOffset(*mine, 0).y, 3.0f * float(c.line) / 12.0f) << "code " << code;
+      }
+    }
+  }
 }
 
 TEST_F(FontManTest, TextIsCutAt255Characters) {

@@ -107,6 +107,41 @@ TEST_F(EmitFixture, ACharacterOfTwoPiecesGivesTwoQuadsForOneAdvance) {
   EXPECT_FLOAT_EQ(Vertex(drawn[0], 2, 1).mX, 12.0f);
 }
 
+// A font drawn magnified from its page (a small font standing in for a
+// larger one): each quad covers its texels times the glyph scale and the
+// text scale, its texture coordinates from the cell's edges (no pixel
+// samples the next cell); the pen moves by the data's advances and the
+// pieces sit at the data's offsets, times the text scale alone.
+TEST_F(EmitFixture, AFontsGlyphScaleMagnifiesItsQuadsFromTheSameTexels) {
+  TestFont magnified(font.GetData(), Page(0), 2.5f);
+  CGlyphsRenderable* first = renderer.QueueGlyphsRenderable();
+  vix::EmitGlyphText(u"ba", first, &renderer, magnified, 10, 0, 0.25f, 2.0f, 0u);
+  renderer.DrawQueue();
+  const auto& drawn = renderer.drawn;
+  ASSERT_EQ(drawn.size(), 1u);
+  ASSERT_EQ(drawn[0].miNumQuads, 3);
+  struct Quad {
+    float left, top, right, bottom; // pixels
+    float u0, v0;                   // texels of the top-left corner
+  };
+  // The line is 20 x 2 below y; 'b's pieces at offsets (0, 0) and (5, -3)
+  // times 2, 'a' after 'b's advance of 12 times 2.
+  const Quad quads[] = {
+      {10, 40 - 80, 10 + 40, 40, 10, 20},
+      {20, 34 - 20, 20 + 20, 34, 40, 0},
+      {34, 40 - 80, 34 + 40, 40, 10, 20},
+  };
+  for (int q = 0; q < 3; ++q) {
+    SCOPED_TRACE(q);
+    EXPECT_FLOAT_EQ(Vertex(drawn[0], q, 0).mX, quads[q].left);
+    EXPECT_FLOAT_EQ(Vertex(drawn[0], q, 0).mY, quads[q].top);
+    EXPECT_FLOAT_EQ(Vertex(drawn[0], q, 2).mX, quads[q].right);
+    EXPECT_FLOAT_EQ(Vertex(drawn[0], q, 2).mY, quads[q].bottom);
+    EXPECT_FLOAT_EQ(Vertex(drawn[0], q, 0).mU, quads[q].u0 / 256);
+    EXPECT_FLOAT_EQ(Vertex(drawn[0], q, 0).mV, quads[q].v0 / 256);
+  }
+}
+
 TEST_F(EmitFixture, AGlyphOfAnotherPageGoesIntoANewRenderableWithItsOwnPageSize) {
   const auto& drawn = Emit(u"aca", 0, 0);
   ASSERT_EQ(drawn.size(), 3u);

@@ -270,49 +270,92 @@ TEST_F(MenuManagerTest, AnyOfTheFirstFourDevicesCounts) {
 
 
 // A menu font that did not load is replaced by the other one, and with
-// neither both are the engine's default font: the pages and the message box
-// still write their texts, laid out in the font that draws them.
+// neither each is the engine's default font drawn at the missing font's line
+// height: the pages and the message box still write their texts, laid out in
+// the font that draws them.
 TEST_F(MenuManagerTest, AMissingMenuFontIsReplacedByTheOther) {
   MenuFont* plain = MenuManager::GetPlainFont();
   MenuFont* decorative = MenuManager::GetDecorativeFont();
-  MenuFont* engine = vix::DefaultPageFont();
-  ASSERT_NE(engine, nullptr);
-  ASSERT_NE(engine, plain);
-  ASSERT_NE(engine, decorative);
+  MenuFont* enginePlain = vix::DefaultPageFont(MenuManager::kPlainLineHeight);
+  MenuFont* engineDecorative = vix::DefaultPageFont(MenuManager::kDecorativeLineHeight);
+  ASSERT_NE(enginePlain, nullptr);
+  ASSERT_NE(engineDecorative, nullptr);
+  for (MenuFont* font : {plain, decorative}) {
+    ASSERT_NE(enginePlain, font);
+    ASSERT_NE(engineDecorative, font);
+  }
   struct Case {
     const char* label;
     MenuFont* plain;
     MenuFont* decorative;
-    MenuFont* writes; // the font every text is written in
+    MenuFont* pages; // the font the pages write in
+    MenuFont* box;   // the font the message box writes in
   };
   const Case cases[] = {
-      {"no plain font", nullptr, decorative, decorative},
-      {"no decorative font", plain, nullptr, plain},
-      {"neither", nullptr, nullptr, engine},
+      {"no plain font", nullptr, decorative, decorative, decorative},
+      {"no decorative font", plain, nullptr, plain, plain},
+      {"neither", nullptr, nullptr, engineDecorative, enginePlain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     MenuManager::SetFonts(c.plain, c.decorative);
-    EXPECT_EQ(MenuManager::GetCurrentFont(), c.writes);
-    EXPECT_EQ(MenuManager::GetPlainFont(), c.writes);
-    EXPECT_EQ(MenuManager::GetDecorativeFont(), c.writes);
-    EXPECT_FLOAT_EQ(MenuManager::MeasureText("Resume", 1.0f).y, float(c.writes->GetLineHeight()));
-    auto written = [&](const std::vector<vix::lev2::CGlyphsRenderable>& drawn) {
+    EXPECT_EQ(MenuManager::GetCurrentFont(), c.pages);
+    EXPECT_EQ(MenuManager::GetPlainFont(), c.box);
+    EXPECT_EQ(MenuManager::GetDecorativeFont(), c.pages);
+    EXPECT_FLOAT_EQ(MenuManager::MeasureText("Resume", 1.0f).y, float(c.pages->GetLineHeight()));
+    auto written = [&](const std::vector<vix::lev2::CGlyphsRenderable>& drawn, const MenuFont* font) {
       int texts = 0;
       for (const vix::lev2::CGlyphsRenderable& r : drawn)
-        texts += r.mpTexture == c.writes->GetPageTexture(0) ? 1 : 0;
+        texts += r.mpTexture == font->GetPageTexture(0) ? 1 : 0;
       return texts;
     };
     // The pause page: its title and two labels.
     ASSERT_TRUE(MenuManager::PushMenu(vix::AddPooledString("Pause")));
-    EXPECT_EQ(written(DrawMenus()), 3);
+    EXPECT_EQ(written(DrawMenus(), c.pages), 3);
     MenuManager::PopMenu();
     // The message box: its message and its button's label.
     MenuManager::OpenDialog(vix::AddPooledString("No pad"), 0, nullptr, {600, 400});
-    EXPECT_EQ(written(DrawMenus()), 2);
-    EXPECT_EQ(MenuManager::GetCurrentFont(), c.writes);
+    EXPECT_EQ(written(DrawMenus(), c.box), 2);
+    EXPECT_EQ(MenuManager::GetCurrentFont(), c.pages);
     Frame({EMENUTRIGGER_SELECT});
   }
+  MenuManager::SetFonts(plain, decorative);
+}
+
+// The heights of every glyph drawn with both menu fonts missing: the grid's
+// cells magnified to the missing font's line height times the text's scale,
+// as tall as that font's lines; the layout measures the same size.
+TEST_F(MenuManagerTest, WithNeitherMenuFontTextsAreWrittenAtTheMissingFontsLineHeight) {
+  MenuFont* plain = MenuManager::GetPlainFont();
+  MenuFont* decorative = MenuManager::GetDecorativeFont();
+  MenuManager::SetFonts(nullptr, nullptr);
+  auto heights = [](const std::vector<vix::lev2::CGlyphsRenderable>& drawn) {
+    std::vector<float> found;
+    for (const vix::lev2::CGlyphsRenderable& r : drawn)
+      if (r.mpTexture == vix::DefaultPageFont()->GetPageTexture(0))
+        for (int q = 0; q < r.miNumQuads; ++q)
+          found.push_back(r.mVerts[q * 4 + 1].mY - r.mVerts[q * 4].mY);
+    return found;
+  };
+  const float page = float(MenuManager::kDecorativeLineHeight);
+  const float box = float(MenuManager::kPlainLineHeight);
+  // "Paused", "Resume" and "Exit Game" at scale 1.
+  ASSERT_TRUE(MenuManager::PushMenu(vix::AddPooledString("Pause")));
+  const std::vector<float> paused = heights(DrawMenus());
+  MenuManager::PopMenu();
+  EXPECT_GE(paused.size(), 15u);
+  EXPECT_EQ(paused, std::vector<float>(paused.size(), page));
+  // The message and the button's label.
+  MenuManager::OpenDialog(vix::AddPooledString("No pad"), 0, nullptr, {600, 400});
+  const std::vector<float> message = heights(DrawMenus());
+  Frame({EMENUTRIGGER_SELECT});
+  EXPECT_GE(message.size(), 5u);
+  EXPECT_EQ(message, std::vector<float>(message.size(), box));
+  // A slot's label at 0.75: 17 pixels a character on a line of 33, both
+  // scaled.
+  const vix::TVector2<float> slot = MenuManager::MeasureText("Empty", 0.75f);
+  EXPECT_FLOAT_EQ(slot.x, 5 * 17 * 0.75f);
+  EXPECT_FLOAT_EQ(slot.y, page * 0.75f);
   MenuManager::SetFonts(plain, decorative);
 }
 

@@ -3,8 +3,10 @@
 // one line height fills the box its caller centres or aligns. Glyphs stand
 // on their line (piece offsets are from the line), so the first line runs one
 // scaled line height below y. Each glyph's quad is added white at the depth
-// and scale given (the renderable's colour tints the text), and the pen moves right by the glyph's advance times
-// the scale; a newline returns it to x one scaled line height further down.
+// given, its texels times the scale and the font's glyph scale (the
+// renderable's colour tints the text), and the pen moves right by the
+// glyph's advance times the scale; a newline returns it to x one scaled line
+// height further down.
 //
 // A text is not bounded by one renderable: when the renderable is full the
 // text goes on in a further one (same texture, blending, colour and depth),
@@ -48,8 +50,9 @@ void EmitScreenGlyphs(CGlyphsRenderable* renderable, const vix::TFont<TextureTyp
         page = glyphpage;
         SetGlyphPage(*renderable, reinterpret_cast<CTexture*>(page));
       }
-      AddGlyphQuads(renderer, renderable, glyph, scale, penx + offset.x * scale, peny + offset.y * scale, depth,
-                    0xFFFFFFFFu, 1.0f / float(page->GetWidth()), 1.0f / float(page->GetHeight()));
+      AddGlyphQuads(renderer, renderable, glyph, scale * font.GetGlyphScale(), penx + offset.x * scale,
+                    peny + offset.y * scale, depth, 0xFFFFFFFFu, 1.0f / float(page->GetWidth()),
+                    1.0f / float(page->GetHeight()), font.GetTexelOffset());
     }
     if (character != nullptr)
       penx += float(character->miAdvance) * scale;

@@ -43,6 +43,11 @@ public:
   static constexpr int kMaxMenus = 32;
   static constexpr const char* kPlainFontPath = "data://fonts/Vera/vera";
   static constexpr const char* kDecorativeFontPath = "data://fonts/demonnight/demon_night";
+  // The two fonts' line heights in pixels, for which the pages, the message
+  // box, the display and the level-end screen are laid out; a stand-in for a
+  // missing font writes at them.
+  static constexpr int32_t kPlainLineHeight = 21;
+  static constexpr int32_t kDecorativeLineHeight = 33;
   static constexpr const char* kSoundBankPath = "data://audio/sfx/generic/menu";
 
   using ItemCallback = tolv::CallbackMenuItem::Callback;
@@ -95,8 +100,9 @@ public:
   // does not load.
   static MenuFont* LoadFont(const char* path);
   // The two menu fonts; a null one is replaced by the other, and both null
-  // by the engine's default font (vix::DefaultPageFont; no text without its
-  // texture either). The current font becomes the decorative one.
+  // by the engine's default font drawn at their line heights
+  // (vix::DefaultPageFont; no text without its texture either). The current
+  // font becomes the decorative one.
   static void SetFonts(MenuFont* plain, MenuFont* decorative);
   static MenuFont* GetCurrentFont() { return spCurrentFont; }
   static void SetCurrentFont(MenuFont* font) { spCurrentFont = font; }

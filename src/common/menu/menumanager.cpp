@@ -80,11 +80,14 @@ void MenuManager::Init(const vix::TVector4<float>& itemcolor, const vix::TVector
 }
 
 // A menu font that did not load is replaced by the other one, and with
-// neither both are the engine's default font: the menus and the message box
-// stay readable, their texts laid out in the font that draws them.
+// neither each is the engine's default font drawn at the missing font's line
+// height: the menus and the message box stay readable at the size they are
+// laid out for, their texts laid out in the font that draws them.
 void MenuManager::SetFonts(MenuFont* plain, MenuFont* decorative) {
-  if (plain == nullptr && decorative == nullptr)
-    plain = decorative = vix::DefaultPageFont();
+  if (plain == nullptr && decorative == nullptr) {
+    plain = vix::DefaultPageFont(kPlainLineHeight);
+    decorative = vix::DefaultPageFont(kDecorativeLineHeight);
+  }
   spPlainFont = plain != nullptr ? plain : decorative;
   spDecorativeFont = decorative != nullptr ? decorative : plain;
   spCurrentFont = spDecorativeFont;

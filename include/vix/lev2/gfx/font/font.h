@@ -83,8 +83,12 @@ public:
 
   TFont() = default;
   explicit TFont(FontData* data) : mData(data) {}
-  // Font data made in memory, drawn from the one page given.
-  TFont(FontData* data, TextureType* page) : mData(data) { mPageTextures.push_back(page); }
+  // Font data made in memory, drawn from the one page given, each texel of
+  // a glyph covering `glyphscale` pixels (the data's advances and line
+  // height are already in pixels).
+  TFont(FontData* data, TextureType* page, float glyphscale = 1.0f) : mData(data), mfGlyphScale(glyphscale) {
+    mPageTextures.push_back(page);
+  }
 
   int GetLineHeight() const {
     VIX_ASSERT(mData);
@@ -156,6 +160,14 @@ public:
   }
 
   FontData* GetData() const { return mData; }
+  // The pixels a texel of a glyph covers at text scale 1: 1 for a font read
+  // from a file, more for a font whose page is drawn magnified.
+  float GetGlyphScale() const { return mfGlyphScale; }
+  // Where a glyph's texture coordinates start in its first texel: half a
+  // texel when a texel covers a pixel; at its edge when the page is drawn
+  // magnified, so that the cell maps edge to edge onto its quad and no pixel
+  // samples past it into the next cell.
+  float GetTexelOffset() const { return mfGlyphScale == 1.0f ? 0.5f : 0.0f; }
   bool UsesTemporaryMemory() const { return mbTemporary; }
   void SetUsesTemporaryMemory(bool temporary) { mbTemporary = temporary; }
 
@@ -167,6 +179,7 @@ private:
   }
 
   FontData* mData = nullptr;
+  float mfGlyphScale = 1.0f;
   vector<TextureType*> mPageTextures;
   bool mbTemporary = false;
 };

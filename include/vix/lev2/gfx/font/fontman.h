@@ -43,6 +43,9 @@ public:
   // The glyph cell of every grid font, in texels and pixels.
   static constexpr int16_t kGridCellWidth = 6;
   static constexpr int16_t kGridCellHeight = 12;
+  // The row of a cell on which its glyph stands: the rows below it hold
+  // descenders.
+  static constexpr int16_t kGridCellBaseline = 9;
 
   // The grid cell (column, row) that holds the character: false for
   // characters the grid does not hold.

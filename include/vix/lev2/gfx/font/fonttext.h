@@ -17,12 +17,14 @@ inline void SetGlyphPage(CGlyphsRenderable& renderable, CTexture* page) { render
 
 namespace vix {
 
-// One quad for the glyph with its bottom-left corner at (x, y): half-texel
-// texture coordinates scaled by (uscale, vscale), the glyph standing on the
-// line through y.
+// One quad for the glyph with its bottom-left corner at (x, y), its texels
+// times the scale: texture coordinates of the glyph's texels moved by
+// `texeloffset` texels (half a texel puts a pixel's sample on its texel's
+// centre when a texel covers a pixel), scaled by (uscale, vscale); the glyph
+// standing on the line through y.
 void AddGlyphQuads(lev2::Renderer* renderer, lev2::CGlyphsRenderable* renderable,
                    const FontGlyph& glyph, float scale, float x, float y, float z, uint32_t color,
-                   float uscale, float vscale);
+                   float uscale, float vscale, float texeloffset = 0.5f);
 
 // The colour a text's 32-bit colour word (the drawing target's format, red in
 // the high byte) gives its glyph renderable.
@@ -39,7 +41,8 @@ lev2::CGlyphsRenderable* ContinueGlyphText(lev2::Renderer* renderer,
 
 // Lays the text out from (x, y): the first line one line advance below y, a
 // newline back to x one line further down, each piece at the pen plus its
-// offset times the scale. A glyph of another page than the current
+// offset times the scale, its quad its texels times the scale and the
+// font's glyph scale. A glyph of another page than the current
 // renderable's, or one more glyph than a renderable holds, goes on in a new
 // renderable from the renderer (an empty one simply takes the page). Every
 // vertex is white: the colour word is not used (the renderable's colour
@@ -75,9 +78,9 @@ void EmitGlyphText(const char16_t* text, lev2::CGlyphsRenderable* renderable,
         page = glyphpage;
         SetGlyphPage(*renderable, page);
       }
-      AddGlyphQuads(renderer, renderable, glyph, scale, penx + offset.x * scale,
+      AddGlyphQuads(renderer, renderable, glyph, scale * font.GetGlyphScale(), penx + offset.x * scale,
                     peny + offset.y * scale, z, 0xFFFFFFFFu, 1.0f / float(page->GetWidth()),
-                    1.0f / float(page->GetHeight()));
+                    1.0f / float(page->GetHeight()), font.GetTexelOffset());
     }
     if (character != nullptr)
       penx += float(character->miAdvance) * scale;

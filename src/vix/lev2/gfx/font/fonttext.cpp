@@ -7,12 +7,12 @@ namespace vix {
 
 void AddGlyphQuads(lev2::Renderer*, lev2::CGlyphsRenderable* renderable, const FontGlyph& glyph,
                    float scale, float x, float y, float z, uint32_t color, float uscale,
-                   float vscale) {
+                   float vscale, float texeloffset) {
   const TVector4<float>& rect = glyph.mRect;
-  const float leftu = (rect.x + 0.5f) * uscale;
-  const float rightu = (rect.x + rect.z + 0.5f) * uscale;
-  const float topv = (rect.y + 0.5f) * vscale;
-  const float bottomv = (rect.y + rect.w + 0.5f) * vscale;
+  const float leftu = (rect.x + texeloffset) * uscale;
+  const float rightu = (rect.x + rect.z + texeloffset) * uscale;
+  const float topv = (rect.y + texeloffset) * vscale;
+  const float bottomv = (rect.y + rect.w + texeloffset) * vscale;
   const float rightx = x + rect.z * scale;
   const float topy = y - rect.w * scale;
   using Vertex = lev2::SVtxV12C4T8;
