@@ -10,8 +10,8 @@
 // player sets it), and again with both menu fonts missing from a copy of the
 // data, where the engine's default font stands in for them: every text then
 // still stands at least as tall as the least the menu fonts give. The game
-// starts once in a process, so each run is a test of its own, and one the
-// process did not start as runs in a fresh run of the program.
+// starts once in a process, so each run is a test of its own, played in a
+// fresh run of the program when more than one test is to run.
 #include "look.h"
 #include "screen_texts.h"
 
@@ -388,7 +388,12 @@ class MenuLook : public ::testing::TestWithParam<Display> {};
 
 TEST_P(MenuLook, EveryTextReadsInsideItsPanel) {
   const Display display = GetParam();
-  if (gStarted.width != 0 && !(gStarted == display)) {
+  // A process plays one run. With more than one test to run each plays in a
+  // fresh run of the program and this one plays none: its game clock would
+  // stand still while it waits for them, and the clock's watchdog takes a
+  // minute of that for a hang.
+  const bool several = ::testing::UnitTest::GetInstance()->test_to_run_count() > 1;
+  if (several || (gStarted.width != 0 && !(gStarted == display))) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(info->test_suite_name()) + "." + info->name();
     EXPECT_EQ(RunAloneAfresh(name), 0) << name << " run afresh failed (its output is above)";
