@@ -174,6 +174,20 @@ bool ParseBox(std::istringstream& words, LevelDescription& level, const Descript
   return true;
 }
 
+bool ParseDrop(std::istringstream& words, LevelDescription& level, const DescriptionLines& lines,
+               std::string& error) {
+  CellRect rect;
+  if (!ReadRect(words, level, lines, rect, error))
+    return false;
+  std::string what;
+  if (!LineEnded(words, what))
+    return lines.Fail(error, what);
+  if (level.drops.size() == size_t(kLevelMaxDrops))
+    return lines.Fail(error, "a level has at most " + std::to_string(kLevelMaxDrops) + " drop areas");
+  level.drops.push_back({rect.x0, rect.z0, rect.x1, rect.z1, lines.Number()});
+  return true;
+}
+
 } // namespace
 
 bool ParseLevelDescription(std::istream& in, LevelDescription& level, std::string& error) {
@@ -201,9 +215,11 @@ bool ParseLevelDescription(std::istream& in, LevelDescription& level, std::strin
       (keyword == "ground" ? level.groundMaterial : level.wallMaterial) = material;
       return true;
     }
-    if (keyword == "height" || keyword == "ramp" || keyword == "hole" || keyword == "box") {
+    if (keyword == "height" || keyword == "ramp" || keyword == "hole" || keyword == "box" || keyword == "drop") {
       if (level.columns == 0)
         return lines.Fail(error, keyword + " before the grid");
+      if (keyword == "drop")
+        return ParseDrop(words, level, lines, error);
       return keyword == "box" ? ParseBox(words, level, lines, error) : ParseCells(keyword, words, level, lines, error);
     }
     return lines.Fail(error, "unknown keyword " + keyword);
@@ -214,6 +230,12 @@ bool ParseLevelDescription(std::istream& in, LevelDescription& level, std::strin
     return lines.Fail(error, "the description has no grid");
   if (level.materials.empty())
     return lines.Fail(error, "the description has no material");
+  // Without a margin the walkers' mesh keeps its drops and has no strip for
+  // a drop area's landing.
+  if (!level.drops.empty() && level.margin <= 0.0) {
+    error = "line " + std::to_string(level.drops.front().line) + ": a drop area needs a margin";
+    return false;
+  }
   return true;
 }
 

@@ -28,6 +28,19 @@
 //                      taller than a step and from every box standing on its
 //                      ground, so that no body of that radius enters them;
 //                      the drawn model is the same
+//   drop <x0> <z0> <x1> <z1>
+//                      things shoved about on the cells inside (a boulder
+//                      on its plinth) walk a piece of mesh of their own,
+//                      laid before the walkers' so that a thing placed
+//                      there is placed on it: the cells cut as the
+//                      walkers' are, and at every edge of the rectangle
+//                      that stands more than a step over the ground beyond
+//                      it, a wall down to the strip of that ground the
+//                      margin keeps walkers out of (clear of every other
+//                      wall and box), where a thing shoved over the edge
+//                      falls and lands; walkers on the same cells walk the
+//                      walkers' mesh, whose margin closes the drop; needs a
+//                      margin
 //
 // Rectangles lie on cell lines inside the grid (x0 < x1, z0 < z1); later
 // lines override earlier ones cell by cell.
@@ -42,6 +55,7 @@ namespace vixtools {
 constexpr int kLevelMaxCells = 256;      // columns and rows each
 constexpr int kLevelMaxMaterials = 32;
 constexpr int kLevelMaxBoxes = 256;
+constexpr int kLevelMaxDrops = 64;
 constexpr double kLevelMaxCoordinate = 1.0e6; // any coordinate or height, in units
 constexpr double kLevelMaxMargin = 1000.0;
 
@@ -67,6 +81,13 @@ struct LevelBox {
   int line = 0;
 };
 
+// A rectangle of the grid given by a drop line, in world units.
+struct LevelArea {
+  double x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+  int line = 0;
+  bool Contains(double x, double z) const { return x > x0 && x < x1 && z > z0 && z < z1; }
+};
+
 struct LevelDescription {
   double size = 0;
   int columns = 0;
@@ -80,6 +101,7 @@ struct LevelDescription {
   std::vector<LevelBox> boxes;
   double margin = 0;
   int marginLine = 0;
+  std::vector<LevelArea> drops;
 
   LevelCell& Cell(int column, int row) { return cells[size_t(row) * size_t(columns) + size_t(column)]; }
   const LevelCell& Cell(int column, int row) const {
@@ -89,6 +111,12 @@ struct LevelDescription {
   double CornerZ(int row) const { return originZ + double(row) * size; }
   int GroundMaterial() const { return groundMaterial >= 0 ? groundMaterial : 0; }
   int WallMaterial() const { return wallMaterial >= 0 ? wallMaterial : GroundMaterial(); }
+  bool InDropArea(double x, double z) const {
+    for (const LevelArea& area : drops)
+      if (area.Contains(x, z))
+        return true;
+    return false;
+  }
 };
 
 // Reads a level description; false with "line N: ..." at the first line that

@@ -296,13 +296,38 @@ bool StandsOnGround(const MeshGrid& cells, const LevelBox& box) {
   return false;
 }
 
+// Whether the wall drops from a drop area to ground outside every drop
+// area (the cells on either side of its middle).
+bool DropsFromArea(const LevelDescription& level, const WallFoot& wall) {
+  const double x = (wall.ax + wall.bx) / 2.0, z = (wall.az + wall.bz) / 2.0, half = level.size / 2.0;
+  return level.InDropArea(x - wall.lowX * half, z - wall.lowZ * half) &&
+         !level.InDropArea(x + wall.lowX * half, z + wall.lowZ * half);
+}
+
 // The description's cells cut along lines a margin away from the foot of
 // every wall and round every box; each piece keeps its cell's plane, and a
 // piece on which a walker's middle would come nearer than the margin to a
-// wall taller than a step or to a box on its ground is not walkable.
-bool MarginGrid(const LevelDescription& level, MeshGrid& grid, std::string& error) {
+// wall taller than a step or to a box on its ground is not walkable. The
+// drop areas' pieces go to `shoved`, on the same lines: the walkers' pieces
+// inside the areas, and outside them the pieces of the cells at the foot of
+// the walls the areas drop by that were cut for those walls alone (their
+// landing).
+bool MarginGrid(const LevelDescription& level, MeshGrid& grid, MeshGrid& shoved, std::string& error) {
   const MeshGrid cells = DescriptionGrid(level);
   const std::vector<WallFoot> walls = DescriptionWalls(cells);
+  // The walls the areas drop by, and the cells at their feet.
+  std::vector<bool> drops(walls.size()), landings(cells.cells.size());
+  for (size_t w = 0; w < walls.size(); ++w) {
+    const WallFoot& wall = walls[w];
+    drops[w] = DropsFromArea(level, wall);
+    if (drops[w]) {
+      const double x = (wall.ax + wall.bx + wall.lowX * level.size) / 2.0;
+      const double z = (wall.az + wall.bz + wall.lowZ * level.size) / 2.0;
+      const int column = int(std::floor((x - level.originX) / level.size));
+      const int row = int(std::floor((z - level.originZ) / level.size));
+      landings[size_t(row) * size_t(level.columns) + size_t(column)] = true;
+    }
+  }
   const double m = level.margin;
   // Lines nearer than half a margin fall together: fewer, wider pieces.
   const double spacing = std::max(1.0, m / 2.0);
@@ -341,6 +366,7 @@ bool MarginGrid(const LevelDescription& level, MeshGrid& grid, std::string& erro
     return false;
   }
   grid.cells.assign(size_t(grid.Columns()) * size_t(grid.Rows()), LevelCell{});
+  shoved = grid;
   int row = 0; // the description's cell under the piece
   for (int r = 0; r < grid.Rows(); ++r) {
     const double z0 = grid.zs[size_t(r)], z1 = grid.zs[size_t(r + 1)];
@@ -352,7 +378,10 @@ bool MarginGrid(const LevelDescription& level, MeshGrid& grid, std::string& erro
       while (cells.xs[size_t(column + 1)] <= x0)
         ++column;
       LevelCell& piece = grid.cells[size_t(r) * size_t(grid.Columns()) + size_t(c)];
+      LevelCell& shovedPiece = shoved.cells[size_t(r) * size_t(grid.Columns()) + size_t(c)];
       piece = cells.Cell(column, row);
+      shovedPiece = piece;
+      shovedPiece.walkable = false;
       if (!piece.walkable)
         continue;
       const double xs[4] = {x0, x1, x1, x0}, zs[4] = {z0, z0, z1, z1};
@@ -364,32 +393,60 @@ bool MarginGrid(const LevelDescription& level, MeshGrid& grid, std::string& erro
       // nearest to a wall or a box at its sides, or lies in a box.
       const int nx = std::clamp(int(std::ceil((x1 - x0) / 10.0)), 1, 64);
       const int nz = std::clamp(int(std::ceil((z1 - z0) / 10.0)), 1, 64);
-      // The walls and boxes within the margin of the piece.
-      std::vector<const WallFoot*> nearWalls;
-      for (const WallFoot& wall : walls)
+      // The walls and boxes within the margin of the piece: the walls a drop
+      // area drops by apart from the others.
+      std::vector<const WallFoot*> nearWalls, nearDrops;
+      for (size_t w = 0; w < walls.size(); ++w) {
+        const WallFoot& wall = walls[w];
         if (RectGap(x0, z0, x1, z1, std::min(wall.ax, wall.bx), std::min(wall.az, wall.bz), std::max(wall.ax, wall.bx),
                     std::max(wall.az, wall.bz)) < m)
-          nearWalls.push_back(&wall);
+          (drops[w] ? nearDrops : nearWalls).push_back(&wall);
+      }
       std::vector<const LevelBox*> nearBoxes;
       for (const LevelBox& box : level.boxes)
         if (RectGap(x0, z0, x1, z1, box.min[0], box.min[2], box.max[0], box.max[2]) < m)
           nearBoxes.push_back(&box);
-      const auto near = [&](double x, double z) {
-        return NearSolid(nearWalls, nearBoxes, m, x, z, CellHeight(cells, column, row, x, z));
+      const auto solid = [&](const std::vector<const WallFoot*>& near, const std::vector<const LevelBox*>& boxes) {
+        if (near.empty() && boxes.empty())
+          return false;
+        const auto at = [&](double x, double z) {
+          return NearSolid(near, boxes, m, x, z, CellHeight(cells, column, row, x, z));
+        };
+        bool found = at((x0 + x1) / 2.0, (z0 + z1) / 2.0);
+        for (int i = 0; i <= nx && !found; ++i) {
+          const double x = x0 + (x1 - x0) * i / nx;
+          found = at(x, z0) || at(x, z1);
+        }
+        for (int j = 0; j <= nz && !found; ++j) {
+          const double z = z0 + (z1 - z0) * j / nz;
+          found = at(x0, z) || at(x1, z);
+        }
+        return found;
       };
-      bool solid = near((x0 + x1) / 2.0, (z0 + z1) / 2.0);
-      for (int i = 0; i <= nx && !solid; ++i) {
-        const double x = x0 + (x1 - x0) * i / nx;
-        solid = near(x, z0) || near(x, z1);
-      }
-      for (int j = 0; j <= nz && !solid; ++j) {
-        const double z = z0 + (z1 - z0) * j / nz;
-        solid = near(x0, z) || near(x1, z);
-      }
-      piece.walkable = !solid;
+      const bool nearOther = solid(nearWalls, nearBoxes);
+      const bool nearDrop = solid(nearDrops, {});
+      piece.walkable = !nearOther && !nearDrop;
+      shovedPiece.walkable = level.InDropArea((x0 + x1) / 2.0, (z0 + z1) / 2.0)
+                                 ? piece.walkable
+                                 : landings[size_t(row) * size_t(level.columns) + size_t(column)] && nearDrop &&
+                                       !nearOther;
     }
   }
   return true;
+}
+
+// Appends the triangles of `more` after those of the mesh, with their own
+// vertices: the two pieces share no edge.
+void AppendMesh(LevelNavMesh& mesh, const LevelNavMesh& more) {
+  const int32_t vertices = int32_t(mesh.vertices.size()), triangles = int32_t(mesh.triangles.size());
+  mesh.vertices.insert(mesh.vertices.end(), more.vertices.begin(), more.vertices.end());
+  for (LevelNavTri tri : more.triangles) {
+    for (int32_t& v : tri.verts)
+      v += vertices;
+    for (int32_t& n : tri.neighbors)
+      n = n < 0 ? n : n + triangles;
+    mesh.triangles.push_back(tri);
+  }
 }
 
 } // namespace
@@ -401,8 +458,17 @@ bool BuildLevelNavMesh(const LevelDescription& level, LevelNavMesh& mesh, std::s
 bool BuildLevelWalkMesh(const LevelDescription& level, LevelNavMesh& mesh, std::string& error) {
   if (level.margin <= 0.0)
     return BuildLevelNavMesh(level, mesh, error);
-  MeshGrid grid;
-  return MarginGrid(level, grid, error) && BuildGridMesh(grid, level.gridLine, mesh, error);
+  MeshGrid grid, shoved;
+  if (!MarginGrid(level, grid, shoved, error))
+    return false;
+  if (level.drops.empty())
+    return BuildGridMesh(grid, level.gridLine, mesh, error);
+  // The drop areas' piece first: a thing placed over it is placed on it.
+  LevelNavMesh walkers;
+  if (!BuildGridMesh(shoved, level.gridLine, mesh, error) || !BuildGridMesh(grid, level.gridLine, walkers, error))
+    return false;
+  AppendMesh(mesh, walkers);
+  return true;
 }
 
 std::array<float, 3> NavTriNormal(const LevelNavMesh& mesh, const LevelNavTri& tri) {

@@ -44,8 +44,11 @@ bool BuildLevelNavMesh(const LevelDescription& level, LevelNavMesh& mesh, std::s
 // cells cut a margin away from the foot of every wall taller than a step
 // (10 units, what a walker climbs in a frame) and round every box standing
 // on the ground, without the pieces nearer than the margin to either; the
-// level's model stays that of the cells. False with "line N: ..." as above,
-// or when the margin cuts the ground into more than 4096 pieces.
+// level's model stays that of the cells. With drop areas, their own piece
+// comes first: the walkers' pieces inside the areas, walled down at the
+// edges they drop by to the strips below that the margin cut, and joined to
+// nothing of the walkers' mesh. False with "line N: ..." as above, or when
+// the margin cuts the ground into more than 4096 pieces.
 bool BuildLevelWalkMesh(const LevelDescription& level, LevelNavMesh& mesh, std::string& error);
 
 // The triangle's normal as the mesh loader computes it: Cross(v1 - v0,

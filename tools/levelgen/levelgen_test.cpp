@@ -213,22 +213,28 @@ LevelNavMesh WalkMeshOf(const std::string& text) {
   return mesh;
 }
 
+// Whether the triangle is ground over (x, z): its height there.
+bool GroundOver(const LevelNavMesh& mesh, const LevelNavTri& tri, float x, float z, float& height) {
+  if (tri.kind != kNavGround)
+    return false;
+  const NavPoint& a = mesh.vertices[size_t(tri.verts[0])];
+  const NavPoint& b = mesh.vertices[size_t(tri.verts[1])];
+  const NavPoint& c = mesh.vertices[size_t(tri.verts[2])];
+  const float d = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+  const float s = ((x - a.x) * (c.z - a.z) - (z - a.z) * (c.x - a.x)) / d;
+  const float r = ((b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x)) / d;
+  if (s >= 0 && r >= 0 && s + r <= 1) {
+    height = a.y + s * (b.y - a.y) + r * (c.y - a.y);
+    return true;
+  }
+  return false;
+}
+
 // Whether the mesh has ground at (x, z): the height there, or none.
 bool GroundAt(const LevelNavMesh& mesh, float x, float z, float& height) {
-  for (const LevelNavTri& tri : mesh.triangles) {
-    if (tri.kind != kNavGround)
-      continue;
-    const NavPoint& a = mesh.vertices[size_t(tri.verts[0])];
-    const NavPoint& b = mesh.vertices[size_t(tri.verts[1])];
-    const NavPoint& c = mesh.vertices[size_t(tri.verts[2])];
-    const float d = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
-    const float s = ((x - a.x) * (c.z - a.z) - (z - a.z) * (c.x - a.x)) / d;
-    const float r = ((b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x)) / d;
-    if (s >= 0 && r >= 0 && s + r <= 1) {
-      height = a.y + s * (b.y - a.y) + r * (c.y - a.y);
+  for (const LevelNavTri& tri : mesh.triangles)
+    if (GroundOver(mesh, tri, x, z, height))
       return true;
-    }
-  }
   return false;
 }
 
@@ -280,6 +286,88 @@ TEST(Levelgen, AMarginKeepsWalkersOffTheFootOfWallsAndBoxes) {
             NavDescriptionText(MeshOf("grid 20 4 3\nmaterial m t 1\nheight 40 0 80 60 50\nbox 4 0 4 8 30 8 m\n")));
 }
 
+// The heights of the ground triangles over (x, z), in the mesh's order (a
+// point is placed on the first).
+std::vector<float> GroundLayers(const LevelNavMesh& mesh, float x, float z) {
+  std::vector<float> heights;
+  float height = 0.0f;
+  for (const LevelNavTri& tri : mesh.triangles)
+    if (GroundOver(mesh, tri, x, z, height))
+      heights.push_back(height);
+  return heights;
+}
+
+// Which triangles are joined to the first ground over (x, z) across shared
+// edges, walls included.
+std::vector<bool> JoinedTo(const LevelNavMesh& mesh, float x, float z) {
+  std::vector<bool> joined(mesh.triangles.size(), false);
+  std::vector<int32_t> open;
+  float height = 0.0f;
+  for (size_t t = 0; t < mesh.triangles.size() && open.empty(); ++t)
+    if (GroundOver(mesh, mesh.triangles[t], x, z, height))
+      open.push_back(int32_t(t));
+  while (!open.empty()) {
+    const int32_t t = open.back();
+    open.pop_back();
+    if (joined[size_t(t)])
+      continue;
+    joined[size_t(t)] = true;
+    for (int32_t n : mesh.triangles[size_t(t)].neighbors)
+      if (n >= 0)
+        open.push_back(n);
+  }
+  return joined;
+}
+
+// The block and ramp above, the block a drop area: its own piece comes
+// first, its top as the walkers' and its west side walled down to the strip
+// at its foot that the margin cuts from the walkers' ground, clear of the
+// ramp's side; nothing of it joins the walkers' mesh, whose top still ends
+// at a border.
+TEST(Levelgen, ADropAreaIsLaidApartWithAWallDownToTheStripAtItsFoot) {
+  const std::string block = "grid 20 4 3\nmaterial m t 1\nmargin 8\nheight 40 0 80 60 50\nramp 0 40 40 60 x 0 50\n";
+  const LevelNavMesh walk = WalkMeshOf(block + "drop 40 0 80 60\n");
+  struct Probe {
+    float x, z;
+    std::vector<float> layers; // the drop area's piece first, then the walkers'
+  };
+  const Probe probes[] = {
+      {41.5f, 13.5f, {50.0f, 50.0f}}, // on top, at the edge it drops by
+      {61.5f, 52.5f, {50.0f, 50.0f}}, // on top, away from its edges
+      {36.5f, 13.5f, {0.0f}},         // in the strip at its foot: the area's landing alone
+      {33.5f, 2.5f, {0.0f}},          // the strip's far end
+      {36.5f, 36.5f, {}},             // the strip beside the ramp's side: neither
+      {29.5f, 13.5f, {0.0f}},         // open ground past the strip: the walkers'
+      {20.5f, 50.5f, {25.625f}},      // halfway up the ramp: the walkers'
+  };
+  for (const Probe& p : probes) {
+    const std::vector<float> layers = GroundLayers(walk, p.x, p.z);
+    ASSERT_EQ(layers.size(), p.layers.size()) << p.x << " " << p.z;
+    for (size_t i = 0; i < layers.size(); ++i)
+      EXPECT_NEAR(layers[i], p.layers[i], 1e-3) << p.x << " " << p.z;
+  }
+  // The area's top reaches its strip over a wall; the walkers' top and
+  // ground do not meet the area's piece.
+  const std::vector<bool> area = JoinedTo(walk, 41.5f, 13.5f);
+  const std::vector<bool> walkers = JoinedTo(walk, 29.5f, 13.5f);
+  EXPECT_EQ(JoinedTo(walk, 36.5f, 13.5f), area);
+  int areaWalls = 0;
+  for (size_t t = 0; t < walk.triangles.size(); ++t) {
+    EXPECT_FALSE(area[t] && walkers[t]) << t;
+    areaWalls += area[t] && walk.triangles[t].kind == kNavWall;
+  }
+  EXPECT_GT(areaWalls, 0);
+  size_t firstWalker = 0;
+  while (firstWalker < walkers.size() && !walkers[firstWalker])
+    ++firstWalker;
+  for (size_t t = firstWalker; t < walk.triangles.size(); ++t)
+    EXPECT_FALSE(area[t]) << t << ": the area's piece comes first";
+  // Without the drop line the strip has no ground and the top one layer.
+  const LevelNavMesh plain = WalkMeshOf(block);
+  EXPECT_TRUE(GroundLayers(plain, 36.5f, 13.5f).empty());
+  EXPECT_EQ(GroundLayers(plain, 41.5f, 13.5f).size(), 1u);
+}
+
 struct Refused {
   const char* text;
   const char* message;
@@ -326,6 +414,9 @@ TEST(Levelgen, RefusedDescriptions) {
       // margin round it make 66 x 66 pieces.
       {"grid 10 64 64\nmaterial m t 1\nmargin 2\nhole 0 0 640 640\nheight 0 0 640 10 0\nbox 13 0 3 14 1 4 m\n",
        "line 3: the margin cuts the ground into more than 4096 pieces"},
+      {"grid 10 2 2\nmaterial m t 1\nheight 10 0 20 20 30\ndrop 10 0 20 20\n", "line 4: a drop area needs a margin"},
+      {"grid 10 2 2\nmaterial m t 1\nmargin 2\ndrop 0 0 15 10\n", "line 4: the rectangle does not lie on cell lines"},
+      {"drop 0 0 10 10\n", "line 1: drop before the grid"},
       // So steep that the ground's normal y falls below 2^-23.
       {"grid 0.001 1 1\nmaterial m t 1\nramp 0 0 0.001 0.001 x 0 100000\n",
        "line 3: navigation triangle 0 is ground but does not face up"},
