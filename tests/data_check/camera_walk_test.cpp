@@ -182,7 +182,8 @@ TEST(SampleCameras, EverySectorKeepsTheWalkingCharacterInViewAndOnItsCourse) {
         float room = -1.0f;
         for (size_t i = 0; i < starts.size() && i < 400; ++i) {
           datacheck::Stand(leader, starts[i] + Vec3(0.0f, 10.0f, 0.0f), 0.0f);
-          const Vec3 end = navigatable->ProbeWalk(leader->GetPosition() + ahead * 1000.0f, true, true, nullptr, 1e7f);
+          // From where it was stood (the entity's own place follows a frame later).
+          const Vec3 end = navigatable->ProbeWalk(movable->GetPosition() + ahead * 1000.0f, true, true, nullptr, 1e7f);
           const float dx = end.x - starts[i].x, dz = end.z - starts[i].z;
           if (dx * dx + dz * dz > room + 1.0f) {
             room = dx * dx + dz * dz;

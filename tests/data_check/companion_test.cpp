@@ -84,7 +84,9 @@ TEST(SampleCompanions, EveryCompanionRejoinsItsLeaderFromAnywhereInTheLevel) {
           starts.push_back(ground);
       }
     ASSERT_GE(places.size(), 5u);
-    ASSERT_GE(starts.size(), 9u);
+    // Starts for two rounds of the three companions at least (2_1's court
+    // gives eight: its north-east corner lies in its exit's margin).
+    ASSERT_GE(starts.size(), 2 * companions.size());
 
     int runs = 0;
     for (const Vec3& place : places)

@@ -3,6 +3,7 @@
 // together they form one surface whose every inner edge joins exactly two
 // triangles running it opposite ways; an open edge has no ground beyond it
 // (the level's rim, or a hole); and the model draws no sliver triangle.
+// Each part of a mesh joined by its neighbours is such a surface.
 // Read from the generated descriptions the level model and mesh files are
 // written from, beside them in data/models/levels.
 #include "data_check_testing.h"
@@ -40,23 +41,50 @@ struct NavMeshText {
   std::vector<Triangle> walls;
 };
 
-NavMeshText NavTriangles(const std::string& path) {
-  NavMeshText mesh;
+// The mesh's parts: its triangles joined across the edges they name as
+// neighbours, each a surface of its own (a drop area's piece, for the
+// things shoved about on it, is laid apart from the walkers' mesh).
+std::vector<NavMeshText> NavParts(const std::string& path) {
   std::vector<Point> vertices;
+  struct Tri {
+    int kind = 0;
+    Triangle corners{};
+    long neighbors[3] = {-1, -1, -1};
+  };
+  std::vector<Tri> tris;
   ForEachLine(path, [&](const std::string& word, std::istream& words) {
     if (word == "vertex") {
       vertices.push_back(ReadPoint(words));
     } else if (word == "tri") {
-      int kind = 0;
+      Tri tri;
       size_t v[3] = {};
-      words >> kind >> v[0] >> v[1] >> v[2];
-      Triangle t{};
+      words >> tri.kind >> v[0] >> v[1] >> v[2] >> tri.neighbors[0] >> tri.neighbors[1] >> tri.neighbors[2];
       for (int k = 0; k < 3; ++k)
-        t[size_t(k)] = v[k] < vertices.size() ? vertices[v[k]] : Point{};
-      (kind == 0 ? mesh.ground : mesh.walls).push_back(t);
+        tri.corners[size_t(k)] = v[k] < vertices.size() ? vertices[v[k]] : Point{};
+      tris.push_back(tri);
     }
   });
-  return mesh;
+  std::vector<NavMeshText> parts;
+  std::vector<bool> placed(tris.size(), false);
+  for (size_t first = 0; first < tris.size(); ++first) {
+    if (placed[first])
+      continue;
+    NavMeshText part;
+    std::vector<size_t> open = {first};
+    placed[first] = true;
+    while (!open.empty()) {
+      const Tri& tri = tris[open.back()];
+      open.pop_back();
+      (tri.kind == 0 ? part.ground : part.walls).push_back(tri.corners);
+      for (long n : tri.neighbors)
+        if (n >= 0 && size_t(n) < tris.size() && !placed[size_t(n)]) {
+          placed[size_t(n)] = true;
+          open.push_back(size_t(n));
+        }
+    }
+    parts.push_back(part);
+  }
+  return parts;
 }
 
 double Length(const Point& a, const Point& b) {
@@ -176,10 +204,13 @@ class LevelSurface : public ::testing::TestWithParam<const char*> {};
 TEST_P(LevelSurface, IsClosedWhereTheMeshSaysGround) {
   const std::string base = datacheck::kData + "models/levels/" + GetParam();
   const std::vector<Triangle> model = ModelTriangles(base + ".model.txt");
-  const NavMeshText nav = NavTriangles(base + ".nav.txt");
+  const std::vector<NavMeshText> parts = NavParts(base + ".nav.txt");
   ASSERT_FALSE(model.empty()) << base;
-  ASSERT_FALSE(nav.ground.empty()) << base;
-  EXPECT_EQ(SurfaceFaults(model, nav), "") << GetParam();
+  ASSERT_FALSE(parts.empty()) << base;
+  for (const NavMeshText& part : parts) {
+    EXPECT_FALSE(part.ground.empty()) << GetParam();
+    EXPECT_EQ(SurfaceFaults(model, part), "") << GetParam();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelSurface, ::testing::Values("menu", "1_0", "1_1", "1_7", "2_1"));

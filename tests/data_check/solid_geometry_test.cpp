@@ -13,6 +13,7 @@
 #include "common/archetypes/WorldController.h"
 #include "common/components/collide/DynamicCollision.h"
 #include "common/components/collide/NavMesh.h"
+#include "common/components/collide/Navigatable.h"
 #include "common/components/control/InputControllable.h"
 #include "common/components/control/SimpleMovable.h"
 
@@ -41,29 +42,41 @@ constexpr float kStartOut = 120.0f;
 constexpr int kPressFrames = 40;
 
 // A face to walk into: a point on it at the height of the ground before it,
-// its outward direction on the ground, how far out a walk starts, and its
-// name for the failure line.
+// its outward direction on the ground, how far out a walk starts and the
+// walkers' triangle there, and its name for the failure line.
 struct Face {
   Vec3 at;
   Vec2 out;
   float away;
+  int tri;
   std::string name;
 };
 
-// 2_1 keeps no margin: its court's boulder is shoved off the raised side's
-// edge and falls to the court, a drop the margin's clear strip would close.
-const char* const kLevels[] = {"1_0", "1_1", "1_7"};
+const char* const kLevels[] = {"1_0", "1_1", "1_7", "2_1"};
 
 using datacheck::Triangle;
 
 // The level as drawn: its model's triangles (every ground, ramp, wall and
-// box the level shows), and the mesh its walkers walk.
+// box the level shows), and the mesh its walkers walk: the triangles joined
+// to the one a walker stands on (a piece laid apart for things shoved about,
+// the boulder's, is not theirs).
 class Drawn {
 public:
-  Drawn(std::vector<Triangle> model, const tolv::ent::NavMeshData& mesh) : mModel(std::move(model)), mMesh(mesh) {
+  Drawn(std::vector<Triangle> model, const tolv::ent::NavMeshData& mesh, int walkerTri)
+      : mModel(std::move(model)), mMesh(mesh), mWalkers(size_t(mesh.GetNumTris()), false) {
     for (const Triangle& t : mModel)
       mBounds.push_back({std::min({t[0][0], t[1][0], t[2][0]}), std::max({t[0][0], t[1][0], t[2][0]}),
                          std::min({t[0][2], t[1][2], t[2][2]}), std::max({t[0][2], t[1][2], t[2][2]})});
+    std::vector<int> open = {walkerTri};
+    while (!open.empty()) {
+      const int tri = open.back();
+      open.pop_back();
+      if (tri < 0 || mWalkers[size_t(tri)])
+        continue;
+      mWalkers[size_t(tri)] = true;
+      for (int edge = 0; edge < 3; ++edge)
+        open.push_back(mMesh.GetNeighbor(tri, edge));
+    }
   }
 
   // Whether a point at height y over (x, z) is inside a solid: the nearest
@@ -107,11 +120,13 @@ public:
     return deepest;
   }
 
-  // Whether the walkers' mesh has ground at (x, z) near the height y.
-  bool Walkable(float x, float z, float y) const {
-    const int tri = mMesh.FindTri(Vec3(x, 0.0f, z));
-    return tri >= 0 &&
-           std::fabs(mMesh.UVToPosition(tri, mMesh.PositionToUVGround(tri, Vec2(x, z), false)).y - y) < kStep;
+  // The walkers' ground triangle at (x, z) near the height y, or -1.
+  int Walkable(float x, float z, float y) const {
+    for (int tri = 0; tri < mMesh.GetNumTris(); ++tri)
+      if (mWalkers[size_t(tri)] && !mMesh.IsVerticalTri(tri) && mMesh.IsInTri(tri, Vec3(x, 0.0f, z)) &&
+          std::fabs(mMesh.UVToPosition(tri, mMesh.PositionToUVGround(tri, Vec2(x, z), false)).y - y) < kStep)
+        return tri;
+    return -1;
   }
 
   // Every upright drawn triangle standing more than a step above the ground
@@ -134,11 +149,11 @@ public:
         continue;
       bool placed = false;
       for (float away = kStartOut; away <= 2.0f * kStartOut && !placed; away += 20.0f)
-        if (Walkable(cx + out.x * away, cz + out.y * away, float(front))) {
+        if (const int tri = Walkable(cx + out.x * away, cz + out.y * away, float(front)); tri >= 0) {
           char name[96];
           std::snprintf(name, sizeof name, "face at %.0f %.0f %.0f facing %.0f %.0f", double(cx), front, double(cz),
                         double(out.x), double(out.y));
-          faces.push_back({Vec3(cx, float(front), cz), out, away, name});
+          faces.push_back({Vec3(cx, float(front), cz), out, away, tri, name});
           placed = true;
         }
       if (!placed)
@@ -185,6 +200,7 @@ private:
   std::vector<Triangle> mModel;
   std::vector<Bounds> mBounds; // of each triangle of the model
   const tolv::ent::NavMeshData& mMesh;
+  std::vector<bool> mWalkers; // of each triangle of the mesh: the walkers' ground
   mutable int mUnreached = 0;
   mutable std::vector<Triangle> mNear;
 };
@@ -204,12 +220,14 @@ TEST(SampleSolids, NoCharacterWalksIntoAWallARampOrABox) {
     const auto* camera = worldEntity->GetTypedComponent<tolv::ent::CameraComponentInst>();
     const auto* navmesh = worldEntity->GetTypedComponent<tolv::ent::NavMeshInst>();
     ASSERT_TRUE(camera != nullptr && navmesh != nullptr);
-    const Drawn ground(datacheck::ModelTriangles(datacheck::kData + "models/levels/" + name + ".model.txt"),
-                       *navmesh->GetNavMeshData());
-    const std::vector<Face> faces = ground.Faces();
-    EXPECT_FALSE(faces.empty());
     vix::ent::Entity* const lead = datacheck::Leader(*world);
     ASSERT_NE(lead, nullptr);
+    const auto* leadNav = lead->GetTypedComponent<tolv::ent::NavigatableInst>();
+    ASSERT_TRUE(leadNav != nullptr && leadNav->GetNavTri() >= 0);
+    const Drawn ground(datacheck::ModelTriangles(datacheck::kData + "models/levels/" + name + ".model.txt"),
+                       *navmesh->GetNavMeshData(), leadNav->GetNavTri());
+    const std::vector<Face> faces = ground.Faces();
+    EXPECT_FALSE(faces.empty());
     auto* const leadInput = lead->GetTypedComponent<tolv::ent::InputControllableInst>();
     vix::lev2::CInputDevice* const before = leadInput->GetInputDevice();
     datacheck::Unhurt(*world);
@@ -218,7 +236,8 @@ TEST(SampleSolids, NoCharacterWalksIntoAWallARampOrABox) {
       auto* input = who->GetTypedComponent<tolv::ent::InputControllableInst>();
       auto* movable = who->GetTypedComponent<tolv::ent::SimpleMovableInst>();
       auto* collision = who->GetTypedComponent<tolv::ent::DynamicCollisionInst>();
-      ASSERT_TRUE(input != nullptr && movable != nullptr && collision != nullptr);
+      auto* navigatable = who->GetTypedComponent<tolv::ent::NavigatableInst>();
+      ASSERT_TRUE(input != nullptr && movable != nullptr && collision != nullptr && navigatable != nullptr);
       const float radius = collision->GetRadius(vix::AddPooledString("body"));
       ASSERT_GT(radius, 0.0f) << who->GetName().c_str();
       // Steered by the keys alone: the others stand where they are, their
@@ -230,6 +249,7 @@ TEST(SampleSolids, NoCharacterWalksIntoAWallARampOrABox) {
       for (const Face& face : faces) {
         Vec3 start(face.at.x + face.out.x * face.away, face.at.y + 10.0f, face.at.z + face.out.y * face.away);
         datacheck::Stand(who, start, std::atan2(-face.out.x, -face.out.y) * 180.0f / kPi);
+        navigatable->SetNavTri(face.tri); // on the walkers' ground, not a piece laid over it
         played.Frames(1);
         float inside = 0.0f;
         for (int frame = 0; frame < kPressFrames; ++frame) {

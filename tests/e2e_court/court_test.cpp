@@ -104,6 +104,9 @@ struct CartWatch {
   bool turned = false;
 };
 CartWatch gCart;
+// The north end of the cart's way: the raised side's step (z 300) less the
+// margin the court's ground keeps from its foot (45).
+constexpr float kCartWayEnd = 255.0f;
 
 void WatchTheCart() {
   if (!gCart.armed)
@@ -305,7 +308,7 @@ bool RideTheBelt() {
     E2E_CHECK(Flat(PositionOf(fixed.name), fixed.at) < 1.0f, "the belt carries the %s %.0f units", fixed.name,
               Flat(PositionOf(fixed.name), fixed.at));
   // The cart runs north on its own way, not carried east.
-  E2E_CHECK(gCart.northmost - gCartStart.z > 150.0f && std::fabs(PositionOf("cart").x - gCartStart.x) < 2.0f,
+  E2E_CHECK(gCart.northmost > kCartWayEnd - 5.0f && std::fabs(PositionOf("cart").x - gCartStart.x) < 2.0f,
             "the mill's cart does not run north along its way: from (%.0f %.0f) at most to z %.0f, now at (%.0f %.0f)",
             gCartStart.x, gCartStart.z, gCart.northmost, PositionOf("cart").x, PositionOf("cart").z);
   e2e::TakeShot("belt");
@@ -328,7 +331,7 @@ bool HearTheMillstone(double thrown) {
 bool ThrowTheLeverOff() {
   Checkpoint("cart");
   // At the raised side's step the cart bumps and turns back.
-  E2E_CHECK(gCart.turned && gCart.northmost > 270.0f,
+  E2E_CHECK(gCart.turned && gCart.northmost > kCartWayEnd - 5.0f,
             "the mill's cart does not turn back at the end of its way (at most z %.0f, now %.0f)", gCart.northmost,
             PositionOf("cart").z);
   // One bump at the step (the south wall is five seconds further on).
@@ -391,6 +394,7 @@ int NavTriOf(const char* name) {
 // boulder, then shoving it south over the edge: it falls freely to the
 // court with a thud, lies there too deep to shove, and two seconds after it
 // landed it is back on its plinth, on the raised side's ground, with a chime.
+// The lead goes back down the ramp.
 bool ShoveTheBoulderOffTheEdge() {
   Checkpoint("boulder");
   const Vec3 home = PositionOf("plinth");
@@ -441,6 +445,9 @@ bool ShoveTheBoulderOffTheEdge() {
   E2E_CHECK(Flat(PositionOf("boulder"), fallen) < 3.0f && std::fabs(PositionOf("boulder").y) < 2.0f,
             "the fallen boulder is shoved %.0f units (lead %.0f units from it)", Flat(PositionOf("boulder"), fallen),
             Flat(PositionOf(Lead()), fallen));
+  // Walked after it over the edge, the lead stays on the raised side.
+  E2E_CHECK(PositionOf(Lead()).y > 79.0f, "the lead walked off the raised side's edge after the boulder, to %.0f %.0f %.0f",
+            PositionOf(Lead()).x, PositionOf(Lead()).y, PositionOf(Lead()).z);
   const double chimed = gGameTime;
   if (!E2E_CHECK(StepUntil([&] { return Flat(PositionOf("boulder"), home) < 2.0f; }, 3.0),
                  "the boulder is not put back on its plinth: at (%.0f %.0f %.0f)", PositionOf("boulder").x,
@@ -457,7 +464,10 @@ bool ShoveTheBoulderOffTheEdge() {
             PositionOf("boulder").x, PositionOf("boulder").y, PositionOf("boulder").z, NavTriOf("boulder"),
             NavTriOf("plinth"));
   e2e::TakeShot("boulder-home");
-  return true;
+  // Back to the court by the ramp: a walker does not step off the raised
+  // side's edge.
+  return WalkUpTo(Vec3(0.0f, 80.0f, 330.0f), 30.0f, 10.0, "the top of the ramp") &&
+         WalkUpTo(Vec3(0.0f, 0.0f, 60.0f), 40.0f, 10.0, "the foot of the ramp");
 }
 
 TEST(CourtPlay, TheMillsLeverRunsTheBeltAndTheMillstoneAndTheBoulderFallsAndIsPutBack) {

@@ -76,67 +76,75 @@ std::vector<std::pair<int, int>> GroundNeighbours(const tolv::ent::NavMeshData& 
 
 } // namespace
 
+// The ground triangles under (or over) the point, the nearest to it first.
+std::vector<int> GroundTrisUnder(const tolv::ent::NavMeshData& mesh, const Vec3& p) {
+  std::vector<std::pair<float, int>> found;
+  for (int tri = 0; tri < mesh.GetNumTris(); ++tri)
+    if (!mesh.IsVerticalTri(tri) && mesh.IsInTri(tri, p))
+      found.emplace_back(std::fabs(mesh.DistanceToTriPlane(tri, p)), tri);
+  std::stable_sort(found.begin(), found.end(),
+                   [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a.first < b.first; });
+  std::vector<int> tris;
+  for (const auto& [distance, tri] : found)
+    tris.push_back(tri);
+  return tris;
+}
+
 int GroundTriUnder(const tolv::ent::NavMeshData& mesh, const Vec3& p) {
-  int best = -1;
-  float bestDistance = std::numeric_limits<float>::max();
-  for (int tri = 0; tri < mesh.GetNumTris(); ++tri) {
-    if (mesh.IsVerticalTri(tri) || !mesh.IsInTri(tri, p))
-      continue;
-    const float d = std::fabs(mesh.DistanceToTriPlane(tri, p));
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = tri;
-    }
-  }
-  return best;
+  const std::vector<int> tris = GroundTrisUnder(mesh, p);
+  return tris.empty() ? -1 : tris.front();
 }
 
 std::vector<Vec3> FindPath(const tolv::ent::NavMeshData& mesh, const Vec3& from, const Vec3& to) {
-  const int start = GroundTriUnder(mesh, from);
+  const std::vector<int> starts = GroundTrisUnder(mesh, from);
   // A goal pressed against the mesh's edge (an enemy knocked into a wall) is
   // planned to from just inside it, toward the start.
-  int goal = GroundTriUnder(mesh, to);
+  std::vector<int> goals = GroundTrisUnder(mesh, to);
   Vec3 away(from.x - to.x, 0.0f, from.z - to.z);
   const float length = away.Mag();
-  for (int step = 1; goal < 0 && length > 1.0f && step <= 4; ++step)
-    goal = GroundTriUnder(mesh, to + away * (10.0f * float(step) / length));
-  if (start < 0 || goal < 0)
-    return {};
+  for (int step = 1; goals.empty() && length > 1.0f && step <= 4; ++step)
+    goals = GroundTrisUnder(mesh, to + away * (10.0f * float(step) / length));
   const int count = mesh.GetNumTris();
-  std::vector<float> cost(size_t(count), std::numeric_limits<float>::max());
-  std::vector<int> previous(size_t(count), -1);
-  using Entry = std::pair<float, int>;
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-  cost[size_t(start)] = 0.0f;
-  open.emplace(0.0f, start);
-  while (!open.empty()) {
-    const auto [c, tri] = open.top();
-    open.pop();
-    if (tri == goal)
-      break;
-    if (c > cost[size_t(tri)])
-      continue;
-    for (const auto& [next, wall] : GroundNeighbours(mesh, tri)) {
-      (void)wall;
-      const float step = (Centre(mesh, next) - Centre(mesh, tri)).Mag();
-      if (c + step < cost[size_t(next)]) {
-        cost[size_t(next)] = c + step;
-        previous[size_t(next)] = tri;
-        open.emplace(c + step, next);
+  // Where pieces of ground lie over each other (a piece laid apart for
+  // things shoved about, over the walkers' ground), the nearest ground under
+  // each point that a path joins.
+  for (const int start : starts) {
+    std::vector<float> cost(size_t(count), std::numeric_limits<float>::max());
+    std::vector<int> previous(size_t(count), -1);
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    cost[size_t(start)] = 0.0f;
+    open.emplace(0.0f, start);
+    while (!open.empty()) {
+      const auto [c, tri] = open.top();
+      open.pop();
+      if (c > cost[size_t(tri)])
+        continue;
+      for (const auto& [next, wall] : GroundNeighbours(mesh, tri)) {
+        (void)wall;
+        const float step = (Centre(mesh, next) - Centre(mesh, tri)).Mag();
+        if (c + step < cost[size_t(next)]) {
+          cost[size_t(next)] = c + step;
+          previous[size_t(next)] = tri;
+          open.emplace(c + step, next);
+        }
       }
     }
+    const auto goal = std::find_if(goals.begin(), goals.end(),
+                                   [&](int tri) { return tri == start || previous[size_t(tri)] >= 0; });
+    if (goal == goals.end())
+      continue;
+    std::vector<int> tris;
+    for (int tri = *goal; tri != -1; tri = tri == start ? -1 : previous[size_t(tri)])
+      tris.push_back(tri);
+    std::reverse(tris.begin(), tris.end());
+    std::vector<Vec3> path;
+    for (size_t i = 1; i < tris.size(); ++i)
+      path.push_back(Crossing(mesh, tris[i - 1], tris[i]));
+    path.push_back(to);
+    return path;
   }
-  if (start != goal && previous[size_t(goal)] < 0)
-    return {};
-  std::vector<int> tris;
-  for (int tri = goal; tri != -1; tri = tri == start ? -1 : previous[size_t(tri)])
-    tris.push_back(tri);
-  std::reverse(tris.begin(), tris.end());
-  std::vector<Vec3> path;
-  for (size_t i = 1; i < tris.size(); ++i)
-    path.push_back(Crossing(mesh, tris[i - 1], tris[i]));
-  path.push_back(to);
-  return path;
+  return {};
 }
 
 } // namespace playthrough

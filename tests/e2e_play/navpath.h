@@ -18,8 +18,10 @@ using Vec3 = vix::TVector3<float>;
 // lies nearest below or above it, -1 when none lies under it.
 int GroundTriUnder(const tolv::ent::NavMeshData& mesh, const Vec3& p);
 
-// The waypoints from `from` to `to` over ground triangles; empty when either
-// point has no ground under it or no ground path joins them.
+// The waypoints from `from` to `to` over ground triangles, from and to the
+// nearest ground under each point that a path joins (pieces of ground may
+// lie over each other); empty when either point has no ground under it or
+// no ground path joins them.
 std::vector<Vec3> FindPath(const tolv::ent::NavMeshData& mesh, const Vec3& from, const Vec3& to);
 
 } // namespace playthrough
