@@ -37,8 +37,12 @@ constexpr float kPi = 3.14159265f;
 // The height a walker climbs in a frame (the navigatable's step budget):
 // ground rising less than this under a body is a step, not a solid.
 constexpr float kStep = 10.0f;
-// Where a walk starts, out from the face, and how long the stick is held.
+// Where a walk starts, out from the face (the first place on the walkers'
+// ground from this to twice as far), and how long the stick is held.
 constexpr float kStartOut = 120.0f;
+// Before a face with less open ground than that in front of it (a box on a
+// narrow ledge), a walk starts as near as this: clear of the widest body.
+constexpr float kNearestStart = 60.0f;
 constexpr int kPressFrames = 40;
 
 // A face to walk into: a point on it at the height of the ground before it,
@@ -148,14 +152,22 @@ public:
       if (!std::isfinite(front) || !Solid(cx - out.x * 2.0f, cz - out.y * 2.0f, float(front) + kStep))
         continue;
       bool placed = false;
-      for (float away = kStartOut; away <= 2.0f * kStartOut && !placed; away += 20.0f)
-        if (const int tri = Walkable(cx + out.x * away, cz + out.y * away, float(front)); tri >= 0) {
-          char name[96];
-          std::snprintf(name, sizeof name, "face at %.0f %.0f %.0f facing %.0f %.0f", double(cx), front, double(cz),
-                        double(out.x), double(out.y));
-          faces.push_back({Vec3(cx, float(front), cz), out, away, tri, name});
-          placed = true;
-        }
+      std::vector<float> aways;
+      for (float away = kStartOut; away <= 2.0f * kStartOut; away += 20.0f)
+        aways.push_back(away);
+      for (float away = kStartOut - 20.0f; away >= kNearestStart; away -= 20.0f)
+        aways.push_back(away);
+      for (size_t i = 0; i < aways.size() && !placed; ++i) {
+        const float away = aways[i];
+        const int tri = Walkable(cx + out.x * away, cz + out.y * away, float(front));
+        if (tri < 0)
+          continue;
+        char name[96];
+        std::snprintf(name, sizeof name, "face at %.0f %.0f %.0f facing %.0f %.0f", double(cx), front, double(cz),
+                      double(out.x), double(out.y));
+        faces.push_back({Vec3(cx, float(front), cz), out, away, tri, name});
+        placed = true;
+      }
       if (!placed)
         ++mUnreached;
     }
