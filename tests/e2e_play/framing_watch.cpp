@@ -41,6 +41,7 @@ struct LevelFraming {
   int pickupsNarrow = 0;                 // of them, those under kLeastPickup at 640 by 480
   float narrowestPickup = INFINITY;      // the least share of the view's width
   float narrowestAway = 0.0f;            // its distance from the eye
+  float narrowestWhen = 0.0f;            // the game time it was seen at
   char narrowestName[32] = "";
   static constexpr int kKept = 1 << 16;
   float leadShares[kKept];
@@ -114,6 +115,7 @@ void LookAtThePickUps(const vix::lev2::CameraData& view, LevelFraming& level) {
     if (share < level.narrowestPickup) {
       level.narrowestPickup = share;
       level.narrowestAway = (view.GetEye() - entity->GetPosition()).Mag();
+      level.narrowestWhen = gGameTime;
       std::snprintf(level.narrowestName, sizeof level.narrowestName, "%s", entity->GetName().c_str());
     }
   }
@@ -187,6 +189,13 @@ void ReportTheFraming() {
                 level.level, level.companionsSeen, level.pickupsSeen, level.pickupsNarrow, double(kLeastPickup),
                 level.narrowestName, double(level.narrowestAway), double(level.narrowestPickup * kSmall.w),
                 double(level.narrowestPickup * kLarge.w));
+    if (level.pickupsSeen > 0) {
+      char narrowest[160];
+      std::snprintf(narrowest, sizeof narrowest, "%s at %.2f s: the pick-up %s, %.0f units from the eye, reads %.1f "
+                    "pixels across at 640x480", level.level, double(level.narrowestWhen), level.narrowestName,
+                    double(level.narrowestAway), double(level.narrowestPickup * kSmall.w));
+      EXPECT_GE(level.narrowestPickup * kSmall.w, kLeastPickup) << narrowest;
+    }
   }
   EXPECT_EQ(gLeadOut.frames, 0) << "frames of play with the lead out of view; the first " << gLeadOut.first;
   EXPECT_EQ(gCompanionOut.frames, 0) << "frames of play with a companion within its band out of view; the first "

@@ -10,12 +10,12 @@
 // lead (its walk-toward radius, over the ground). In every frame whose
 // camera has settled (its eye within kSettled of its rest distance from its
 // goal) the lead stands at least a twentieth of the screen's height tall,
-// as it does stood still in each camera sector. Kept for the report: the
-// lead's height over each level's walk (its least, its median, its share of
-// frames at an eighth and at a twentieth of the screen's height or more),
-// and how wide the pick-ups still in the level read wherever they show in
-// the view (how many read under kLeastPickup pixels at 640 by 480, and the
-// narrowest).
+// as it does stood still in each camera sector. Every pick-up still in the
+// level, wherever some of it shows in the view, reads at least kLeastPickup
+// pixels across at 640 by 480 (each level's narrowest is checked). Kept for
+// the report: the lead's height over each level's walk (its least, its
+// median, its share of frames at an eighth and at a twentieth of the
+// screen's height or more), and how many pick-up sightings each level had.
 #pragma once
 
 namespace playthrough {
