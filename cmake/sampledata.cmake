@@ -113,7 +113,8 @@ endfunction()
 # The end-to-end test: the game played by keys.
 file(GLOB vix_e2e_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
 vix_game_on_data_test(e2e_tests ${vix_e2e_srcs})
-# The sample world played by random keys: the memory manager's lists whole
+# The menus toured, and the sample world played by random keys, each a test
+# (and so a shard's process) of its own: the memory manager's lists whole
 # after many level changes.
 vix_game_on_data_test(e2e_soak_tests ${CMAKE_SOURCE_DIR}/tests/e2e_soak/soak_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)

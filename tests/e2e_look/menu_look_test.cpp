@@ -19,6 +19,7 @@
 #include "../e2e/e2e_notes.h"
 
 #include "testing/game_driver.h"
+#include "testing/run_afresh.h"
 #include "testing/temp_folder.h"
 
 #include "common/application/playermessage.h"
@@ -33,7 +34,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,8 +44,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -359,46 +357,13 @@ void ArrangeTheStart(const char* configFolder) {
     std::fprintf(stderr, "the game cannot start in %s\n", data.c_str());
 }
 
-// This program run afresh on the one test, its output the terminal's; the
-// exit status of the run.
-int RunAloneAfresh(const std::string& test) {
-  const std::string filter = "--gtest_filter=" + test;
-  char program[] = "menu_look_tests";
-  char* argv[] = {program, const_cast<char*>(filter.c_str()), nullptr};
-  // The shard's variables would shard the one test away.
-  std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 && std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0)
-      env.push_back(*e);
-  env.push_back(nullptr);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::execve("/proc/self/exe", argv, env.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child)
-    return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 class MenuLook : public ::testing::TestWithParam<Display> {};
 
 TEST_P(MenuLook, EveryTextReadsInsideItsPanel) {
   const Display display = GetParam();
-  // A process plays one run. With more than one test to run each plays in a
-  // fresh run of the program and this one plays none: its game clock would
-  // stand still while it waits for them, and the clock's watchdog takes a
-  // minute of that for a hang.
-  const bool several = ::testing::UnitTest::GetInstance()->test_to_run_count() > 1;
-  if (several || (gStarted.width != 0 && !(gStarted == display))) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    EXPECT_EQ(RunAloneAfresh(name), 0) << name << " run afresh failed (its output is above)";
+  // A process plays one run.
+  if (gametest::PlayedAfresh(gStarted.width != 0 && !(gStarted == display)))
     return;
-  }
   if (gStarted.width == 0) {
     gStarted = display;
     e2e::ArrangeBeforeStart(&ArrangeTheStart);

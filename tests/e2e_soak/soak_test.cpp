@@ -1,25 +1,33 @@
-// The sample world played by keys for a few thousand frames, from the main
-// menu on. First the menus' ways a player takes, in order: the first slot's
+// The sample world played by keys from the main menu on, in two tests, each
+// a game of its own (in a process of its own).
+//
+// The menus' tour: the ways a player takes, in order: the first slot's
 // saved game (world 1 finished by an earlier session, which left it in 1_0)
 // continued, its intro showing the skip notice to Return alone, the pause
-// menu's items
-// (resume; the pause on losing the window's focus; exit refused, then
-// taken, the window uncovered with and without the focus), the quit dialog
-// refused and the one on losing the focus, the level
-// select of the played profile (left by the back key and by its Back item,
-// world 2 still shut, world 1 started again), the game continued, and the profile deleted
-// (refused once). Then random keys: new games, play, pause, the pause menu's
-// way back to the main menu, profiles made and deleted. A level's memory is dropped whole
-// when the level ends, so anything that outlives a level in its memory
-// writes into memory that is another's by then: the memory manager's lists
-// must still be whole at the end, and no frame may print an error. Last,
-// the window is closed, which ends the game's frame loop.
+// menu's items (resume; the pause on losing the window's focus; exit
+// refused, then taken, the window uncovered with and without the focus), the
+// quit dialog refused and the one on losing the focus, the level select of
+// the played profile (left by the back key and by its Back item, world 2
+// still shut, world 1 started again), the game continued, and the profile
+// deleted (refused once).
 //
-// VIX_SOAK_FRAMES sets the walk's length (4000 frames without it). The
-// resident memory is recorded after the first level change and every 10000
-// frames after; it must stay within 10% of the first record.
+// The random keys: a few thousand frames of them from a fresh game's main
+// menu: new games, play, pause, the pause menu's way back to the main menu,
+// profiles made and deleted.
+//
+// A level's memory is dropped whole when the level ends, so anything that
+// outlives a level in its memory writes into memory that is another's by
+// then: after either walk the memory manager's lists must still be whole,
+// and no frame may have printed an error. Last, the window is closed, which
+// ends the game's frame loop.
+//
+// VIX_SOAK_FRAMES sets the random walk's length (4000 frames without it).
+// The resident memory is recorded once the walk is back on the menu level
+// after its first level, and every 10000 frames after; it must stay within
+// 10% of the first record.
 #include "../e2e/e2e_driver.h"
 #include "../e2e/e2e_player.h"
+#include "testing/run_afresh.h"
 
 #include "common/application/tolvapplication.h"
 #include "common/menu/hud.h"
@@ -316,12 +324,48 @@ bool TourTheMenus(const char*& failed) {
 // holds world 2 reached and 1_0 as its last level.
 void SaveAGameBackInWorldOne(const char* configFolder) { e2e::SaveEarlierGame(configFolder, "levels/1/0/1_0", 2); }
 
-TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
+// Whether a test of this process started its game.
+bool gbGameStarted = false;
+
+// Starts the running test's game, on the game clock in the smallest window
+// (nothing here reads a pixel), with what `arrange` leaves in the settings
+// folder; false when another test of the process started the game already:
+// the test has then run afresh in a process of its own.
+bool StartTheGame(void (*arrange)(const char* configFolder)) {
+  if (gbGameStarted) {
+    const std::string test = gametest::CurrentTestName();
+    EXPECT_EQ(gametest::RunAloneAfresh(test), 0) << test << " run afresh failed (its output is above)";
+    return false;
+  }
+  gbGameStarted = true;
   e2e::PlayOnTheGameClock();
-  // Nothing here reads a pixel.
   e2e::PlayInTheSmallestWindow();
-  e2e::ArrangeBeforeStart(&SaveAGameBackInWorldOne);
+  e2e::ArrangeBeforeStart(arrange);
   Driver();
+  return true;
+}
+
+// The player closes the window: the game's own frame loop ends after a
+// frame or two, with status 0 (a loop that never ends is stopped by the
+// alarm, which fails the program). Then, with no level running, what the
+// walk left: no error printed, the memory manager's lists whole.
+void CloseTheWindowAndCheckTheMemory() {
+  gametest::PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  ::alarm(300);
+  const int status = tolv::RunFrameLoop(Driver());
+  ::alarm(0);
+  gametest::EndRunningLevel();
+  EXPECT_TRUE(Driver().IsQuit()) << "the window closed, the game goes on";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(gPrintedErrorsLength, 0u) << gPrintedErrors;
+#if !defined(VIX_SYSTEM_ALLOCATOR)
+  EXPECT_TRUE(vix::GetRootMemoryManager().GetListZone().Validate());
+#endif
+}
+
+TEST(Soak, TheMenusTourLeavesTheMemoryWholeAndPrintsNoError) {
+  if (!StartTheGame(&SaveAGameBackInWorldOne))
+    return;
   ASSERT_TRUE(gametest::FramesUntil(OnMainMenu, 20)) << "no main menu: scene <" << ScenePath() << ">";
   // Reported once no level runs (a message made while one runs goes with it).
   static const char* sFailed = "";
@@ -331,11 +375,18 @@ TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
     gametest::EndRunningLevel();
     FAIL() << "the menu tour stopped: " << sFailed << " (" << sWhere << ")";
   }
+  CloseTheWindowAndCheckTheMemory();
+}
 
+TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
+  if (!StartTheGame(nullptr))
+    return;
+  ASSERT_TRUE(gametest::FramesUntil(OnMainMenu, 20)) << "no main menu: scene <" << ScenePath() << ">";
   bool held[kNumKeys] = {};
   unsigned random = 33; // a seed whose walk goes in and out of 1_0 several times
   int levelStarts = 0;
   int levelChanges = 0;
+  bool playedALevel = false;
   long firstResident = 0;
   long mostResident = 0;
   char last[256] = "";
@@ -358,10 +409,15 @@ TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
       std::snprintf(last, sizeof last, "%s", ScenePath());
       if (std::strcmp(last, "data://levels/1/0/1_0.qsx") == 0)
         ++levelStarts;
-      if (++levelChanges == 1) {
+      ++levelChanges;
+      // The first visit of a level makes what is made once (the GL
+      // driver's programs, the pools grown to their height): the memory is
+      // first recorded back on the menu level after it.
+      if (playedALevel && firstResident == 0 && OnMenuLevel()) {
         firstResident = mostResident = ResidentKiB();
-        std::printf("frame %d: first level change, resident %ld KiB\n", frame, firstResident);
+        std::printf("frame %d: back on the menu level after a level, resident %ld KiB\n", frame, firstResident);
       }
+      playedALevel = playedALevel || (last[0] != '\0' && !OnMenuLevel());
     }
     if (firstResident > 0) {
       const long resident = ResidentKiB();
@@ -375,27 +431,17 @@ TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
     if (held[k])
       PushKey(kKeys[k], false);
   Frame();
-  // The player closes the window: the game's own frame loop ends after a
-  // frame or two, with status 0. (A loop that never ends is stopped by the
-  // alarm, which fails the program.)
-  gametest::PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
-  ::alarm(300);
-  const int status = tolv::RunFrameLoop(Driver());
-  ::alarm(0);
-  gametest::EndRunningLevel();
+  CloseTheWindowAndCheckTheMemory();
 
-  std::printf("%d frames: the walk started level 1_0 %d times, %d level changes; resident %ld KiB after the "
+  std::printf("%d frames: the walk started level 1_0 %d times, %d level changes; resident %ld KiB back from the "
               "first, at most %ld KiB, %ld KiB at the end\n",
               frames, levelStarts, levelChanges, firstResident, mostResident, ResidentKiB());
   EXPECT_GT(levelStarts, 0) << "the walk never left the menu";
-  EXPECT_TRUE(Driver().IsQuit()) << "the window closed, the game goes on";
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(gPrintedErrorsLength, 0u) << gPrintedErrors;
+  EXPECT_GT(firstResident, 0) << "the walk never came back to the menu level from a level";
 #if !defined(VIX_SYSTEM_ALLOCATOR)
   // With the system allocator (the sanitizer build) a level's memory is
   // never given back whole, so only the game's own zones are held to it.
   EXPECT_LE(mostResident * 10, firstResident * 11) << "resident memory grew by more than 10%";
-  EXPECT_TRUE(vix::GetRootMemoryManager().GetListZone().Validate());
 #endif
 }
 
