@@ -14,7 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -118,6 +120,107 @@ TEST(QuitSignalsDeathTest, TheGuardEndsAGameWhoseMainThreadCannotRun) {
         std::_Exit(2);
       },
       ::testing::ExitedWithCode(128 + SIGTERM), "^grix: SIGTERM received; the game did not end within 600 ms");
+}
+
+// The calling thread's processor time in seconds.
+double ThreadSeconds() {
+  timespec used{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+}
+
+// Works the processor until the calling thread has had that much of it.
+void Work(double seconds) {
+  const double from = ThreadSeconds();
+  while (ThreadSeconds() - from < seconds) {
+  }
+}
+
+// Sleeps a millisecond at a time for good, as the game's timer thread does.
+void Tick() {
+  for (;;) {
+    const timespec pause{0, 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// The calling thread and `count` processes that only spin, all on one
+// processor of those allowed: the process waits there for its turn, as a game
+// does on a busy machine. The spinning processes end with this one (or after
+// a minute).
+void ShareAProcessorWithSpinners(int count) {
+  cpu_set_t allowed, one;
+  ::sched_getaffinity(0, sizeof allowed, &allowed);
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ::sched_setaffinity(0, sizeof one, &one);
+  const pid_t parent = ::getpid();
+  for (int i = 0; i < count; ++i)
+    if (::fork() == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const auto start = std::chrono::steady_clock::now();
+      while (::getppid() == parent && Seconds(start) < 60.0) {
+      }
+      std::_Exit(0);
+    }
+}
+
+// The guard's grace is the game's own time. Each game has a timer thread
+// ticking. A game blocked for good and one spinning in two threads are ended by
+// the guard; a game that keeps working to its end, starved by processes
+// that share its processor (it ends well after 600 ms of real time), and one
+// that ends soon are let end by themselves.
+TEST(QuitSignalsDeathTest, TheGuardCountsTheGamesOwnTime) {
+  struct Case {
+    const char* game;
+    int spinners; // processes spinning on the game's one processor (none: the game is not pinned)
+    void (*afterTheSignal)();
+    int status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"blocked", 0, [] {
+         for (;;)
+           ::pause();
+       },
+       128 + SIGTERM, "^grix: SIGTERM received; the game did not end within 600 ms: ending it now\n$"},
+      {"spinning in two threads", 0, [] {
+         std::thread([] { Work(60.0); }).detach();
+         Work(60.0);
+       },
+       128 + SIGTERM, "^grix: SIGTERM received; the game did not end within 600 ms: ending it now\n$"},
+      {"starved but going on", 4, [] {
+         const auto sent = std::chrono::steady_clock::now();
+         Work(0.25);
+         std::fprintf(stderr, "worked %s 600 ms\n", Seconds(sent) > 0.6 ? "past" : "within");
+         plat::StopOnQuitSignal();
+       },
+       128 + SIGTERM, "^worked past 600 ms\n$"},
+      {"ending soon", 0, [] {
+         Work(0.05);
+         std::fprintf(stderr, "worked\n");
+         plat::StopOnQuitSignal();
+       },
+       128 + SIGTERM, "^worked\n$"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          plat::InstallQuitSignals();
+          std::thread(&Tick).detach();
+          if (c.spinners > 0)
+            ShareAProcessorWithSpinners(c.spinners);
+          SendAndWait(SIGTERM);
+          c.afterTheSignal();
+          std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(c.status), c.output)
+        << c.game;
+  }
 }
 
 TEST(QuitSignalsDeathTest, TheGuardWaitsTheGraceItWasGiven) {

@@ -1,6 +1,7 @@
 #include "platform/win32/signals.h"
 
 #include "platform/win32/debug.h"
+#include "platform/win32/thread_times.h"
 
 #include <SDL_hints.h>
 
@@ -63,9 +64,14 @@ double MonotonicSeconds() {
 
 // The one thread that takes the quit signals, straight from the kernel:
 // woken by the signal itself, whichever threads of the game are running or
-// waiting for a processor, it notes the signal, gives the game gGraceMs to
+// waiting for a processor, it notes the signal, gives the game its grace to
 // end by itself (a second signal meanwhile ends the process at once), then
-// ends the process. Standard output is flushed only when no other thread
+// ends the process. The grace is the game's own time, not the machine's: it
+// runs out when one thread of the game has had gGraceMs of processor time
+// since the signal (a game spinning where it cannot end), or when gGraceMs
+// of real time have passed in which no thread of it wanted a processor (a
+// game blocked for good). A game starved by a busy machine but going on to
+// its end is let end. Standard output is flushed only when no other thread
 // holds it (a write blocked on a full pipe must not keep the process alive).
 void* Guard(void*) {
   const sigset_t quit = QuitSet();
@@ -73,11 +79,20 @@ void* Guard(void*) {
   while ((signal = ::sigwaitinfo(&quit, nullptr)) < 0) {
   }
   gSignal.store(signal);
-  const double end = MonotonicSeconds() + double(gGraceMs) / 1000.0;
-  for (double left = end - MonotonicSeconds(); left > 0.0; left = end - MonotonicSeconds()) {
-    const timespec wait{time_t(left), long((left - double(time_t(left))) * 1e9)};
-    if (::sigtimedwait(&quit, nullptr, &wait) > 0)
+  ThreadTimes game(ThreadTimes::CallingThread());
+  game.Read();
+  const double grace = double(gGraceMs) / 1000.0;
+  double idle = 0.0;
+  for (double last = MonotonicSeconds();;) {
+    constexpr timespec kLook{0, 10 * 1000 * 1000};
+    if (::sigtimedwait(&quit, nullptr, &kLook) > 0)
       ::_exit(128 + signal); // the second one: the player means it
+    game.Read();
+    const double now = MonotonicSeconds();
+    idle += game.Wanting() ? 0.0 : now - last;
+    last = now;
+    if (idle >= grace || game.MostProcessorSeconds() >= grace)
+      break;
   }
   char line[128];
   std::snprintf(line, sizeof line, "grix: %s received; the game did not end within %d ms: ending it now\n",

@@ -8,9 +8,13 @@
 // the legal screens, a level loading at each file read) ask QuitSignal
 // themselves. Work that runs long without either (the GL driver's start) is
 // covered by the guard: once a signal has come, it ends the process after a
-// grace (kQuitGraceMs in the game) whatever the game is doing. The guard
-// needs no other thread to run to learn of the signal, so a busy machine
-// delays the end only by the guard's own turn on a processor. A profile save
+// grace (kQuitGraceMs in the game) of the game's own time, whatever the game
+// is doing: when one thread of the game has had that much processor time
+// since the signal (spinning where it cannot end), or that much real time
+// has passed in which no thread of it wanted a processor (blocked for good).
+// A game that is going on to its end, only slowly because a busy machine
+// keeps it waiting for processors, is not cut short. The guard needs no
+// other thread to run to learn of the signal. A profile save
 // is never cut by the signal itself; cut by the guard, the save's temporary
 // files are what is left unfinished, never the files they replace. A second
 // signal ends the process at once.
@@ -25,7 +29,7 @@ constexpr int kQuitGraceMs = 600;
 
 // Blocks SIGINT and SIGTERM in the calling thread (and so in the threads it
 // starts later), starts the guard thread that takes them and gives the game
-// `graceMs` after the first, and installs handlers that hand the signals on
+// `graceMs` of its own time after the first, and installs handlers that hand the signals on
 // to the guard from any thread that has them unblocked (SDL is kept from
 // installing its own). Called first thing in main, before any other thread
 // starts. Once per process; later calls return the first result and keep the
