@@ -1,5 +1,5 @@
-// The sample world played by keys from the main menu on, in two tests, each
-// a game of its own (in a process of its own).
+// The sample world played by keys from the main menu on, in three tests,
+// each a game of its own (in a process of its own).
 //
 // The menus' tour: the ways a player takes, in order: the first slot's
 // saved game (world 1 finished by an earlier session, which left it in 1_0)
@@ -11,17 +11,17 @@
 // still shut, world 1 started again), the game continued, and the profile
 // deleted (refused once).
 //
-// The random keys: a few thousand frames of them from a fresh game's main
-// menu: new games, play, pause, the pause menu's way back to the main menu,
-// profiles made and deleted.
+// The random keys: two walks of two thousand frames of them, each from a
+// fresh game's main menu: new games, play, pause, the pause menu's way back
+// to the main menu, profiles made and deleted.
 //
 // A level's memory is dropped whole when the level ends, so anything that
 // outlives a level in its memory writes into memory that is another's by
-// then: after either walk the memory manager's lists must still be whole,
+// then: after each walk the memory manager's lists must still be whole,
 // and no frame may have printed an error. Last, the window is closed, which
 // ends the game's frame loop.
 //
-// VIX_SOAK_FRAMES sets the random walk's length (4000 frames without it).
+// VIX_SOAK_FRAMES sets each random walk's length (2000 frames without it).
 // The resident memory is recorded once the walk is back on the menu level
 // after its first level, and every 10000 frames after; it must stay within
 // 10% of the first record.
@@ -73,12 +73,12 @@ const SDL_Scancode kKeys[] = {SDL_SCANCODE_UP,     SDL_SCANCODE_DOWN,   SDL_SCAN
                               SDL_SCANCODE_C};
 constexpr int kNumKeys = int(sizeof kKeys / sizeof kKeys[0]);
 
-// The walk's length: VIX_SOAK_FRAMES when it is a positive number.
+// A random walk's length: VIX_SOAK_FRAMES when it is a positive number.
 int SoakFrames() {
   const char* text = std::getenv("VIX_SOAK_FRAMES");
   char* end = nullptr;
   const long frames = text != nullptr ? std::strtol(text, &end, 10) : 0;
-  return text != nullptr && *end == '\0' && frames > 0 && frames <= 100000000 ? int(frames) : 4000;
+  return text != nullptr && *end == '\0' && frames > 0 && frames <= 100000000 ? int(frames) : 2000;
 }
 
 // The process's resident memory in KiB, 0 when unknown.
@@ -378,12 +378,16 @@ TEST(Soak, TheMenusTourLeavesTheMemoryWholeAndPrintsNoError) {
   CloseTheWindowAndCheckTheMemory();
 }
 
-TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
+// A walk of random keys: its generator's seed, one whose walk goes in and out
+// of 1_0 several times in its frames.
+class RandomKeys : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomKeys, LeaveTheMemoryWholeAndPrintNoError) {
   if (!StartTheGame(nullptr))
     return;
   ASSERT_TRUE(gametest::FramesUntil(OnMainMenu, 20)) << "no main menu: scene <" << ScenePath() << ">";
   bool held[kNumKeys] = {};
-  unsigned random = 33; // a seed whose walk goes in and out of 1_0 several times
+  unsigned random = GetParam();
   int levelStarts = 0;
   int levelChanges = 0;
   bool playedALevel = false;
@@ -444,5 +448,11 @@ TEST(Soak, RandomKeysLeaveTheMemoryWholeAndPrintNoError) {
   EXPECT_LE(mostResident * 10, firstResident * 11) << "resident memory grew by more than 10%";
 #endif
 }
+
+// Two walks, each a test (and so a process) of its own.
+INSTANTIATE_TEST_SUITE_P(Soak, RandomKeys, ::testing::Values(33u, 36u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           return "Seed" + std::to_string(info.param);
+                         });
 
 } // namespace
