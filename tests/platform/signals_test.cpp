@@ -35,6 +35,20 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The calling thread's processor time in seconds.
+double ThreadSeconds() {
+  timespec used{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+}
+
+// Works the processor until the calling thread has had that much of it.
+void Work(double seconds) {
+  const double from = ThreadSeconds();
+  while (ThreadSeconds() - from < seconds) {
+  }
+}
+
 TEST(QuitSignalsDeathTest, ASignalBecomesTheFirstQuitMessageOnce) {
   EXPECT_EXIT(
       {
@@ -80,10 +94,10 @@ TEST(QuitSignalsDeathTest, TheGuardEndsAGameThatKeepsRunning) {
   EXPECT_EXIT(
       {
         plat::InstallQuitSignals();
-        const auto start = std::chrono::steady_clock::now();
         ::kill(::getpid(), SIGTERM);
-        while (Seconds(start) < 5.0) {
-        }
+        // Five seconds of its own processor time: on a loaded machine the
+        // real time it takes is longer, and so is the guard's grace.
+        Work(5.0);
         std::_Exit(2);
       },
       ::testing::ExitedWithCode(128 + SIGTERM), "SIGTERM received; the game did not end within 600 ms");
@@ -120,20 +134,6 @@ TEST(QuitSignalsDeathTest, TheGuardEndsAGameWhoseMainThreadCannotRun) {
         std::_Exit(2);
       },
       ::testing::ExitedWithCode(128 + SIGTERM), "^grix: SIGTERM received; the game did not end within 600 ms");
-}
-
-// The calling thread's processor time in seconds.
-double ThreadSeconds() {
-  timespec used{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-  return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
-}
-
-// Works the processor until the calling thread has had that much of it.
-void Work(double seconds) {
-  const double from = ThreadSeconds();
-  while (ThreadSeconds() - from < seconds) {
-  }
 }
 
 // Sleeps a millisecond at a time for good, as the game's timer thread does.
@@ -229,12 +229,10 @@ TEST(QuitSignalsDeathTest, TheGuardWaitsTheGraceItWasGiven) {
         plat::InstallQuitSignals(4000);
         plat::InstallQuitSignals(); // the first grace holds
         SendAndWait(SIGTERM);
-        const auto start = std::chrono::steady_clock::now();
-        while (Seconds(start) < 1.0) {
-        }
+        // The grace is counted in the game's own processor time.
+        Work(1.0);
         std::fprintf(stderr, "still running\n");
-        while (Seconds(start) < 30.0) {
-        }
+        Work(29.0);
         std::_Exit(2);
       },
       ::testing::ExitedWithCode(128 + SIGTERM), "still running\n.*SIGTERM received; the game did not end within 4000 ms");
