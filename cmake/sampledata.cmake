@@ -206,17 +206,20 @@ vix_game_on_data_test(signal_tests ${CMAKE_SOURCE_DIR}/tests/start/signal_test.c
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
 target_compile_definitions(signal_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
 add_dependencies(signal_tests grix)
-# Beside the suite's other programs (a load of sixty on eight processors) a
-# menu frame and the legal screens' first frame outlast the guard's 600 ms
-# and a process's end takes seconds: their times are measured alone.
-vix_gtest_properties(signal_tests RUN_SERIAL TRUE)
-# Ten games at a time ended by signals: the load it measures against is its
-# own, so nothing else runs beside it.
+# Ten games at a time ended by signals.
 vix_game_on_data_test(signal_crowd_tests SHARDS 1 ${CMAKE_SOURCE_DIR}/tests/start/signal_crowd_test.cpp
                       ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
 target_compile_definitions(signal_crowd_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
 add_dependencies(signal_crowd_tests grix)
-vix_gtest_properties(signal_crowd_tests RUN_SERIAL TRUE)
+# The signal programs measure how soon a game ends, and a process ends only
+# when each of its threads has had a turn on a processor to end. The GL
+# driver's shader cache on disc is written by a thread of the lowest
+# priority (nice 19), which on a loaded machine (the suite itself) waits
+# seconds for its turn, and whichever thread ends last frees the process's
+# memory: their games run without it.
+foreach(program signal_tests signal_crowd_tests)
+  vix_gtest_properties(${program} ENVIRONMENT_MODIFICATION "MESA_SHADER_CACHE_DISABLE=set:true")
+endforeach()
 # The longest programs start first (CTest starts the dearest tests first; a
 # fresh clone has no measured times yet), so that on a two-core machine they
 # do not start last and run on alone after every other test has ended.

@@ -1,8 +1,7 @@
 // Ending grix by signals in a crowd: ten games started together on as few
 // processors as hold four games each, each sent SIGTERM or SIGINT one to five
 // seconds after its start (ten games for each second), each ends within
-// three seconds of its signal. The crowd is the load this program measures
-// against: it runs alone.
+// three seconds of its signal.
 #include "start/signal_testing.h"
 
 #include "testing/temp_folder.h"

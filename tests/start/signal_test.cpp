@@ -170,6 +170,14 @@ void TellAndWaitForTheSignal() {
 
 void SaveAGameInWorldOnesLastLevel(const char* configFolder) { e2e::SaveEarlierGame(configFolder, "levels/1/7/1_7"); }
 
+// A few frames of the phase drawn before the test is told: the GL driver
+// builds the programs a phase's first frames draw with, which the game
+// cannot leave early, as it cannot leave the driver's start.
+void DrawTheFirstFrames() {
+  for (int i = 0; i < 5; ++i)
+    gametest::Frame();
+}
+
 // The child: grix's start-up (signals first, as GameMain installs them), the
 // legal screens skipped by keys, then keys to the phase, then grix's frame
 // loop until it ends. Never returns.
@@ -183,6 +191,7 @@ void SaveAGameInWorldOnesLastLevel(const char* configFolder) { e2e::SaveEarlierG
     ::_exit(90);
   switch (phase) {
   case Phase::Menu:
+    DrawTheFirstFrames();
     Notify("menu");
     break;
   case Phase::Loading: {
@@ -196,6 +205,7 @@ void SaveAGameInWorldOnesLastLevel(const char* configFolder) { e2e::SaveEarlierG
     TapKey(SDL_SCANCODE_RETURN);
     if (!FramesUntil([] { return InScene("data://levels/1/0/1_0.qsx"); }, 20))
       ::_exit(91);
+    DrawTheFirstFrames();
     Notify("level");
     break;
   case Phase::LevelEnd:
@@ -211,6 +221,7 @@ void SaveAGameInWorldOnesLastLevel(const char* configFolder) { e2e::SaveEarlierG
     Chord({SDL_SCANCODE_1, SDL_SCANCODE_C, SDL_SCANCODE_F3});
     if (!FramesUntil([] { return LevelEndScreen::GetRef().mbActive; }, 20))
       ::_exit(95);
+    DrawTheFirstFrames();
     Notify("level-end");
     break;
   case Phase::QuitItem:
