@@ -329,14 +329,11 @@ bool gbGameStarted = false;
 
 // Starts the running test's game, on the game clock in the smallest window
 // (nothing here reads a pixel), with what `arrange` leaves in the settings
-// folder; false when another test of the process started the game already:
-// the test has then run afresh in a process of its own.
+// folder; false when the test was played in a fresh run of the program
+// instead (with others to run, or after another test's game).
 bool StartTheGame(void (*arrange)(const char* configFolder)) {
-  if (gbGameStarted) {
-    const std::string test = gametest::CurrentTestName();
-    EXPECT_EQ(gametest::RunAloneAfresh(test), 0) << test << " run afresh failed (its output is above)";
+  if (gametest::PlayedAfresh(gbGameStarted))
     return false;
-  }
   gbGameStarted = true;
   e2e::PlayOnTheGameClock();
   e2e::PlayInTheSmallestWindow();
