@@ -95,6 +95,26 @@ VertexDecl* GfxDeviceTest::PositionColorDecl() {
   return d;
 }
 
+Program* GfxDeviceTest::TexturedProgram(const char* fragmentBody) {
+  Program* p = MakeProgram(R"(
+out vec2 uv;
+void main() { gl_Position = vec4(vix_Position.xy, 0.5, 1.0); uv = vix_TexCoord0.xy; }
+)",
+                           fragmentBody);
+  if (p) {
+    p->SetSampler(p->FindUniform("tex"), 0);
+  }
+  return p;
+}
+
+VertexDecl* GfxDeviceTest::PositionTexCoordDecl() {
+  const VertexElement elements[] = {{0, 0, DeclType::Float2, DeclUsage::Position, 0},
+                                    {0, 8, DeclType::Float2, DeclUsage::TexCoord, 0}};
+  VertexDecl* d = nullptr;
+  EXPECT_EQ(Result::Ok, mDevice->CreateVertexDeclaration(elements, 2, &d));
+  return d;
+}
+
 Program* GfxDeviceTest::MakeProgram(const char* vs, const char* fs) {
   Program* p = nullptr;
   std::string messages;

@@ -32,6 +32,12 @@ protected:
   // vix_Color0 (or the uniform `tint` when `tinted`).
   plat::gfx::Program* ColorProgram();
   plat::gfx::VertexDecl* PositionColorDecl();
+  // A program that places vix_Position.xy at depth 0.5 and hands
+  // vix_TexCoord0.xy to the fragment body as `uv`; its sampler `tex` (if the
+  // body declares it) reads stage 0. Its declaration: two floats of
+  // position, two of texture coordinate.
+  plat::gfx::Program* TexturedProgram(const char* fragmentBody);
+  plat::gfx::VertexDecl* PositionTexCoordDecl();
   // Compiles a program; a failure fails the test and gives null.
   plat::gfx::Program* MakeProgram(const char* vs, const char* fs);
   // Sets the colour program and declaration (kept by the fixture).

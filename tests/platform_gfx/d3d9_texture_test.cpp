@@ -17,17 +17,9 @@ protected:
   void DrawTextured(const char* samplerType, const char* lookup) {
     std::string fs = std::string("uniform ") + samplerType + " tex;\nin vec2 uv;\nvoid main() { vix_FragColor = " +
                      lookup + "; }";
-    Program* p = MakeProgram(R"(
-out vec2 uv;
-void main() { gl_Position = vec4(vix_Position.xy, 0.5, 1.0); uv = vix_TexCoord0.xy; }
-)",
-                             fs.c_str());
+    Program* p = TexturedProgram(fs.c_str());
     ASSERT_NE(nullptr, p);
-    p->SetSampler(p->FindUniform("tex"), 0);
-    const VertexElement el[] = {{0, 0, DeclType::Float2, DeclUsage::Position, 0},
-                                {0, 8, DeclType::Float2, DeclUsage::TexCoord, 0}};
-    VertexDecl* d = nullptr;
-    mDevice->CreateVertexDeclaration(el, 2, &d);
+    VertexDecl* d = PositionTexCoordDecl();
     float quad[16] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
     mDevice->SetProgram(p);
     mDevice->SetVertexDeclaration(d);

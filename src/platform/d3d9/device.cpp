@@ -135,8 +135,12 @@ Result Device::Init() {
     SetDeviceFailure("the driver's OpenGL %d.%d is older than 3.3", major, minor);
     return Result::NotAvailable;
   }
+  mClipControl = major * 10 + minor >= 45;
   ApplyPresentationInterval(mParams.presentationInterval);
   mGl = new GlState;
+  // Rows count from the top of every target, so the sprite's top row is the
+  // lower one in OpenGL's terms (BindFramebuffer turns it for the window).
+  mGl->SpriteOrigin(GL_LOWER_LEFT);
 
   glGenVertexArrays(1, &mVao);
   mGl->BindVertexArray(mVao);
@@ -145,9 +149,6 @@ Result Device::Init() {
     mGl->BindSampler(i, mSamplers[i]);
   }
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-  // Rows count from the top of every target, so the sprite's top row is the
-  // lower one in OpenGL's terms.
-  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
   // A declaration without colour reads opaque white.
   glVertexAttrib4f(AttributeLocation(DeclUsage::Color, 0), 1, 1, 1, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -159,6 +160,8 @@ Result Device::Init() {
     const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
     if (std::strcmp(e, "GL_EXT_texture_compression_s3tc") == 0) {
       mS3tc = true;
+    } else if (std::strcmp(e, "GL_ARB_clip_control") == 0) {
+      mClipControl = true;
     } else if (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 ||
                std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0) {
       glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &mMaxAnisotropy);
@@ -200,6 +203,7 @@ Result Device::Init() {
       return r;
     }
   }
+  mWindowDraws = WindowCanTakeBackBuffer();
 
   static const char kBuiltinVertex[] = R"(
 uniform mat4 vix_World;
@@ -344,6 +348,7 @@ Result Device::Reset(PresentParams* params) {
   if (p.windowed == p.deviceWindow->IsFullScreen()) {
     p.deviceWindow->SetFullScreen(!p.windowed);
   }
+  mWindowDraws = false;
   ReleaseBindings();
   SafeRelease(mAutoDepth);
   mSwapChain->mParams = p;
@@ -360,6 +365,7 @@ Result Device::Reset(PresentParams* params) {
     }
   }
   ApplyPresentationInterval(mParams.presentationInterval);
+  mWindowDraws = WindowCanTakeBackBuffer();
   ResetStates();
   *params = mParams;
   mLost = LostState::None;
@@ -400,6 +406,23 @@ Result Device::PresentChain(SwapChain* chain, const Rect* src, const Rect* dst, 
     return Result::InvalidCall;
   }
   bool other = target != mParams.deviceWindow;
+  if (chain == mSwapChain && mWindowDraws) {
+    MakeCurrent();
+    if (!src && !dst && !other) {
+      // The frame is in the window already.
+      if (FrameRecorder* recorder = FrameRecorder::Active()) {
+        const int32_t none[4] = {0, 0, 0, 0};
+        recorder->Present(chain->mBackBuffer->Width(), chain->mBackBuffer->Height(), none, none, 0, true);
+      }
+      SDL_GL_SwapWindow(target->Sdl());
+      PacePresent();
+      if (!WindowMatchesBackBuffer()) {
+        LeaveWindow();
+      }
+      return Result::Ok;
+    }
+    LeaveWindow();
+  }
   if (other) {
     SDL_GL_MakeCurrent(target->Sdl(), static_cast<SDL_GLContext>(mContext));
   } else {
@@ -427,7 +450,7 @@ Result Device::PresentChain(SwapChain* chain, const Rect* src, const Rect* dst, 
                     same ? GL_NEAREST : GL_LINEAR);
   if (FrameRecorder* recorder = FrameRecorder::Active()) {
     const int32_t from[4] = {s.left, s.top, s.right, s.bottom}, to[4] = {d.left, dh - d.top, d.right, dh - d.bottom};
-    recorder->Present(bb->Width(), bb->Height(), from, to, same ? GL_NEAREST : GL_LINEAR);
+    recorder->Present(bb->Width(), bb->Height(), from, to, same ? GL_NEAREST : GL_LINEAR, false);
   }
   SDL_GL_SwapWindow(target->Sdl());
   PacePresent();
@@ -471,11 +494,22 @@ Result Device::GetScissorRect(Rect* r) const {
   return Result::Ok;
 }
 
+void Device::GlBox(const Rect& r, int32_t box[4]) const {
+  box[0] = r.left;
+  box[1] = mOnWindow ? static_cast<int32_t>(mSwapChain->mBackBuffer->Height()) - r.bottom : r.top;
+  box[2] = r.right - r.left;
+  box[3] = r.bottom - r.top;
+}
+
 void Device::ApplyViewportScissor() {
-  mGl->Viewport(static_cast<GLint>(mViewport.x), static_cast<GLint>(mViewport.y),
-                static_cast<GLsizei>(mViewport.width), static_cast<GLsizei>(mViewport.height));
+  int32_t vp[4], sc[4];
+  GlBox(Rect{static_cast<int32_t>(mViewport.x), static_cast<int32_t>(mViewport.y),
+             static_cast<int32_t>(mViewport.x + mViewport.width), static_cast<int32_t>(mViewport.y + mViewport.height)},
+        vp);
+  GlBox(mScissor, sc);
+  mGl->Viewport(vp[0], vp[1], vp[2], vp[3]);
   mGl->DepthRange(mViewport.minZ, mViewport.maxZ);
-  mGl->Scissor(mScissor.left, mScissor.top, mScissor.right - mScissor.left, mScissor.bottom - mScissor.top);
+  mGl->Scissor(sc[0], sc[1], sc[2], sc[3]);
   mViewportDirty = false;
 }
 
@@ -533,7 +567,9 @@ Result Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
     if (c.left >= c.right || c.top >= c.bottom) {
       continue;
     }
-    mGl->Scissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    int32_t box[4];
+    GlBox(c, box);
+    mGl->Scissor(box[0], box[1], box[2], box[3]);
     if (FrameRecorder* recorder = FrameRecorder::Active()) {
       recorder->Clear(bits);
     }
@@ -880,17 +916,114 @@ uint32_t Device::FramebufferFor(Surface* const* color, Surface* depth) {
   return f.name;
 }
 
+bool Device::PairsWithWindow(Surface* const* color, Surface* depth) const {
+  return color[0] == mSwapChain->mBackBuffer && !color[1] && !color[2] && !color[3] &&
+         (depth == mAutoDepth || !depth);
+}
+
 Result Device::BindFramebuffer() {
-  if (mFramebufferDirty) {
-    mGl->BindDrawFramebuffer(FramebufferFor(mTargets, mDepth));
+  if (mFramebufferDirty || (mGl->DrawFramebuffer() == 0) != mOnWindow) {
+    bool window = false;
+    if (mWindowDraws) {
+      window = PairsWithWindow(mTargets, mDepth);
+      if (!window && (std::find(mTargets, mTargets + kMaxRenderTargets, mSwapChain->mBackBuffer) !=
+                          mTargets + kMaxRenderTargets ||
+                      (mDepth && mDepth == mAutoDepth))) {
+        // The window's buffers cannot pair with anything else.
+        LeaveWindow();
+      }
+    }
+    mGl->BindDrawFramebuffer(window ? 0 : FramebufferFor(mTargets, mDepth));
     mFramebufferDirty = false;
-  } else if (mGl->DrawFramebuffer() == 0) {
-    mGl->BindDrawFramebuffer(FramebufferFor(mTargets, mDepth));
+    if (window != mOnWindow) {
+      // The window's rows count from the bottom: clip space and the sprite's
+      // rows turn over with the viewport and scissor boxes, so that the
+      // rasteriser covers the same pixels in the same order as off-screen.
+      mOnWindow = window;
+      mGl->ClipOrigin(window ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+      mGl->SpriteOrigin(window ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+      mViewportDirty = true;
+    }
+    // The window's depth-stencil buffer is there also while no depth
+    // surface is set: the tests are off then, as without an attachment.
+    mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ZEnable);
+    mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::StencilEnable);
   }
   if (mViewportDirty) {
     ApplyViewportScissor();
   }
   return Result::Ok;
+}
+
+bool Device::WindowMatchesBackBuffer() {
+  int w = 0, h = 0;
+  if (!CurrentSurfaceSize(w, h)) {
+    SDL_GL_GetDrawableSize(mParams.deviceWindow->Sdl(), &w, &h);
+  }
+  const Surface* bb = mSwapChain->mBackBuffer;
+  return bb && w == static_cast<int>(bb->Width()) && h == static_cast<int>(bb->Height());
+}
+
+bool Device::WindowCanTakeBackBuffer() {
+  // The software rasterisers' swap copies the back buffer out and keeps it,
+  // on X11 and on the headless surfaces; elsewhere a swap may leave it
+  // undefined, and reads of the back buffer after a present would differ.
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* video = SDL_GetCurrentVideoDriver();
+  bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+  bool keeps = video && (std::strcmp(video, "x11") == 0 || std::strcmp(video, "offscreen") == 0);
+  if (!mClipControl || !software || !keeps || !WindowMatchesBackBuffer()) {
+    return false;
+  }
+  GLuint saved = mGl->DrawFramebuffer();
+  mGl->BindDrawFramebuffer(0);
+  GLint drawBuffer = GL_NONE;
+  glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+  GLenum color = drawBuffer == GL_FRONT ? GL_FRONT_LEFT : GL_BACK_LEFT;
+  auto param = [](GLenum attachment, GLenum what) {
+    GLint v = 0;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, what, &v);
+    return v;
+  };
+  bool ok = (drawBuffer == GL_BACK || drawBuffer == GL_FRONT) &&
+            param(color, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+            param(color, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+            param(color, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
+            param(color, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 8 &&
+            param(color, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) == GL_UNSIGNED_NORMALIZED &&
+            (!mAutoDepth || (param(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 24 &&
+                             param(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == 8));
+  mWindowBuffer = static_cast<uint32_t>(drawBuffer);
+  mGl->BindDrawFramebuffer(saved);
+  return ok;
+}
+
+void Device::LeaveWindow() {
+  if (!mWindowDraws) {
+    return;
+  }
+  mWindowDraws = false;
+  MakeCurrent();
+  Surface* bb = mSwapChain->mBackBuffer;
+  Surface* colors[kMaxRenderTargets] = {bb, nullptr, nullptr, nullptr};
+  const GLint w = static_cast<GLint>(bb->Width()), h = static_cast<GLint>(bb->Height());
+  mGl->BindReadFramebuffer(0);
+  glReadBuffer(mWindowBuffer);
+  mGl->BindDrawFramebuffer(FramebufferFor(colors, mAutoDepth));
+  // The copy obeys the scissor test and write masks: open them.
+  mGl->Enable(GL_SCISSOR_TEST, false);
+  mGl->ColorMask(0xF);
+  mGl->DepthMask(true);
+  mGl->StencilMask(0xFF);
+  glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (mAutoDepth) {
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+  }
+  mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ScissorTestEnable);
+  mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ColorWriteEnable);
+  mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::ZWriteEnable);
+  mRsDirty |= 1ull << static_cast<uint32_t>(RenderState::StencilWriteMask);
+  mFramebufferDirty = true;
 }
 
 void Device::MarkTargetsWritten() {
@@ -911,12 +1044,24 @@ Result Device::GetRenderTargetData(Surface* renderTarget, Surface* dest) {
     return Result::DeviceLost;
   }
   MakeCurrent();
+  const GlFormat& gf = GlFormatOf(dest->GetFormat());
+  const GLsizei w = static_cast<GLsizei>(dest->Width()), h = static_cast<GLsizei>(dest->Height());
+  if (mWindowDraws && renderTarget == mSwapChain->mBackBuffer) {
+    // The window's rows count from the bottom: turn them over.
+    mGl->BindReadFramebuffer(0);
+    glReadBuffer(mWindowBuffer);
+    glReadPixels(0, 0, w, h, gf.format, gf.type, dest->PlainData());
+    const size_t pitch = dest->PlainPitch();
+    uint8_t* rows = dest->PlainData();
+    for (GLsizei y = 0; y < h / 2; ++y) {
+      std::swap_ranges(rows + y * pitch, rows + (y + 1) * pitch, rows + (h - 1 - y) * pitch);
+    }
+    return Result::Ok;
+  }
   Surface* colors[kMaxRenderTargets] = {renderTarget, nullptr, nullptr, nullptr};
   mGl->BindReadFramebuffer(FramebufferFor(colors, nullptr));
   glReadBuffer(GL_COLOR_ATTACHMENT0);
-  const GlFormat& gf = GlFormatOf(dest->GetFormat());
-  glReadPixels(0, 0, static_cast<GLsizei>(dest->Width()), static_cast<GLsizei>(dest->Height()), gf.format, gf.type,
-               dest->PlainData());
+  glReadPixels(0, 0, w, h, gf.format, gf.type, dest->PlainData());
   return Result::Ok;
 }
 

@@ -2,7 +2,17 @@
 // plat::Window, driven through the calls the engine's drawing target makes.
 //
 // A device draws into its swap chain's back buffer (or the render targets set
-// on it) and Present copies the back buffer to the window. Render states,
+// on it) and Present shows the back buffer in the window. Where the window's
+// own framebuffer can stand in for the implicit back buffer (the same size
+// and channels, a depth-stencil buffer, clip control, and a swap that keeps
+// the back buffer as it was), frames bound to that back buffer and the
+// automatic depth surface draw straight into the window, turned over so that
+// rows still count from the top, and Present only swaps; reads of the back
+// buffer turn the rows back. Any other use of the two (a target paired with
+// the other's partner, a window of another size, a present of part of the
+// image or into another window) copies the window's image into the
+// off-screen back buffer once, and the device draws there from then on, as
+// everywhere else: Present then copies the back buffer to the window. Render states,
 // sampler states, textures, streams and the program are recorded when set and
 // reach OpenGL at the next draw or clear, only where they changed.
 //
@@ -160,6 +170,8 @@ public:
     r->mTrackPrev = r->mTrackNext = nullptr;
   }
   GlState& Gl() { return *mGl; }
+  // True while the implicit back buffer is the window's own framebuffer.
+  bool DrawsIntoWindow() const { return mWindowDraws; }
   // OpenGL state calls issued so far (binding, enabling, functions, masks).
   uint64_t GlStateCalls() const;
   void ForgetTexture(BaseTexture* t);
@@ -177,6 +189,14 @@ private:
   void ResetStates();
   bool Lost() const { return mLost != LostState::None; }
   Result BindFramebuffer();          // render targets and depth to OpenGL
+  bool WindowCanTakeBackBuffer();
+  bool WindowMatchesBackBuffer();
+  // The window's image into the off-screen back buffer (and the automatic
+  // depth surface), which frames draw into from then on.
+  void LeaveWindow();
+  bool PairsWithWindow(Surface* const* color, Surface* depth) const;
+  // A rectangle of the bound target as OpenGL's scissor box (x, y, w, h).
+  void GlBox(const Rect& r, int32_t box[4]) const;
   void ApplyViewportScissor();
   void ApplyStates(Primitive p);     // dirty render and sampler states
   Result PrepareDraw(Primitive p);   // program, layout, states
@@ -221,6 +241,10 @@ private:
   Surface* mTargets[kMaxRenderTargets] = {};
   Surface* mDepth = nullptr;
   bool mFramebufferDirty = true;
+  bool mClipControl = false;  // glClipControl is offered
+  bool mWindowDraws = false;  // see DrawsIntoWindow
+  bool mOnWindow = false;     // the bound targets are the window's framebuffer
+  uint32_t mWindowBuffer = 0; // the window framebuffer's colour buffer (GL_BACK or GL_FRONT)
 
   VertexDecl* mDecl = nullptr;
   struct Stream {

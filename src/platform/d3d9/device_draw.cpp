@@ -119,6 +119,8 @@ void Device::ApplyStates(Primitive p) {
   if (mRsDirty) {
     const uint32_t* rs = mRs;
     auto R = [rs](RenderState s) { return rs[static_cast<uint32_t>(s)]; };
+    // The window's depth-stencil buffer stays while no depth surface is set.
+    const bool depthBuffer = !mOnWindow || mDepth;
     if (mRsDirty & Bit(RenderState::CullMode)) {
       // Rows count downward in every target, which turns the winding over: a
       // triangle clockwise on screen is counter-clockwise to OpenGL.
@@ -131,14 +133,14 @@ void Device::ApplyStates(Primitive p) {
       mGl->PolygonMode(f == Fill::Point ? GL_POINT : f == Fill::Wireframe ? GL_LINE : GL_FILL);
     }
     if (mRsDirty & (Bit(RenderState::ZEnable) | Bit(RenderState::ZFunc) | Bit(RenderState::ZWriteEnable))) {
-      mGl->Enable(GL_DEPTH_TEST, R(RenderState::ZEnable) != 0);
+      mGl->Enable(GL_DEPTH_TEST, depthBuffer && R(RenderState::ZEnable) != 0);
       mGl->DepthFunc(GlCmp(R(RenderState::ZFunc)));
       mGl->DepthMask(R(RenderState::ZWriteEnable) != 0);
     }
     if (mRsDirty & (Bit(RenderState::StencilEnable) | Bit(RenderState::StencilFunc) | Bit(RenderState::StencilRef) |
                     Bit(RenderState::StencilMask) | Bit(RenderState::StencilWriteMask) |
                     Bit(RenderState::StencilFail) | Bit(RenderState::StencilZFail) | Bit(RenderState::StencilPass))) {
-      mGl->Enable(GL_STENCIL_TEST, R(RenderState::StencilEnable) != 0);
+      mGl->Enable(GL_STENCIL_TEST, depthBuffer && R(RenderState::StencilEnable) != 0);
       mGl->StencilFunc(GlCmp(R(RenderState::StencilFunc)), static_cast<GLint>(R(RenderState::StencilRef) & 0xFF),
                        R(RenderState::StencilMask));
       mGl->StencilOp(GlStencilOp(R(RenderState::StencilFail)), GlStencilOp(R(RenderState::StencilZFail)),

@@ -428,7 +428,7 @@ void FrameRecorder::Draw(const Program* program, bool indexed, GLenum mode, GLsi
 }
 
 void FrameRecorder::Present(uint32_t width, uint32_t height, const int32_t source[4], const int32_t dest[4],
-                            GLenum filter) {
+                            GLenum filter, bool window) {
   if (mDone) {
     return;
   }
@@ -439,6 +439,7 @@ void FrameRecorder::Present(uint32_t width, uint32_t height, const int32_t sourc
   p.filter = filter;
   mFrame.width = width;
   mFrame.height = height;
+  mFrame.window = window ? 1 : 0;
   mFrame.commands.push_back({GlFrameOp::Present, static_cast<uint32_t>(mFrame.presents.size())});
   mFrame.presents.push_back(p);
   Finish();

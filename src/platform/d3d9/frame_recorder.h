@@ -4,9 +4,9 @@
 // reads (asked of OpenGL itself, and put back as it was), until the device's
 // next present, and then writes the file and disarms.
 //
-// Only draws into the window's back buffer are kept: a frame that draws into
-// another target, or with a texture or uniform of a kind the file does not
-// keep, fails with the reason and writes nothing.
+// Only draws into the window's back buffer (or the window itself) are kept:
+// a frame that draws into another target, or with a texture or uniform of a
+// kind the file does not keep, fails with the reason and writes nothing.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +41,10 @@ public:
   void BufferWritten(GLuint name, uint32_t offset, uint32_t bytes);
   // Called by the device after it copied the back buffer to the window.
   // The back buffer's size, the copy's source and destination rectangles
-  // (x0, y0, x1, y1 as glBlitFramebuffer takes them) and its filter.
-  void Present(uint32_t width, uint32_t height, const int32_t source[4], const int32_t dest[4], GLenum filter);
+  // (x0, y0, x1, y1 as glBlitFramebuffer takes them) and its filter; with
+  // `window`, the frame was drawn into the window itself and nothing copied.
+  void Present(uint32_t width, uint32_t height, const int32_t source[4], const int32_t dest[4], GLenum filter,
+               bool window);
 
 private:
   explicit FrameRecorder(std::string path) : mPath(std::move(path)) {}

@@ -17,7 +17,7 @@ static_assert(sizeof(GlFrameAttrib) == 11 * 4 && std::is_trivially_copyable_v<Gl
 static_assert(sizeof(GlFrameUnit) == 14 * 4 && std::is_trivially_copyable_v<GlFrameUnit>);
 
 constexpr char kMagic[8] = {'V', 'I', 'X', 'G', 'L', 'F', 'R', 'M'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 class Writer {
 public:
@@ -318,6 +318,7 @@ bool WriteGlFrame(const GlFrame& f, const std::string& path, std::string* error)
   out.U32(kVersion);
   out.U32(f.width);
   out.U32(f.height);
+  out.U32(f.window);
   out.U32(static_cast<uint32_t>(f.programs.size()));
   for (const GlFrameProgram& p : f.programs) {
     out.Str(p.vertex);
@@ -439,6 +440,10 @@ bool ParseGlFrame(const uint8_t* data, size_t size, GlFrame* f, std::string* err
   f->height = in.U32("size");
   if (in.Ok() && (f->width == 0 || f->height == 0 || f->width > 16384 || f->height > 16384)) {
     in.Fail("back buffer size out of range");
+  }
+  f->window = in.U32("target");
+  if (in.Ok() && f->window > 1) {
+    in.Fail("target " + std::to_string(f->window) + " is neither the back buffer (0) nor the window (1)");
   }
   f->programs.resize(in.Count(12, "programs"));
   for (GlFrameProgram& p : f->programs) {

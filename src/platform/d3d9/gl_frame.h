@@ -4,7 +4,7 @@
 // with the whole state it drew with) and the present. The frame recorder
 // writes it; a replay draws the same frame in plain OpenGL from it.
 //
-// The file ("VIXGLFRM", version 1) holds the same in little-endian words;
+// The file ("VIXGLFRM", version 2) holds the same in little-endian words;
 // ReadGlFrame checks every length, count and index against what the file and
 // the frame hold, so a damaged file is refused with a reason, never read
 // past its end.
@@ -117,7 +117,8 @@ struct GlFrameUpdate {
   std::vector<uint8_t> bytes;
 };
 
-// The frame's end: the back buffer copied to the window, turned over.
+// The frame's end: the back buffer copied to the window, turned over (no
+// copy, all rectangles empty, for a frame drawn into the window itself).
 struct GlFramePresent {
   int32_t source[4] = {}, dest[4] = {};
   uint32_t filter = 0;
@@ -132,6 +133,9 @@ struct GlFrameCommand {
 
 struct GlFrame {
   uint32_t width = 0, height = 0; // the back buffer
+  // 1: drawn straight into the window's framebuffer, clip space's origin at
+  // the upper left; 0: into an off-screen back buffer.
+  uint32_t window = 0;
   std::vector<GlFrameProgram> programs;
   std::vector<GlFrameTexture> textures;
   std::vector<GlFrameBuffer> buffers;

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,10 +104,17 @@ public:
   std::vector<uint32_t> ReadBackBuffer() {
     std::vector<uint32_t> pixels(static_cast<size_t>(mFrame->width) * mFrame->height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(mFrame->window ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, static_cast<GLsizei>(mFrame->width), static_cast<GLsizei>(mFrame->height), GL_BGRA,
                  GL_UNSIGNED_BYTE, pixels.data());
+    if (mFrame->window) {
+      // The window's rows count from the bottom.
+      for (size_t y = 0; y < mFrame->height / 2; ++y) {
+        std::swap_ranges(pixels.begin() + y * mFrame->width, pixels.begin() + (y + 1) * mFrame->width,
+                         pixels.begin() + (mFrame->height - 1 - y) * mFrame->width);
+      }
+    }
     return pixels;
   }
 
@@ -208,7 +216,32 @@ private:
     }
     glGenVertexArrays(1, &mVao);
     glBindVertexArray(mVao);
-    // The back buffer: colour and depth-stencil as the device makes them.
+    if (mFrame->window) {
+      // Drawn into the window's own buffers, rows turned over as the device
+      // turns them.
+      GLint depth = 0, stencil = 0;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                            &stencil);
+      if (depth != 24 || stencil != 8) {
+        *error = "the window has no 24-bit depth and 8-bit stencil buffer to draw the frame into";
+        return false;
+      }
+      glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    } else if (!MakeBackBuffer(error)) {
+      return false;
+    }
+    if (glGetError() != GL_NO_ERROR) {
+      *error = "OpenGL refused the frame's objects";
+      return false;
+    }
+    return true;
+  }
+
+  // The back buffer: colour and depth-stencil as the device makes them; the
+  // frame's draws and clears go there (mFbo).
+  bool MakeBackBuffer(std::string* error) {
     glGenRenderbuffers(2, mRenderbuffers);
     glBindRenderbuffer(GL_RENDERBUFFER, mRenderbuffers[0]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(mFrame->width),
@@ -222,10 +255,6 @@ private:
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mRenderbuffers[1]);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       *error = "back buffer incomplete";
-      return false;
-    }
-    if (glGetError() != GL_NO_ERROR) {
-      *error = "OpenGL refused the frame's objects";
       return false;
     }
     return true;
@@ -447,6 +476,11 @@ private:
   }
 
   void Present(const GlFramePresent& p) {
+    if (mFrame->window) {
+      SDL_GL_SwapWindow(mWindow);
+      mFirst = true;
+      return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);

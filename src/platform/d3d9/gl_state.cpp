@@ -148,6 +148,22 @@ void GlState::PointSize(float size) {
   }
 }
 
+void GlState::ClipOrigin(GLenum origin) {
+  if (mClipOrigin != origin) {
+    mClipOrigin = origin;
+    ++mCalls;
+    glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
+  }
+}
+
+void GlState::SpriteOrigin(GLenum origin) {
+  if (mSpriteOrigin != origin) {
+    mSpriteOrigin = origin;
+    ++mCalls;
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, static_cast<GLint>(origin));
+  }
+}
+
 void GlState::UseProgram(GLuint p) {
   if (mProgram != p) {
     mProgram = p;

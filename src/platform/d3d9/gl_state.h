@@ -28,6 +28,10 @@ public:
   void PolygonMode(GLenum mode);
   void PolygonOffset(float factor, float units);
   void PointSize(float size);
+  // Where clip space's top and the point sprite's top row are: GL_LOWER_LEFT
+  // or GL_UPPER_LEFT.
+  void ClipOrigin(GLenum origin);
+  void SpriteOrigin(GLenum origin);
   void UseProgram(GLuint p);
   void BindVertexArray(GLuint vao);
   void BindArrayBuffer(GLuint b);
@@ -78,6 +82,8 @@ private:
   GLenum mPolygonMode = GL_FILL;
   float mOffsetFactor = 0, mOffsetUnits = 0;
   float mPointSize = 1;
+  GLenum mClipOrigin = GL_LOWER_LEFT;
+  GLenum mSpriteOrigin = GL_UPPER_LEFT;
   GLuint mProgram = 0;
   GLuint mVao = 0;
   GLuint mArrayBuffer = 0;

@@ -92,14 +92,14 @@ Window* Window::Create(const WindowDesc& desc) {
   if (!StartVideo()) {
     return nullptr;
   }
-  // The drawing device renders with OpenGL 3.3 core into buffers of its own and
-  // copies them to the window, which therefore needs no depth or stencil.
+  // The drawing device renders with OpenGL 3.3 core, into the window's own
+  // buffers where they match its back buffer (8-bit colour and alpha, a
+  // 24-bit depth and 8-bit stencil buffer), else into buffers of its own that
+  // it copies to the window, which then needs none of those.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (desc.fullScreen) {
@@ -111,8 +111,20 @@ Window* Window::Create(const WindowDesc& desc) {
   flags |= desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   int w = desc.width > 0 ? desc.width : 1;
   int h = desc.height > 0 ? desc.height : 1;
-  SDL_Window* sdl =
-      SDL_CreateWindow(desc.caption ? desc.caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  SDL_Window* sdl = nullptr;
+  for (int buffers = 1; buffers >= 0 && !sdl; --buffers) {
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, buffers ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, buffers ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, buffers ? 8 : 0);
+    sdl = SDL_CreateWindow(desc.caption ? desc.caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                           flags);
+    // A window whose pixels carry alpha would show through where the image
+    // is not opaque: such a window gets plain colour buffers.
+    if (sdl && buffers && SDL_ISPIXELFORMAT_ALPHA(SDL_GetWindowPixelFormat(sdl))) {
+      SDL_DestroyWindow(sdl);
+      sdl = nullptr;
+    }
+  }
   if (!sdl) {
     Fail("cannot create the window \"%s\": %s", desc.caption ? desc.caption : "", SDL_GetError());
     return nullptr;
