@@ -409,11 +409,15 @@ Result Device::PresentChain(SwapChain* chain, const Rect* src, const Rect* dst, 
   if (chain == mSwapChain && mWindowDraws) {
     MakeCurrent();
     if (!src && !dst && !other) {
-      // The frame is in the window already.
+      // The frame is in the window already. A swap of a headless surface
+      // does nothing, not even start the drawing: the flush starts it, as
+      // the copy to the window would, so that frames do not pile up unseen
+      // until the next read.
       if (FrameRecorder* recorder = FrameRecorder::Active()) {
         const int32_t none[4] = {0, 0, 0, 0};
         recorder->Present(chain->mBackBuffer->Width(), chain->mBackBuffer->Height(), none, none, 0, true);
       }
+      glFlush();
       SDL_GL_SwapWindow(target->Sdl());
       PacePresent();
       if (!WindowMatchesBackBuffer()) {

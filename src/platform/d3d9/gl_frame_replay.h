@@ -477,6 +477,7 @@ private:
 
   void Present(const GlFramePresent& p) {
     if (mFrame->window) {
+      glFlush();
       SDL_GL_SwapWindow(mWindow);
       mFirst = true;
       return;
