@@ -33,7 +33,13 @@ namespace tolv {
 
 namespace {
 
-template <typename... Classes> void Touch() { (static_cast<void>(Classes::GetClassStatic()), ...); }
+// Each class object's address is stored where the compiler must keep the
+// store: a discarded address is dropped by an optimised build, and with it the
+// only reference that pulls the class's object file out of a static library
+// (a class whose source nothing else names would then be missing by name).
+vix::rtti::Class* volatile gTouched;
+void Keep(vix::rtti::Class* classObject) { gTouched = classObject; }
+template <typename... Classes> void Touch() { (Keep(Classes::GetClassStatic()), ...); }
 
 } // namespace
 
