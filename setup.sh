@@ -65,9 +65,16 @@ case "${1:-}" in
     # source that compiles or works only beside its batch neighbours, or a
     # program that works only because a batch pulled a neighbour's object
     # (and its class registrations) into its link, fails this build.
+    # Optimised lightly (-O1, with -g; the sanitizer flags keep the frame
+    # pointer): unoptimised, the engine's own instrumented code is a large
+    # share of every program's time (its small accessors and containers never
+    # inlined), and this suite is CI's longest step. Every check stays: both
+    # sanitizers instrument the optimised code, and -O1 removes no access
+    # that the program's result depends on. On two cores the suite takes far
+    # less time than the few extra seconds each source takes to compile.
     install_packages
     build build-asan -DVIX_SANITIZE=ON -DVIX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_UNITY_BUILD=OFF
+      -DCMAKE_UNITY_BUILD=OFF -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
     # The leak checker stops every thread at exit, and driver threads still
     # tearing down then have crashed its tracer: the software rasteriser
     # draws on the calling thread and the driver keeps no shader cache, whose

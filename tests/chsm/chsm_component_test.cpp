@@ -129,7 +129,7 @@ TEST_F(Tree, AnOverlongPathIsEmptyWithAWarning) {
   // Thirty levels of ten-character names pass 256 characters.
   Component* deepest = nullptr;
   for (int i = 0; i < 30; ++i) {
-    char name[16];
+    char name[24]; // room for any int
     std::snprintf(name, sizeof(name), "Level%04d", i);
     auto* child = new State(name, nullptr);
     parent->AddChild(child);

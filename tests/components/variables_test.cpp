@@ -5,11 +5,11 @@
 #include "common/components/control/Variables.h"
 #include "vix/object/LoadObject.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
-#include <regex>
 #include <string>
 
 namespace {
@@ -171,13 +171,13 @@ TEST_F(VariablesTest, PrintVariablesInTextOrder) {
 
 TEST_F(VariablesTest, ExitEntityPrintsItsLinesAtConstructionAndStart) {
   Default("target", "level2");
-  std::string printed = CaptureOutput([&] { Make("exit"); });
-  const std::regex lines("Construct on exit [0-9a-f]+\nStart on exit [0-9a-f]+\n");
-  EXPECT_TRUE(std::regex_match(printed, lines)) << printed;
+  const std::string printed = CaptureOutput([&] { Make("exit"); });
+  const std::string construct = "Construct on exit ", start = "Start on exit ";
+  ASSERT_THAT(printed, testing::MatchesRegex(construct + "[0-9a-f]+\n" + start + "[0-9a-f]+\n"));
   // The same address both times.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(printed, m, std::regex("Construct on exit ([0-9a-f]+)\nStart on exit ([0-9a-f]+)\n")));
-  EXPECT_EQ(m[1].str(), m[2].str());
+  const size_t firstEnd = printed.find('\n'), second = firstEnd + 1 + start.size();
+  EXPECT_EQ(printed.substr(construct.size(), firstEnd - construct.size()),
+            printed.substr(second, printed.size() - 1 - second));
   EXPECT_EQ(CaptureOutput([&] { Make("other"); }), "");
 }
 

@@ -36,7 +36,8 @@ inline void FillProfile(tolv::TolvGameProfile& profile, int seed) {
   profile.LastAssert[0] = char('a' + seed);
   profile.LastAssert[1] = char(0xF0);
   std::memset(profile.LastSceneLoaded, 0, sizeof(profile.LastSceneLoaded));
-  std::snprintf(profile.LastSceneLoaded, sizeof(profile.LastSceneLoaded), "levels/%d/1/%d_1", seed, seed);
+  const std::string scene = "levels/" + std::to_string(seed) + "/1/" + std::to_string(seed) + "_1";
+  std::snprintf(profile.LastSceneLoaded, sizeof(profile.LastSceneLoaded), "%s", scene.c_str());
   profile.LastWorldSkulls = profile.LastWorldMaxSkulls = 90 + seed;
   profile.LastWorldSalvage = profile.LastWorldMaxSalvage = 80 + seed;
 }
