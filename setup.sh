@@ -35,14 +35,15 @@ build() { # build <dir> [cmake options...]
 }
 
 run_tests() { # run_tests <dir> [timeout]
-  # Three tests per core: most of a test's time is spent starting its process
-  # and waiting, so the cores stay busy only with more tests than cores. The
-  # timeout only catches a hang: on a loaded two-core machine a program of
-  # death tests that takes ten seconds alone has taken near five minutes.
+  # One test per core: the programs that play the game run on its own clock
+  # with no real-time wait, so each keeps a core busy, and more tests than
+  # cores only stretch every test's own time. The timeout only catches a
+  # hang: on a loaded two-core machine a program of death tests that takes
+  # ten seconds alone has taken near five minutes.
   # The output is kept in <dir>/ctest-run.log; each program's time follows it.
   local t0=$SECONDS status=0
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    ctest --test-dir "$1" --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout "${2:-900}" |
+    ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" --timeout "${2:-900}" |
     tee "$1/ctest-run.log" || status=$?
   tools/test-times "$1/ctest-run.log" || true
   echo "suite $1: $((SECONDS - t0)) s"
