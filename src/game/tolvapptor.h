@@ -82,6 +82,9 @@ public:
   // theirs (for tests that press keys at chosen frames).
   using LegalFrameHook = void (*)(const LegalScreens& legal);
   void ShowLegalScreens(LegalFrameHook eachFrame = nullptr);
+  // Run after each frame of the legal screens the start-up shows (none when
+  // null): a program that plays on a clock of its own steps it there.
+  static LegalFrameHook spStartupLegalFrame;
   // The hand-over from one screen to the next (the legal screens ending, a
   // loading phase ending): the presses of every key and button held now are
   // held over, so a press acts only in the screen that was on top when it

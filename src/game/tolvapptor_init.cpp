@@ -32,6 +32,7 @@
 #include <string>
 
 int TolvApptor::siStartupPauseMs = TolvApptor::kStartupPauseMs;
+TolvApptor::LegalFrameHook TolvApptor::spStartupLegalFrame = nullptr;
 
 namespace {
 
@@ -131,7 +132,7 @@ void TolvApptor::init() {
   PostInit();
 
   if (!mbSkipLegal)
-    ShowLegalScreens();
+    ShowLegalScreens(spStartupLegalFrame);
 
   Preload();
 }

@@ -1,8 +1,8 @@
 // The end-to-end test's driver: the game started in this process as grix
 // starts, in the build's data/ folder, with its settings and profiles under
 // a temporary XDG configuration folder. The legal screens run as for a
-// player and are skipped by key presses, sent from a thread of their own
-// while the start-up shows them.
+// player and are skipped by key presses: on the game's clock, tapped frame by
+// frame as the start-up shows them; otherwise sent from a thread of their own.
 #include "e2e_driver.h"
 
 #include "testing/display_size.h"
@@ -97,14 +97,24 @@ WinApptor<TolvApptor>& gametest::Driver() {
     static char arg0[] = "grix";
     static char* argv[] = {arg0, nullptr};
     gametest::LegalScreenSkipper skipper;
+    if (gbGameClock) {
+      // The start-up on the game's clock too: its pause passes on it without
+      // a wait, and the legal screens' frames step it, skipped by Return
+      // tapped frame by frame.
+      gametest::GameClock::Start();
+      gametest::GameClock::Pass(TolvApptor::kStartupPauseMs / 1000.0);
+      TolvApptor::siStartupPauseMs = 0;
+      TolvApptor::spStartupLegalFrame = &gametest::SkipLegalFrame;
+    } else {
+      skipper.Start();
+    }
     const double start = RealSeconds();
-    skipper.Start();
     gpDriver = tolv::StartGame(1, argv);
     skipper.Stop();
     gStartupSeconds = RealSeconds() - start;
     gbStarted = true;
     if (gbGameClock) {
-      gametest::GameClock::Start();
+      gametest::GameClock::Seed();
       // PLAY_TRAIL names the file the trail is written to.
       const char* trail = std::getenv("PLAY_TRAIL");
       if (trail != nullptr && trail[0] != '\0' && (gpTrail = std::fopen(trail, "w")) != nullptr)

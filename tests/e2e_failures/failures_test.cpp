@@ -262,6 +262,8 @@ bool GiveUpPassingOverPermissions() {
   // holds none.
   const unsigned char none[1] = {0};
   tolv::ProfilesFile::LoadImage(none, 0, nullptr);
+  // The start-up's pause is a wait of real time that nothing here looks at.
+  TolvApptor::siStartupPauseMs = 0;
   // Legal screens shown are skipped by Return, as a player skips them.
   gametest::LegalScreenSkipper skipper;
   if (std::strcmp(walk.mScene, Walk().mScene) != 0)

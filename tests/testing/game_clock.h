@@ -46,16 +46,15 @@ public:
   static constexpr double kWaitingCpuSeconds = 1.0;
   static constexpr uint32_t kSeed = 1;
 
-  // Makes the clock the game's, from the next frame on. The game seeds its
-  // random generator from the wall clock: it takes one seed here, so that
-  // its draws repeat from run to run. Once per program, after the driver
-  // has started.
+  // Makes the clock the game's, from the next frame on: the system timer and
+  // the scene read it. Before the game starts (its start-up's pause and legal
+  // screens then pass on it too: testing/game_driver.h) or once it runs; once
+  // per program.
   static void Start() {
     State& s = Get();
     if (s.started)
       return;
     s.started = true;
-    vix::SRand(kSeed);
     // The timer goes on from its reading now, so that nothing sees it run
     // backwards.
     s.timerBase = uint32_t(std::lround(double(vix::GetTimerSeconds()) * 1000.0));
@@ -67,6 +66,10 @@ public:
     if (::pthread_create(&thread, nullptr, &Watch, nullptr) == 0)
       ::pthread_detach(thread);
   }
+  // The game seeds its random generator from the wall clock as it starts:
+  // one seed is taken here instead, after the start, so that its draws
+  // repeat from run to run.
+  static void Seed() { vix::SRand(kSeed); }
   static bool Started() { return Get().started; }
 
   // The game seconds since the clock started.

@@ -7,6 +7,7 @@
 #include "game/gamemain.h"
 #include "testing/game_clock.h"
 
+#include "common/application/loadingscreen_legal.h"
 #include "common/menu/levelend.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
@@ -175,6 +176,20 @@ struct LegalScreenSkipper {
       ::pthread_join(mThread, nullptr);
   }
 };
+
+// A frame of the legal screens the start-up shows, for a program on the
+// game's clock (TolvApptor::spStartupLegalFrame): Return tapped as a player
+// skips them, down in one frame of a screen showing and up in the next, then
+// the frame's sound mixed and the clock moved on a thirtieth of a second.
+inline void SkipLegalFrame(const LegalScreens& legal) {
+  static bool sbDown = false;
+  const bool down = legal.GetState() == LegalScreens::ESTATE_SHOWING && !sbDown;
+  if (down != sbDown)
+    PushKeyTo(0, SDL_SCANCODE_RETURN, down);
+  sbDown = down;
+  GameClock::AfterFrame();
+  GameClock::BeforeFrame();
+}
 
 // Ends the running level as leaving the program would: the level-end screen
 // taken down, the pause lifted, the menus closed and the scene released with
