@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -258,6 +259,86 @@ TEST_F(FileAssetTest, DeclaringThroughAClassWithAFileLoaderAndNamer) {
             std::vector<std::string>{
                 "data://archetypes/pickup/salvage01 <- data://archetypes/pickup/salvage01.dds"});
   mLoader.Unlink();
+}
+
+} // namespace
+
+namespace {
+
+// A name declared and loaded in one LoadAsset is looked for once; a load in
+// any other opening, or in none, looks again, so a file added, replaced or
+// removed since the declaration is seen.
+TEST_F(FileAssetTest, WhatADeclarationFoundServesOnlyTheLoadThatFollowsIt) {
+  enum class When { kSameOpening, kLaterOpening, kNoOpening };
+  struct Case {
+    const char* what;
+    When when;
+    const char* loadedName; // the asset loaded (declared as "data://tex/a")
+    std::set<std::string> filesAtLoad;
+    const char* expected; // "" when the load fails for want of a file
+  };
+  const Case cases[] = {
+      {"declared and loaded at once", When::kSameOpening, "data://tex/a", {"data://tex/a.tga"},
+       "data://tex/a <- data://tex/a.tga"},
+      {"another name loaded in the same opening", When::kSameOpening, "data://tex/b", {"data://tex/b.dds"},
+       "data://tex/b <- data://tex/b.dds"},
+      {"a better file added before a later opening", When::kLaterOpening, "data://tex/a",
+       {"data://tex/a.tga", "loc://tex/a.dds"}, "data://tex/a <- loc://tex/a.dds"},
+      {"the file replaced before a load outside any opening", When::kNoOpening, "data://tex/a",
+       {"data://tex/a.dds"}, "data://tex/a <- data://tex/a.dds"},
+      {"the file removed before a later opening", When::kLaterOpening, "data://tex/a", {}, ""},
+      {"the file removed before a load outside any opening", When::kNoOpening, "data://tex/a", {}, ""},
+  };
+  const std::vector<std::string> lookup = {"loc://tex/a.dds", "loc://tex/a.tga", "data://tex/a.dds",
+                                           "data://tex/a.tga"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Device().mExisting = {"data://tex/a.tga"};
+    Device().mAsked.clear();
+    mLoader.mLoaded.clear();
+    TestAsset asset;
+    asset.SetName(vix::AddPooledString(c.loadedName));
+    bool loaded = false;
+    {
+      std::optional<vix::asset::DeclareThenLoad> opening;
+      if (c.when != When::kNoOpening)
+        opening.emplace();
+      ASSERT_TRUE(mLoader.CheckAsset("data://tex/a"));
+      EXPECT_EQ(Device().mAsked, lookup);
+      Device().mExisting = c.filesAtLoad;
+      if (c.when == When::kLaterOpening) {
+        opening.reset();
+        opening.emplace();
+      }
+      // (A missing file's line is printed once per program; it is checked
+      // above, in ResolveAndLoadReadsTheFoundFile.)
+      CaptureOutput([&] { loaded = mLoader.ResolveAndLoad(&asset); });
+    }
+    EXPECT_EQ(loaded, *c.expected != '\0');
+    if (*c.expected != '\0') {
+      EXPECT_EQ(mLoader.mLoaded, std::vector<std::string>{c.expected});
+      if (c.when == When::kSameOpening && std::string(c.loadedName) == "data://tex/a") {
+        EXPECT_EQ(Device().mAsked, lookup) << "the load looked for the file again";
+      }
+    } else {
+      EXPECT_TRUE(mLoader.mLoaded.empty());
+    }
+  }
+}
+
+// LoadAsset declares and loads in one opening: the file is looked for once.
+TEST_F(FileAssetTest, LoadAssetLooksForANewNameOnce) {
+  Device().mExisting = {"data://tex/wall.tga"};
+  vix::asset::AssetClass* clazz = DerivedTestAsset::GetClassStatic();
+  clazz->AddLoader(&mLoader);
+  DerivedTestAsset* asset = vix::asset::LoadAsset<DerivedTestAsset>("data://tex/wall");
+  if (asset != nullptr)
+    mDeclared.insert(asset);
+  mLoader.Unlink();
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(mLoader.mLoaded, std::vector<std::string>{"data://tex/wall <- data://tex/wall.tga"});
+  EXPECT_EQ(Device().mAsked, (std::vector<std::string>{"loc://tex/wall.dds", "loc://tex/wall.tga",
+                                                        "data://tex/wall.dds", "data://tex/wall.tga"}));
 }
 
 } // namespace

@@ -40,6 +40,7 @@ template <typename T> T* DeclareAsset(const PieceString& name) {
 // Declares the name on T's asset class when it is not declared yet, loads the
 // asset and answers it as a T; null when it does not load.
 template <typename T> T* LoadAsset(const PieceString& name) {
+  DeclareThenLoad once;
   T* asset = DeclareAsset<T>(name);
   if (asset == nullptr || !asset->Load())
     return nullptr;

@@ -6,6 +6,8 @@
 #include "vix/kernel/ring.h"
 #include "vix/kernel/string_views.h"
 
+#include <cstdint>
+
 namespace vix::asset {
 
 class Asset;
@@ -26,6 +28,23 @@ public:
   virtual void DestroyAsset(Asset* asset) = 0;
 
   virtual ~AssetLoader() = default;
+};
+
+// A declaration followed at once by the load of what it declared (see
+// LoadAsset): while one is open, a loader may keep what it found for the
+// declared name and load from that, instead of looking for the file again.
+// Each opening has its own number; openings nest.
+class DeclareThenLoad {
+public:
+  DeclareThenLoad();
+  ~DeclareThenLoad();
+  DeclareThenLoad(const DeclareThenLoad&) = delete;
+  DeclareThenLoad& operator=(const DeclareThenLoad&) = delete;
+  // The innermost open one's number; 0 when none is open.
+  static uint64_t Current();
+
+private:
+  uint64_t mPrevious;
 };
 
 // Rewrites asset names. The asset class hands it an output of 127 characters

@@ -5,6 +5,7 @@
 
 #include "vix/asset/AssetLoader.h"
 #include "vix/file/path.h"
+#include "vix/kernel/fixed_string.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/kernel/vixvector.h"
 
@@ -16,10 +17,13 @@ public:
   void AddExtension(const PoolString& extension);
   const vector<PoolString>& GetExtensions() const { return mExtensions; }
 
-  // True when a file exists for the name with one of the extensions.
+  // True when a file exists for the name with one of the extensions. Inside
+  // an open DeclareThenLoad the file found is kept for the load that follows.
   bool CheckAsset(const PieceString& name) override;
-  // Finds the asset's file and reads it with LoadAsset; prints
-  // "Error Loading File Asset %s" and fails when no file exists.
+  // Finds the asset's file and reads it with LoadAsset; prints the missing
+  // asset's "ERROR: " line and fails when no file exists. The load that
+  // follows a CheckAsset of the same name in the same open DeclareThenLoad
+  // reads the file that CheckAsset found; any other looks again.
   bool ResolveAndLoad(Asset* asset) override;
 
   // Reads the asset from the file found for it.
@@ -36,6 +40,11 @@ private:
   bool TryExtensions(const std::string& stem, file::Path& result, size_t firstExtension) const;
 
   vector<PoolString> mExtensions;
+  // What the last CheckAsset inside an open DeclareThenLoad found: that
+  // opening's number (0 for nothing kept), the name and its file.
+  uint64_t muFoundFor = 0;
+  FixedString<AssetNamer::kMaxNameLength + 1> mFoundName;
+  file::Path mFoundPath;
 };
 
 // Names without a URL base become "data://" + prefix + name; names with one

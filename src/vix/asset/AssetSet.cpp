@@ -29,8 +29,16 @@ AssetSetEntry::~AssetSetEntry() { Clear(); }
 namespace {
 
 const char* gpLoadRequester = nullptr;
+uint64_t guDeclareThenLoad = 0;
+uint64_t guDeclareThenLoadOpened = 0;
 
 } // namespace
+
+DeclareThenLoad::DeclareThenLoad() : mPrevious(guDeclareThenLoad) { guDeclareThenLoad = ++guDeclareThenLoadOpened; }
+
+DeclareThenLoad::~DeclareThenLoad() { guDeclareThenLoad = mPrevious; }
+
+uint64_t DeclareThenLoad::Current() { return guDeclareThenLoad; }
 
 LoadRequester::LoadRequester(const char* what) : mpPrevious(gpLoadRequester) { gpLoadRequester = what; }
 

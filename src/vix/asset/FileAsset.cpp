@@ -51,14 +51,28 @@ bool FileAssetLoader::ResolvePath(const PieceString& name, file::Path& result,
 }
 
 bool FileAssetLoader::CheckAsset(const PieceString& name) {
+  muFoundFor = 0;
   file::Path found;
-  return ResolvePath(name, found);
+  if (!ResolvePath(name, found))
+    return false;
+  const uint64_t open = DeclareThenLoad::Current();
+  if (open != 0 && name.length() < size_t(mFoundName.kmaxlen)) {
+    muFoundFor = open;
+    mFoundName.set(name.data(), name.length());
+    mFoundPath = found;
+  }
+  return true;
 }
 
 bool FileAssetLoader::ResolveAndLoad(Asset* asset) {
   const PoolString& name = asset->GetName();
+  const bool kept = muFoundFor != 0 && muFoundFor == DeclareThenLoad::Current() && name.IsSet() &&
+                    mFoundName == name.c_str();
+  muFoundFor = 0;
   file::Path path;
-  if (!ResolvePath(PieceString(name.c_str()), path)) {
+  if (kept) {
+    path = mFoundPath;
+  } else if (!ResolvePath(PieceString(name.c_str()), path)) {
     ReportMissingAsset(asset);
     return false;
   }
