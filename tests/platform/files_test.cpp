@@ -91,6 +91,46 @@ TEST(PlatformFiles, ExistenceTests) {
   EXPECT_FALSE(plat::CanOpenForReading(""));
 }
 
+// What names nothing, as written or in any case, neither opens for reading
+// nor is a folder; what exists in any case does. A name found missing is
+// not remembered: made afterwards, in another case, it opens.
+TEST(PlatformFiles, ReadingAndFolderTestsFollowWhatExists) {
+  TempFolder tmp;
+  tmp.Write("Dir/f.bin", "1");
+  tmp.MakeFolder("Dir/Sub");
+  struct Case {
+    const char* name;
+    bool opensForReading;
+    bool isFolder;
+  };
+  const Case cases[] = {
+      {"Dir/f.bin", true, false},     {"dir/F.BIN", true, false},   {"Dir/g.bin", false, false},
+      {"none/f.bin", false, false},   {"none/Deep/f.bin", false, false},
+      {"Dir/f.bin/x", false, false},  {"DIR/sub", false, true},     {"dir/none/", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* mode : {"rb", "r+"}) {
+      std::FILE* f = plat::OpenFile(tmp / c.name, mode);
+      EXPECT_EQ(f != nullptr, c.opensForReading) << mode;
+      if (f != nullptr)
+        std::fclose(f);
+    }
+    EXPECT_EQ(plat::IsFolder(tmp / c.name), c.isFolder);
+  }
+  tmp.Write("Dir/G.bin", "2");
+  tmp.MakeFolder("None");
+  tmp.Write("None/F.bin", "3");
+  for (const char* name : {"Dir/g.bin", "none/f.bin"}) {
+    SCOPED_TRACE(name);
+    std::FILE* f = plat::OpenFile(tmp / name, "rb");
+    EXPECT_NE(f, nullptr);
+    if (f != nullptr)
+      std::fclose(f);
+  }
+  EXPECT_TRUE(plat::IsFolder(tmp / "NONE"));
+}
+
 TEST(PlatformFiles, CurrentFolderRoundTrip) {
   TempFolder tmp;
   tmp.MakeFolder("Work");

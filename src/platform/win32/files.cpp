@@ -21,15 +21,13 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of `folder` whose name equals `name` without regard to case (see
-// FolderNames).
-std::string FindCaseless(const std::string& folder, const std::string& name) {
-  return FolderNames::Shared().FindCaseless(folder, name);
-}
-
-} // namespace
-
-std::string ResolveFileName(const std::string& path) {
+// The path with every '\\' turned into '/' and each element that does not
+// exist as written matched without regard to case (see ResolveFileName).
+// `missing` is set when an element (as written or in any case) names
+// nothing: the path as answered does not exist, and nothing that needs it
+// to exist has to ask the system again.
+std::string Resolve(const std::string& path, bool& missing) {
+  missing = false;
   std::string text = path;
   std::replace(text.begin(), text.end(), '\\', '/');
   if (text.empty() || Exists(text))
@@ -41,8 +39,10 @@ std::string ResolveFileName(const std::string& path) {
   if (last != std::string::npos && last + 1 < text.size()) {
     const std::string element = text.substr(last + 1);
     const std::string folder = text.substr(0, last + 1);
-    if (element != "." && element != ".." && Exists(folder)) {
-      const std::string match = FindCaseless(folder, element);
+    struct stat status;
+    if (element != "." && element != ".." && ::stat(folder.c_str(), &status) == 0) {
+      const std::string match = FolderNames::Shared().FindCaseless(folder, status, element);
+      missing = match.empty();
       return folder + (match.empty() ? element : match);
     }
   }
@@ -60,9 +60,10 @@ std::string ResolveFileName(const std::string& path) {
     bool last = slash == std::string::npos;
     std::string element = text.substr(pos, last ? std::string::npos : slash - pos);
     if (!element.empty() && element != "." && element != ".." && !Exists(resolved + element)) {
-      std::string match = FindCaseless(resolved, element);
+      std::string match = FolderNames::Shared().FindCaseless(resolved, element);
       if (match.empty()) {
         // Nothing matches: keep the rest as written.
+        missing = true;
         resolved += text.substr(pos);
         return resolved;
       }
@@ -75,6 +76,13 @@ std::string ResolveFileName(const std::string& path) {
     pos = slash + 1;
   }
   return resolved;
+}
+
+} // namespace
+
+std::string ResolveFileName(const std::string& path) {
+  bool missing = false;
+  return Resolve(path, missing);
 }
 
 std::string GetCurrentFolder() {
@@ -100,7 +108,14 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   }
   if (path.empty() || cmode.empty())
     return nullptr;
-  std::FILE* file = std::fopen(ResolveFileName(path).c_str(), cmode.c_str());
+  bool missing = false;
+  const std::string resolved = Resolve(path, missing);
+  // Reading needs the file to be there.
+  if (missing && cmode[0] == 'r') {
+    errno = ENOENT;
+    return nullptr;
+  }
+  std::FILE* file = std::fopen(resolved.c_str(), cmode.c_str());
   // A folder is not a file: it does not open.
   struct stat st;
   if (file != nullptr && ::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -124,8 +139,10 @@ bool CanOpenForReading(const std::string& path) {
 bool IsFolder(const std::string& path) {
   if (path.empty())
     return false;
+  bool missing = false;
+  const std::string resolved = Resolve(path, missing);
   struct stat st;
-  return ::stat(ResolveFileName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !missing && ::stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool GetFileWriteTime(const std::string& path, CalendarTime& out) {

@@ -39,9 +39,15 @@ timespec FolderNames::Now() const {
 }
 
 std::string FolderNames::FindCaseless(const std::string& folder, const std::string& name) {
-  const char* path = folder.empty() ? "." : folder.c_str();
   struct stat st;
-  if (::stat(path, &st) != 0 || !S_ISDIR(st.st_mode))
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+    return std::string();
+  return FindCaseless(folder, st, name);
+}
+
+std::string FolderNames::FindCaseless(const std::string& folder, const struct stat& st, const std::string& name) {
+  const char* path = folder.empty() ? "." : folder.c_str();
+  if (!S_ISDIR(st.st_mode))
     return std::string();
   std::lock_guard<std::mutex> hold(mLock);
   for (size_t i = 0; i < mKept.size(); ++i) {

@@ -14,6 +14,7 @@
 
 #include "platform/heap_allocator.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -39,6 +40,9 @@ public:
   // `name` without regard to case; the first in name (byte) order when
   // several do. "" when none does or the folder cannot be read.
   std::string FindCaseless(const std::string& folder, const std::string& name);
+  // The same, with the folder's status as the caller has just read it (by
+  // stat, so a link to a folder counts as that folder).
+  std::string FindCaseless(const std::string& folder, const struct stat& status, const std::string& name);
 
   // How many times a folder was read (not answered from what was kept).
   uint64_t Readings() const;
