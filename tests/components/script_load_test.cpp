@@ -296,3 +296,44 @@ TEST(ScriptSharingTest, EntitiesLoadingAFileAlikeShareItsTimeline) {
     EXPECT_STREQ(scene.Component<tolv::ent::VariablesComponentInst>(name)->GetVariable(P("hits")).c_str(), "1")
         << name;
 }
+
+// What a line takes from the entity's variables is filled at each load,
+// never kept from another entity's load of the kept file: entities whose
+// values differ play their own values, and those alike share one timeline.
+TEST(ScriptSharingTest, EachLoadFillsTheVariablesOfItsOwnEntity) {
+  comptest::WriteDataFile("script/shared_words.qsc", "0 Script:Print(\"$[word]\")\n"
+                                                     "$[at] Script:Print(\"at\")\n"
+                                                     "0.5 Script:Print(\"fixed\")\n");
+  ScriptScene scene;
+  const std::vector<std::pair<const char*, const char*>> words = {{"one", "1"}, {"two", "1"}, {"one", "2"},
+                                                                  {"one", "1"}};
+  for (size_t i = 0; i < words.size(); ++i) {
+    auto* data = new ScriptControllableData();
+    data->GetScriptMap().insert(P("startup"), vix::file::Path("data://script/shared_words.qsc"));
+    auto* vars = new VariablesComponentData();
+    vars->GetVariableMap().insert(P("word"), P(words[i].first));
+    vars->GetVariableMap().insert(P("at"), P(words[i].second));
+    scene.Describe(("w" + std::to_string(i)).c_str(), ScriptScene::Kind::Prop, {data, vars});
+  }
+  CaptureOutput([&] { scene.Start(); });
+  std::vector<const vix::script::ScriptTimeline*> timelines;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const auto* record = scene.Component<ScriptControllableInst>(("w" + std::to_string(i)).c_str())
+                             ->FindRecord(P("data://script/shared_words.qsc"));
+    ASSERT_NE(record, nullptr) << i;
+    timelines.push_back(record->mpTimeline);
+  }
+  EXPECT_EQ(timelines[0], timelines[3]);
+  EXPECT_NE(timelines[0], timelines[1]);
+  EXPECT_NE(timelines[0], timelines[2]);
+  for (size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(i);
+    ScriptControllableInst* script = scene.Component<ScriptControllableInst>(("w" + std::to_string(i)).c_str());
+    const std::string printed = CaptureOutput([&] {
+      script->StartScripts(P("startup"));
+      scene.Frame(0.75f);
+    });
+    EXPECT_EQ(printed, std::string(words[i].first) + "\nfixed\n");
+    scene.Frame(2.5f);
+  }
+}

@@ -110,15 +110,63 @@ void AddEntry(ScriptTimeline& timeline, float time, const std::string& text, Con
 
 } // namespace
 
-// A script file as read: whether it opened and was read whole, and its lines.
+// A line of a script file that can give a statement, with what does not
+// depend on the filter worked out once, when the file is read: a directive
+// ("#!") goes to the filter at each load; a statement's time and text are
+// taken as they stand unless they hold a variable ("$["), which the filter
+// fills at each load. Comments, and lines whose time is no number and holds
+// no variable, give no statement and are not kept.
+struct ScriptLine {
+  int number = 0; // in the file
+  bool directive = false;
+  // The directive after "#!", or the statement's text after its time.
+  std::string text;
+  bool textVaries = false;
+  // The time as written, and as read when it holds no variable.
+  std::string timeToken;
+  bool timeVaries = false;
+  float time = 0.0f;
+};
+
+// A script file as read: whether it opened and was read whole, and its lines
+// that can give statements.
 struct FileLines {
   bool opened = false;
   bool whole = true;
-  std::vector<std::string> lines;
-  std::vector<int> numbers; // of each line in the file
+  std::vector<ScriptLine> lines;
 };
 
 namespace {
+
+bool HoldsVariable(const std::string& text) { return text.find("$[") != std::string::npos; }
+
+// The line as ForEachStatement takes it; false when it can give no statement.
+bool ParseLine(const std::string& line, int number, ScriptLine& parsed) {
+  parsed.number = number;
+  if (line.size() >= 2 && line[0] == '#' && line[1] == '!') {
+    parsed.directive = true;
+    parsed.text = line.substr(2);
+    return true;
+  }
+  if (!line.empty() && line[0] == '#')
+    return false;
+  size_t p = 0;
+  while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p])))
+    ++p;
+  size_t token_end = p;
+  while (token_end < line.size() && !std::isspace(static_cast<unsigned char>(line[token_end])))
+    ++token_end;
+  parsed.timeToken = line.substr(p, token_end - p);
+  parsed.timeVaries = HoldsVariable(parsed.timeToken);
+  if (!parsed.timeVaries && !ReadTime(parsed.timeToken, parsed.time))
+    return false;
+  size_t rest = token_end;
+  while (rest < line.size() && std::isspace(static_cast<unsigned char>(line[rest])))
+    ++rest;
+  parsed.text = line.substr(rest);
+  parsed.textVaries = HoldsVariable(parsed.text);
+  return true;
+}
 
 // The lines of the script file at `path`; its bytes also go to `text` when
 // given.
@@ -144,8 +192,9 @@ FileLines ReadFileLines(const char* path, std::string* text = nullptr) {
     return file;
   }
   ForEachLine(content, [&](const std::string& line, int number) {
-    file.lines.push_back(line);
-    file.numbers.push_back(number);
+    ScriptLine parsed;
+    if (ParseLine(line, number, parsed))
+      file.lines.push_back(std::move(parsed));
   });
   if (text != nullptr)
     *text = std::move(content);
@@ -168,46 +217,37 @@ void ForEachStatement(const FileLines& file, ConstString name, IScriptFilter* fi
     vixprintf("ERROR: Script %s could not be read whole; it is left out\n",
               std::string(name.data(), name.length()).c_str());
   float largest = 0.0f;
-  for (size_t index = 0; index < file.lines.size(); ++index) {
-    const std::string& line = file.lines[index];
-    const int number = file.numbers[index];
-    if (line.size() >= 2 && line[0] == '#' && line[1] == '!') {
+  for (const ScriptLine& line : file.lines) {
+    if (line.directive) {
       MemoryTag directive_tag("LoadScript.A");
       char statement_text[kTextBuffer + 1] = {};
       uint32_t statement_length = 0;
       WritableString statement(statement_text, kTextBuffer + 1, &statement_length);
       float time = 0.0f;
-      std::string directive = line.substr(2);
-      filter->FilterDirective(ScriptSelfContext::GetContext(), ConstString(directive.c_str(), directive.size()),
+      filter->FilterDirective(ScriptSelfContext::GetContext(), ConstString(line.text.c_str(), line.text.size()),
                               time, statement);
       if (statement_length != 0) {
-        add(time, std::string(statement_text, statement_length), number);
+        add(time, std::string(statement_text, statement_length), line.number);
         if (time > largest)
           largest = time;
       }
       continue;
     }
-    if (!line.empty() && line[0] == '#')
+    float time = line.time;
+    if (line.timeVaries && !ReadTime(Preprocess(line.timeToken, filter), time))
       continue;
-    size_t p = 0;
-    while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p])))
-      ++p;
-    size_t token_end = p;
-    while (token_end < line.size() && !std::isspace(static_cast<unsigned char>(line[token_end])))
-      ++token_end;
-    float time = 0.0f;
-    if (!ReadTime(Preprocess(line.substr(p, token_end - p), filter), time))
-      continue;
-    size_t rest = token_end;
-    while (rest < line.size() && std::isspace(static_cast<unsigned char>(line[rest])))
-      ++rest;
-    std::string statement;
-    {
-      MemoryTag statement_tag("LoadScript.C");
-      statement = Preprocess(line.substr(rest), filter);
+    if (line.textVaries) {
+      std::string statement;
+      {
+        MemoryTag statement_tag("LoadScript.C");
+        statement = Preprocess(line.text, filter);
+      }
+      MemoryTag entry_tag("LoadScript.D");
+      add(time, statement, line.number);
+    } else {
+      MemoryTag entry_tag("LoadScript.D");
+      add(time, line.text, line.number);
     }
-    MemoryTag entry_tag("LoadScript.D");
-    add(time, statement, number);
     if (time > largest)
       largest = time;
   }
