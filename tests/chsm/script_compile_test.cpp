@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"Probe:TakeFloat(Math:GetY(Math:AddVector3(1 2 3, 4 5 6)))", true, "float 7\n"},
         StatementCase{"Probe:TakeFloat(Math:Add4(1, 2, 3, 4))", true, "float 10\n"},
         StatementCase{"Probe:TakeFloat(Script:IntToReal(7))", true, "float 7\n"},
+        StatementCase{"Probe:TakeInt(Probe:EchoInt(-7)), Probe:TakeFloat(Script:IntToReal(Probe:EchoInt(40000)))",
+                      true, "int -7\nfloat 40000\n"},
         StatementCase{"Probe:TakeFloat(Math:RandFloatRange(3, 1))", true,
                       "ERROR: Math:RandFloatRange: max 1.000000 is below min 3.000000\nfloat 3\n"},
         StatementCase{"Probe:TakeFloat(Math:RandFloatRange(2, 2))", true, "float 2\n"},

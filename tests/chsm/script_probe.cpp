@@ -8,14 +8,17 @@ namespace scripttest {
 void ScriptProbe::Describe() {
   auto& d = GetClassStatic()->Description();
   d.AddFunctor("TakeFloat", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeFloat));
+  d.AddFunctor("TakeInt", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeInt));
   d.AddFunctor("TakeBool", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeBool));
   d.AddFunctor("TakeVector", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeVector));
   d.AddFunctor("TakeObject", vix::reflect::MakeObjectFunctor(&ScriptProbe::TakeObject));
   d.AddFunctor("Me", vix::reflect::MakeObjectFunctor(&ScriptProbe::Me));
   d.AddFunctor("Echo", vix::reflect::MakeObjectFunctor(&ScriptProbe::Echo));
+  d.AddFunctor("EchoInt", vix::reflect::MakeObjectFunctor(&ScriptProbe::EchoInt));
 }
 
 void ScriptProbe::TakeFloat(float value) { vixprintf("float %g\n", double(value)); }
+void ScriptProbe::TakeInt(int value) { vixprintf("int %d\n", value); }
 void ScriptProbe::TakeBool(bool value) { vixprintf("bool %d\n", int(value)); }
 void ScriptProbe::TakeVector(vix::TVector3<float> v) {
   vixprintf("vector %g %g %g\n", double(v.x), double(v.y), double(v.z));

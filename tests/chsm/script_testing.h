@@ -16,11 +16,13 @@ class ScriptProbe : public vix::rtti::RTTI<ScriptProbe, vix::Object> {
 public:
   static void Describe();
   void TakeFloat(float value);
+  void TakeInt(int value);
   void TakeBool(bool value);
   void TakeVector(vix::TVector3<float> value);
   void TakeObject(vix::Object* object);
   vix::Object* Me() { return this; }
   vix::PoolString Echo(vix::PoolString text) { return text; }
+  int EchoInt(int value) { return value; }
 };
 
 ScriptProbe& Probe();

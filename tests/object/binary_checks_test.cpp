@@ -2,11 +2,14 @@
 #include "prop_test_classes.h"
 
 #include "vix/object/ObjectCategory.h"
+#include "vix/reflect/Command.h"
 #include "vix/reflect/serialize/BinarySerializer.h"
 #include "vix/stream/input_stream.h"
 #include "vix/stream/output_stream.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -60,6 +63,30 @@ TEST_F(BinaryChecks, BadInputFailsTheRead) {
     EXPECT_FALSE(result) << out;
     EXPECT_EQ(read, nullptr);
   }
+}
+
+// A byte the reader looked at for a tag and left is held back, and is the
+// first byte of what it reads next; a matched tag is taken.
+TEST_F(BinaryChecks, ATagLookedAtAndLeftIsHeldBackUntilRead) {
+  const std::string bytes = "Zabc" + std::string("I") + Int32(9) + "i";
+  vix::stream::StringInputStream input(vix::PieceString(bytes.data(), bytes.size()));
+  vix::reflect::serialize::BinaryDeserializer reader(input);
+  EXPECT_FALSE(reader.HoldsBack());
+  vix::reflect::Command command;
+  EXPECT_FALSE(reader.BeginCommand(command));
+  EXPECT_TRUE(reader.HoldsBack());
+  int value = 0;
+  ASSERT_TRUE(reader.Deserialize(value));
+  int expected = 0;
+  std::memcpy(&expected, "Zabc", 4);
+  EXPECT_EQ(value, expected);
+  EXPECT_FALSE(reader.HoldsBack());
+  ASSERT_TRUE(reader.BeginCommand(command));
+  EXPECT_FALSE(reader.HoldsBack());
+  ASSERT_TRUE(reader.Deserialize(value));
+  EXPECT_EQ(value, 9);
+  EXPECT_TRUE(reader.EndCommand(command));
+  EXPECT_FALSE(reader.HoldsBack());
 }
 
 TEST_F(BinaryChecks, ABackReferenceOnePastTheTableFails) {

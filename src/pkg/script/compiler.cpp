@@ -14,7 +14,9 @@
 #include "vix/stream/output_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -37,18 +39,32 @@ constexpr size_t kResultCapacity = 256;
 // move one of those inline and leave everything else to a call of their own.
 constexpr int kWord = 4;
 
-// Appends to the result buffer's text; a write that does not fit whole is
-// refused whole.
+// The result buffer's text: it appends to it, and a write that does not
+// fit whole is refused whole.
 class ResultOutputStream final : public stream::IOutputStream {
 public:
-  constexpr ResultOutputStream(char* text, uint32_t* length) : mpText(text), mpLength(length) {}
   bool Write(const void* data, int size) override {
-    const uint32_t length = *mpLength;
-    if (size != kWord || length > kResultCapacity - kWord)
+    if (size != kWord)
       return WriteAny(data, size);
-    std::memcpy(mpText + length, data, kWord);
-    *mpLength = length + kWord;
+    uint32_t word;
+    std::memcpy(&word, data, kWord);
+    return WriteWord(word);
+  }
+  // A single word, as Write would take its four bytes.
+  bool WriteWord(uint32_t word) {
+    const uint32_t length = mLength;
+    if (length > kResultCapacity - kWord)
+      return Refuse();
+    std::memcpy(mText + length, &word, kWord);
+    mLength = length + kWord;
     return true;
+  }
+
+  PieceString Text() const { return PieceString(mText, mLength); }
+  bool Empty() const { return mLength == 0; }
+  void Clear() {
+    mLength = 0;
+    mText[0] = 0;
   }
 
   // Whether a write was refused since the last call.
@@ -60,17 +76,20 @@ public:
 
 private:
   [[gnu::noinline]] bool WriteAny(const void* data, int size) {
-    if (size < 0 || kResultCapacity - *mpLength < size_t(size)) {
-      mbRefused = true;
-      return false;
-    }
-    std::memcpy(mpText + *mpLength, data, size_t(size));
-    *mpLength += uint32_t(size);
+    if (size < 0 || kResultCapacity - mLength < size_t(size))
+      return Refuse();
+    std::memcpy(mText + mLength, data, size_t(size));
+    mLength += uint32_t(size);
     return true;
   }
 
-  char* mpText;
-  uint32_t* mpLength;
+  [[gnu::noinline]] bool Refuse() {
+    mbRefused = true;
+    return false;
+  }
+
+  char mText[kResultCapacity + 1] = {};
+  uint32_t mLength = 0;
   bool mbRefused = false;
 };
 
@@ -108,22 +127,32 @@ private:
 };
 
 // The shallow layers of the result buffer, noting whether a string passed:
-// a string enters the binary layers' string tables. They know the layer
-// they wrap: numbers go to the binary form by a direct call, and the hints,
-// by which the binary form lays nothing out, stop here.
+// a string enters the binary layers' string tables. The hints, by which the
+// binary form lays nothing out, stop here.
+//
+// The binary form lays a float or an int out as its four bytes as they lie
+// in memory, and its writer holds nothing back: the writer puts those two
+// straight into the buffer. The reader takes them straight out while its
+// binary layer holds no byte back that it looked at and left (after a tag it
+// did not match), and through that layer otherwise, so it reads the bytes in
+// the order they were written either way. The other numbers go to the
+// binary form by a direct call.
 class ResultWriter final : public ShallowSerializer {
 public:
-  ResultWriter(BinarySerializer& binary, ShallowObjectTable& table, bool& strings)
-      : ShallowSerializer(binary, table), mBinary(binary), mStrings(strings) {}
+  ResultWriter(BinarySerializer& binary, ResultOutputStream& output, ShallowObjectTable& table,
+               bool& strings)
+      : ShallowSerializer(binary, table), mBinary(binary), mOutput(output), mStrings(strings) {}
   using ShallowSerializer::Serialize;
   bool Serialize(const PieceString& text) override {
     mStrings = true;
     return ShallowSerializer::Serialize(text);
   }
+  bool Serialize(float value) override { return mOutput.WriteWord(std::bit_cast<uint32_t>(value)); }
+  bool Serialize(int value) override {
+    return mOutput.WriteWord(std::bit_cast<uint32_t>(int32_t(value)));
+  }
   bool Serialize(double value) override { return mBinary.BinarySerializer::Serialize(value); }
-  bool Serialize(float value) override { return mBinary.BinarySerializer::Serialize(value); }
   bool Serialize(long value) override { return mBinary.BinarySerializer::Serialize(value); }
-  bool Serialize(int value) override { return mBinary.BinarySerializer::Serialize(value); }
   bool Serialize(short value) override { return mBinary.BinarySerializer::Serialize(value); }
   bool Serialize(char value) override { return mBinary.BinarySerializer::Serialize(value); }
   bool Serialize(bool value) override { return mBinary.BinarySerializer::Serialize(value); }
@@ -131,14 +160,18 @@ public:
   void Hint(const PieceString&) override {}
 
 private:
+  static_assert(sizeof(float) == kWord && sizeof(int32_t) == kWord);
+
   BinarySerializer& mBinary;
+  ResultOutputStream& mOutput;
   bool& mStrings;
 };
 
 class ResultReader final : public ShallowDeserializer {
 public:
-  ResultReader(BinaryDeserializer& binary, const ShallowObjectTable& table, bool& strings)
-      : ShallowDeserializer(binary, table), mBinary(binary), mStrings(strings) {}
+  ResultReader(BinaryDeserializer& binary, ResultInputStream& input, const ShallowObjectTable& table,
+               bool& strings)
+      : ShallowDeserializer(binary, table), mBinary(binary), mInput(input), mStrings(strings) {}
   using ShallowDeserializer::Deserialize;
   bool Deserialize(ResizableString& text) override {
     mStrings = true;
@@ -148,10 +181,22 @@ public:
     mStrings = true;
     return ShallowDeserializer::Deserialize(text);
   }
+  bool Deserialize(float& value) override {
+    if (mBinary.HoldsBack())
+      return mBinary.BinaryDeserializer::Deserialize(value);
+    return mInput.Read(&value, kWord) == kWord;
+  }
+  bool Deserialize(int& value) override {
+    if (mBinary.HoldsBack())
+      return mBinary.BinaryDeserializer::Deserialize(value);
+    int32_t word = 0;
+    if (mInput.Read(&word, kWord) != kWord)
+      return false;
+    value = word;
+    return true;
+  }
   bool Deserialize(double& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
-  bool Deserialize(float& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
   bool Deserialize(long& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
-  bool Deserialize(int& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
   bool Deserialize(short& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
   bool Deserialize(char& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
   bool Deserialize(bool& value) override { return mBinary.BinaryDeserializer::Deserialize(value); }
@@ -159,6 +204,7 @@ public:
 
 private:
   BinaryDeserializer& mBinary;
+  ResultInputStream& mInput;
   bool& mStrings;
 };
 
@@ -179,11 +225,9 @@ private:
 // a write refused for want of room may have stopped inside a command: the
 // layers are made again after either as well.
 struct ResultBuffer {
-  char text[kResultCapacity + 1] = {};
-  uint32_t length = 0;
   ShallowObjectTable table;
   ResultInputStream input;
-  ResultOutputStream output{text, &length};
+  ResultOutputStream output;
   bool strings = false;
   std::optional<BinaryDeserializer> binary_reader;
   std::optional<ResultReader> reader;
@@ -205,9 +249,9 @@ struct ResultBuffer {
   [[gnu::noinline]] void Make() {
     Close();
     binary_reader.emplace(input);
-    reader.emplace(*binary_reader, table, strings);
+    reader.emplace(*binary_reader, input, table, strings);
     binary_writer.emplace(output);
-    writer.emplace(*binary_writer, table, strings);
+    writer.emplace(*binary_writer, output, table, strings);
   }
   void Close() {
     writer.reset();
@@ -346,22 +390,21 @@ reflect::IDeserializer* Function::Evaluate() {
         continue;
       reflect::IDeserializer* value = mArguments[i]->Evaluate();
       ResultBuffer::Outcome outcome = ResultBuffer::Outcome::kUnread; // the nested call returned nothing
-      if (results.length != 0) {
+      if (!results.output.Empty()) {
         reflect::BidirectionalSerializer bidi(*value);
         mpInvokation->ApplyParam(bidi, int(i));
         outcome = bidi.Succeeded() ? ResultBuffer::Outcome::kRead : ResultBuffer::Outcome::kFailed;
       }
       results.Done(outcome);
     }
-    results.length = 0;
-    results.text[0] = 0;
+    results.output.Clear();
     results.Open();
     reflect::BidirectionalSerializer bidi(*results.writer);
     mpFunctor->Invoke(gTargets != nullptr ? gTargets[miSlot] : mpTarget, mpInvokation, &bidi);
   }
   if (!results.reader)
     results.Open();
-  results.input.SetString(PieceString(results.text, results.length));
+  results.input.SetString(results.output.Text());
   return &*results.reader;
 }
 

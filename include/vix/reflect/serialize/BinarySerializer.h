@@ -103,6 +103,10 @@ public:
   bool EndCommand(Command& command) override;
 
   int FindObject(const rtti::ICastable* object) const;
+  // Whether it has looked at bytes of the stream that it has not consumed
+  // yet (a tag it matched against and did not take): while it holds none,
+  // what it reads next is what the stream delivers next.
+  bool HoldsBack() const { return mInput.Held() != 0; }
   // The objects read so far, by id (null where one was skipped or given up).
   const ObjectTable<rtti::ICastable*>& Objects() const { return mObjects; }
 

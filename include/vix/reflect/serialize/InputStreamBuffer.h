@@ -55,6 +55,9 @@ public:
     return count;
   }
 
+  // How many bytes have been looked at and not yet consumed.
+  int Held() const { return miHeld; }
+
   // Drops held bytes, then reads and discards the rest one byte at a time.
   void Skip(int length) {
     while (length > 0 && miHeld > 0) {
