@@ -120,6 +120,29 @@ TEST(CameraFrame, TheFirstFrameCullsAgainstTheIdentityFrustum) {
   EXPECT_EQ(world.Drawables(), "ahead sky");
 }
 
+// A child entity is culled where its parent's world matrix takes it, frame
+// by frame as the parent moves.
+TEST(CameraFrame, AChildIsCulledWhereItsParentPutsIt) {
+  CameraWorld world;
+  vix::ent::Entity& carrier = world.Add("carrier", Place(Vec3(0, 0, 2000)));
+  vix::ent::Entity& rider = world.Add("rider", Place(Vec3(0, 0, -1000)));
+  rider.GetDagNode().GetTransformNode().SetParentLink(&carrier.GetDagNode().GetTransformNode());
+  world.AddModel(rider, kZero, 10.0f);
+  vix::ent::Entity& walker = world.Add("walker", Place(Vec3(0, 0, 500)));
+  world.AddModel(walker, kZero, 10.0f);
+  const struct {
+    float mCarrierZ;
+    const char* mDrawables;
+  } frames[] = {{2000, "rider walker"}, {-2000, "walker"}, {1500, "rider walker"}};
+  for (const auto& frame : frames) {
+    TemporaryState state;
+    carrier.GetDagNode().GetTransformNode().GetTransform()->SetMatrix(Place(Vec3(0, 0, frame.mCarrierZ)));
+    world.Update();
+    EXPECT_EQ(world.Drawables(), frame.mDrawables) << frame.mCarrierZ;
+    world.Camera().ClearFrameLists();
+  }
+}
+
 TEST(CameraFrame, CameraDataIsPublishedAsGame) {
   TemporaryState frame;
   CameraWorld world;
@@ -237,6 +260,9 @@ TEST(CameraFrame, CollisionRecordsSplitPropsFromOthers) {
 
   EXPECT_EQ(world.Records(false), "hero/body hero/head fake/body fake/head");
   EXPECT_EQ(world.Records(true), "crate/body crate/head barrel/body barrel/head");
+  // Each visible entity's drawables, in its order: the model's, then the
+  // collision component's own.
+  EXPECT_EQ(world.Drawables(), "hero hero crate crate barrel barrel fake fake ghost ghost");
   const auto& record = (*world.Camera().GetCollisionRecords())[0];
   EXPECT_EQ(record.mpPrimitive, collision.GetCollisionPrimitives()[0].second);
 }

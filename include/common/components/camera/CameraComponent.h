@@ -34,12 +34,12 @@ class ModelComponentInst;
 
 namespace vix {
 class ITransform3D;
-class TransformNode;
 } // namespace vix
 
 namespace tolv::ent {
 
 class CollisionPrimitive;
+struct CollisionPrimitiveEntry;
 class DynamicCollisionInst;
 
 // Zero-filled bytes from the current manager's frame zone, temporary end.
@@ -138,22 +138,35 @@ public:
 
 private:
   // What the classification needs of one active entity, taken when the
-  // scene's active list last changed (an entity activated or deactivated):
-  // its transform, its model and collision companions (by exact class, the
-  // last one of the class in its table), whether its archetype is a prop's,
-  // and its components with the index of each one's family among
-  // mFamilies. Transforms, model data and collision flags are read in the
-  // frame, as they change.
+  // scene's active list last changed (an entity activated or deactivated),
+  // so that a frame reads it from one array rather than through the entity
+  // and its component objects: its own transform, whether its node has a
+  // parent (set when the entity is made), its model and collision companions
+  // (by exact class, the last one of the class in its table), whether its
+  // archetype is a prop's, its components with the index of each one's
+  // family among mFamilies, its drawables, and its collision component's
+  // entries. An entity's components, drawables and collision entries are
+  // all made while it is composed, before it can be active. Matrices, model
+  // data and the collision switches are read in the frame, as they change.
   struct EntityRecord {
     vix::ent::Entity* mpEntity;
-    const vix::TransformNode* mpNode;
     const vix::ITransform3D* mpTransform; // the node's own
     const vix::ent::ModelComponentData* mpModel;
     const DynamicCollisionInst* mpCollision;
-    uint32_t muFirst; // into mComponents and mFamilyIndex
+    uint32_t muFirst;         // into mComponents and mFamilyIndex
+    uint32_t muFirstDrawable; // into mDrawables
+    uint32_t muFirstEntry;    // into mCollisionEntries
     uint16_t muCount;
+    uint16_t muDrawableCount;
+    uint16_t muEntryCount;
     bool mbProp;
-    bool mbAudio; // holds a component of the family "audio"
+    bool mbAudio;    // holds a component of the family "audio"
+    bool mbParented; // the world matrix goes through the parent's
+  };
+  // One entry of a collision component's table, in table order.
+  struct CollisionEntryRef {
+    vix::PoolString mName;
+    const CollisionPrimitiveEntry* mpEntry;
   };
   // The entity into the containers, which must exist; lists holds the
   // frame's list of each family of mFamilies once made.
@@ -170,6 +183,9 @@ private:
   std::vector<EntityRecord> mRecords;
   std::vector<vix::ent::ComponentInst*> mComponents;
   std::vector<uint16_t> mFamilyIndex;
+  std::vector<vix::ent::Drawable*> mDrawables;
+  std::vector<CollisionEntryRef> mCollisionEntries;
+  size_t muPropEntries = 0; // of mCollisionEntries, those of props
   std::vector<vix::PoolString> mFamilies;
   const vix::ent::SceneInst* mpActiveScene = nullptr;
   uint32_t muActiveStamp = 0;

@@ -82,48 +82,35 @@ void CameraComponentInst::DoUpdate(vix::ent::SceneInst* scene) {
   // Each list is made once at the size it may reach: a list that grew by
   // doubling would leave every outgrown copy in the frame's memory.
   TakeRecords(*scene);
-  mpVisibleDrawables->reserve(mRecords.size());
+  mpVisibleDrawables->reserve(mDrawables.size());
+  mpPropCollisionRecords->reserve(muPropEntries);
+  mpCollisionRecords->reserve(mCollisionEntries.size() - muPropEntries);
   mpFarAudioComponents->reserve(scene->GetFamilyComponents(Families().mAudio).size());
   auto** lists = static_cast<ComponentList**>(
       AllocateFrameTemp(mFamilies.size() * sizeof(ComponentList*), alignof(ComponentList*)));
-  // The records lie in one array; what each points to is fetched ahead in
-  // stages, each stage reading only what an earlier one fetched: sixteen
-  // places ahead the entity's drawables' list, its node, its transform's
-  // matrix, its collision component's table and its stretch of the
-  // components and family indices; eight places ahead the
-  // drawables' array and the table's entries; four places ahead the entries
+  // The records and what they index lie in arrays walked in order; what
+  // each record points to is fetched ahead: sixteen places ahead its
+  // transform's matrix and its collision component's switch, and the
+  // stretch of collision entries it reads; eight places ahead those entries
   // themselves (their switches).
   const size_t count = mRecords.size();
   const EntityRecord* records = mRecords.data();
   for (size_t i = 0; i < count; ++i) {
     if (i + 16 < count) {
       const EntityRecord& ahead = records[i + 16];
-      vix::PrefetchBytes(&ahead.mpEntity->GetDrawables(), sizeof(vix::vector<vix::ent::Drawable*>));
-      vix::PrefetchBytes(ahead.mpNode, sizeof(vix::TransformNode));
       vix::PrefetchBytes(ahead.mpTransform, sizeof(void*) + sizeof(vix::TMatrix4<float>));
-      if (ahead.mpCollision != nullptr)
-        vix::PrefetchBytes(&ahead.mpCollision->GetEntries(), sizeof(DynamicCollisionInst::EntryTable), 2);
-      vix::PrefetchBytes(mComponents.data() + ahead.muFirst, ahead.muCount * sizeof(mComponents[0]), 2);
-      vix::PrefetchBytes(mFamilyIndex.data() + ahead.muFirst, ahead.muCount * sizeof(mFamilyIndex[0]), 1);
+      if (ahead.mpCollision != nullptr) {
+        // The table and the switch that follows it.
+        vix::PrefetchBytes(&ahead.mpCollision->GetEntries(), sizeof(DynamicCollisionInst::EntryTable) + 1);
+        vix::PrefetchBytes(mCollisionEntries.data() + ahead.muFirstEntry,
+                           ahead.muEntryCount * sizeof(CollisionEntryRef), 2);
+      }
     }
     if (i + 8 < count) {
       const EntityRecord& ahead = records[i + 8];
-      const auto& drawables = ahead.mpEntity->GetDrawables();
-      if (!drawables.empty())
-        vix::PrefetchBytes(&drawables[0], drawables.size() * sizeof(drawables[0]), 2);
-      if (ahead.mpCollision != nullptr) {
-        const auto& entries = ahead.mpCollision->GetEntries();
-        if (entries.size() != 0)
-          vix::PrefetchBytes(&*entries.begin(), entries.size() * sizeof(*entries.begin()), 2);
-      }
-    }
-    if (i + 4 < count && records[i + 4].mpCollision != nullptr) {
-      size_t fetched = 0;
-      for (const auto& item : records[i + 4].mpCollision->GetEntries()) {
-        if (fetched++ == 4)
-          break;
-        vix::PrefetchObject(item.second);
-      }
+      const CollisionEntryRef* entries = mCollisionEntries.data() + ahead.muFirstEntry;
+      for (uint32_t e = 0; e < ahead.muEntryCount && e < 4; ++e)
+        vix::PrefetchObject(entries[e].mpEntry);
     }
     ClassifyEntity(records[i], lists, *scene);
   }
@@ -150,12 +137,20 @@ void CameraComponentInst::TakeRecords(const vix::ent::SceneInst& scene) {
   mComponents.clear();
   mFamilyIndex.clear();
   mFamilies.clear();
+  mDrawables.clear();
+  mCollisionEntries.clear();
+  muPropEntries = 0;
   const auto& active = scene.GetActiveEntities();
   mRecords.reserve(active.size());
   for (vix::ent::Entity* entity : active) {
     const vix::TransformNode& node = entity->GetDagNode().GetTransformNode();
-    EntityRecord record{entity, &node, node.GetTransform(), nullptr, nullptr, uint32_t(mComponents.size()), 0,
-                        IsPropArchetype(entity->GetArchetype()), false};
+    EntityRecord record{};
+    record.mpEntity = entity;
+    record.mpTransform = node.GetTransform();
+    record.muFirst = uint32_t(mComponents.size());
+    record.muFirstDrawable = uint32_t(mDrawables.size());
+    record.mbProp = IsPropArchetype(entity->GetArchetype());
+    record.mbParented = node.GetParent() != nullptr;
     for (const auto& item : entity->GetComponents().GetComponents()) {
       const char* family = item.first.c_str();
       if (family == kAudio) {
@@ -171,6 +166,18 @@ void CameraComponentInst::TakeRecords(const vix::ent::SceneInst& scene) {
       mFamilyIndex.push_back(uint16_t(FamilyIndex(item.first)));
       ++record.muCount;
     }
+    for (vix::ent::Drawable* drawable : entity->GetDrawables()) {
+      mDrawables.push_back(drawable);
+      ++record.muDrawableCount;
+    }
+    record.muFirstEntry = uint32_t(mCollisionEntries.size());
+    if (record.mpCollision != nullptr)
+      for (const auto& item : record.mpCollision->GetEntries()) {
+        mCollisionEntries.push_back(CollisionEntryRef{item.first, item.second});
+        ++record.muEntryCount;
+      }
+    if (record.mbProp)
+      muPropEntries += record.muEntryCount;
     mRecords.push_back(record);
   }
   mpActiveScene = &scene;
@@ -214,11 +221,11 @@ bool CameraComponentInst::IsModelVisible(const vix::ent::ModelComponentData* dat
 void CameraComponentInst::ClassifyEntity(const EntityRecord& record, ComponentList** lists,
                                          const vix::ent::SceneInst& scene) {
   vix::TMatrix4<float> chained;
-  const vix::TMatrix4<float>* world = &chained;
-  if (record.mpNode->GetParent() == nullptr)
-    world = &record.mpTransform->GetMatrix();
-  else
-    record.mpNode->GetMatrix(chained);
+  const vix::TMatrix4<float>* world = &record.mpTransform->GetMatrix();
+  if (record.mbParented) {
+    record.mpEntity->GetDagNode().GetTransformNode().GetMatrix(chained);
+    world = &chained;
+  }
 
   vix::ent::ComponentInst* const* components = mComponents.data() + record.muFirst;
   const uint16_t* family = mFamilyIndex.data() + record.muFirst;
@@ -233,16 +240,17 @@ void CameraComponentInst::ClassifyEntity(const EntityRecord& record, ComponentLi
 
   for (uint32_t i = 0; i < record.muCount; ++i)
     FamilyList(family[i], lists, scene).push_back(components[i]);
-  for (vix::ent::Drawable* drawable : record.mpEntity->GetDrawables())
-    mpVisibleDrawables->push_back(drawable);
+  vix::ent::Drawable* const* drawables = mDrawables.data() + record.muFirstDrawable;
+  for (uint32_t i = 0; i < record.muDrawableCount; ++i)
+    mpVisibleDrawables->push_back(drawables[i]);
 
-  const DynamicCollisionInst* collision = record.mpCollision;
-  if (collision == nullptr || !collision->IsEnabled())
+  if (record.mpCollision == nullptr || !record.mpCollision->IsEnabled())
     return;
   CollisionRecordList* out = record.mbProp ? mpPropCollisionRecords : mpCollisionRecords;
-  for (const auto& item : collision->GetEntries())
-    if (item.second->enabled)
-      out->push_back(CameraCollisionRecord{record.mpEntity, item.first, item.second->primitive});
+  const CollisionEntryRef* entries = mCollisionEntries.data() + record.muFirstEntry;
+  for (uint32_t i = 0; i < record.muEntryCount; ++i)
+    if (entries[i].mpEntry->enabled)
+      out->push_back(CameraCollisionRecord{record.mpEntity, entries[i].mName, entries[i].mpEntry->primitive});
 }
 
 void CameraComponentInst::ClearFrameLists() {
