@@ -8,6 +8,8 @@
 #include "common/components/audio/AudioStream.h"
 #include "common/components/control/ScriptControllable.h"
 #include "common/components/control/Variables.h"
+#include "pkg/script/scriptasset.h"
+#include "vix/asset/AssetSet.h"
 #include "vix/lev2/aud/audiostream.h"
 #include "vix/object/LoadObject.h"
 
@@ -335,5 +337,39 @@ TEST(ScriptSharingTest, EachLoadFillsTheVariablesOfItsOwnEntity) {
     });
     EXPECT_EQ(printed, std::string(words[i].first) + "\nfixed\n");
     scene.Frame(2.5f);
+  }
+}
+
+// A script file loaded again after it changed gives its new statements: what
+// is kept of a file's statements goes with the reading it came from.
+TEST(ScriptSharingTest, AFileLoadedAgainGivesItsNewStatements) {
+  comptest::WriteDataFile("script/reloaded.qsc", "0 Script:Print(\"old\")\n");
+  ScriptScene scene;
+  auto* data = new ScriptControllableData();
+  data->GetScriptMap().insert(P("startup"), vix::file::Path("data://script/reloaded.qsc"));
+  scene.Describe("r", ScriptScene::Kind::Prop, {data});
+  CaptureOutput([&] { scene.Start(); });
+  vix::asset::AssetClass* clazz = vix::script::ScriptAsset::GetClassStatic();
+  vix::asset::Asset* asset = clazz->FindAsset("data://script/reloaded");
+  ASSERT_NE(asset, nullptr);
+  vix::asset::AssetSetEntry* entry = clazz->GetAssetSet().FindEntry(asset->GetName());
+  ASSERT_NE(entry, nullptr);
+  auto play = [](const vix::script::LoadedScript& loaded) {
+    vix::script::ScriptPlayer player(loaded.timeline);
+    player.Start();
+    return CaptureOutput([&] { player.Update(0.1f); });
+  };
+  ScriptControllableFilter filter;
+  for (const char* text : {"old", "new"}) {
+    SCOPED_TRACE(text);
+    if (std::string(text) == "new") {
+      comptest::WriteDataFile("script/reloaded.qsc", "0 Script:Print(\"new\")\n");
+      ASSERT_TRUE(entry->Unload());
+      ASSERT_TRUE(asset->Load());
+    }
+    const vix::script::LoadedScript loaded = vix::script::LoadSharedScript("data://script/reloaded", &filter);
+    EXPECT_EQ(loaded.own, nullptr) << "the load did not go through what is kept with the file";
+    EXPECT_EQ(play(loaded), std::string(text) + "\n");
+    delete loaded.own;
   }
 }

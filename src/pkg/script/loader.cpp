@@ -134,6 +134,17 @@ struct FileLines {
   bool opened = false;
   bool whole = true;
   std::vector<ScriptLine> lines;
+  // Some line goes to the filter at each load (a directive, or a time or
+  // text holding a variable).
+  bool filtered = false;
+};
+
+// A statement of a load: its start time, its text and its line in the file
+// (0: the loader's own).
+struct TimedStatement {
+  float time;
+  std::string text;
+  int line;
 };
 
 namespace {
@@ -193,8 +204,10 @@ FileLines ReadFileLines(const char* path, std::string* text = nullptr) {
   }
   ForEachLine(content, [&](const std::string& line, int number) {
     ScriptLine parsed;
-    if (ParseLine(line, number, parsed))
-      file.lines.push_back(std::move(parsed));
+    if (!ParseLine(line, number, parsed))
+      return;
+    file.filtered = file.filtered || parsed.directive || parsed.timeVaries || parsed.textVaries;
+    file.lines.push_back(std::move(parsed));
   });
   if (text != nullptr)
     *text = std::move(content);
@@ -271,12 +284,6 @@ private:
   IntrinsicNameResolver mResolver;
 };
 
-struct TimedStatement {
-  float time;
-  std::string text;
-  int line; // of the file (0: the loader's own)
-};
-
 // Compiles the statements into the timeline as LoadScript does, the calls'
 // slots numbered through the whole timeline; the recorder keeps each slot's
 // name and object. True when every statement compiled.
@@ -346,7 +353,21 @@ struct ScriptFileCache {
   // the file is read once).
   bool told = false;
   FileLines file;
+  // For a file that takes nothing from its filter, the statements every load
+  // gives and their key, made at the first load of this reading.
+  bool selected = false;
+  std::vector<TimedStatement> statements;
+  std::string key;
   std::vector<std::unique_ptr<SharedTimeline>> timelines;
+
+  // Keeps a new reading of the file, with nothing selected from it yet.
+  void Keep(FileLines reading) {
+    file = std::move(reading);
+    read = true;
+    selected = false;
+    statements.clear();
+    key.clear();
+  }
 };
 
 ScriptTimeline* LoadScript(ConstString name, IScriptFilter* filter) {
@@ -419,17 +440,25 @@ LoadedScript LoadSharedScript(ConstString name, IScriptFilter* filter) {
   }
   MemoryTag tag("LoadScript");
   ScriptFileCache& cache = asset->Cache();
-  if (!cache.read) {
-    cache.file = ReadLines(name);
-    cache.read = true;
+  if (!cache.read)
+    cache.Keep(ReadLines(name));
+  std::vector<TimedStatement> selection;
+  std::string selectionKey;
+  if (!cache.selected) {
+    ForEachStatement(
+        cache.file, name, filter,
+        [&](float time, const std::string& text, int line) { selection.push_back({time, text, line}); },
+        !cache.told);
+    cache.told = true;
+    selectionKey = Key(selection);
+    if (!cache.file.filtered) {
+      cache.statements = std::move(selection);
+      cache.key = std::move(selectionKey);
+      cache.selected = true;
+    }
   }
-  std::vector<TimedStatement> statements;
-  ForEachStatement(
-      cache.file, name, filter,
-      [&](float time, const std::string& text, int line) { statements.push_back({time, text, line}); },
-      !cache.told);
-  cache.told = true;
-  const std::string key = Key(statements);
+  const std::vector<TimedStatement>& statements = cache.selected ? cache.statements : selection;
+  const std::string& key = cache.selected ? cache.key : selectionKey;
   for (const auto& shared : cache.timelines) {
     if (shared->key != key)
       continue;
@@ -508,9 +537,7 @@ bool ScriptAssetLoader::LoadAsset(asset::Asset* asset, const file::Path& path) {
     return true;
   script_asset->GetText().Append(PieceString(content.data(), content.size()));
   if (script_asset->GetMemory() == GetCurrentMemoryManager()) {
-    ScriptFileCache& cache = script_asset->Cache();
-    cache.file = std::move(file);
-    cache.read = true;
+    script_asset->Cache().Keep(std::move(file));
   }
   return true;
 }
