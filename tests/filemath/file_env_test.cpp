@@ -158,6 +158,25 @@ TEST_F(FileEnvResolve, DeviceChosenByUrlBase) {
   EXPECT_FALSE(CFileEnv::PathIsUrlForm(Path("c:/a.bin")));
 }
 
+// A name exists when its file opens or when its own text names a folder.
+// With no registered base the own text is the place the name resolves to;
+// with one it is a path under the working folder, checked apart.
+TEST_F(FileEnvResolve, ExistenceOfFilesAndOfFoldersByTheirOwnText) {
+  mTemp.Write("loc:/Tex/wall.tga", "x");
+  mTemp.Write("data:/Maps/m.txt", "x");
+  const struct {
+    const char* name;
+    bool exists;
+  } cases[] = {
+      {"loc://tex/wall.tga", true}, {"loc://TEX/WALL.TGA", true}, {"loc://tex", true},
+      {"loc://tex/", true},         {"loc://tex/none.tga", false}, {"loc://none/wall.tga", false},
+      {"loc://none", false},        {"data://maps", true},         {"data://MAPS/", true},
+      {"data://maps/m.txt", false}, {"data://none", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CFileEnv::DoesFileExist(Path(c.name)), c.exists) << c.name;
+}
+
 TEST_F(FileEnvResolve, ExistenceThroughTheDefaultDevice) {
   mTemp.Write("Levels/a.qsx", "x");
   EXPECT_TRUE(CFileEnv::DoesFileExist(Path("data://levels/A.qsx")));

@@ -101,6 +101,12 @@ bool SetCurrentFolder(const std::string& folder) {
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
+  bool missing = false;
+  return OpenFile(path, mode, missing);
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode, bool& missing) {
+  missing = false;
   std::string cmode;
   for (const char* c = mode; c && *c; ++c) {
     if (*c != 't')
@@ -108,7 +114,6 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   }
   if (path.empty() || cmode.empty())
     return nullptr;
-  bool missing = false;
   const std::string resolved = Resolve(path, missing);
   // Reading needs the file to be there.
   if (missing && cmode[0] == 'r') {

@@ -24,6 +24,9 @@ bool SetCurrentFolder(const std::string& folder);
 // text-mode letter 't' means nothing here and is dropped. Null on failure; a
 // folder never opens.
 std::FILE* OpenFile(const std::string& path, const char* mode);
+// The same; `missing` is set when the path, as written and in any case,
+// names nothing (and so does not open, whatever the mode).
+std::FILE* OpenFile(const std::string& path, const char* mode, bool& missing);
 
 // True when the path names an existing file or folder that can be opened for
 // reading.

@@ -19,6 +19,28 @@ std::string Resolved(const file::Path& path) {
   return out.c_str();
 }
 
+// Whether two path texts name the same place as the platform's files read
+// them: the same elements, whatever the separators and however many.
+bool SamePlace(const char* a, const char* b) {
+  auto separator = [](char c) { return c == '/' || c == '\\'; };
+  if (separator(*a) != separator(*b))
+    return false;
+  for (;;) {
+    while (separator(*a))
+      ++a;
+    while (separator(*b))
+      ++b;
+    while (*a != '\0' && !separator(*a) && *a == *b) {
+      ++a;
+      ++b;
+    }
+    if (*a == '\0' || *b == '\0')
+      return *a == '\0' && *b == '\0';
+    if (!separator(*a) || !separator(*b))
+      return false;
+  }
+}
+
 } // namespace
 
 CFileDevStd::CFileDevStd() : CFileDev("StandardIO", file::Path("./"), EFDC_CAN_READ | EFDC_CAN_WRITE) {}
@@ -125,10 +147,16 @@ EFileErrCode CFileDevStd::SetCurrentDirectory(const std::string& dir) {
 bool CFileDevStd::DoesFileExist(const file::Path& path) {
   if (path.length() == 0)
     return false;
-  if (std::FILE* f = plat::OpenFile(Resolved(path), "rb")) {
+  const std::string resolved = Resolved(path);
+  bool missing = false;
+  if (std::FILE* f = plat::OpenFile(resolved, "rb", missing)) {
     std::fclose(f);
     return true;
   }
+  // A path with nothing to resolve (no registered base) names the same place
+  // by its own text: found missing there, it is no folder either.
+  if (missing && SamePlace(resolved.c_str(), path.c_str()))
+    return false;
   return plat::IsFolder(path.c_str());
 }
 
