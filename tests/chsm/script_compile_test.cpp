@@ -98,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"Probe:TakeFloat(Math:GetY(Math:AddVector3(1 2 3, 4 5 6)))", true, "float 7\n"},
         StatementCase{"Probe:TakeFloat(Math:Add4(1, 2, 3, 4))", true, "float 10\n"},
         StatementCase{"Probe:TakeFloat(Script:IntToReal(7))", true, "float 7\n"},
+        // Nested calls run depth first, left to right, each result going to
+        // its own argument.
+        StatementCase{"Probe:TakeFloat(Math:Subtract(Probe:Note(5), Math:Add(Probe:Note(2), Probe:Note(1)))), "
+                      "Probe:Note(Probe:Note(9))",
+                      true, "note 5\nnote 2\nnote 1\nfloat 2\nnote 9\nnote 9\n"},
         StatementCase{"Probe:TakeInt(Probe:EchoInt(-7)), Probe:TakeFloat(Script:IntToReal(Probe:EchoInt(40000)))",
                       true, "int -7\nfloat 40000\n"},
         StatementCase{"Probe:TakeFloat(Math:RandFloatRange(3, 1))", true,

@@ -15,9 +15,14 @@ void ScriptProbe::Describe() {
   d.AddFunctor("Me", vix::reflect::MakeObjectFunctor(&ScriptProbe::Me));
   d.AddFunctor("Echo", vix::reflect::MakeObjectFunctor(&ScriptProbe::Echo));
   d.AddFunctor("EchoInt", vix::reflect::MakeObjectFunctor(&ScriptProbe::EchoInt));
+  d.AddFunctor("Note", vix::reflect::MakeObjectFunctor(&ScriptProbe::Note));
 }
 
 void ScriptProbe::TakeFloat(float value) { vixprintf("float %g\n", double(value)); }
+float ScriptProbe::Note(float value) {
+  vixprintf("note %g\n", double(value));
+  return value;
+}
 void ScriptProbe::TakeInt(int value) { vixprintf("int %d\n", value); }
 void ScriptProbe::TakeBool(bool value) { vixprintf("bool %d\n", int(value)); }
 void ScriptProbe::TakeVector(vix::TVector3<float> v) {

@@ -23,6 +23,8 @@ public:
   vix::Object* Me() { return this; }
   vix::PoolString Echo(vix::PoolString text) { return text; }
   int EchoInt(int value) { return value; }
+  // Prints "note <value>" and returns the value.
+  float Note(float value);
 };
 
 ScriptProbe& Probe();

@@ -38,6 +38,16 @@ public:
   virtual bool IsConstant() const = 0;
 };
 
+class Function;
+
+// A call as a statement's run makes it, and where its result goes: into an
+// argument of the call it is nested in, or nowhere (a top-level call).
+struct CallStep {
+  Function* call;
+  Function* parent;
+  int argument;
+};
+
 class Function : public Expression {
 public:
   Function(Object* target, ConstString functorName);
@@ -59,8 +69,20 @@ public:
   void ReleaseLiterals();
   // The call's place among its script's targets (see CompiledScript::Execute).
   void SetSlot(int slot) { miSlot = slot; }
+  // Appends the steps of a run of this call: its nested calls' first, depth
+  // first and left to right, then its own, its result going to the parent's
+  // argument.
+  void AppendSteps(vector<CallStep>& steps, Function* parent, int argument);
+  // Makes the call on the arguments its invokation holds (its nested calls'
+  // results taken into it before), leaving its result in the result buffer;
+  // a call that did not compile says so and is not made.
+  void Call();
+  // Reads the result in the result buffer into the argument.
+  void TakeResult(int argument);
 
 private:
+  bool Runnable() const { return mpInvokation != nullptr && miParameters == int(mArguments.size()); }
+
   Object* mpTarget;
   int miSlot = 0;
   const reflect::IObjectFunctor* mpFunctor;
@@ -151,6 +173,8 @@ private:
   int miSlotBase = 0;
   vector<Function*> mTopLevel;
   vector<Function*> mCallStack;
+  // The calls of the closed top-level calls in the order a run makes them.
+  vector<CallStep> mSteps;
 };
 
 bool ParseStatements(ScriptNameResolver* resolver, PieceString text, ScriptCompiler* receiver);

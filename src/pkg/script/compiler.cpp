@@ -253,6 +253,13 @@ struct ResultBuffer {
     binary_writer.emplace(output);
     writer.emplace(*binary_writer, output, table, strings);
   }
+  // The reader, pointed at the start of the result.
+  reflect::IDeserializer& Reader() {
+    if (!reader)
+      Open();
+    input.SetString(output.Text());
+    return *reader;
+  }
   void Close() {
     writer.reset();
     binary_writer.reset();
@@ -380,32 +387,50 @@ bool Function::BindConstants() {
   return true;
 }
 
-reflect::IDeserializer* Function::Evaluate() {
-  ResultBuffer& results = Results();
-  if (mpInvokation == nullptr || miParameters != int(mArguments.size())) {
+void Function::AppendSteps(vector<CallStep>& steps, Function* parent, int argument) {
+  // A call that cannot run runs none of its nested calls either.
+  if (Runnable()) {
+    for (size_t i = 0; i < mArguments.size(); ++i)
+      if (auto* nested = dynamic_cast<Function*>(mArguments[i]))
+        nested->AppendSteps(steps, this, int(i));
+  }
+  steps.push_back(CallStep{this, parent, argument});
+}
+
+void Function::Call() {
+  if (!Runnable()) {
     vixprintf("ERROR: Cannot evaluate function because Script did not compile!\n");
-  } else {
+    return;
+  }
+  ResultBuffer& results = Results();
+  results.output.Clear();
+  results.Open();
+  reflect::BidirectionalSerializer bidi(*results.writer);
+  mpFunctor->Invoke(gTargets != nullptr ? gTargets[miSlot] : mpTarget, mpInvokation, &bidi);
+}
+
+void Function::TakeResult(int argument) {
+  ResultBuffer& results = Results();
+  ResultBuffer::Outcome outcome = ResultBuffer::Outcome::kUnread; // the nested call returned nothing
+  if (!results.output.Empty()) {
+    reflect::BidirectionalSerializer bidi(results.Reader());
+    mpInvokation->ApplyParam(bidi, argument);
+    outcome = bidi.Succeeded() ? ResultBuffer::Outcome::kRead : ResultBuffer::Outcome::kFailed;
+  }
+  results.Done(outcome);
+}
+
+reflect::IDeserializer* Function::Evaluate() {
+  if (Runnable()) {
     for (size_t i = 0; i < mArguments.size(); ++i) {
       if (mArguments[i] == nullptr)
         continue;
-      reflect::IDeserializer* value = mArguments[i]->Evaluate();
-      ResultBuffer::Outcome outcome = ResultBuffer::Outcome::kUnread; // the nested call returned nothing
-      if (!results.output.Empty()) {
-        reflect::BidirectionalSerializer bidi(*value);
-        mpInvokation->ApplyParam(bidi, int(i));
-        outcome = bidi.Succeeded() ? ResultBuffer::Outcome::kRead : ResultBuffer::Outcome::kFailed;
-      }
-      results.Done(outcome);
+      mArguments[i]->Evaluate();
+      TakeResult(int(i));
     }
-    results.output.Clear();
-    results.Open();
-    reflect::BidirectionalSerializer bidi(*results.writer);
-    mpFunctor->Invoke(gTargets != nullptr ? gTargets[miSlot] : mpTarget, mpInvokation, &bidi);
   }
-  if (!results.reader)
-    results.Open();
-  results.input.SetString(results.output.Text());
-  return &*results.reader;
+  Call();
+  return &Results().Reader();
 }
 
 void CompiledScript::ReleaseUnboundLiterals() {
@@ -424,8 +449,8 @@ CompiledScript::~CompiledScript() {
 }
 
 void CompiledScript::FetchAhead() const {
-  if (!mTopLevel.empty())
-    PrefetchBytes(&mTopLevel[0], mTopLevel.size() * sizeof(Function*), 2);
+  if (!mSteps.empty())
+    PrefetchBytes(&mSteps[0], mSteps.size() * sizeof(CallStep), 2);
   PrefetchBytes(mpFunctionBlock + size_t(miCapacity - miUsed) * sizeof(Function), size_t(miUsed) * sizeof(Function), 8);
 }
 
@@ -476,7 +501,11 @@ bool CompiledScript::EndFunction() {
     return false;
   Function* top = mCallStack.back();
   mCallStack.pop_back();
-  return top->BindConstants();
+  const bool bound = top->BindConstants();
+  // A top-level call is whole once it closes: its calls join the run.
+  if (mCallStack.empty())
+    top->AppendSteps(mSteps, nullptr, 0);
+  return bound;
 }
 
 bool CompiledScript::Execute(Object* const* targets) {
@@ -486,9 +515,12 @@ bool CompiledScript::Execute(Object* const* targets) {
   Object* const* outer = gTargets;
   gTargets = targets;
   ++gRunning;
-  for (Function* function : mTopLevel) {
-    function->Evaluate();
-    Results().Done(ResultBuffer::Outcome::kUnread); // a statement's own result is not read
+  for (const CallStep& step : mSteps) {
+    step.call->Call();
+    if (step.parent != nullptr)
+      step.parent->TakeResult(step.argument);
+    else
+      Results().Done(ResultBuffer::Outcome::kUnread); // a statement's own result is not read
   }
   gTargets = outer;
   // The objects results passed are known by index only while statements
