@@ -10,8 +10,8 @@
 // Every allocation resolves the current manager at the moment of the call
 // through vix::GetCurrentMemoryManager(). Until application contexts exist,
 // the process-wide root manager is current: it is created on first use (one
-// 256 MiB block from the C heap, mapped pages in sanitizer builds; never freed,
-// never destroyed), so allocations during static initialisation and
+// 256 MiB block of mapped pages, huge pages where the system allows; never
+// freed, never destroyed), so allocations during static initialisation and
 // destruction work.
 //
 // The application-context stack takes over by installing a resolver with
@@ -103,7 +103,7 @@ public:
   static size_t RootBlockSize();
 
   // Root manager: one block of RootBlockSize() (by default 256 MiB; 32 MiB
-  // in fuzz builds) from the C heap, never freed.
+  // in fuzz builds) of mapped pages, never freed.
   CMemoryManager();
   // Manager over a caller's block (which must outlive it).
   CMemoryManager(void* block, size_t blockSize, size_t frameSize, size_t listSize, bool debug);

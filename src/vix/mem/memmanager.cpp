@@ -10,8 +10,8 @@
 #include <mutex>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
-#include <sys/mman.h>
 #endif
+#include <sys/mman.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,24 +68,34 @@ const char* PushWhatText(int32_t kind) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the address sanitizer a C-heap block of this size costs every process
-// the set-up of its whole shadow at start and a pointer scan of all of it by
-// the leak checker at exit, about a second each. Mapped pages cost nothing
-// until touched (huge pages where the system allows, so an untouched stretch
-// reads as few shared zero pages), and the block is given to the leak checker
-// as a root region, so what lives only in the zones still counts as reachable.
-void* AllocateRootBlock(size_t size) {
+// The root block is mapped pages, asked for as huge pages where the system
+// allows: a large level's objects lie scattered over much of the block, and
+// with small pages nearly every one of them costs the processor a walk of the
+// page tables as well as a fetch from memory. Pages cost nothing until
+// touched, so an untouched stretch of the block costs no memory.
+void* MapRootBlock(size_t size) {
   void* block =
       mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (block == MAP_FAILED)
     return nullptr;
   madvise(block, size, MADV_HUGEPAGE);
-  __lsan_register_root_region(block, size);
+  return block;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer a C-heap block of this size would also cost
+// every process the set-up of its whole shadow at start and a pointer scan of
+// all of it by the leak checker at exit, about a second each. The mapped block
+// is given to the leak checker as a root region, so what lives only in the
+// zones still counts as reachable.
+void* AllocateRootBlock(size_t size) {
+  void* block = MapRootBlock(size);
+  if (block != nullptr)
+    __lsan_register_root_region(block, size);
   return block;
 }
 #else
-void* AllocateRootBlock(size_t size) { return std::malloc(size); }
+void* AllocateRootBlock(size_t size) { return MapRootBlock(size); }
 #endif
 
 } // namespace
