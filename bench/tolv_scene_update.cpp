@@ -1,21 +1,23 @@
 // One frame of the game scene: 1,000 or 10,000 active entities with five
 // components each ("control", "animate", "attach", "collide", "audio") and
 // the entity "world" with the world camera and a selector (family
-// "frustum"); the selector picks every second entity for the camera's lists,
+// "frustum") and a stopwatch (family "camera"); the selector picks every second entity for the camera's lists,
 // so "animate" and "attach" update half of them. Each frame runs inside a
 // pushed temporary state, as the game's frame loop runs it.
 //
 // The frame is measured against the entities' own updates: the same
 // component updates of the entities (not the world's camera and selector)
 // called with DoUpdate in the frame's order from one plain array, inside
-// the same temporary state. The world camera's classification and the
-// selector, which the frame runs, are timed apart, in the same iterations:
-// "scene_vs_updates" is the frame without them over the entities' updates
-// (the scene's own cost: walking its families and the camera's lists,
-// checkpoints, queues), "classify_us" their time. Further figures: the
-// frame with the performance display on (every update in its checkpoint
-// scope, the items entered), and one checkpoint scope. CPU time of the
-// calling thread throughout.
+// the same temporary state, in the same iterations. The world camera's
+// classification and the selector, which the frame runs, are timed inside
+// the frame itself (from the end of the family "camera", where the world's
+// stopwatch stands, to the end of the selector's update): "scene_vs_updates"
+// is the frame without them over the entities' updates (the scene's own
+// cost: walking its families and the camera's lists, checkpoints, queues),
+// "classify_us" their time. The classification also runs alone
+// (BM_Classification). Further figures: the frame with the performance
+// display on (every update in its checkpoint scope, the items entered), and
+// one checkpoint scope. CPU time of the calling thread throughout.
 #include "common/components/camera/CameraComponent.h"
 #include "common/scene/tolvsceneinst.h"
 
@@ -46,6 +48,33 @@ public:
   using RTTIType::RTTIType;
   void DoUpdate(vix::ent::SceneInst*) override { ++mCount; }
   unsigned mCount = 0;
+};
+
+// The classification's CPU time inside a frame: the stopwatch (family
+// "camera", the step just before "frustum") starts it and the selector, the
+// last update of "frustum", ends it. Outside a frame nothing is recorded.
+struct ClassifyClock {
+  bool mbRunning = false;
+  double mStart = 0;
+  double mSeconds = 0; // summed over the frames
+};
+ClassifyClock gClassifyClock;
+
+class StopwatchInst : public vix::rtti::RTTI<StopwatchInst, vix::ent::ComponentInst, vix::rtti::AbstractPolicy> {
+public:
+  using RTTIType::RTTIType;
+  void DoUpdate(vix::ent::SceneInst*) override {
+    gClassifyClock.mbRunning = true;
+    gClassifyClock.mStart = vixbench::ThreadSeconds();
+  }
+};
+
+class StopwatchData : public vix::rtti::RTTI<StopwatchData, vix::ent::ComponentData> {
+public:
+  static void Describe() { vix::ent::ComponentDataClass::SetFamily(GetClassStatic(), "camera"); }
+  vix::ent::ComponentInst* CreateComponent(vix::ent::Entity* entity) const override {
+    return new StopwatchInst(this, entity);
+  }
 };
 
 template <int kFamily> class FamilyData : public vix::rtti::RTTI<FamilyData<kFamily>, vix::ent::ComponentData> {
@@ -98,6 +127,10 @@ public:
     }
     camera->mpFamilyLists = lists;
     camera->mpFarAudioComponents = far;
+    if (gClassifyClock.mbRunning) {
+      gClassifyClock.mSeconds += vixbench::ThreadSeconds() - gClassifyClock.mStart;
+      gClassifyClock.mbRunning = false;
+    }
   }
 
 private:
@@ -128,6 +161,8 @@ VIX_RTTI_IMPLEMENT(benchtolv::FamilyData<1>, "BenchTolvFamily1");
 VIX_RTTI_IMPLEMENT(benchtolv::FamilyData<2>, "BenchTolvFamily2");
 VIX_RTTI_IMPLEMENT(benchtolv::FamilyData<3>, "BenchTolvFamily3");
 VIX_RTTI_IMPLEMENT(benchtolv::FamilyData<4>, "BenchTolvFamily4");
+VIX_RTTI_IMPLEMENT(benchtolv::StopwatchInst, "BenchTolvStopwatchInst");
+VIX_RTTI_IMPLEMENT(benchtolv::StopwatchData, "BenchTolvStopwatchData");
 VIX_RTTI_IMPLEMENT(benchtolv::SelectorInst, "BenchTolvSelectorInst");
 VIX_RTTI_IMPLEMENT(benchtolv::SelectorData, "BenchTolvSelectorData");
 VIX_RTTI_IMPLEMENT(benchtolv::ThingArchetype, "BenchTolvArchetype");
@@ -167,6 +202,7 @@ struct World {
     viewer->SetName("viewer");
     viewer->GetComponentDataTable().AddComponent(new tolv::ent::CameraComponentData);
     viewer->GetComponentDataTable().AddComponent(new SelectorData);
+    viewer->GetComponentDataTable().AddComponent(new StopwatchData);
     data->AddSceneObject(viewer);
     char name[32];
     for (int i = 0; i < entities; ++i) {
@@ -237,28 +273,28 @@ template <typename Body> double InFrame(World& world, Body body) {
   return seconds;
 }
 
-// Each iteration: the game scene's frame, then in their own frames the
-// classification (the world camera and the selector) and the entities'
-// updates from one array. The iteration's time is the frame's.
+// Each iteration: the game scene's frame, with its classification timed
+// inside it, then in a frame of their own the entities' updates from one
+// array. The iteration's time is the frame's.
 void BM_TolvSceneFrame(benchmark::State& state) {
   World& world = TheWorld(int(state.range(0)));
   vix::ent::SceneInst* scene = world.scene.get();
   vix::CPerformanceTracker::SetDisplayOn(state.range(1) != 0);
-  double frame = 0, classify = 0, updates = 0;
+  double frame = 0, updates = 0;
+  gClassifyClock = ClassifyClock();
   for (auto _ : state) {
     const double seconds = InFrame(world, [&] { world.scene->Update(); });
     state.SetIterationTime(seconds);
     frame += seconds;
-    classify += InFrame(world, [&] {
-      world.camera->DoUpdate(scene);
-      world.selector->DoUpdate(scene);
-    });
     updates += InFrame(world, [&] {
       for (vix::ent::ComponentInst* component : world.updates)
         component->DoUpdate(scene);
     });
   }
   vix::CPerformanceTracker::SetDisplayOn(false);
+  const double classify = gClassifyClock.mSeconds;
+  if (classify <= 0.0)
+    state.SkipWithError("the frame's classification was not timed: the stopwatch or the selector did not run");
   const double n = double(state.iterations());
   state.counters["entities"] = double(state.range(0));
   state.counters["updates"] = double(world.updates.size());
