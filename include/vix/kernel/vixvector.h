@@ -294,11 +294,12 @@ public:
       // The value lives in the block that growth releases.
       T copy(value);
       reserve(size_t(m_size) + 1);
-      insert(end(), copy);
-      return;
+      ::new (static_cast<void*>(mpData + m_size)) T(std::move(copy));
+    } else {
+      reserve(size_t(m_size) + 1);
+      ::new (static_cast<void*>(mpData + m_size)) T(value);
     }
-    reserve(size_t(m_size) + 1);
-    insert(end(), value);
+    ++m_size;
   }
 
   void pop_back() {
