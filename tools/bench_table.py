@@ -14,6 +14,10 @@
         output, or into FILE between the lines "<!-- bench-table:begin ...-->"
         and "<!-- bench-table:end -->" (the whole file when it has no such
         lines), e.g. --write docs/benchmarks.md.
+    tools/bench_table.py compare OUT OTHER [--within 0.2]
+        the rows of two runs side by side: each ratio in OUT and in OTHER and
+        how far OTHER's lies from OUT's; the rows further apart than the
+        share given are marked, and the exit status is 1 when there are any.
 
 Times are CPU times (the machine may be shared); with repetitions, the
 medians. The run's date is the JSON context's date.
@@ -261,6 +265,31 @@ def table(args):
     return 0
 
 
+def ratio_value(text):
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
+def compare(args):
+    mine = {(row[0], row[1]): ratio_value(row[4]) for row in rows(load(args.out))}
+    other = {(row[0], row[1]): ratio_value(row[4]) for row in rows(load(args.other))}
+    apart = 0
+    for key in sorted(mine):
+        first, second = mine[key], other.get(key)
+        if first is None or second is None or first == 0:
+            print("%-22s %-70s %10s %10s   not in both runs" % (key[0], key[1], first, second))
+            apart += 1
+            continue
+        off = second / first - 1.0
+        mark = "   APART" if abs(off) > args.within else ""
+        apart += 1 if mark else 0
+        print("%-22s %-70s %10.3g %10.3g %+7.1f%%%s" % (key[0], key[1], first, second, 100.0 * off, mark))
+    print("%d of %d rows further apart than %.0f%%" % (apart, len(mine), 100.0 * args.within))
+    return 1 if apart else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
@@ -273,8 +302,12 @@ def main():
     t = sub.add_parser("table")
     t.add_argument("out")
     t.add_argument("--write", default="")
+    c = sub.add_parser("compare")
+    c.add_argument("out")
+    c.add_argument("other")
+    c.add_argument("--within", type=float, default=0.2)
     args = parser.parse_args()
-    return run(args) if args.command == "run" else table(args)
+    return {"run": run, "table": table, "compare": compare}[args.command](args)
 
 
 if __name__ == "__main__":
