@@ -70,7 +70,8 @@ endif()
 file(GLOB vix_data_check_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/data_check/*.cpp)
 add_executable(data_check_tests ${vix_data_check_srcs})
 target_include_directories(data_check_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(data_check_tests PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
+vix_build_paths(data_check_tests VIX_SAMPLE_DATA "${vix_data}/")
+vix_unity(data_check_tests)
 # The whole game, as grix links it: its class list pulls in every class a
 # data file may name (without unity batches nothing else would).
 vix_link_whole(data_check_tests PRIVATE tolv_game)
@@ -93,19 +94,21 @@ endif()
 
 # A test program that runs the game driver in process on data/. Its tests
 # carry the CTest label "play" (tools/coverage.sh measures what they reach).
-# vix_game_on_data_test(<name> [SHARDS <n>] <sources...>)
+# vix_game_on_data_test(<name> [SHARDS <n>] <sources...> [PATHS <name> <path>...])
+# PATHS gives it places of the build tree besides data/ (vix_build_paths).
 function(vix_game_on_data_test name)
-  cmake_parse_arguments(A "" "SHARDS" "" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS" "PATHS" ${ARGN})
   set(shards)
   if(A_SHARDS)
     set(shards SHARDS ${A_SHARDS})
   endif()
   add_executable(${name} ${A_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-  target_compile_definitions(${name} PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
   vix_link_whole(${name} PRIVATE tolv_game)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   vix_link_test_support(${name})
+  vix_build_paths(${name} VIX_SAMPLE_DATA "${vix_data}/" ${A_PATHS})
+  vix_unity(${name})
   add_dependencies(${name} sample_data)
   vix_gtest(${name} ${shards} LABELS play)
 endfunction()
@@ -134,7 +137,8 @@ add_library(e2e_play_walk OBJECT
             ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
             ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
 target_include_directories(e2e_play_walk PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(e2e_play_walk PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
+vix_build_paths(e2e_play_walk)
+vix_unity(e2e_play_walk)
 target_link_libraries(e2e_play_walk PRIVATE tolv_game GTest::gtest)
 add_dependencies(e2e_play_walk sample_data)
 foreach(level 1_0 1_1 1_7 2_1)
@@ -157,9 +161,10 @@ add_executable(game_pictures EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/e2e_look
                ${CMAKE_SOURCE_DIR}/tests/e2e_look/look.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp
                ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_frames.cpp)
 target_include_directories(game_pictures PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(game_pictures PRIVATE VIX_SAMPLE_DATA="${vix_data}/")
 vix_link_whole(game_pictures PRIVATE tolv_game)
 vix_link_test_support(game_pictures)
+vix_build_paths(game_pictures VIX_SAMPLE_DATA "${vix_data}/")
+vix_unity(game_pictures)
 add_dependencies(game_pictures sample_data)
 file(GLOB_RECURSE vix_picture_sources CONFIGURE_DEPENDS ${vix_data}/*.qsx ${vix_data}/*.tex ${vix_data}/*.lvl
      ${vix_data}/*.rig ${vix_data}/*.xml ${vix_data}/*.fx ${vix_data}/loc/source/*.txt)
@@ -203,13 +208,11 @@ vix_game_on_data_test(handover_tests SHARDS 1 ${CMAKE_SOURCE_DIR}/tests/start/ha
 # grix ended by signals in each phase, by its quit item, and started away
 # from its data.
 vix_game_on_data_test(signal_tests ${CMAKE_SOURCE_DIR}/tests/start/signal_test.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
-target_compile_definitions(signal_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp PATHS GRIX_PROGRAM $<TARGET_FILE:grix>)
 add_dependencies(signal_tests grix)
 # Ten games at a time ended by signals.
 vix_game_on_data_test(signal_crowd_tests SHARDS 1 ${CMAKE_SOURCE_DIR}/tests/start/signal_crowd_test.cpp
-                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp)
-target_compile_definitions(signal_crowd_tests PRIVATE GRIX_PROGRAM="$<TARGET_FILE:grix>")
+                      ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_driver.cpp PATHS GRIX_PROGRAM $<TARGET_FILE:grix>)
 add_dependencies(signal_crowd_tests grix)
 # The signal programs measure how soon a game ends, and a process ends only
 # when each of its threads has had a turn on a processor to end. The GL

@@ -109,7 +109,7 @@ void ExpectMusic() {
 // The letterbox texture's first texel, read as the game reads it.
 uint32_t LetterboxColour() {
   uint32_t rgb = 0xFF00FFu;
-  std::FILE* file = std::fopen(VIX_SAMPLE_DATA "menuhud/textures/letterbox.tga", "rb");
+  std::FILE* file = std::fopen((std::string(VIX_SAMPLE_DATA) + "menuhud/textures/letterbox.tga").c_str(), "rb");
   if (file == nullptr)
     return rgb;
   static uint8_t sBytes[65536];

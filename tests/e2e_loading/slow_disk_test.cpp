@@ -108,7 +108,7 @@ int gImageW = 0, gImageH = 0;
 bool ReadNextLoadingImage() {
   const int number = int(tolv::TolvFileWatcher::GetImageCounter() % tolv::TolvFileWatcher::kNumLoadingImages) + 1;
   char path[512];
-  std::snprintf(path, sizeof path, VIX_SAMPLE_DATA "menuhud/textures/loading/loadingscrn_%02d.tga", number);
+  std::snprintf(path, sizeof path, "%smenuhud/textures/loading/loadingscrn_%02d.tga", VIX_SAMPLE_DATA, number);
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr)
     return false;

@@ -134,7 +134,7 @@ ReadPage Bake(const FontDescription& desc) {
 }
 
 TEST(Fontbake, TheDebugFontDescriptionBakesEveryCharacterIntoItsCell) {
-  std::ifstream in(VIX_FONTBAKE_DIR "/editor_font_1.txt");
+  std::ifstream in(std::string(VIX_FONTBAKE_DIR) + "/editor_font_1.txt");
   ASSERT_TRUE(in);
   FontDescription desc;
   std::string error;
@@ -310,7 +310,7 @@ class PageFormFonts : public ::testing::TestWithParam<const char*> {};
 TEST_P(PageFormFonts, HoldEveryCharacterInARectangleOfItsOwn) {
   std::string text = GetParam();
   if (text.find('\n') == std::string::npos) { // a description file of the tree
-    std::ifstream in(std::string(VIX_FONTBAKE_DIR "/") + GetParam());
+    std::ifstream in(std::string(VIX_FONTBAKE_DIR) + "/" + GetParam());
     ASSERT_TRUE(in) << GetParam();
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
