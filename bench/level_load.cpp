@@ -4,8 +4,10 @@
 // "link" and "start" them with their activation, "frame" the first update).
 // Baseline in the same run: plain reads (std::ifstream) of the files the
 // start opened through the file layer and of the files of the audio streams
-// it loaded (the mixer reads those itself), plus the object reader on the
-// scene file alone; cold against cold and warm against warm. The first start
+// it loaded (the mixer reads those itself: of a WAV file, every chunk but its
+// samples, which it reads when the stream first plays; an MP3 file whole),
+// plus the object reader on the scene file alone; cold against cold and warm
+// against warm. The first start
 // in the program is cold (no asset of the level loaded yet) and is compared
 // with reads of every file it opened; the later starts are warm (the model,
 // texture, clip and stream assets stay in their asset sets, as they stay
@@ -69,7 +71,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -267,13 +271,18 @@ std::vector<std::string> StreamFilesSince(const std::set<std::string>& before) {
   return files;
 }
 
+// The files one start opened through the file layer, and the files of the
+// streams it loaded.
+struct OpenedByStart {
+  std::vector<std::string> files, streams;
+};
+
 // What level 1_1's first (cold) start opened and what each later (warm)
-// start opened: through the file layer, and the files of the streams it
-// loaded. A warm start can still load streams: the world's start draws
-// voice-over streams at random, and one drawn for the first time is read.
+// start opened. A warm start can still load streams: the world's start draws
+// voice-over streams at random, and one drawn for the first time is opened.
 struct Level11Opened {
-  std::vector<std::string> cold;
-  std::vector<std::vector<std::string>> warm;
+  OpenedByStart cold;
+  std::vector<OpenedByStart> warm;
   bool coldRecorded = false;
 };
 Level11Opened& Level11Files() {
@@ -293,9 +302,7 @@ void BM_Level11_StartToFirstFrame(benchmark::State& state) {
       OpenedFiles watcher;
       vixbench::Quiet([&] { Start(level, "data://levels/1/1/1_1.qsx"); });
       state.PauseTiming();
-      std::vector<std::string> files = watcher.names;
-      for (std::string& file : StreamFilesSince(streams))
-        files.push_back(std::move(file));
+      OpenedByStart files{watcher.names, StreamFilesSince(streams)};
       if (run == 0 && !opened.coldRecorded) {
         opened.cold = std::move(files);
         opened.coldRecorded = true;
@@ -333,11 +340,48 @@ void BM_Level11_StartToFirstFrame(benchmark::State& state) {
     state.counters["warm_total"] = (read + compose + link + start + frame) / n;
 }
 
-// Plain reads of the files, every byte into memory; answers the bytes.
-size_t ReadPlainly(const std::vector<std::string>& files) {
+// A WAV file's chunks read plainly but its samples, which are passed over;
+// answers the bytes read.
+size_t ReadWavChunks(std::ifstream& in) {
+  char riff[12];
+  if (!in.read(riff, sizeof riff))
+    return 0;
+  size_t bytes = sizeof riff;
+  char header[8];
+  std::vector<char> body;
+  while (in.read(header, sizeof header)) {
+    uint32_t length = 0;
+    std::memcpy(&length, header + 4, 4);
+    length += length & 1; // pad byte
+    bytes += sizeof header;
+    if (std::memcmp(header, "data", 4) == 0) {
+      in.seekg(length, std::ios::cur);
+      continue;
+    }
+    body.resize(length);
+    if (!in.read(body.data(), std::streamsize(length)))
+      break;
+    bytes += length;
+  }
+  return bytes;
+}
+
+// Plain reads of what a start read: its files, every byte into memory, and
+// its streams as the mixer opens them; answers the bytes.
+size_t ReadPlainly(const OpenedByStart& opened) {
   size_t bytes = 0;
-  for (const std::string& name : files) {
+  for (const std::string& name : opened.files) {
     std::ifstream in(name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    bytes += content.str().size();
+  }
+  for (const std::string& name : opened.streams) {
+    std::ifstream in(name, std::ios::binary);
+    if (fs::path(name).extension() == ".wav") {
+      bytes += ReadWavChunks(in);
+      continue;
+    }
     std::ostringstream content;
     content << in.rdbuf();
     bytes += content.str().size();
@@ -348,18 +392,18 @@ size_t ReadPlainly(const std::vector<std::string>& files) {
 void BM_Level11_Baseline(benchmark::State& state) {
   Engine();
   const Level11Opened& opened = Level11Files();
-  std::vector<std::string> cold = opened.cold;
-  std::vector<std::vector<std::string>> warm = opened.warm;
+  OpenedByStart cold = opened.cold;
+  std::vector<OpenedByStart> warm = opened.warm;
   if (!opened.coldRecorded) {
     for (const std::string& name : LevelFiles())
-      cold.push_back(DataFolder() + name);
+      (fs::path(name).extension() == ".wav" ? cold.streams : cold.files).push_back(DataFolder() + name);
     state.SetLabel("start not run first: every file of the level's folders");
   }
   if (warm.empty())
-    warm = {{DataFolder() + "levels/1/1/1_1.qsx"}};
+    warm = {OpenedByStart{{DataFolder() + "levels/1/1/1_1.qsx"}, {}}};
   size_t bytes = 0, warmFiles = 0;
   for (const auto& files : warm)
-    warmFiles += files.size();
+    warmFiles += files.files.size() + files.streams.size();
   double coldSeconds = 0, warmSeconds = 0;
   for (auto _ : state) {
     Clock::time_point mark = Clock::now();
@@ -375,7 +419,7 @@ void BM_Level11_Baseline(benchmark::State& state) {
     warmSeconds += Since(mark) / double(warm.size());
   }
   const double n = double(state.iterations());
-  state.counters["files_cold"] = double(cold.size());
+  state.counters["files_cold"] = double(cold.files.size() + cold.streams.size());
   state.counters["files_warm"] = double(warmFiles) / double(warm.size());
   state.counters["cold_total"] = coldSeconds / n;
   state.counters["warm_total"] = warmSeconds / n;

@@ -38,6 +38,10 @@ protected:
   }
   AudioStream* Stream(const std::string& name, const vixtools::WavDescription& description, bool expectLoad = true) {
     audtest::WriteFile(name, vixtools::BuildSound(description));
+    return Open(name, expectLoad);
+  }
+  // The stream of a file already written.
+  AudioStream* Open(const std::string& name, bool expectLoad = true) {
     mStreams.push_back(std::make_unique<AudioStream>());
     AudioStream* stream = mStreams.back().get();
     bool loaded = false;
@@ -314,6 +318,83 @@ TEST_F(Mixer, WavWithoutCuesHasOnlyTheEnd) {
   EXPECT_NEAR(Rms(Render(mDevice, 4400), 0), 0.25, 0.01); // float samples, centred: 0.5 x sqrt(0.5) x sqrt(0.5)
 }
 
+// A WAV stream reads its format, length and markers when it opens and its
+// samples when it first plays, from its file as the file is then. What
+// happens to the file between the two decides what plays.
+TEST_F(Mixer, AWavStreamReadsItsSamplesWhenItFirstPlays) {
+  auto tone = [](float amplitude, float seconds, bool floatSamples) {
+    vixtools::WavDescription d;
+    d.floatSamples = floatSamples;
+    d.AddTone(441.0f, amplitude, int(seconds * kRate));
+    return vixtools::BuildSound(d);
+  };
+  const std::vector<unsigned char> opened = tone(0.5f, 0.1f, false);
+  const std::string changed = "Unsupported or damaged sound file. (the file's samples changed since it was opened)";
+  struct Case {
+    const char* label;
+    bool remove;                       // the file removed before the first play
+    std::vector<unsigned char> before; // else what the file holds then
+    double rms;                        // of the first play; 0 when it does not play
+    std::string reason;                // why it does not play
+  };
+  // A centred mono tone of amplitude a sounds at a x sqrt(0.5) x sqrt(0.5).
+  const Case cases[] = {
+      {"unchanged", false, opened, 0.25, ""},
+      {"rewritten alike, other samples", false, tone(0.25f, 0.1f, false), 0.125, ""},
+      {"removed", true, {}, 0.0, "File not found. (the file is gone)"},
+      {"longer", false, tone(0.5f, 0.2f, false), 0.0, changed},
+      {"float samples", false, tone(0.5f, 0.1f, true), 0.0, changed},
+      {"cut short", false, std::vector<unsigned char>(opened.begin(), opened.end() - 100), 0.0,
+       "Unsupported or damaged sound file. (the RIFF length runs past the end of the file)"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string name = "lazy/s" + std::to_string(index++) + ".wav";
+    audtest::WriteFile(name, opened);
+    AudioStream* stream = Open(name);
+    auto* sound = static_cast<plat::mix::MixSound*>(stream->GetDeviceData());
+    ASSERT_NE(sound, nullptr) << c.label;
+    EXPECT_FALSE(sound->SamplesRead()) << c.label;
+    EXPECT_FLOAT_EQ(mDevice.GetStreamLength(stream), 0.1f) << c.label;
+    EXPECT_EQ(mDevice.GetMixSystem().SoundMemoryUsed(), 0u) << c.label;
+    const std::string path = audtest::DataFolder() + name;
+    if (c.remove)
+      std::remove(path.c_str());
+    else
+      audtest::WriteFile(name, c.before);
+    AudioStreamHandle handle = nullptr;
+    const std::string out = audtest::CaptureOutput([&] { handle = mDevice.PlayStream(stream); });
+    if (c.rms == 0.0) {
+      EXPECT_EQ(handle, nullptr) << c.label;
+      EXPECT_EQ(out, "ERROR: stream <" + path + "> does not play: " + c.reason + "\n") << c.label;
+      EXPECT_FALSE(sound->SamplesRead()) << c.label;
+      EXPECT_EQ(mDevice.GetMixSystem().SoundMemoryUsed(), 0u) << c.label;
+      // As it was again: it plays, and says nothing more.
+      audtest::WriteFile(name, opened);
+      EXPECT_EQ(audtest::CaptureOutput([&] { handle = mDevice.PlayStream(stream); }), "") << c.label;
+      ASSERT_NE(handle, nullptr) << c.label;
+      EXPECT_NEAR(Rms(Render(mDevice, 2048), 0, kRamp), 0.25, 0.01) << c.label;
+    } else {
+      ASSERT_NE(handle, nullptr) << c.label << ": " << out;
+      EXPECT_EQ(out, "") << c.label;
+      EXPECT_NEAR(Rms(Render(mDevice, 2048), 0, kRamp), c.rms, 0.01) << c.label;
+    }
+    EXPECT_TRUE(sound->SamplesRead()) << c.label;
+    EXPECT_EQ(mDevice.GetMixSystem().SoundMemoryUsed(), sound->SampleBytes()) << c.label;
+    // Once read, the samples stay: the file is not needed again.
+    std::remove(path.c_str());
+    mDevice.StopStream(handle);
+    mDevice.Update(0.0f);
+    handle = mDevice.PlayStream(stream);
+    ASSERT_NE(handle, nullptr) << c.label;
+    EXPECT_GT(Rms(Render(mDevice, 2048), 0, kRamp), 0.1) << c.label;
+    mDevice.StopStream(handle);
+    mDevice.Update(0.0f);
+    mDevice.DestroyStream(stream);
+    EXPECT_EQ(mDevice.GetMixSystem().SoundMemoryUsed(), 0u) << c.label;
+  }
+}
+
 TEST_F(Mixer, Mp3LengthsAndPositions) {
   vixtools::WavDescription d;
   d.mp3 = true;
@@ -487,6 +568,7 @@ TEST(WavWrite, DescriptionReadsBack) {
   EXPECT_EQ(sound->Channels(), 2);
   EXPECT_EQ(sound->Rate(), 22050);
   EXPECT_EQ(sound->Frames(), 2305u);
+  ASSERT_EQ(sound->ReadSamples(error), plat::mix::kMixOk) << error;
   EXPECT_EQ(sound->Data()[2 * 5], 0);        // channel 0 silent
   EXPECT_EQ(sound->Data()[2 * 5 + 1], int16_t(std::lround(0.5 * std::sin(M_PI / 5.0) * 32767.0))); // a tenth of a period
   ASSERT_EQ(sound->SyncPoints().size(), 2u);
@@ -628,6 +710,7 @@ TEST(WavReader, EightAndTwentyFourBitPcmReadAsSixteen) {
     plat::mix::MixSound* sound = nullptr;
     std::string error;
     ASSERT_EQ(plat::mix::MixSound::FromFile(path.c_str(), sound, error), plat::mix::kMixOk) << c.name << ": " << error;
+    ASSERT_EQ(sound->ReadSamples(error), plat::mix::kMixOk) << c.name << ": " << error;
     EXPECT_EQ(sound->Rate(), 22050) << c.name;
     ASSERT_EQ(sound->Frames(), c.frames.size()) << c.name;
     for (size_t i = 0; i < c.frames.size(); ++i)

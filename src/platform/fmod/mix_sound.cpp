@@ -6,27 +6,43 @@
 
 #include <mpg123.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 namespace plat::mix {
 
 namespace {
 
-// The whole file, read in blocks (a byte at a time through the stream's
-// iterators costs more than the read itself).
-bool ReadFile(const char* path, std::vector<unsigned char>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  bytes.clear();
-  char block[65536];
-  while (in.read(block, sizeof block) || in.gcount() > 0)
-    bytes.insert(bytes.end(), block, block + in.gcount());
-  return !in.bad();
+// The rest of an open file from where it stands, read in blocks.
+bool ReadRest(int fd, std::vector<unsigned char>& bytes) {
+  unsigned char block[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return false;
+    if (got == 0)
+      return true;
+    bytes.insert(bytes.end(), block, block + got);
+  }
 }
+
+// A file descriptor closed when it goes.
+struct OpenFile {
+  explicit OpenFile(const char* path) : fd(::open(path, O_RDONLY | O_CLOEXEC)) {}
+  ~OpenFile() {
+    if (fd >= 0)
+      ::close(fd);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd;
+};
 
 // The whole MP3 decoded to 16-bit PCM at its own rate and channel count.
 MixResult DecodeMp3(const std::vector<unsigned char>& bytes, int& channels, int& rate,
@@ -109,30 +125,61 @@ MixResult MixSound::FromFile(const char* path, MixSound*& out, std::string& erro
   out = nullptr;
   // A sound outlives the level that loads it as often as not: the mixer's own.
   plat::HeapScope heap;
-  std::vector<unsigned char> bytes;
-  if (!ReadFile(path, bytes)) {
+  OpenFile file(path);
+  if (file.fd < 0) {
     error = "cannot open the file";
     return kMixErrFileNotFound;
   }
   auto sound = std::make_unique<MixSound>();
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
-    WavData wav;
-    if (!ReadWav(bytes, wav, error))
+  unsigned char magic[4] = {};
+  const bool riff = ::pread(file.fd, magic, 4, 0) == 4 && std::memcmp(magic, "RIFF", 4) == 0;
+  if (riff) {
+    if (!ReadWavLayout(file.fd, sound->mLayout, error))
       return kMixErrFormat;
-    sound->miChannels = wav.channels;
-    sound->miRate = wav.rate;
-    sound->mData = std::move(wav.frames);
-    for (const WavCue& cue : wav.cues)
-      sound->mSyncPoints.push_back(MixSyncPoint{cue.name, cue.frame});
+    sound->miChannels = sound->mLayout.channels;
+    sound->miRate = sound->mLayout.rate;
+    sound->muFrames = sound->mLayout.frames;
+    for (WavCue& cue : sound->mLayout.cues)
+      sound->mSyncPoints.push_back(MixSyncPoint{std::move(cue.name), cue.frame});
+    sound->mLayout.cues.clear();
+    sound->mPath = path;
+    sound->mbSamplesRead = false;
   } else {
+    std::vector<unsigned char> bytes;
+    if (!ReadRest(file.fd, bytes)) {
+      error = "cannot read the file";
+      return kMixErrFileNotFound;
+    }
     const MixResult result = DecodeMp3(bytes, sound->miChannels, sound->miRate, sound->mData, error);
     if (result != kMixOk)
       return result;
+    sound->muFrames = uint32_t(sound->mData.size() / size_t(sound->miChannels));
+    sound->mData.resize(size_t(sound->muFrames) * size_t(sound->miChannels));
   }
-  sound->muFrames = uint32_t(sound->mData.size() / size_t(sound->miChannels));
-  sound->mData.resize(size_t(sound->muFrames) * size_t(sound->miChannels));
   sound->muLoopEnd = sound->muFrames;
   out = sound.release();
+  return kMixOk;
+}
+
+MixResult MixSound::ReadSamples(std::string& error) {
+  if (mbSamplesRead.load())
+    return kMixOk;
+  plat::HeapScope heap;
+  OpenFile file(mPath.c_str());
+  if (file.fd < 0) {
+    error = "the file is gone";
+    return kMixErrFileNotFound;
+  }
+  WavLayout now;
+  if (!ReadWavLayout(file.fd, now, error))
+    return kMixErrFormat;
+  if (!now.SameSamplesAs(mLayout)) {
+    error = "the file's samples changed since it was opened";
+    return kMixErrFormat;
+  }
+  if (!ReadWavSamples(file.fd, mLayout, mData, error))
+    return kMixErrFormat;
+  mbSamplesRead = true;
   return kMixOk;
 }
 

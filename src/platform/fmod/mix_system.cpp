@@ -132,7 +132,7 @@ MixResult MixSystem::CreateStream(const char* path, bool loop, MixSound*& out, s
   out = nullptr;
   if (!mbInitialised)
     return kMixErrNotReady;
-  const MixResult result = MixSound::FromFile(path, out, error); // decoded outside the lock
+  const MixResult result = MixSound::FromFile(path, out, error); // read outside the lock
   if (result != kMixOk)
     return result;
   std::lock_guard<std::recursive_mutex> lock(mLock);
@@ -183,13 +183,39 @@ void MixSystem::EndChannel(Channel& channel) {
     channel.generation = 1;
 }
 
-MixResult MixSystem::PlaySound(MixSound* sound, bool paused, MixChannelId& out) {
-  std::lock_guard<std::recursive_mutex> lock(mLock);
-  out = 0;
+MixResult MixSystem::ReadSamples(MixSound* sound, std::string& error) {
   if (!mbInitialised)
     return kMixErrNotReady;
   if (sound == nullptr)
     return kMixErrInvalidParam;
+  if (sound->SamplesRead())
+    return kMixOk;
+  // Read under a lock of its own: the output goes on mixing meanwhile.
+  std::lock_guard<std::mutex> reading(mReadLock);
+  if (sound->SamplesRead())
+    return kMixOk;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (Account(sound->SampleBytes()) != kMixOk) {
+      error = "the sound memory is used up";
+      return kMixErrMemory;
+    }
+  }
+  const MixResult result = sound->ReadSamples(error);
+  if (result != kMixOk) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mMemoryUsed -= std::min(mMemoryUsed, sound->SampleBytes());
+  }
+  return result;
+}
+
+MixResult MixSystem::PlaySound(MixSound* sound, bool paused, MixChannelId& out) {
+  out = 0;
+  std::string error;
+  const MixResult read = ReadSamples(sound, error);
+  if (read != kMixOk)
+    return read;
+  std::lock_guard<std::recursive_mutex> lock(mLock);
   Channel* chosen = nullptr;
   for (Channel& channel : mChannels)
     if (!channel.playing) {

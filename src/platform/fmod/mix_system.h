@@ -39,7 +39,8 @@
 // ignored for 3D channels, whose pan is the direction's.
 //
 // Memory: InitializeMemory hands the mixer the block it may use; the PCM of
-// every sound is counted against the block's size (kMixErrMemory beyond it).
+// every sound is counted against the block's size once it is in memory
+// (kMixErrMemory beyond it).
 #pragma once
 
 #include "mix_result.h"
@@ -110,7 +111,12 @@ public:
 
   // Sounds.
   MixResult CreateSoundFromMemory(const void* pcm, uint32_t frames, int rate, MixSound*& out);
+  // A stream's file is opened here; a WAV file's samples are read when the
+  // stream first plays (or by ReadSamples).
   MixResult CreateStream(const char* path, bool loop, MixSound*& out, std::string& error);
+  // Reads a sound's samples when they are not yet in memory (counted against
+  // the sound memory); PlaySound does so itself, without the reason.
+  MixResult ReadSamples(MixSound* sound, std::string& error);
   MixResult ReleaseSound(MixSound* sound);
 
   // Playing.
@@ -184,6 +190,7 @@ private:
   MixResult Account(size_t bytes);
 
   mutable std::recursive_mutex mLock;
+  std::mutex mReadLock; // one sound's samples read at a time
   // The mixer's lists grow during levels (and on the output's thread): the C heap.
   plat::HeapVector<Channel> mChannels;
   int miNumChannels = 0;

@@ -345,6 +345,15 @@ AudioStreamHandle AudioDeviceFMOD::DoPlayStream(AudioStream* stream) {
   MixSound* sound = static_cast<MixSound*>(stream->GetDeviceData());
   if (sound == nullptr)
     return nullptr;
+  // A WAV stream reads its samples when it first plays.
+  std::string error;
+  const MixResult read = mSystem.ReadSamples(sound, error);
+  if (read != kMixOk) {
+    const std::string& path = sound->Path();
+    if (asset::FirstReportOf("stream", path.c_str()))
+      vixprintf("ERROR: stream <%s> does not play: %s (%s)\n", path.c_str(), MixErrorString(read), error.c_str());
+    return nullptr;
+  }
   MixChannelId channel = 0;
   const MixResult played = mSystem.PlaySound(sound, true, channel);
   if (played != kMixOk) {
