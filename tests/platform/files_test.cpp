@@ -131,6 +131,82 @@ TEST(PlatformFiles, ReadingAndFolderTestsFollowWhatExists) {
   EXPECT_TRUE(plat::IsFolder(tmp / "NONE"));
 }
 
+// Kept look-ups give the answers the system gave, asked again or through an
+// element found to match nothing, without seeing later changes; a write to a
+// file, or the end of the last of them, lets every change be seen again.
+TEST(PlatformFiles, KeptLookupsAnswerAsTheSystemDidUntilTheyEnd) {
+  TempFolder tmp;
+  tmp.Write("Dir/f.bin", "1");
+  tmp.MakeFolder("Dir/Sub");
+  const char* const names[] = {"Dir/f.bin",   "dir/F.BIN",   "Dir/g.bin", "none/f.bin", "none/Deep/f.bin",
+                               "NONE/x",      "none",        "DIR/sub",   "dir/none/",  "Dir/f.bin/x",
+                               "none\\f.bin", "Dir/Sub/../f.bin"};
+  struct Answer {
+    std::string resolved;
+    bool missing = false, opens = false, folder = false;
+    bool operator==(const Answer&) const = default;
+  };
+  auto ask = [&](const char* name) {
+    Answer a;
+    std::FILE* f = plat::OpenFile(tmp / name, "rb", a.missing);
+    a.opens = f != nullptr;
+    if (f != nullptr)
+      std::fclose(f);
+    a.resolved = plat::ResolveFileName(tmp / name);
+    a.folder = plat::IsFolder(tmp / name);
+    return a;
+  };
+  std::vector<Answer> plain;
+  for (const char* name : names)
+    plain.push_back(ask(name));
+  auto opens = [&](const char* name) {
+    std::FILE* f = plat::OpenFile(tmp / name, "rb");
+    if (f != nullptr)
+      std::fclose(f);
+    return f != nullptr;
+  };
+
+  plat::BeginKeptLookups();
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < std::size(names); ++i)
+      EXPECT_TRUE(ask(names[i]) == plain[i]) << names[i] << " round " << round;
+  // Made behind the look-ups' back: not seen while they are kept, in a
+  // nested pair or not.
+  tmp.Write("Dir/g.bin", "2");
+  tmp.Write("None/F.bin", "3");
+  std::filesystem::remove(tmp / "Dir/f.bin");
+  plat::BeginKeptLookups();
+  EXPECT_FALSE(opens("Dir/g.bin"));
+  plat::EndKeptLookups();
+  EXPECT_FALSE(opens("none/f.bin"));
+  EXPECT_TRUE(plat::ResolveFileName(tmp / "dir/F.BIN") == tmp / "Dir/f.bin");
+  // A file opened for writing: everything is asked afresh.
+  std::FILE* written = plat::OpenFile(tmp / "Dir/h.bin", "wb");
+  ASSERT_NE(written, nullptr);
+  std::fclose(written);
+  EXPECT_TRUE(opens("Dir/g.bin"));
+  EXPECT_TRUE(opens("none/f.bin"));
+  EXPECT_FALSE(opens("Dir/f.bin"));
+  tmp.Write("Dir/f.bin", "1");
+
+  EXPECT_FALSE(opens("Late/late.bin"));
+  plat::EndKeptLookups();
+
+  // After the last end, every change is seen, and the next pair asks afresh.
+  std::filesystem::remove(tmp / "Dir/g.bin");
+  std::filesystem::remove_all(tmp / "None");
+  tmp.Write("Late/late.bin", "4");
+  for (size_t i = 0; i < std::size(names); ++i)
+    EXPECT_TRUE(ask(names[i]) == plain[i]) << names[i];
+  plat::BeginKeptLookups();
+  EXPECT_TRUE(opens("late/LATE.bin"));
+  EXPECT_TRUE(opens("Late/late.bin"));
+  EXPECT_FALSE(opens("none/f.bin"));
+  tmp.Write("None/F.bin", "3");
+  plat::EndKeptLookups();
+  EXPECT_TRUE(opens("none/f.bin"));
+}
+
 TEST(PlatformFiles, CurrentFolderRoundTrip) {
   TempFolder tmp;
   tmp.MakeFolder("Work");

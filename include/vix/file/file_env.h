@@ -21,6 +21,20 @@ class CFileDevStd;
 
 class CFileEnv {
 public:
+  // While one is open on a thread, the file look-ups of that thread keep what
+  // they learn of the files (what is there, what is not) and answer the same
+  // questions again from it; when the last one closes, the next look-up asks
+  // afresh. Open one around a burst of look-ups during which nothing else
+  // changes the files (a scene's start); opening a file for writing drops
+  // what was kept.
+  class KeptLookups {
+  public:
+    KeptLookups();
+    ~KeptLookups();
+    KeptLookups(const KeptLookups&) = delete;
+    KeptLookups& operator=(const KeptLookups&) = delete;
+  };
+
   static CFileEnv& GetRef();
   CFileDev* GetDefaultDevice() const { return mpDefaultDevice; }
 

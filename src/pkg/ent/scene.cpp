@@ -6,6 +6,7 @@
 #include "pkg/ent/drawable.h"
 #include "vix/gfx/renderer/renderer.h"
 
+#include "vix/file/file_env.h"
 #include "vix/kernel/debug.h"
 
 #include <algorithm>
@@ -51,9 +52,14 @@ void SceneInst::SetMode(int mode) {
     OnCompose();
     SetNamedObject(AddPooledLiteral("override"), nullptr);
     break;
-  case 2:
+  case 2: {
+    // Nothing changes the files while a scene starts: a name looked for
+    // again (each asset's candidates, each voice-over's folder) is answered
+    // from what the start already learnt.
+    CFileEnv::KeptLookups lookups;
     OnStart();
     break;
+  }
   case 4:
     OnStop();
     break;

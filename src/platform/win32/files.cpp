@@ -1,6 +1,7 @@
 #include "platform/win32/files.h"
 
 #include "platform/win32/folder_names.h"
+#include "platform/heap_allocator.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,9 +17,84 @@
 namespace plat {
 namespace {
 
+// What one thread's look-ups learnt while it keeps them (KeptLookups).
+struct KeptAnswers {
+  int depth = 0;
+  HeapMap<HeapString, bool> present;       // by lstat: something is there
+  HeapMap<HeapString, bool> folders;       // by stat: a folder is there
+  HeapMap<HeapString, struct stat> status; // of those folders
+  HeapMap<HeapString, HeapString> caseless; // by folder and name: the match
+  // A path as written up to an element that matched nothing, and that path
+  // as resolved: every path through it is missing.
+  HeapVector<std::pair<HeapString, HeapString>> missing;
+
+  void Clear() {
+    present.clear();
+    folders.clear();
+    status.clear();
+    caseless.clear();
+    missing.clear();
+  }
+};
+thread_local KeptAnswers tKept;
+
 bool Exists(const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  if (tKept.depth == 0)
+    return ::lstat(path.c_str(), &st) == 0;
+  HeapString key(path.c_str(), path.size());
+  const auto kept = tKept.present.find(key);
+  if (kept != tKept.present.end())
+    return kept->second;
+  const bool there = ::lstat(path.c_str(), &st) == 0;
+  tKept.present.emplace(std::move(key), there);
+  return there;
+}
+
+// The status of a folder ("" is the working folder) by stat; false when
+// nothing is there.
+bool FolderStatus(const std::string& folder, struct stat& st) {
+  const char* path = folder.empty() ? "." : folder.c_str();
+  if (tKept.depth == 0)
+    return ::stat(path, &st) == 0;
+  HeapString key(path);
+  const auto kept = tKept.folders.find(key);
+  if (kept != tKept.folders.end()) {
+    if (kept->second)
+      st = tKept.status[key];
+    return kept->second;
+  }
+  const bool there = ::stat(path, &st) == 0;
+  if (there)
+    tKept.status[key] = st;
+  tKept.folders.emplace(std::move(key), there);
+  return there;
+}
+
+// The entry of a folder whose name matches without regard to case ("" for
+// none), `st` the folder's status.
+std::string FindCaseless(const std::string& folder, const struct stat& st, const std::string& name) {
+  if (tKept.depth == 0)
+    return FolderNames::Shared().FindCaseless(folder, st, name);
+  HeapString key((folder + '/' + name).c_str());
+  const auto kept = tKept.caseless.find(key);
+  if (kept != tKept.caseless.end())
+    return std::string(kept->second.c_str(), kept->second.size());
+  std::string match = FolderNames::Shared().FindCaseless(folder, st, name);
+  tKept.caseless.emplace(std::move(key), HeapString(match.c_str(), match.size()));
+  return match;
+}
+
+// Inside kept look-ups: the answer for a path through an element already
+// found to match nothing.
+bool KeptMissing(const std::string& text, std::string& resolved) {
+  for (const auto& [written, as] : tKept.missing)
+    if (text.size() >= written.size() && text.compare(0, written.size(), written.c_str()) == 0 &&
+        (text.size() == written.size() || text[written.size()] == '/')) {
+      resolved = std::string(as.c_str(), as.size()) + text.substr(written.size());
+      return true;
+    }
+  return false;
 }
 
 // The path with every '\\' turned into '/' and each element that does not
@@ -30,7 +106,14 @@ std::string Resolve(const std::string& path, bool& missing) {
   missing = false;
   std::string text = path;
   std::replace(text.begin(), text.end(), '\\', '/');
-  if (text.empty() || Exists(text))
+  if (text.empty())
+    return text;
+  std::string kept;
+  if (tKept.depth > 0 && KeptMissing(text, kept)) {
+    missing = true;
+    return kept;
+  }
+  if (Exists(text))
     return text;
 
   // Most often only the last element differs (or names nothing yet): when
@@ -40,8 +123,8 @@ std::string Resolve(const std::string& path, bool& missing) {
     const std::string element = text.substr(last + 1);
     const std::string folder = text.substr(0, last + 1);
     struct stat status;
-    if (element != "." && element != ".." && ::stat(folder.c_str(), &status) == 0) {
-      const std::string match = FolderNames::Shared().FindCaseless(folder, status, element);
+    if (element != "." && element != ".." && FolderStatus(folder, status)) {
+      const std::string match = FindCaseless(folder, status, element);
       missing = match.empty();
       return folder + (match.empty() ? element : match);
     }
@@ -60,10 +143,16 @@ std::string Resolve(const std::string& path, bool& missing) {
     bool last = slash == std::string::npos;
     std::string element = text.substr(pos, last ? std::string::npos : slash - pos);
     if (!element.empty() && element != "." && element != ".." && !Exists(resolved + element)) {
-      std::string match = FolderNames::Shared().FindCaseless(resolved, element);
+      struct stat status;
+      std::string match;
+      if (FolderStatus(resolved, status))
+        match = FindCaseless(resolved, status, element);
       if (match.empty()) {
         // Nothing matches: keep the rest as written.
         missing = true;
+        if (tKept.depth > 0)
+          tKept.missing.emplace_back(HeapString(text.c_str(), pos + element.size()),
+                                     HeapString((resolved + element).c_str()));
         resolved += text.substr(pos);
         return resolved;
       }
@@ -97,7 +186,16 @@ std::string GetCurrentFolder() {
 }
 
 bool SetCurrentFolder(const std::string& folder) {
-  return ::chdir(ResolveFileName(folder).c_str()) == 0;
+  const bool changed = ::chdir(ResolveFileName(folder).c_str()) == 0;
+  tKept.Clear(); // relative paths may name other places now
+  return changed;
+}
+
+void BeginKeptLookups() { ++tKept.depth; }
+
+void EndKeptLookups() {
+  if (tKept.depth > 0 && --tKept.depth == 0)
+    tKept.Clear();
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
@@ -120,6 +218,9 @@ std::FILE* OpenFile(const std::string& path, const char* mode, bool& missing) {
     errno = ENOENT;
     return nullptr;
   }
+  // What is written may make what was kept untrue.
+  if (cmode[0] != 'r' || cmode.find('+') != std::string::npos)
+    tKept.Clear();
   std::FILE* file = std::fopen(resolved.c_str(), cmode.c_str());
   // A folder is not a file: it does not open.
   struct stat st;

@@ -15,6 +15,18 @@ namespace plat {
 // are kept as written, so a file about to be created keeps its given name.
 std::string ResolveFileName(const std::string& path);
 
+// Between BeginKeptLookups and its EndKeptLookups on a thread, that thread's
+// look-ups keep what they learn of the file system (whether a path is there,
+// a folder's status, the caseless match of a name in a folder, an element
+// that matches nothing) and answer the same
+// questions from it, without asking the system again. For a burst of
+// look-ups during which nothing else changes the files looked at (a level's
+// start). The pairs nest; when the last one ends, everything kept goes and
+// the next look-up asks afresh. Opening a file for writing or changing the
+// working folder drops what was kept.
+void BeginKeptLookups();
+void EndKeptLookups();
+
 // The working folder, without a trailing separator; "" when it cannot be read.
 std::string GetCurrentFolder();
 // Changes the working folder; false when the folder cannot be entered.

@@ -109,6 +109,9 @@ CFileDev* CFileEnv::GetDeviceForPath(const file::Path& path) {
   return GetRef().mpDefaultDevice;
 }
 
+CFileEnv::KeptLookups::KeptLookups() { plat::BeginKeptLookups(); }
+CFileEnv::KeptLookups::~KeptLookups() { plat::EndKeptLookups(); }
+
 bool CFileEnv::DoesFileExist(const file::Path& path) {
   return GetDeviceForPath(path)->DoesFileExist(path);
 }
