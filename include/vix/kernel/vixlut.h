@@ -30,6 +30,7 @@ public:
 
   using base::begin;
   using base::capacity;
+  using base::reserve;
   using base::empty;
   using base::end;
   using base::size;

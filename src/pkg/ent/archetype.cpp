@@ -91,6 +91,9 @@ void Archetype::VisitComponentData() {
 }
 
 void Archetype::ComposeEntity(Entity* entity) const {
+  // Room for every component at once, not one growth after another.
+  entity->GetComponents().GetComponents().reserve(entity->GetComponents().GetComponents().size() +
+                                                  mComponents.size());
   for (const auto& item : mComponents) {
     if (item.second == nullptr)
       continue;
