@@ -19,6 +19,7 @@
 #include "pkg/script/script.h"
 #include "vix/application/app_context.h"
 #include "vix/kernel/random.h"
+#include "vix/lev2/aud/audiodevice_fmod.h"
 #include "vix/lev2/aud/audiostream.h"
 #include "vix/reflect/Description.h"
 
@@ -404,14 +405,33 @@ TEST(SkullVoiceOvers, APlayFunctionPlaysTheNextOfItsFourAndComesBackToTheFirst) 
   scene.Start();
   WorldControllerInst& world = scene.Controller();
   world.PlayGrixSkullVO(); // no tables yet: nothing
+  auto* device = dynamic_cast<vix::lev2::AudioDeviceFMOD*>(vix::lev2::AudioDevice::GetDevice());
+  ASSERT_NE(device, nullptr);
+  plat::mix::MixSystem& mixer = device->GetMixSystem();
+  mixer.SetOutputPaused(true); // what plays stays playing while it is looked at
   world.BuildSkullVoiceOvers(&scene.Scene());
   tolv::SkullVoiceOvers* tables = world.GetSkullVoiceOvers();
   ASSERT_NE(tables, nullptr);
   auto& grix = tables->mTables[tolv::SkullVoiceOvers::EGRIX];
   for (size_t call = 1; call <= 5; ++call) {
+    vix::lev2::AudioStream* next = grix.mStreams[grix.mCursor];
     world.PlayGrixSkullVO();
     EXPECT_EQ(grix.mCursor, call % 4) << call;
+    // The stream played sounds: its samples are read now, and a channel
+    // of the mixer plays them.
+    auto* sound = static_cast<plat::mix::MixSound*>(next->GetDeviceData());
+    ASSERT_NE(sound, nullptr) << call;
+    EXPECT_TRUE(sound->SamplesRead()) << call;
+    bool playing = false;
+    for (int index = 0; index < plat::mix::MixSystem::kMaxChannels; ++index) {
+      plat::mix::MixChannelId channel = 0;
+      plat::mix::MixSound* current = nullptr;
+      playing = playing || (mixer.GetChannel(index, channel) == plat::mix::kMixOk &&
+                            mixer.GetCurrentSound(channel, current) == plat::mix::kMixOk && current == sound);
+    }
+    EXPECT_TRUE(playing) << call;
   }
+  mixer.SetOutputPaused(false);
   // The other characters' cursors move only with their own function.
   EXPECT_EQ(tables->mTables[tolv::SkullVoiceOvers::EQUORR].mCursor, 0u);
   world.PlayQuorrSkullVO();
