@@ -1,4 +1,5 @@
 #include "platform/win32/files.h"
+#include "platform/win32/folder_names.h"
 #include "platform/shell/choosers.h"
 
 #include "testing/temp_folder.h"
@@ -205,6 +206,38 @@ TEST(PlatformFiles, KeptLookupsAnswerAsTheSystemDidUntilTheyEnd) {
   tmp.Write("None/F.bin", "3");
   plat::EndKeptLookups();
   EXPECT_TRUE(opens("none/f.bin"));
+}
+
+// A folder whose names are kept (a settled folder of the source tree): kept
+// look-ups answer a name in it from those names, as the system does.
+TEST(PlatformFiles, KeptLookupsAnswerANameInAKeptFolderAsTheSystemDoes) {
+  const std::string folder = std::string(VIX_TEST_DATA_DIR) + "/menus/";
+  const char* const names[] = {"menu.xml", "MENU.XML", "Menu.Xml", "menu.xm", "none.xml", "cursor_bank.txt", ".", ".."};
+  struct Answer {
+    std::string resolved;
+    bool missing = false, opens = false;
+    bool operator==(const Answer&) const = default;
+  };
+  auto ask = [&](const char* name) {
+    Answer a;
+    std::FILE* f = plat::OpenFile(folder + name, "rb", a.missing);
+    a.opens = f != nullptr;
+    if (f != nullptr)
+      std::fclose(f);
+    a.resolved = plat::ResolveFileName(folder + name);
+    return a;
+  };
+  std::vector<Answer> plain;
+  for (const char* name : names)
+    plain.push_back(ask(name));
+  const uint64_t readings = plat::FolderNames::Shared().Readings();
+  plat::BeginKeptLookups();
+  for (size_t i = 0; i < std::size(names); ++i)
+    EXPECT_TRUE(ask(names[i]) == plain[i]) << names[i];
+  plat::EndKeptLookups();
+  EXPECT_EQ(plat::FolderNames::Shared().Readings(), readings); // the names kept were enough
+  EXPECT_TRUE(plain[1].opens && !plain[1].missing && plain[1].resolved == folder + "menu.xml");
+  EXPECT_TRUE(plain[4].missing && !plain[4].opens);
 }
 
 TEST(PlatformFiles, CurrentFolderRoundTrip) {

@@ -108,17 +108,35 @@ std::string Resolve(const std::string& path, bool& missing) {
   std::replace(text.begin(), text.end(), '\\', '/');
   if (text.empty())
     return text;
-  std::string kept;
-  if (tKept.depth > 0 && KeptMissing(text, kept)) {
-    missing = true;
-    return kept;
+  const size_t last = text.rfind('/');
+  if (tKept.depth > 0) {
+    std::string kept;
+    if (KeptMissing(text, kept)) {
+      missing = true;
+      return kept;
+    }
+    // A name in a folder whose names are kept (and whose status this start
+    // has read) is answered from those names: the same answer as below.
+    if (last != std::string::npos && last + 1 < text.size()) {
+      const std::string element = text.substr(last + 1);
+      const std::string folder = text.substr(0, last + 1);
+      struct stat status;
+      bool exact = false;
+      std::string match;
+      if (element != "." && element != ".." && FolderStatus(folder, status) && S_ISDIR(status.st_mode) &&
+          FolderNames::Shared().AnswerFromKept(status, element, exact, match)) {
+        if (exact)
+          return text;
+        missing = match.empty();
+        return folder + (match.empty() ? element : match);
+      }
+    }
   }
   if (Exists(text))
     return text;
 
   // Most often only the last element differs (or names nothing yet): when
   // the folder above it exists as written, only that folder is searched.
-  const size_t last = text.rfind('/');
   if (last != std::string::npos && last + 1 < text.size()) {
     const std::string element = text.substr(last + 1);
     const std::string folder = text.substr(0, last + 1);

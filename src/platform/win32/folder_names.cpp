@@ -45,6 +45,21 @@ std::string FolderNames::FindCaseless(const std::string& folder, const std::stri
   return FindCaseless(folder, st, name);
 }
 
+bool FolderNames::AnswerFromKept(const struct stat& st, const std::string& name, bool& exact, std::string& caseless) {
+  std::lock_guard<std::mutex> hold(mLock);
+  for (const Kept& kept : mKept) {
+    if (kept.mDevice != st.st_dev || kept.mNode != st.st_ino || !SameTime(kept.mModified, st.st_mtim) ||
+        !SameTime(kept.mChanged, st.st_ctim))
+      continue;
+    exact = false;
+    for (const HeapString& candidate : kept.mNames)
+      exact = exact || (candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0);
+    caseless = FirstCaseless(kept.mNames, name);
+    return true;
+  }
+  return false;
+}
+
 std::string FolderNames::FindCaseless(const std::string& folder, const struct stat& st, const std::string& name) {
   const char* path = folder.empty() ? "." : folder.c_str();
   if (!S_ISDIR(st.st_mode))

@@ -44,6 +44,12 @@ public:
   // stat, so a link to a folder counts as that folder).
   std::string FindCaseless(const std::string& folder, const struct stat& status, const std::string& name);
 
+  // Answers from a kept reading of the folder whose status is `st` alone
+  // (it reads nothing): false when none is kept. Else `exact` says whether
+  // `name` is an entry as written, and `caseless` is what FindCaseless
+  // answers.
+  bool AnswerFromKept(const struct stat& st, const std::string& name, bool& exact, std::string& caseless);
+
   // How many times a folder was read (not answered from what was kept).
   uint64_t Readings() const;
 
