@@ -125,16 +125,21 @@ void NavMeshData::CheckConsistency() const {
   const int numtris = GetNumTris();
   for (int t = 0; t < numtris; ++t) {
     const NavTri& tri = mTris[size_t(t)];
-    const Vec3& v0 = mVerts[size_t(tri.miVerts[0])];
+    // The failure's text names the triangle and its first corner; it is
+    // written only for a triangle that fails.
     char prefix[128];
-    std::snprintf(prefix, sizeof prefix, "NavMesh Sanity Check Failed on Tri %d (%f %f %f):", t, double(v0.x),
-                  double(v0.y), double(v0.z));
+    const auto writePrefix = [&] {
+      const Vec3& v0 = mVerts[size_t(tri.miVerts[0])];
+      std::snprintf(prefix, sizeof prefix, "NavMesh Sanity Check Failed on Tri %d (%f %f %f):", t, double(v0.x),
+                    double(v0.y), double(v0.z));
+    };
     char message[256];
     for (int e = 0; e < 3; ++e) {
       const int d = tri.miNeighbors[e];
       if (d == -1)
         continue;
       if (d < 0 || d >= numtris) {
+        writePrefix();
         std::snprintf(message, sizeof message, "%s Edge %d is out of bounds!", prefix, e);
         VIX_ASSERT_MSG(false, message);
       }
@@ -143,11 +148,13 @@ void NavMeshData::CheckConsistency() const {
       while (j < 3 && other.miNeighbors[j] != t)
         ++j;
       if (j == 3) {
+        writePrefix();
         std::snprintf(message, sizeof message, "%s Edge %d neighbor (tri %d) has no backlink (%d, %d, %d)!",
                       prefix, e, d, other.miVerts[0], other.miVerts[1], other.miVerts[2]);
         VIX_ASSERT_MSG(false, message);
       }
       if (tri.miVerts[e] != other.miVerts[(j + 1) % 3] || tri.miVerts[(e + 1) % 3] != other.miVerts[j]) {
+        writePrefix();
         std::snprintf(message, sizeof message, "%s Edge %d neighbor (tri %d, edge %d) doesn't share verts!",
                       prefix, e, d, j);
         VIX_ASSERT_MSG(false, message);
