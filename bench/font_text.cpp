@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Pages that always load, 256 x 256 texels.
@@ -74,14 +76,19 @@ BenchFont& LoadBenchFont() {
         for (int32_t v : {10, 1, glyph++, 0, 0})
           PutInt(out, v);
     }
-    const std::string path = (std::filesystem::temp_directory_path() / "bench_font.fbin").string();
+    // A name of the process's own: two programs running at once each write and remove their own.
+    const std::string name = "bench_font_" + std::to_string(::getpid()) + ".fbin";
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(out.data(), 1, out.size(), file);
     std::fclose(file);
     auto* font = new BenchFont();
     vix::TFontLoader<BenchFontPage> loader;
-    if (!loader.LoadAsset(font, vix::file::Path(path.c_str())))
+    if (!loader.LoadAsset(font, vix::file::Path(path.c_str()))) {
+      std::printf("ERROR: the font %s did not load\n", path.c_str());
+      std::fflush(stdout);
       std::abort();
+    }
     std::filesystem::remove(path);
     return font;
   }();

@@ -57,7 +57,7 @@ const std::string& MeshFile() {
   static const File sFile = [] {
     vix::rtti::Class::InitializeClasses();
     tolv::LinkWorldClasses();
-    return File{vixbench::WriteGridFile("bench_motion_update.nav")};
+    return File{vixbench::WriteGridFile("bench_motion_update")};
   }();
   return sFile.path;
 }
@@ -93,7 +93,7 @@ struct MotionScene {
     auto* mesh = new NavMeshData();
     mesh->SetMeshFile(vix::file::Path(MeshFile().c_str()));
     if (!mesh->Load())
-      std::abort();
+      vixbench::StopUnloaded(MeshFile());
     world_kind->GetComponentDataTable().AddComponent(mesh);
     world_kind->GetComponentDataTable().AddComponent(new tolv::WorldControllerData());
     data.AddSceneObject(world_kind);
@@ -163,7 +163,7 @@ void MotionUpdateBaseline(benchmark::State& state) {
   NavMeshData mesh;
   mesh.SetMeshFile(vix::file::Path(MeshFile().c_str()));
   if (!mesh.Load())
-    std::abort();
+    vixbench::StopUnloaded(MeshFile());
   tolv::WorldControllerData controllerData;
   tolv::WorldControllerInst controller(&controllerData, nullptr);
   std::vector<Start> walkers = Starts(entities);

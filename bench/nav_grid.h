@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace vixbench {
 
 constexpr int kGridCells = 20;
@@ -34,9 +36,10 @@ inline std::string GridDescription() {
   return text;
 }
 
-// Writes the grid's ".nav" file under the name given, in the temporary
-// folder; its full name. Stops the program when the description is refused.
-inline std::string WriteGridFile(const char* name) {
+// Writes the grid's file "<stem>_<process number>.nav" in the temporary
+// folder (two programs running at once each write and remove their own); its
+// full name. Stops the program when the description is refused.
+inline std::string WriteGridFile(const char* stem) {
   std::istringstream in(GridDescription());
   vixtools::NavDescription described;
   std::string error;
@@ -45,10 +48,19 @@ inline std::string WriteGridFile(const char* name) {
     std::abort();
   }
   const auto bytes = vixtools::BuildNav(described);
-  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  const std::string file = std::string(stem) + "_" + std::to_string(::getpid()) + ".nav";
+  const std::string path = (std::filesystem::temp_directory_path() / file).string();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               std::streamsize(bytes.size()));
   return path;
+}
+
+// Stops the program with an "ERROR: " line naming the mesh file that did not
+// load.
+[[noreturn]] inline void StopUnloaded(const std::string& path) {
+  std::printf("ERROR: the grid mesh %s did not load\n", path.c_str());
+  std::fflush(stdout);
+  std::abort();
 }
 
 struct Random15 {

@@ -39,11 +39,11 @@ using vixbench::Random15;
 const NavMeshData& Mesh() {
   static std::unique_ptr<NavMeshData> sMesh = [] {
     vix::rtti::Class::InitializeClasses();
-    const std::string path = vixbench::WriteGridFile("bench_nav_walk.nav");
+    const std::string path = vixbench::WriteGridFile("bench_nav_walk");
     auto mesh = std::make_unique<NavMeshData>();
     mesh->SetMeshFile(vix::file::Path(path.c_str()));
     if (!mesh->Load())
-      std::abort();
+      vixbench::StopUnloaded(path);
     std::filesystem::remove(path);
     return mesh;
   }();
