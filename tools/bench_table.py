@@ -1,32 +1,45 @@
 #!/usr/bin/env python3
 """The benchmark table from one run of the benchmark programs.
 
-    tools/bench_table.py run BUILD OUT [--core N] [--only a,b] [--repetitions N]
-        runs each program BUILD/bench/bench_<name> once, pinned to one core
-        (taskset), with its own default sizes and no setting, and writes
-        OUT/<name>.json (Google Benchmark's JSON) and OUT/<name>.log; a
-        program that fails is named on standard error and the others go on.
+    tools/bench_table.py run BUILD OUT [--core N] [--only a,b]
+                         [--processes 5] [--repetitions 3] [--min-time 0.1]
+        runs each program BUILD/bench/bench_<name>, pinned to one core
+        (taskset), with its own default sizes, as several processes one after
+        the other; each runs the benchmarks the table uses, each repeated, the
+        repetitions of all of them in a random order (a benchmark and its
+        baseline see the same drift of the machine), each for at least
+        --min-time seconds unless the benchmark sets its own time. Writes
+        OUT/<name>.<k>.json (Google Benchmark's JSON of process k) and
+        OUT/<name>.log; a program that fails is named on standard error and
+        the others go on.
     tools/bench_table.py table OUT [--write FILE]
         writes the markdown table from the JSON files in OUT: for each pair
-        of a benchmark and its baseline (same program, same run, same
-        arguments) the two CPU times, their ratio and the cost per item, and
-        the counters that programs report as ratios themselves; to standard
-        output, or into FILE between the lines "<!-- bench-table:begin ...-->"
-        and "<!-- bench-table:end -->" (the whole file when it has no such
-        lines), e.g. --write docs/benchmarks.md.
+        of a benchmark and its baseline (same program, same arguments) the
+        two CPU times, their ratio, its spread, the cost per item and the
+        date, and the counters that programs report as ratios themselves; to
+        standard output, or into FILE between the lines
+        "<!-- bench-table:begin ...-->" and "<!-- bench-table:end -->" (the
+        whole file when it has no such lines), e.g. --write docs/benchmarks.md.
     tools/bench_table.py compare OUT OTHER [--within 0.2]
         the rows of two runs side by side: each ratio in OUT and in OTHER and
         how far OTHER's lies from OUT's; the rows further apart than the
         share given are marked, and the exit status is 1 when there are any.
 
-Times are CPU times (the machine may be shared); with repetitions, the
-medians. The run's date is the JSON context's date.
+A row's ratio is the median over processes of each process's ratio of
+medians: within a process, the median of the benchmark's repetitions over the
+median of its baseline's (both under the same code and heap layout, which
+change from process to process); the spread is the lowest and highest of the
+processes' ratios. Times and costs are medians over processes of each
+process's median. Times are CPU times (the machine may be shared). A run of
+one process (OUT/<name>.json) reads as such. The run's date is the JSON
+context's date.
 """
 import argparse
 import glob
 import json
 import os
 import re
+import statistics
 import subprocess
 import sys
 
@@ -107,6 +120,27 @@ PAIRS = {
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
+def stems(program):
+    """The benchmarks a program's rows use, or None when it has no rows."""
+    if program not in PAIRS:
+        return None
+    used = set()
+    for _, bench, baseline in PAIRS[program]:
+        used.add(bench)
+        if not baseline.startswith("counter:"):
+            used.add(baseline.partition("@")[0])
+    return sorted(used)
+
+
+# Programs whose benchmarks must run in the order given (no interleaving),
+# with the repetitions a process of each allows (None: as many as asked).
+# d3d9's hand-written OpenGL frame changes the context behind the device's
+# back, so it runs last; level_frame shows its levels in the order the game
+# reaches them; level_load's first start is the process's cold start, and its
+# baseline reads the files that start opened.
+IN_ORDER = {"d3d9": None, "level_frame": None, "level_load": 1}
+
+
 def run(args):
     os.makedirs(args.out, exist_ok=True)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", LP_NUM_THREADS="0")
@@ -117,13 +151,27 @@ def run(args):
         name = os.path.basename(program)[len("bench_"):]
         if not os.access(program, os.X_OK) or (only is not None and name not in only):
             continue
-        command = ["taskset", "-c", str(args.core), program,
-                   "--benchmark_out=" + os.path.join(args.out, name + ".json"), "--benchmark_out_format=json"]
-        if args.repetitions > 1:
-            command += ["--benchmark_repetitions=%d" % args.repetitions, "--benchmark_report_aggregates_only=true"]
+        for old in glob.glob(os.path.join(args.out, name + ".json")) + glob.glob(
+                os.path.join(args.out, name + ".*.json")):
+            os.remove(old)
+        command = ["taskset", "-c", str(args.core), program, "--benchmark_out_format=json",
+                   "--benchmark_min_time=%g" % args.min_time]
+        command.append("--benchmark_repetitions=%d" % (IN_ORDER.get(name) or args.repetitions))
+        if name not in IN_ORDER:
+            command.append("--benchmark_enable_random_interleaving=true")
+        used = stems(name)
+        if used:
+            command.append("--benchmark_filter=^(%s)(/|$)" % "|".join(used))
         print("running", name, file=sys.stderr, flush=True)
         with open(os.path.join(args.out, name + ".log"), "w") as log:
-            code = subprocess.call(command, stdout=log, stderr=subprocess.STDOUT, env=env)
+            for process in range(1, args.processes + 1):
+                out = os.path.join(args.out, "%s.%d.json" % (name, process))
+                log.write("== process %d of %d\n" % (process, args.processes))
+                log.flush()
+                code = subprocess.call(command + ["--benchmark_out=" + out], stdout=log, stderr=subprocess.STDOUT,
+                                       env=env)
+                if code != 0:
+                    break
         if code != 0:
             failed.append(name)
             print("FAILED: %s (exit status %d, see %s.log)" % (name, code, name), file=sys.stderr, flush=True)
@@ -134,34 +182,39 @@ def run(args):
 
 
 def load(out):
-    runs = {}
+    """Program -> the JSON of each of its processes: OUT/<name>.<k>.json, or
+    OUT/<name>.json from a run of one process."""
+    found = {}
     for path in sorted(glob.glob(os.path.join(out, "*.json"))):
-        name = os.path.basename(path)[:-len(".json")]
+        stem = os.path.basename(path)[:-len(".json")]
+        numbered = re.fullmatch(r"(.+)\.(\d+)", stem)
+        name, process = (numbered.group(1), int(numbered.group(2))) if numbered else (stem, 0)
         try:
             with open(path) as f:
-                runs[name] = json.load(f)
+                found.setdefault(name, []).append((process, json.load(f)))
         except (OSError, ValueError) as error:
             print("ERROR: %s does not read: %s" % (path, error), file=sys.stderr)
-    return runs
+    return {name: [data for _, data in sorted(runs, key=lambda run: run[0])] for name, runs in found.items()}
 
 
-def entries(data):
-    """Benchmark name -> its entry (the median when repeated)."""
-    chosen = {}
+def samples(data):
+    """Benchmark name -> its entries in one process: each repetition, or the
+    median when the program reported only aggregates."""
+    repeated, medians = {}, {}
     for entry in data.get("benchmarks", []):
         if entry.get("error_occurred"):
             continue
         name = entry.get("run_name", entry["name"])
-        kind = entry.get("run_type", "iteration")
-        if kind == "aggregate" and entry.get("aggregate_name") != "median":
-            continue
-        if kind == "aggregate" or name not in chosen:
-            chosen[name] = entry
-    return chosen
+        if entry.get("run_type", "iteration") != "aggregate":
+            repeated.setdefault(name, []).append(entry)
+        elif entry.get("aggregate_name") == "median":
+            medians[name] = [entry]
+    return {name: repeated.get(name) or medians[name] for name in set(repeated) | set(medians)}
 
 
 # Name parts that are run settings, not arguments.
-SETTINGS = ("iterations:", "min_time:", "repeats:", "threads:", "manual_time", "real_time", "process_time")
+SETTINGS = ("iterations:", "min_time:", "min_warmup_time:", "repeats:", "threads:", "manual_time", "real_time",
+            "process_time")
 
 
 def split(name):
@@ -179,13 +232,28 @@ def seconds(entry):
     return time * UNIT_SECONDS.get(entry.get("time_unit", "ns"), 1e-9)
 
 
-def cost(entry):
-    """Per-item cost text: the per_entity counter, else 1/items_per_second."""
+def per_item(entry):
+    """Seconds per item: the per_entity counter, else 1/items_per_second."""
     if "per_entity" in entry:
-        return fmt_time(entry["per_entity"])
+        return entry["per_entity"]
     if entry.get("items_per_second"):
-        return fmt_time(1.0 / entry["items_per_second"])
-    return ""
+        return 1.0 / entry["items_per_second"]
+    return None
+
+
+def per_process(processes, name, value):
+    """The median of value(entry) over each process's repetitions of name,
+    one figure per process that has it."""
+    figures = []
+    for process in processes:
+        values = [v for v in (value(entry) for entry in process.get(name, [])) if v is not None]
+        if values:
+            figures.append(statistics.median(values))
+    return figures
+
+
+def counter(name):
+    return lambda entry: entry.get(name)
 
 
 def fmt_time(value):
@@ -200,53 +268,66 @@ def fmt_ratio(value):
 
 
 def rows(runs):
+    """(program, measures, benchmark, baseline, ratio, spread, per item, date)
+    for each row. Each process gives the ratio of its medians (benchmark and
+    baseline measured in the same process); the row's ratio is the median of
+    those, its spread their lowest and highest; times and costs are medians
+    over processes of each process's median."""
     out = []
     for program in sorted(PAIRS):
-        data = runs.get(program)
-        if data is None:
+        datas = runs.get(program)
+        if not datas:
             continue
-        chosen = entries(data)
-        date = data.get("context", {}).get("date", "")[:10]
+        processes = [samples(data) for data in datas]
+        date = datas[0].get("context", {}).get("date", "")[:10]
+        names = set().union(*processes)
+        order = sorted(names, key=lambda name: (statistics.median(per_process(processes, name, seconds)), name))
         for what, bench, baseline in PAIRS[program]:
             matched = False
-            for name, entry in sorted(chosen.items(), key=lambda item: seconds(item[1])):
+            for name in order:
                 stem, args = split(name)
                 if stem != bench:
                     continue
                 if baseline.startswith("counter:"):
-                    counter = baseline[len("counter:"):]
-                    if counter not in entry:
+                    ratios = per_process(processes, name, counter(baseline[len("counter:"):]))
+                    theirs = "counter `%s`" % baseline[len("counter:"):]
+                    mine = per_process(processes, name, seconds)
+                else:
+                    base_stem, _, at = baseline.partition("@")
+                    base = [other for other in order if split(other) == (base_stem, args)]
+                    if not base:
                         continue
-                    out.append((program, what + args, fmt_time(seconds(entry)), "counter `%s`" % counter,
-                                fmt_ratio(entry[counter]), cost(entry), date))
-                    matched = True
+                    value = counter(at) if at else seconds
+                    mine, theirs, ratios = [], [], []
+                    for process in processes:
+                        one = per_process([process], name, value)
+                        other = per_process([process], base[0], value)
+                        if one and other and other[0] > 0:
+                            mine.append(one[0])
+                            theirs.append(other[0])
+                            ratios.append(one[0] / other[0])
+                    if not ratios:
+                        continue
+                    theirs = fmt_time(statistics.median(theirs))
+                if not ratios:
                     continue
-                base_stem, _, counter = baseline.partition("@")
-                base = None
-                for other_name, other in chosen.items():
-                    other_stem, other_args = split(other_name)
-                    if other_stem == base_stem and other_args == args:
-                        base = other
-                if base is None or (counter and (counter not in entry or counter not in base)):
-                    continue
-                mine = entry[counter] if counter else seconds(entry)
-                theirs = base[counter] if counter else seconds(base)
-                ratio = mine / theirs if theirs > 0 else float("nan")
-                out.append((program, what + args, fmt_time(mine), fmt_time(theirs), fmt_ratio(ratio), cost(entry),
-                            date))
+                spread = "%s–%s" % (fmt_ratio(min(ratios)), fmt_ratio(max(ratios))) if len(ratios) > 1 else ""
+                cost = per_process(processes, name, per_item)
+                out.append((program, what + args, fmt_time(statistics.median(mine)), theirs,
+                            fmt_ratio(statistics.median(ratios)), spread,
+                            fmt_time(statistics.median(cost)) if cost else "", date))
                 matched = True
             if not matched:
-                out.append((program, what, "", "", "not in this run", "", date))
+                out.append((program, what, "", "", "not in this run", "", "", date))
     return out
 
 
 def table(args):
     runs = load(args.out)
-    lines = ["| program | measures | benchmark (CPU) | baseline (CPU) | ratio | per item | date |",
-             "|---|---|---|---|---|---|---|"]
-    for program, what, bench, base, ratio, per_item, date in rows(runs):
-        lines.append("| `bench_%s` | %s | %s | %s | %s | %s | %s |" % (program, what, bench, base, ratio, per_item,
-                                                                      date))
+    lines = ["| program | measures | benchmark (CPU) | baseline (CPU) | ratio | spread | per item | date |",
+             "|---|---|---|---|---|---|---|---|"]
+    for row in rows(runs):
+        lines.append("| `bench_%s` | %s | %s | %s | %s | %s | %s | %s |" % row)
     text = "\n".join(lines) + "\n"
     if not args.write:
         sys.stdout.write(text)
@@ -298,7 +379,9 @@ def main():
     r.add_argument("out")
     r.add_argument("--core", type=int, default=3)
     r.add_argument("--only", default="")
-    r.add_argument("--repetitions", type=int, default=1)
+    r.add_argument("--processes", type=int, default=5)
+    r.add_argument("--repetitions", type=int, default=3)
+    r.add_argument("--min-time", type=float, default=0.1)
     t = sub.add_parser("table")
     t.add_argument("out")
     t.add_argument("--write", default="")
