@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +25,24 @@ inline double ThreadSeconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
+
+// A clock in the form of std::chrono's over the calling thread's CPU time:
+// an interval timed with it leaves out the turns other programs take on the
+// core (the machine may be shared), as Google Benchmark's CPU times do. A
+// reading is a system call, dearer than the steady clock's, so it times
+// stretches of many microseconds.
+struct ThreadCpuClock {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<ThreadCpuClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return time_point(duration(rep(now.tv_sec) * 1000000000 + rep(now.tv_nsec)));
+  }
+};
 
 // The engine's memory block is sized by VIX_MEMORY_MIB when the program
 // starts, before main. A program whose default sizes need a larger block

@@ -18,6 +18,8 @@
 #include "vix/object/LoadObject.h"
 #include "vix/rtti/Class.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,7 +32,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = vixbench::ThreadCpuClock;
 using namespace vix::chsm;
 
 constexpr int kInstances = 10000;

@@ -32,6 +32,8 @@
 #include "pkg/ent/scene.h"
 #include "vix/object/LoadObject.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -46,7 +48,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = vixbench::ThreadCpuClock;
 using namespace tolv::ent;
 
 constexpr int kDeliveries = 10000;

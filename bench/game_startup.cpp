@@ -6,11 +6,11 @@
 //
 // Each run is a process of its own (forked before anything touches SDL or
 // the engine), since a process makes its device, classes and window once; the
-// child reports its times through a pipe. Counters split the time: "setup"
-// (display configuration, classes, application, URL bases), "window" (the
-// driver with its window and target), "init" (the driver's start-up) and
-// "frame" (the first frame: the menu level read, started and drawn); for the
-// baseline "window", "effects" and "frame".
+// child reports its times (its thread's CPU time) through a pipe. Counters
+// split the time: "setup" (display configuration, classes, application, URL
+// bases), "window" (the driver with its window and target), "init" (the
+// driver's start-up) and "frame" (the first frame: the menu level read,
+// started and drawn); for the baseline "window", "effects" and "frame".
 #include "game/gamemain.h"
 
 #include "common/application/tolvapplication.h"
@@ -26,6 +26,8 @@
 #include "vix/rtti/Class.h"
 
 #include "platform/win32/window.h"
+
+#include "bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +47,7 @@ const char* FixtureBuildDir();
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = vixbench::ThreadCpuClock;
 
 constexpr int kParts = 4;
 

@@ -7,6 +7,8 @@
 #include "vix/gfx/renderer/radixsort.h"
 #include "vix/mem/memmanager.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,7 +20,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = vixbench::ThreadCpuClock;
 
 enum class Keys { Random, Sorted, Small };
 

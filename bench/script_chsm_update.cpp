@@ -42,7 +42,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = vixbench::ThreadCpuClock;
 
 constexpr float kStep = 1.0f / 60.0f;
 
