@@ -108,11 +108,6 @@ inline size_t Count(const std::string& text, const std::string& part) {
 enum class Way { Orderly, OrderlyOrGuard };
 inline bool StatusRight(const Ending& ending, int signal) { return ending.ended && ExitCode(ending) == 128 + signal; }
 inline bool LineRight(const std::string& output, int signal, Way way) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer build's frames (a level's first, with its shaders built)
-  // can outlast the guard's 600 ms: there either end is taken.
-  way = Way::OrderlyOrGuard;
-#endif
   const size_t orderly = Count(output, OrderlyLine(signal)), guard = Count(output, GuardLine(signal));
   return (orderly == 1 && guard == 0) || (way == Way::OrderlyOrGuard && orderly == 0 && guard == 1);
 }
