@@ -146,6 +146,37 @@ TEST_F(DxPixelTest, ViewportScissorAndClearRectanglesLandWhereTheyShould) {
   target->EndFrame();
 }
 
+// The target's scissor test holds for the draws that follow until it is
+// turned off, and every frame begins with it off.
+TEST_F(DxPixelTest, TheScissorTestHoldsUntilTurnedOffOrTheFrameEnds) {
+  const std::initializer_list<std::pair<float, float>> whole = {{-1, 1}, {1, 1}, {-1, -1},
+                                                                {-1, -1}, {1, 1}, {1, -1}};
+  const Pixels inside = {{8, 36}, {23, 43}}, outside = {{7, 36}, {24, 36}, {8, 35}, {8, 44}, {40, 10}};
+  target->BeginFrame();
+  device->Clear(0, nullptr, pg::kClearTarget, kBlack, 1.0f, 0);
+  Fill(whole);
+  target->BindMaterial(&material);
+  target->SetScissor(8, 4, 16, 8);
+  target->SetScissorTest(true);
+  target->DrawPrimitive(vb, EPRIM_TRIANGLES, 0, 0);
+  ExpectPixels(inside, outside);
+  target->SetScissorTest(false);
+  target->DrawPrimitive(vb, EPRIM_TRIANGLES, 0, 0);
+  ExpectPixels(inside, {});
+  for (auto [x, y] : outside)
+    EXPECT_EQ(BackBufferPixel(x, y), kGreen) << x << "," << y;
+  target->SetScissorTest(true);
+  target->EndFrame();
+
+  target->BeginFrame();
+  device->Clear(0, nullptr, pg::kClearTarget, kBlack, 1.0f, 0);
+  target->BindMaterial(&material);
+  target->DrawPrimitive(vb, EPRIM_TRIANGLES, 0, 0);
+  for (auto [x, y] : outside)
+    EXPECT_EQ(BackBufferPixel(x, y), kGreen) << "next frame " << x << "," << y;
+  target->EndFrame();
+}
+
 TEST_F(DxPixelTest, FramesClearToTheClearColourWhileFlagged) {
   target->SetClearColor(TVector4<float>(0, 0, 1, 1));
   target->BeginFrame();

@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,38 @@ TEST_F(TexDxTest, AFourFloatCaptureBecomesATexture) {
   EXPECT_TRUE(target->TexInitFromBuffer(bytes, &other));
   ASSERT_NE(other.GetTexturePackage(), nullptr);
   EXPECT_FALSE(other.GetTexturePackage()->IsResident());
+}
+
+// Level 0 reads back as 0xAARRGGBB words whatever the target keeps: a file's
+// texels, a four-float capture (each channel truncated, so only a full one
+// reads 255) and an in-memory texture's own bytes; a compressed file or no
+// record cannot be read.
+TEST_F(TexDxTest, TexelsReadBackAsWords) {
+  Write("quarters.tga", MakeTga(2, 2, kQuarters, true));
+  std::vector<uint32_t> read;
+  ASSERT_TRUE(target->TexReadTexels(Load("data://quarters"), read));
+  EXPECT_EQ(read, kQuarters);
+
+  CaptureBuffer capture;
+  capture.SetWidth(2);
+  capture.SetHeight(1);
+  capture.SetFormat(2);
+  const std::vector<float> floats = {1, 0, 0, 1, 0.999f, 1.5f, -1, 0.5f};
+  capture.CopyData(floats.data(), int(floats.size() * sizeof(float)));
+  CTexture captured;
+  ASSERT_TRUE(target->TexInitFromBuffer(capture, &captured));
+  ASSERT_TRUE(target->TexReadTexels(&captured, read));
+  EXPECT_EQ(read, (std::vector<uint32_t>{kRed, 0x7FFEFF00u}));
+
+  std::unique_ptr<CTexture> blank(CTexture::CreateBlank(2, 1, 0));
+  blank->SetTexel(vix::TVector4<float>(0, 0, 1, 1), vix::TVector2<float>(0.25f, 0.5f));
+  blank->SetTexel(vix::TVector4<float>(1, 1, 1, 0.2f), vix::TVector2<float>(0.75f, 0.5f));
+  ASSERT_TRUE(target->TexReadTexels(blank.get(), read));
+  EXPECT_EQ(read, (std::vector<uint32_t>{kBlue, 0x33FFFFFFu}));
+
+  Write("blocks.dds", MakeDds(DdsFourCC("DXT1"), 4, 4, 1, Dxt1Solid(Rgb565(255, 0, 0))));
+  EXPECT_FALSE(target->TexReadTexels(Load("data://blocks"), read));
+  EXPECT_FALSE(target->TexReadTexels(Load("data://nowhere"), read));
 }
 
 TEST_F(TexDxTest, ASavedTextureReadsBackEqual) {

@@ -3,13 +3,21 @@
 // icons.
 #include "menu_testing.h"
 
+#include "common/menu/menudialog.h"
+
 #include "vix/lev2/gfx/font/font.h"
 #include "vix/lev2/gfx/gfxenums.h"
+#include "vix/lev2/gfx/texture.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
 using namespace menutest;
 using vix::lev2::CGlyphsRenderable;
+using V4 = vix::TVector4<float>;
 
 class MenuPageTest : public MenuTest {
 protected:
@@ -186,6 +194,101 @@ TEST_F(MenuPageTest, AnOffCentrePageKeepsItsTitleCentredAndItsIconsOnThePage) {
   EXPECT_FLOAT_EQ(Corner(*image, 0, 0).mY, 0.0f);
   EXPECT_FLOAT_EQ(Corner(*caption, 0, 1).mX, 32.0f);
   EXPECT_FLOAT_EQ(Corner(*caption, 0, 1).mY, 8.0f - kDecorativeLine * 0.25f + kDecorativeLine * 0.5f);
+}
+
+// The page background's texels, 512 wide and 4 rows: white (alpha 255) over
+// the columns 28 to 447, a grey ramp beyond as the menus' background fades.
+std::unique_ptr<vix::lev2::CTexture> Background(const std::function<void(int x, int y, V4& texel)>& change) {
+  std::unique_ptr<vix::lev2::CTexture> texture(vix::lev2::CTexture::CreateBlank(512, 4, 0));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 512; ++x) {
+      V4 texel = x >= 28 && x < 448 ? V4(1, 1, 1, 1) : V4(0.5f, 0.5f, 0.5f, 1);
+      change(x, y, texel);
+      texture->SetTexel(texel, vix::TVector2<float>((float(x) + 0.5f) / 512.0f, (float(y) + 0.5f) / 4.0f));
+    }
+  return texture;
+}
+
+// The pixels whose centres sample the white columns, and only those: every
+// one of them is black after the background is drawn, whatever lay under it.
+TEST_F(MenuPageTest, TheErasedRectangleIsWhereTheBackgroundSamplesWhiteInEveryRow) {
+  auto same = [](int, int, V4&) {};
+  struct Case {
+    const char* what;
+    const char* page;
+    int width, height;
+    std::function<void(int x, int y, V4& texel)> change;
+    tolv::MenuRect erased;
+  };
+  const Case cases[] = {
+      // The fixed layout's core ends at the page's right edge; its left fade
+      // lies off the screen.
+      {"main, 640 x 480", "Main", 640, 480, same, {0, 0, 320, 480, 320, 480}},
+      {"main, 1024 x 768", "Main", 1024, 768, same, {0, 0, 512, 768, 512, 768}},
+      // 300 x 200 at the centre: the core from 170 + 300 x 28/512 (186.4)
+      // to 170 + 300 x 448/512 (432.5); the pixel at 432 samples column 448.
+      {"centred page", "Exit Confirm", 640, 480, same, {187, 140, 432, 340, 245, 200}},
+      // The longest white run: columns 28 to 300, to x 207.96.
+      {"a grey texel in one row", "Main", 640, 480,
+       [](int x, int y, V4& t) {
+         if (x == 301 && y == 2)
+           t = V4(0.9f, 0.9f, 0.9f, 1);
+       },
+       {0, 0, 208, 480, 208, 480}},
+      {"an almost white core", "Main", 640, 480,
+       [](int, int, V4& t) {
+         if (t.x == 1.0f)
+           t = V4(0.999f, 1, 1, 1);
+       },
+       {0, 0, 0, 0, 0, 0}},
+      // The menus' alpha test drops texels of alpha 0: they subtract nothing.
+      {"a transparent core", "Main", 640, 480,
+       [](int, int, V4& t) {
+         if (t.x == 1.0f)
+           t.w = 0;
+       },
+       {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuManager::Reset();
+    TolvMenuInit();
+    mTarget.SetViewport(0, 0, c.width, c.height);
+    tolv::Menu* page = Page(c.page);
+    ASSERT_NE(page, nullptr);
+    std::unique_ptr<vix::lev2::CTexture> texture = Background(c.change);
+    page->mpBackground->mpTexture = texture.get();
+    ASSERT_TRUE(MenuManager::PushMenu(vix::AddPooledString(c.page)));
+    const tolv::MenuRect r = MenuManager::GetErasedRect(&mRenderer);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom, r.width, r.height}),
+              (std::vector<int>{c.erased.left, c.erased.top, c.erased.right, c.erased.bottom, c.erased.width,
+                                c.erased.height}));
+  }
+}
+
+// What cannot be known to erase erases nothing: a background without
+// texels the target can read, an animation strip, the message box drawn
+// instead of the page, no page at all.
+TEST_F(MenuPageTest, NothingIsErasedWithoutAStillWhiteBackgroundOnTop) {
+  EXPECT_EQ(MenuManager::GetErasedRect(&mRenderer).width, 0);
+  std::unique_ptr<vix::lev2::CTexture> texture = Background([](int, int, V4&) {});
+  tolv::Menu* main = Page("Main");
+  ASSERT_TRUE(MenuManager::PushMenu(vix::AddPooledString("Main")));
+  // The fixture's texture file has no texels.
+  EXPECT_EQ(MenuManager::GetErasedRect(&mRenderer).width, 0);
+  MenuManager::Reset();
+  TolvMenuInit();
+  main = Page("Main");
+  main->mpBackground->mpTexture = texture.get();
+  ASSERT_TRUE(MenuManager::PushMenu(vix::AddPooledString("Main")));
+  EXPECT_EQ(MenuManager::GetErasedRect(&mRenderer).width, 320);
+  main->mpBackground->miFrameWidth = 128;
+  EXPECT_EQ(MenuManager::GetErasedRect(&mRenderer).width, 0);
+  main->mpBackground->miFrameWidth = -1;
+  MenuManager::OpenDialog(vix::AddPooledString("a message"), 0, nullptr, {300, 200});
+  EXPECT_EQ(MenuManager::GetErasedRect(&mRenderer).width, 0);
+  MenuManager::GetDialog()->mbOpen = false;
+  EXPECT_EQ(MenuManager::GetErasedRect(&mRenderer).width, 320);
 }
 
 } // namespace

@@ -23,8 +23,11 @@
 #include "vix/mem/memmanager.h"
 #include "vix/object/LoadObject.h"
 
+#include "platform/d3d9/gl.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,15 +97,20 @@ TEST_F(TolvRendererPixels, GlyphRenderablesPastTheBufferEndStartItAgain) {
 }
 
 // A viewport that reads the centre pixel back at the end of its draw, still
-// inside the window target's frame.
+// inside the window target's frame, and the whole frame when asked.
 class ReadingViewport : public tolv::TolvVP {
 public:
   using TolvVP::TolvVP;
   void draw(vix::lev2::GfxTarget* target) override {
     TolvVP::draw(target);
     centre = WindowPixel(static_cast<vix::lev2::GfxTargetDX*>(target), target->GetW() / 2, target->GetH() / 2);
+    if (whole != nullptr) {
+      whole->resize(size_t(target->GetW()) * size_t(target->GetH()));
+      EXPECT_TRUE(vixtest::BackBufferPixelsInto(whole->data(), target->GetW(), target->GetH()));
+    }
   }
   uint32_t centre = 0;
+  std::vector<uint32_t>* whole = nullptr;
 };
 
 // The lit quad entity in front of the world camera, drawn by the viewport
@@ -211,6 +219,103 @@ TEST_F(ViewportScene, AStoppedSceneQueuesNothing) {
   EXPECT_EQ(viewport->centre, 0xFF3F3F3Fu) << std::hex << viewport->centre;
 }
 
+// The main page over the lit quad at the screen's centre. The page's
+// background is a 512 x 4 texture read from a file: white over the columns
+// 28 to 447, which turns what lies under it black, and black beyond, which
+// subtracts nothing; its core ends at the page's right edge, x 320.
+class ViewportUnderMain : public ViewportScene {
+protected:
+  static constexpr int kW = 640, kH = 480;
+  void SetUp() override {
+    ViewportScene::SetUp();
+    ASSERT_EQ(target->GetSwapChain(), nullptr); // frames read from the device's back buffer
+    std::vector<uint32_t> texels(512 * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+      texels[i] = i % 512 >= 28 && i % 512 < 448 ? 0xFFFFFFFFu : 0xFF000000u;
+    rendertest::WriteTga("viewport/cover.tga", 512, 4, texels);
+    ASSERT_TRUE(target->LoadTexture(vix::file::Path("data://viewport/cover"), &background));
+    // The page's own background file is empty here: its load tells so.
+    testing::internal::CaptureStdout();
+    auto* page = new tolv::Menu(vix::AddPooledLiteral("Main"), vix::AddPooledLiteral(""), {0.5f, 0.5f}, {300, 200});
+    testing::internal::GetCapturedStdout();
+    page->mpBackground->mpTexture = &background;
+    ASSERT_TRUE(MenuManager::AddMenu(page));
+    ASSERT_TRUE(MenuManager::PushMenu(vix::AddPooledLiteral("Main")));
+    Frame(); // the camera learns the target's aspect on its first frame
+  }
+
+  // A frame and what passed the depth test in it, with the world or without.
+  uint64_t CountedFrame(bool world) {
+    viewport->mpScene = world ? scene.get() : nullptr;
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    Frame();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &query);
+    viewport->mpScene = scene.get();
+    return samples;
+  }
+  // The next frame as drawn, the world in it.
+  std::vector<uint32_t> Picture() {
+    std::vector<uint32_t> pixels;
+    viewport->whole = &pixels;
+    CountedFrame(true);
+    viewport->whole = nullptr;
+    return pixels;
+  }
+
+  vix::lev2::CTexture background;
+};
+
+// Under the page's white core the world is not drawn at all: the world's
+// draws pass exactly the quad's pixels right of the page, as the frame
+// without the page shows them.
+TEST_F(ViewportUnderMain, TheWorldIsNotDrawnWhereThePageErasesIt) {
+  MenuManager::PopMenu();
+  const std::vector<uint32_t> stage = Picture();
+  const uint64_t alone = CountedFrame(true) - CountedFrame(false);
+  MenuManager::PushMenu(vix::AddPooledLiteral("Main"));
+  size_t quad = 0, right = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (stage[size_t(y) * kW + size_t(x)] != 0xFF3F3F3Fu) {
+        ++quad;
+        right += x >= 320 ? 1 : 0;
+      }
+  ASSERT_EQ(alone, quad);
+  ASSERT_GT(right, 0u);
+  ASSERT_LT(right, quad);
+  const uint64_t under = CountedFrame(true);
+  EXPECT_EQ(under - CountedFrame(false), right);
+}
+
+// The picture is the one the page always made: black wherever a pixel's
+// centre samples a white texel, the world as drawn without the page
+// everywhere else, to the pixel.
+TEST_F(ViewportUnderMain, ThePictureIsTheOneDrawnWithTheWholeWorld) {
+  MenuManager::PopMenu();
+  const std::vector<uint32_t> stage = Picture();
+  MenuManager::PushMenu(vix::AddPooledLiteral("Main"));
+  const std::vector<uint32_t> menu = Picture();
+  const float width = 320.0f / (1.0f - 0.055f - 0.125f), left = -0.055f * width;
+  int wrong = 0, firstwrong = -1;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const int column = int(std::floor((float(x) + 0.5f - left) / width * 512.0f));
+      const size_t i = size_t(y) * kW + size_t(x);
+      const uint32_t expected = column >= 28 && column < 448 ? 0u : stage[i] & 0xFFFFFFu;
+      if ((menu[i] & 0xFFFFFFu) != expected && wrong++ == 0)
+        firstwrong = int(i);
+    }
+  EXPECT_EQ(wrong, 0) << "first at x " << firstwrong % kW << " y " << firstwrong / kW;
+  // The quad crosses the page's edge on the middle row.
+  EXPECT_NE(stage[size_t(kH / 2) * kW + 320] & 0xFFFFFFu, 0x3F3F3Fu);
+  EXPECT_NE(stage[size_t(kH / 2) * kW + 319] & 0xFFFFFFu, 0x3F3F3Fu);
+}
+
 // The checkpoints the draw left, oldest first, from the last "TolvVP::draw
 // begin" on.
 std::vector<std::string> DrawCheckpoints() {
@@ -250,6 +355,33 @@ TEST(TolvViewport, WithoutASceneOnlyTheInterfaceIsDrawn) {
   EXPECT_EQ(target.GetViewportStackDepth(), 0);
   EXPECT_EQ(target.GetRenderFrameInfo(), nullptr);
   MenuManager::Reset();
+}
+
+// The world is drawn into the least rectangle holding every pixel the menus
+// do not erase: smaller than the viewport only when the erased rectangle
+// reaches across it and touches a third edge.
+TEST(TolvViewport, TheWorldsAreaLeavesOutWhatTheMenusErase) {
+  struct Case {
+    const char* what;
+    tolv::MenuRect erased, area;
+  };
+  const Case cases[] = {
+      {"nothing", {0, 0, 0, 0, 0, 0}, {0, 0, 640, 480, 640, 480}},
+      {"a band at the left", {0, 0, 320, 480, 320, 480}, {320, 0, 640, 480, 320, 480}},
+      {"a band at the right", {500, 0, 640, 480, 140, 480}, {0, 0, 500, 480, 500, 480}},
+      {"a band at the top", {0, 0, 640, 100, 640, 100}, {0, 100, 640, 480, 640, 380}},
+      {"a band at the bottom", {0, 400, 640, 480, 640, 80}, {0, 0, 640, 400, 640, 400}},
+      {"a band down the middle", {100, 0, 540, 480, 440, 480}, {0, 0, 640, 480, 640, 480}},
+      {"short of the bottom", {0, 0, 320, 479, 320, 479}, {0, 0, 640, 480, 640, 480}},
+      {"a centred box", {170, 140, 470, 340, 300, 200}, {0, 0, 640, 480, 640, 480}},
+      {"everything", {0, 0, 640, 480, 640, 480}, {640, 0, 640, 480, 0, 480}},
+  };
+  for (const Case& c : cases) {
+    const tolv::MenuRect a = tolv::WorldArea(c.erased, 640, 480);
+    EXPECT_EQ((std::vector<int>{a.left, a.top, a.right, a.bottom, a.width, a.height}),
+              (std::vector<int>{c.area.left, c.area.top, c.area.right, c.area.bottom, c.area.width, c.area.height}))
+        << c.what;
+  }
 }
 
 // The game window: named "yo", its viewport ("testvp") spans it and is laid

@@ -130,6 +130,12 @@ public:
   void Update(const vix::lev2::InputState& input);
   void Draw(vix::lev2::Renderer* renderer);
   MenuRect GetScreenRect(vix::lev2::Renderer* renderer) const;
+  // The pixels of the viewport that drawing the page's background turns
+  // black whatever lies under them: where its quad samples texels that are
+  // white, and pass the alpha test, in every row of its texture. The texture
+  // is read once, on the first call whose target can read it. Width or
+  // height 0 when the page erases nothing.
+  MenuRect GetErasedRect(vix::lev2::Renderer* renderer);
 
   // Appends; the first item becomes the selection when there is none. A 33rd
   // item or icon stops the program.
@@ -155,7 +161,18 @@ public:
   vix::fixedvector<MenuIcon*, kMaxIcons> mIcons;
 
 private:
+  // The background's quad in pixels.
+  struct BackgroundQuad {
+    float left, top, width, height;
+  };
+  BackgroundQuad PlaceBackground(const vix::TVector2<float>& viewport) const;
   void LeaveSelection();
+
+  // The background texture's columns [first, end) white in every row, once
+  // read.
+  bool mbBackgroundRead = false;
+  int32_t miWhiteFirst = 0;
+  int32_t miWhiteEnd = 0;
 };
 
 // The base of the values of value items.

@@ -79,6 +79,11 @@ public:
 
   static void Update();
   static void Draw(vix::lev2::Renderer* renderer);
+  // The viewport's pixels that this frame's menus turn black whatever lies
+  // under them (Menu::GetErasedRect of the top page); nothing while the
+  // message box is open, which is drawn instead of the page, or when no page
+  // is up.
+  static tolv::MenuRect GetErasedRect(vix::lev2::Renderer* renderer);
 
   static const vix::TVector4<float>& GetItemColor() { return sItemColor; }
   static const vix::TVector4<float>& GetSelectedItemColor() { return sSelectedItemColor; }

@@ -11,9 +11,11 @@
 #include "vix/lev2/gfx/texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <string>
+#include <vector>
 
 namespace tolv {
 
@@ -289,20 +291,96 @@ void Menu::Draw(vix::lev2::Renderer* renderer) {
     DrawMenuText(mTitle.c_str(), renderer, MenuManager::GetCurrentFont(), float(int32_t(x)), float(int32_t(y)), 0.45f,
                  1.0f, kMenuWhite);
   }
+  const BackgroundQuad quad = PlaceBackground(viewport);
+  mpBackground->Draw(renderer, quad.left, quad.top, quad.width, quad.height, 0.5f,
+                     vix::lev2::EBLENDING_SUBTRACTIVE, {1, 1, 1, 1});
+}
+
+Menu::BackgroundQuad Menu::PlaceBackground(const TVector2<float>& viewport) const {
+  TVector2<float> p(mPosition.x * viewport.x - mSize.x / 2.0f, mPosition.y * viewport.y - mSize.y / 2.0f);
+  TVector2<float> size = mSize;
+  if (HasFixedLayout()) {
+    p = TVector2<float>(0, 0);
+    size = TVector2<float>(viewport.x / 2.0f, viewport.y);
+  }
   // The background's right eighth fades into the stage; a page of the fixed
   // layout reaches its items to its right edge, so its background reaches
   // past the page by the fade and ends softly beyond them. Its left edge is
   // the screen's, where its items' labels start a few pixels in: its left
   // fade, a share of a page that grows with the screen, lies off the screen
   // (on it, it would reach under the labels on a wide screen).
-  float backgroundleft = p.x;
-  float backgroundwidth = mSize.x;
+  BackgroundQuad quad{p.x, p.y, size.x, size.y};
   if (HasFixedLayout()) {
-    backgroundwidth = mSize.x / (1.0f - kBackgroundLeftFade - kBackgroundFade);
-    backgroundleft = p.x - kBackgroundLeftFade * backgroundwidth;
+    quad.width = size.x / (1.0f - kBackgroundLeftFade - kBackgroundFade);
+    quad.left = p.x - kBackgroundLeftFade * quad.width;
   }
-  mpBackground->Draw(renderer, backgroundleft, p.y, backgroundwidth, mSize.y, 0.5f,
-                     vix::lev2::EBLENDING_SUBTRACTIVE, {1, 1, 1, 1});
+  return quad;
+}
+
+MenuRect Menu::GetErasedRect(vix::lev2::Renderer* renderer) {
+  MenuRect none{0, 0, 0, 0, 0, 0};
+  vix::lev2::CTexture* texture = mpBackground->mpTexture;
+  // Only a still image of the whole texture: an animation strip would
+  // sample another part of it each frame.
+  if (texture == nullptr || mpBackground->miFrameWidth >= 0)
+    return none;
+  if (!mbBackgroundRead) {
+    std::vector<uint32_t> texels;
+    if (!renderer->GetTarget()->TexReadTexels(texture, texels))
+      return none;
+    mbBackgroundRead = true;
+    const int w = texture->GetWidth(), h = texture->GetHeight();
+    if (w <= 0 || h <= 0 || texels.size() != size_t(w) * size_t(h))
+      return none;
+    // Subtracting white leaves black whatever lies under it; a texel whose
+    // alpha is 0 fails the menus' alpha test and subtracts nothing.
+    auto erases = [&](int x) {
+      for (int y = 0; y < h; ++y) {
+        const uint32_t texel = texels[size_t(y) * size_t(w) + size_t(x)];
+        if ((texel & 0x00FFFFFFu) != 0x00FFFFFFu || (texel >> 24) == 0)
+          return false;
+      }
+      return true;
+    };
+    for (int x = 0; x < w;) {
+      if (!erases(x)) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      while (end < w && erases(end))
+        ++end;
+      if (end - x > miWhiteEnd - miWhiteFirst) {
+        miWhiteFirst = x;
+        miWhiteEnd = end;
+      }
+      x = end;
+    }
+  }
+  if (miWhiteEnd <= miWhiteFirst)
+    return none;
+  const TVector2<float> viewport = MenuViewportSize(renderer);
+  const BackgroundQuad quad = PlaceBackground(viewport);
+  const float texturewidth = float(texture->GetWidth());
+  const float left = quad.left + quad.width * float(miWhiteFirst) / texturewidth;
+  const float right = quad.left + quad.width * float(miWhiteEnd) / texturewidth;
+  // The pixels whose centres (x + 0.5) lie inside the span by a margin that
+  // rounding in the rasteriser's interpolation never crosses.
+  constexpr float kMargin = 0.25f;
+  auto first = [](float edge, float most) {
+    return int32_t(std::clamp(std::ceil(edge + kMargin - 0.5f), 0.0f, most));
+  };
+  auto end = [](float edge, float most) {
+    return int32_t(std::clamp(std::floor(edge - kMargin - 0.5f) + 1.0f, 0.0f, most));
+  };
+  MenuRect rect;
+  rect.left = first(left, viewport.x);
+  rect.right = std::max(rect.left, end(right, viewport.x));
+  rect.top = first(quad.top, viewport.y);
+  rect.bottom = std::max(rect.top, end(quad.top + quad.height, viewport.y));
+  rect.width = rect.right - rect.left;
+  rect.height = rect.bottom - rect.top;
+  return rect;
 }
 
 } // namespace tolv

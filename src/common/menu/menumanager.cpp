@@ -198,6 +198,13 @@ void MenuManager::Draw(vix::lev2::Renderer* renderer) {
     top->Draw(renderer);
 }
 
+tolv::MenuRect MenuManager::GetErasedRect(vix::lev2::Renderer* renderer) {
+  tolv::Menu* top = GetTopMenu();
+  if ((spDialog != nullptr && spDialog->IsOpen()) || top == nullptr)
+    return tolv::MenuRect{0, 0, 0, 0, 0, 0};
+  return top->GetErasedRect(renderer);
+}
+
 void MenuManager::PlayCursorSound(const char* program) {
   if (spSoundBank == nullptr)
     return;

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vix::file {
 class Path;
@@ -191,6 +192,16 @@ public:
 
   virtual void VtxBuf_FillShared(VertexBufferBase& vb, std::shared_ptr<const uint8_t> bytes, int count);
   virtual void IdxBuf_FillShared(IndexBufferBase& ib, std::shared_ptr<const uint8_t> bytes);
+
+  // While on, draws reach only the pixels inside the rectangle of the last
+  // SetScissor; a frame begins with it off. The base has no device and does
+  // nothing.
+  virtual void SetScissorTest(bool on);
+  // Level 0 of a 2D texture as 0xAARRGGBB words, rows from the top; a channel
+  // reads 255 only where the texel's is full (wider channels are truncated).
+  // False when the target cannot read the texture: the base reads only an
+  // in-memory texture's upload buffer of 4-byte texels.
+  virtual bool TexReadTexels(CTexture* texture, std::vector<uint32_t>& texels);
 
   ///////////////////////////////////////////////////////////////////////////
   // The frame.

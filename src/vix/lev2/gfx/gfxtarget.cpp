@@ -6,9 +6,11 @@
 #include "vix/lev2/gfx/font/fontman.h"
 #include "vix/lev2/gfx/gfxbuffer.h"
 #include "vix/lev2/gfx/gfxenv.h"
+#include "vix/lev2/gfx/texture.h"
 #include "vix/lev2/ui/ui.h"
 #include "vix/mem/memmanager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -64,6 +66,23 @@ void GfxTarget::IdxBuf_FillShared(IndexBufferBase& ib, std::shared_ptr<const uin
   void* dst = IdxBuf_Lock(ib, 0, ib.GetNumIndices());
   std::memcpy(dst, bytes.get(), size_t(ib.GetNumIndices()) * size_t(ib.GetIndexSize()));
   IdxBuf_UnLock(ib);
+}
+
+void GfxTarget::SetScissorTest(bool) {}
+
+bool GfxTarget::TexReadTexels(CTexture* texture, std::vector<uint32_t>& texels) {
+  if (texture == nullptr || texture->GetDataKind() != ETEXDATA_RAW || texture->GetBytesPerTexel() != 4)
+    return false;
+  const size_t count = size_t(std::max(texture->GetWidth(), 0)) * size_t(std::max(texture->GetHeight(), 0));
+  const std::vector<uint8_t>& bytes = texture->GetUploadBuffer();
+  if (count == 0 || bytes.size() < count * 4)
+    return false;
+  texels.resize(count);
+  // Blue, green, red, alpha bytes: the word's bytes from its lowest.
+  for (size_t i = 0; i < count; ++i)
+    texels[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16 |
+                uint32_t(bytes[4 * i + 3]) << 24;
+  return true;
 }
 
 EUIHandled GfxTarget::UIEventHandler(CUIEvent* event) {

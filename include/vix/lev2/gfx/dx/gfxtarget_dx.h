@@ -160,6 +160,8 @@ public:
   void SetViewport(int x, int y, int w, int h) override;
   // y counted upward from the bottom edge.
   void SetScissor(int x, int y, int w, int h) override;
+  void SetScissorTest(bool on) override;
+  bool TexReadTexels(CTexture* texture, std::vector<uint32_t>& texels) override;
   void SetViewportFromWidget(CUIViewport* viewport) override;
   void ClearViewport(CUIViewport* viewport) override;
   // The pixel at a normalised position of the group targets the context names.

@@ -277,6 +277,44 @@ plat::gfx::BaseTexture* GfxTargetDX::TexMakeResident(CTexture* texture) {
   return package->GetDeviceTexture();
 }
 
+bool GfxTargetDX::TexReadTexels(CTexture* texture, std::vector<uint32_t>& texels) {
+  if (texture == nullptr)
+    return false;
+  if (texture->GetDataKind() == ETEXDATA_RAW)
+    return GfxTarget::TexReadTexels(texture, texels);
+  plat::gfx::BaseTexture* resident = TexMakeResident(texture);
+  if (resident == nullptr || resident->Kind() != plat::gfx::ResourceKind::Texture)
+    return false;
+  auto* made = static_cast<plat::gfx::Texture*>(resident);
+  const Format format = made->GetFormat();
+  if (format != Format::A8R8G8B8 && format != Format::X8R8G8B8 && format != Format::A32B32G32R32F)
+    return false;
+  plat::gfx::LockedRect locked{};
+  if (!SUCCEEDED(made->LockRect(0, &locked, nullptr, plat::gfx::kLockReadOnly)))
+    return false;
+  const uint32_t w = made->Width(), h = made->Height();
+  texels.resize(size_t(w) * size_t(h));
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
+    uint32_t* out = texels.data() + size_t(y) * w;
+    for (uint32_t x = 0; x < w; ++x) {
+      if (format == Format::A32B32G32R32F) {
+        // Red, green, blue, alpha floats, each truncated to 0..255.
+        float c[4];
+        std::memcpy(c, row + size_t(x) * 16, sizeof c);
+        auto byte = [](float v) { return uint32_t(v >= 1.0f ? 255.0f : v > 0.0f ? v * 255.0f : 0.0f); };
+        out[x] = byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);
+      } else {
+        uint32_t word = 0;
+        std::memcpy(&word, row + size_t(x) * 4, sizeof word);
+        out[x] = format == Format::X8R8G8B8 ? word | 0xFF000000u : word;
+      }
+    }
+  }
+  made->UnlockRect(0);
+  return true;
+}
+
 void GfxTargetDX::SaveTexture(const file::Path& path, CTexture* texture) {
   DxTexturePackage* package = texture->GetTexturePackage();
   VIX_ASSERT(package);

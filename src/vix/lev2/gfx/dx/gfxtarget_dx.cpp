@@ -187,6 +187,7 @@ void GfxTargetDX::BeginFrame() {
                                  : SRect{miX, miY, miW, miH, miW - miX, miH - miY};
   PushViewport(rect);
   PushScissor(rect);
+  SetScissorTest(false);
   if (mbClearAtBeginFrame) {
     const uint32_t color =
         meRenderFormat == Format::R32F ? 0xFFFFFFFFu : CColor4ToU32(mClearColor);
@@ -249,6 +250,10 @@ void GfxTargetDX::SetViewport(int x, int y, int w, int h) {
 
 void GfxTargetDX::SetScissor(int x, int y, int w, int h) {
   DeviceRef()->SetScissorRect(Rect{x, miH - y - h, x + w, miH - y});
+}
+
+void GfxTargetDX::SetScissorTest(bool on) {
+  DeviceRef()->SetRenderState(plat::gfx::RenderState::ScissorTestEnable, on ? 1u : 0u);
 }
 
 void GfxTargetDX::SetViewportFromWidget(CUIViewport* pVP) {
