@@ -21,6 +21,7 @@ using vix::TVector4;
 
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
 
 // Clip-space coordinates of a pixel's centre (y counted from the top row).
 float Cx(int px) { return -1.0f + (float(px) + 0.5f) * 2.0f / 64.0f; }
@@ -174,6 +175,21 @@ TEST_F(DxPixelTest, TheScissorTestHoldsUntilTurnedOffOrTheFrameEnds) {
   target->DrawPrimitive(vb, EPRIM_TRIANGLES, 0, 0);
   for (auto [x, y] : outside)
     EXPECT_EQ(BackBufferPixel(x, y), kGreen) << "next frame " << x << "," << y;
+  target->EndFrame();
+}
+
+// A colour clear of a rectangle (y from the top) sets all four channels of
+// its pixels and no others; a scissor test that is on limits it too.
+TEST_F(DxPixelTest, AColourClearOfARectangleSetsItsPixelsOnly) {
+  target->BeginFrame();
+  device->Clear(0, nullptr, pg::kClearTarget, kBlack, 1.0f, 0);
+  target->ClearColorRect(8, 4, 16, 8, TVector4<float>(1, 0, 0, 0));
+  ExpectPixels({{8, 4}, {23, 11}, {15, 8}}, {{7, 4}, {24, 4}, {8, 3}, {8, 12}}, 0x00FF0000u);
+  target->SetScissor(0, 0, 64, 40); // rows 8 .. 47
+  target->SetScissorTest(true);
+  target->ClearColorRect(30, 4, 8, 8, TVector4<float>(0, 0, 1, 1));
+  target->SetScissorTest(false);
+  ExpectPixels({{30, 8}, {37, 11}}, {{30, 7}, {30, 4}, {38, 8}}, kBlue);
   target->EndFrame();
 }
 

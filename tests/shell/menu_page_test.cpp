@@ -196,6 +196,33 @@ TEST_F(MenuPageTest, AnOffCentrePageKeepsItsTitleCentredAndItsIconsOnThePage) {
   EXPECT_FLOAT_EQ(Corner(*caption, 0, 1).mY, 8.0f - kDecorativeLine * 0.25f + kDecorativeLine * 0.5f);
 }
 
+// The least rectangle holding every pixel the menus do not erase: smaller
+// than the viewport only when the erased rectangle reaches across it and
+// touches a third edge.
+TEST(MenuUncovered, TheRestOfTheViewportIsOneRectangleOrTheWhole) {
+  struct Case {
+    const char* what;
+    tolv::MenuRect erased, area;
+  };
+  const Case cases[] = {
+      {"nothing", {0, 0, 0, 0, 0, 0}, {0, 0, 640, 480, 640, 480}},
+      {"a band at the left", {0, 0, 320, 480, 320, 480}, {320, 0, 640, 480, 320, 480}},
+      {"a band at the right", {500, 0, 640, 480, 140, 480}, {0, 0, 500, 480, 500, 480}},
+      {"a band at the top", {0, 0, 640, 100, 640, 100}, {0, 100, 640, 480, 640, 380}},
+      {"a band at the bottom", {0, 400, 640, 480, 640, 80}, {0, 0, 640, 400, 640, 400}},
+      {"a band down the middle", {100, 0, 540, 480, 440, 480}, {0, 0, 640, 480, 640, 480}},
+      {"short of the bottom", {0, 0, 320, 479, 320, 479}, {0, 0, 640, 480, 640, 480}},
+      {"a centred box", {170, 140, 470, 340, 300, 200}, {0, 0, 640, 480, 640, 480}},
+      {"everything", {0, 0, 640, 480, 640, 480}, {640, 0, 640, 480, 0, 480}},
+  };
+  for (const Case& c : cases) {
+    const tolv::MenuRect a = tolv::UncoveredRect(c.erased, 640, 480);
+    EXPECT_EQ((std::vector<int>{a.left, a.top, a.right, a.bottom, a.width, a.height}),
+              (std::vector<int>{c.area.left, c.area.top, c.area.right, c.area.bottom, c.area.width, c.area.height}))
+        << c.what;
+  }
+}
+
 // The page background's texels, 512 wide and 4 rows: white (alpha 255) over
 // the columns 28 to 447, a grey ramp beyond as the menus' background fades.
 std::unique_ptr<vix::lev2::CTexture> Background(const std::function<void(int x, int y, V4& texel)>& change) {
@@ -209,8 +236,9 @@ std::unique_ptr<vix::lev2::CTexture> Background(const std::function<void(int x, 
   return texture;
 }
 
-// The pixels whose centres sample the white columns, and only those: every
-// one of them is black after the background is drawn, whatever lay under it.
+// The pixels whose centres sample the opaque white columns, and only those:
+// every channel of each is 0 after the background is drawn, whatever lay
+// under it.
 TEST_F(MenuPageTest, TheErasedRectangleIsWhereTheBackgroundSamplesWhiteInEveryRow) {
   auto same = [](int, int, V4&) {};
   struct Case {
@@ -241,11 +269,11 @@ TEST_F(MenuPageTest, TheErasedRectangleIsWhereTheBackgroundSamplesWhiteInEveryRo
            t = V4(0.999f, 1, 1, 1);
        },
        {0, 0, 0, 0, 0, 0}},
-      // The menus' alpha test drops texels of alpha 0: they subtract nothing.
-      {"a transparent core", "Main", 640, 480,
+      // A core not opaque leaves some alpha: it does not erase every channel.
+      {"a core not opaque", "Main", 640, 480,
        [](int, int, V4& t) {
          if (t.x == 1.0f)
-           t.w = 0;
+           t.w = 0.5f;
        },
        {0, 0, 0, 0, 0, 0}},
   };

@@ -239,6 +239,9 @@ protected:
     auto* page = new tolv::Menu(vix::AddPooledLiteral("Main"), vix::AddPooledLiteral(""), {0.5f, 0.5f}, {300, 200});
     testing::internal::GetCapturedStdout();
     page->mpBackground->mpTexture = &background;
+    // Side bars of a transparent atlas: the menus' alpha test drops them.
+    atlas.reset(vix::lev2::CTexture::CreateBlank(4, 4, 0));
+    page->mpAtlas = atlas.get();
     ASSERT_TRUE(MenuManager::AddMenu(page));
     ASSERT_TRUE(MenuManager::PushMenu(vix::AddPooledLiteral("Main")));
     Frame(); // the camera learns the target's aspect on its first frame
@@ -268,6 +271,7 @@ protected:
   }
 
   vix::lev2::CTexture background;
+  std::unique_ptr<vix::lev2::CTexture> atlas;
 };
 
 // Under the page's white core the world is not drawn at all: the world's
@@ -292,9 +296,19 @@ TEST_F(ViewportUnderMain, TheWorldIsNotDrawnWhereThePageErasesIt) {
   EXPECT_EQ(under - CountedFrame(false), right);
 }
 
-// The picture is the one the page always made: black wherever a pixel's
-// centre samples a white texel, the world as drawn without the page
-// everywhere else, to the pixel.
+// The page's own draws shade only the background's fade right of x 320 (the
+// pixels whose centres lie on the quad, x 320 to 368, every row): its core is
+// cleared, not drawn.
+TEST_F(ViewportUnderMain, ThePageShadesOnlyItsBackgroundsFade) {
+  const uint64_t page = CountedFrame(false);
+  MenuManager::PopMenu();
+  EXPECT_EQ(page - CountedFrame(false), uint64_t(369 - 320) * kH);
+}
+
+// The picture is the one the page always made, every channel of every
+// pixel: 0 wherever a pixel's centre samples the white core, the world as
+// drawn without the page elsewhere, with alpha 0 across the whole quad (its
+// fade subtracts opaque black).
 TEST_F(ViewportUnderMain, ThePictureIsTheOneDrawnWithTheWholeWorld) {
   MenuManager::PopMenu();
   const std::vector<uint32_t> stage = Picture();
@@ -304,10 +318,13 @@ TEST_F(ViewportUnderMain, ThePictureIsTheOneDrawnWithTheWholeWorld) {
   int wrong = 0, firstwrong = -1;
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      const int column = int(std::floor((float(x) + 0.5f - left) / width * 512.0f));
+      const float centre = float(x) + 0.5f;
+      const int column = int(std::floor((centre - left) / width * 512.0f));
       const size_t i = size_t(y) * kW + size_t(x);
-      const uint32_t expected = column >= 28 && column < 448 ? 0u : stage[i] & 0xFFFFFFu;
-      if ((menu[i] & 0xFFFFFFu) != expected && wrong++ == 0)
+      uint32_t expected = stage[i];
+      if (centre >= left && centre < left + width)
+        expected = column >= 28 && column < 448 ? 0u : stage[i] & 0xFFFFFFu;
+      if (menu[i] != expected && wrong++ == 0)
         firstwrong = int(i);
     }
   EXPECT_EQ(wrong, 0) << "first at x " << firstwrong % kW << " y " << firstwrong / kW;
@@ -355,33 +372,6 @@ TEST(TolvViewport, WithoutASceneOnlyTheInterfaceIsDrawn) {
   EXPECT_EQ(target.GetViewportStackDepth(), 0);
   EXPECT_EQ(target.GetRenderFrameInfo(), nullptr);
   MenuManager::Reset();
-}
-
-// The world is drawn into the least rectangle holding every pixel the menus
-// do not erase: smaller than the viewport only when the erased rectangle
-// reaches across it and touches a third edge.
-TEST(TolvViewport, TheWorldsAreaLeavesOutWhatTheMenusErase) {
-  struct Case {
-    const char* what;
-    tolv::MenuRect erased, area;
-  };
-  const Case cases[] = {
-      {"nothing", {0, 0, 0, 0, 0, 0}, {0, 0, 640, 480, 640, 480}},
-      {"a band at the left", {0, 0, 320, 480, 320, 480}, {320, 0, 640, 480, 320, 480}},
-      {"a band at the right", {500, 0, 640, 480, 140, 480}, {0, 0, 500, 480, 500, 480}},
-      {"a band at the top", {0, 0, 640, 100, 640, 100}, {0, 100, 640, 480, 640, 380}},
-      {"a band at the bottom", {0, 400, 640, 480, 640, 80}, {0, 0, 640, 400, 640, 400}},
-      {"a band down the middle", {100, 0, 540, 480, 440, 480}, {0, 0, 640, 480, 640, 480}},
-      {"short of the bottom", {0, 0, 320, 479, 320, 479}, {0, 0, 640, 480, 640, 480}},
-      {"a centred box", {170, 140, 470, 340, 300, 200}, {0, 0, 640, 480, 640, 480}},
-      {"everything", {0, 0, 640, 480, 640, 480}, {640, 0, 640, 480, 0, 480}},
-  };
-  for (const Case& c : cases) {
-    const tolv::MenuRect a = tolv::WorldArea(c.erased, 640, 480);
-    EXPECT_EQ((std::vector<int>{a.left, a.top, a.right, a.bottom, a.width, a.height}),
-              (std::vector<int>{c.area.left, c.area.top, c.area.right, c.area.bottom, c.area.width, c.area.height}))
-        << c.what;
-  }
 }
 
 // The game window: named "yo", its viewport ("testvp") spans it and is laid

@@ -22,13 +22,6 @@ class SceneData;
 namespace tolv {
 
 class TolvSceneInst;
-struct MenuRect;
-
-// The least rectangle of a viewport of w x h pixels that holds every pixel
-// outside the erased one: the part of the viewport the world is drawn into
-// under the menus. The whole viewport unless the erased rectangle spans it
-// from edge to edge in one direction and touches a third edge.
-MenuRect WorldArea(const MenuRect& erased, int w, int h);
 
 class TolvVP : public vix::lev2::CUIViewport {
 public:

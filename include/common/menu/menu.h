@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "vix/gfx/renderer/renderable.h"
 #include "vix/kernel/fixedvector.h"
 #include "vix/kernel/string_pool.h"
 #include "vix/math/vector.h"
@@ -14,8 +15,10 @@
 
 namespace vix::lev2 {
 class CTexture;
+class GfxTarget;
 class InputState;
 class Renderer;
+struct RenderDrawContext;
 } // namespace vix::lev2
 
 class AnimSprite;
@@ -51,6 +54,11 @@ struct MenuRect {
 
 // The viewport's width and height in pixels.
 vix::TVector2<float> MenuViewportSize(vix::lev2::Renderer* renderer);
+// The least rectangle of a viewport of w x h pixels that holds every pixel
+// outside the erased one: where the world is drawn under the menus, and the
+// page's background quad. The whole viewport unless the erased rectangle
+// spans it from edge to edge in one direction and touches a third edge.
+MenuRect UncoveredRect(const MenuRect& erased, int w, int h);
 
 // One frame quad of the atlas (u 0 to 1) from (x, y) to (x + width, y + height),
 // in the selected band or the other one.
@@ -130,11 +138,11 @@ public:
   void Update(const vix::lev2::InputState& input);
   void Draw(vix::lev2::Renderer* renderer);
   MenuRect GetScreenRect(vix::lev2::Renderer* renderer) const;
-  // The pixels of the viewport that drawing the page's background turns
-  // black whatever lies under them: where its quad samples texels that are
-  // white, and pass the alpha test, in every row of its texture. The texture
-  // is read once, on the first call whose target can read it. Width or
-  // height 0 when the page erases nothing.
+  // The pixels of the viewport whose every channel drawing the page's
+  // background sets to 0 whatever lies under them: where its quad samples
+  // texels that are opaque white in every row of its texture. The texture is
+  // read once, on the first call whose target can read it. Width or height 0
+  // when the page erases nothing.
   MenuRect GetErasedRect(vix::lev2::Renderer* renderer);
 
   // Appends; the first item becomes the selection when there is none. A 33rd
@@ -166,10 +174,18 @@ private:
     float left, top, width, height;
   };
   BackgroundQuad PlaceBackground(const vix::TVector2<float>& viewport) const;
+  // A step of the background's draw queued beside it as a callback.
+  void QueueBackgroundStep(vix::lev2::Renderer* renderer, vix::lev2::CallbackRenderable::RenderCallbackType step);
+  // Before the quad: the erased rectangle cleared, the scissor on the rest.
+  static void ClearUnderBackground(vix::lev2::RenderDrawContext& context, vix::lev2::GfxTarget* target,
+                                   const vix::lev2::CallbackRenderable* renderable);
+  // After it: the scissor off.
+  static void EndBackgroundClip(vix::lev2::RenderDrawContext& context, vix::lev2::GfxTarget* target,
+                                const vix::lev2::CallbackRenderable* renderable);
   void LeaveSelection();
 
-  // The background texture's columns [first, end) white in every row, once
-  // read.
+  // The background texture's columns [first, end) opaque white in every row,
+  // once read.
   bool mbBackgroundRead = false;
   int32_t miWhiteFirst = 0;
   int32_t miWhiteEnd = 0;

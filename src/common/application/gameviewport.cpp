@@ -16,8 +16,6 @@
 #include "vix/lev2/gfx/lighting/light.h"
 #include "vix/lev2/gfx/lighting/lightmanager.h"
 
-#include <algorithm>
-
 namespace tolv {
 
 using namespace vix::lev2;
@@ -54,25 +52,6 @@ LightManager* SceneLights(TolvSceneInst* scene) {
 }
 
 } // namespace
-
-MenuRect WorldArea(const MenuRect& erased, int w, int h) {
-  MenuRect area{0, 0, w, h, w, h};
-  if (erased.width <= 0 || erased.height <= 0)
-    return area;
-  const bool across = erased.left <= 0 && erased.right >= w;
-  const bool down = erased.top <= 0 && erased.bottom >= h;
-  if (down && erased.left <= 0)
-    area.left = std::min(erased.right, w);
-  else if (down && erased.right >= w)
-    area.right = std::max(erased.left, 0);
-  else if (across && erased.top <= 0)
-    area.top = std::min(erased.bottom, h);
-  else if (across && erased.bottom >= h)
-    area.bottom = std::max(erased.top, 0);
-  area.width = area.right - area.left;
-  area.height = area.bottom - area.top;
-  return area;
-}
 
 TolvVP::TolvVP(int x, int y, int w, int h)
     : CUIViewport("testvp", x, y, w, h, vix::TVector3<float>(1, 0, 0), 1.0f),
@@ -154,8 +133,8 @@ void TolvVP::draw(GfxTarget* target) {
       target->PushPMatrix(cameradata.GetPMatrix());
       // Where this frame's menus erase the world, it is not drawn.
       const int w = GetW(), h = GetH();
-      const MenuRect area = WorldArea(MenuManager::GetErasedRect(&mRenderer), w, h);
-      const bool clipped = (area.width < w || area.height < h);
+      const MenuRect area = UncoveredRect(MenuManager::GetErasedRect(&mRenderer), w, h);
+      const bool clipped = area.width < w || area.height < h;
       if (clipped) {
         target->SetScissor(GetX() + area.left, target->GetH() - (GetY() + area.bottom), area.width, area.height);
         target->SetScissorTest(true);

@@ -4,6 +4,7 @@
 #include "common/menu/menusprite.h"
 
 #include "vix/asset/Asset.h"
+#include "vix/gfx/renderer/rendercontext.h"
 #include "vix/gfx/renderer/renderer.h"
 #include "vix/lev2/aud/audiodevice.h"
 #include "vix/lev2/gfx/gfxenums.h"
@@ -47,6 +48,25 @@ bool NamedFixedLayout(vix::PoolString name) {
 vix::TVector2<float> MenuViewportSize(vix::lev2::Renderer* renderer) {
   const vix::lev2::SRect& viewport = renderer->GetTarget()->GetViewport();
   return {float(viewport.w), float(viewport.h)};
+}
+
+MenuRect UncoveredRect(const MenuRect& erased, int w, int h) {
+  MenuRect area{0, 0, w, h, w, h};
+  if (erased.width <= 0 || erased.height <= 0)
+    return area;
+  const bool across = erased.left <= 0 && erased.right >= w;
+  const bool down = erased.top <= 0 && erased.bottom >= h;
+  if (down && erased.left <= 0)
+    area.left = std::min(erased.right, w);
+  else if (down && erased.right >= w)
+    area.right = std::max(erased.left, 0);
+  else if (across && erased.top <= 0)
+    area.top = std::min(erased.bottom, h);
+  else if (across && erased.bottom >= h)
+    area.bottom = std::max(erased.top, 0);
+  area.width = area.right - area.left;
+  area.height = area.bottom - area.top;
+  return area;
 }
 
 void DrawMenuFrame(vix::lev2::Renderer* renderer, vix::lev2::CTexture* atlas, float x, float y, float width,
@@ -291,9 +311,45 @@ void Menu::Draw(vix::lev2::Renderer* renderer) {
     DrawMenuText(mTitle.c_str(), renderer, MenuManager::GetCurrentFont(), float(int32_t(x)), float(int32_t(y)), 0.45f,
                  1.0f, kMenuWhite);
   }
+  // Where the background sets every channel to 0, a clear of that
+  // rectangle makes the same pixels for a fraction of the work, and the quad
+  // is drawn only into the rest, when the rest is one rectangle. The clear
+  // and the scissor go round the quad in the order the queue draws (the last
+  // queued first).
   const BackgroundQuad quad = PlaceBackground(viewport);
+  const MenuRect erased = GetErasedRect(renderer);
+  const MenuRect rest = UncoveredRect(erased, int(viewport.x), int(viewport.y));
+  const bool cleared = rest.width < int(viewport.x) || rest.height < int(viewport.y);
+  if (cleared)
+    QueueBackgroundStep(renderer, &EndBackgroundClip);
   mpBackground->Draw(renderer, quad.left, quad.top, quad.width, quad.height, 0.5f,
                      vix::lev2::EBLENDING_SUBTRACTIVE, {1, 1, 1, 1});
+  if (cleared)
+    QueueBackgroundStep(renderer, &ClearUnderBackground);
+}
+
+void Menu::QueueBackgroundStep(vix::lev2::Renderer* renderer, vix::lev2::CallbackRenderable::RenderCallbackType step) {
+  vix::lev2::CallbackRenderable* callback = renderer->QueueCallbackRenderable();
+  callback->mSortKey = vix::lev2::CGlyphsRenderable::kSortKey;
+  callback->mUserData = reinterpret_cast<uintptr_t>(this);
+  callback->mRenderCallback = step;
+}
+
+void Menu::ClearUnderBackground(vix::lev2::RenderDrawContext& context, vix::lev2::GfxTarget* target,
+                                const vix::lev2::CallbackRenderable* renderable) {
+  Menu* page = reinterpret_cast<Menu*>(renderable->mUserData);
+  const vix::lev2::SRect viewport = target->GetViewport();
+  const MenuRect erased = page->GetErasedRect(context.mpRenderer);
+  const MenuRect rest = UncoveredRect(erased, viewport.w, viewport.h);
+  target->ClearColorRect(viewport.x + erased.left, viewport.y + erased.top, erased.width, erased.height,
+                         {0, 0, 0, 0});
+  target->SetScissor(viewport.x + rest.left, target->GetH() - (viewport.y + rest.bottom), rest.width, rest.height);
+  target->SetScissorTest(true);
+}
+
+void Menu::EndBackgroundClip(vix::lev2::RenderDrawContext&, vix::lev2::GfxTarget* target,
+                             const vix::lev2::CallbackRenderable*) {
+  target->SetScissorTest(false);
 }
 
 Menu::BackgroundQuad Menu::PlaceBackground(const TVector2<float>& viewport) const {
@@ -332,12 +388,12 @@ MenuRect Menu::GetErasedRect(vix::lev2::Renderer* renderer) {
     const int w = texture->GetWidth(), h = texture->GetHeight();
     if (w <= 0 || h <= 0 || texels.size() != size_t(w) * size_t(h))
       return none;
-    // Subtracting white leaves black whatever lies under it; a texel whose
-    // alpha is 0 fails the menus' alpha test and subtracts nothing.
+    // Subtracting opaque white leaves 0 in every channel (alpha too) whatever
+    // lies under it.
     auto erases = [&](int x) {
       for (int y = 0; y < h; ++y) {
         const uint32_t texel = texels[size_t(y) * size_t(w) + size_t(x)];
-        if ((texel & 0x00FFFFFFu) != 0x00FFFFFFu || (texel >> 24) == 0)
+        if (texel != 0xFFFFFFFFu)
           return false;
       }
       return true;

@@ -202,6 +202,10 @@ public:
   // False when the target cannot read the texture: the base reads only an
   // in-memory texture's upload buffer of 4-byte texels.
   virtual bool TexReadTexels(CTexture* texture, std::vector<uint32_t>& texels);
+  // Sets every channel of the pixels in the rectangle (target pixels, y from
+  // the top) to the colour; depth and stencil stay. The base has no device
+  // and does nothing.
+  virtual void ClearColorRect(int x, int y, int w, int h, const TVector4<float>& color);
 
   ///////////////////////////////////////////////////////////////////////////
   // The frame.

@@ -69,6 +69,7 @@ void GfxTarget::IdxBuf_FillShared(IndexBufferBase& ib, std::shared_ptr<const uin
 }
 
 void GfxTarget::SetScissorTest(bool) {}
+void GfxTarget::ClearColorRect(int, int, int, int, const TVector4<float>&) {}
 
 bool GfxTarget::TexReadTexels(CTexture* texture, std::vector<uint32_t>& texels) {
   if (texture == nullptr || texture->GetDataKind() != ETEXDATA_RAW || texture->GetBytesPerTexel() != 4)

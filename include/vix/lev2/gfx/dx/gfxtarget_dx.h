@@ -162,6 +162,7 @@ public:
   void SetScissor(int x, int y, int w, int h) override;
   void SetScissorTest(bool on) override;
   bool TexReadTexels(CTexture* texture, std::vector<uint32_t>& texels) override;
+  void ClearColorRect(int x, int y, int w, int h, const TVector4<float>& color) override;
   void SetViewportFromWidget(CUIViewport* viewport) override;
   void ClearViewport(CUIViewport* viewport) override;
   // The pixel at a normalised position of the group targets the context names.

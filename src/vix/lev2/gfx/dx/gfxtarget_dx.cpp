@@ -256,6 +256,13 @@ void GfxTargetDX::SetScissorTest(bool on) {
   DeviceRef()->SetRenderState(plat::gfx::RenderState::ScissorTestEnable, on ? 1u : 0u);
 }
 
+void GfxTargetDX::ClearColorRect(int x, int y, int w, int h, const TVector4<float>& color) {
+  if (w <= 0 || h <= 0)
+    return;
+  const Rect rect{x, y, x + w, y + h};
+  DeviceRef()->Clear(1, &rect, kClearTarget, CColor4ToU32(color), 1.0f, 0);
+}
+
 void GfxTargetDX::SetViewportFromWidget(CUIViewport* pVP) {
   VIX_ASSERT(pVP);
   const int x = Clamp(pVP->GetX(), 0, 4096), y = Clamp(pVP->GetY(), 0, 4096);
