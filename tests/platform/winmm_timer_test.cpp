@@ -9,9 +9,20 @@
 namespace {
 
 // One counter per event; the user data selects it. Events run until the
-// program ends, so the counters live as long.
-std::atomic<uint32_t> gCalls[4];
-std::atomic<uint32_t> gLastId[4];
+// program ends, so the counters live as long, and each event a test sets
+// takes a slot no earlier event uses (a test run again in the same process,
+// --gtest_repeat, counts only its own events).
+constexpr int kSlots = 256;
+std::atomic<uint32_t> gCalls[kSlots];
+std::atomic<uint32_t> gLastId[kSlots];
+int gNextSlot = 1;
+
+int NewSlot() {
+  if (gNextSlot < kSlots)
+    return gNextSlot++;
+  ADD_FAILURE() << "no counter left for another event";
+  return kSlots - 1;
+}
 
 void CountCall(uint32_t timerid, uintptr_t userdata) {
   gLastId[userdata].store(timerid);
@@ -68,30 +79,33 @@ TEST(WinmmTimer, RefusedEventsGiveIdZero) {
 }
 
 TEST(WinmmTimer, EventCallsItsRoutineEveryMillisecond) {
-  const uint32_t id = plat::SetPeriodicTimerEvent(1, 1, CountCall, 1);
+  const int first = NewSlot();
+  const uint32_t id = plat::SetPeriodicTimerEvent(1, 1, CountCall, uintptr_t(first));
   ASSERT_NE(id, 0u);
-  ASSERT_TRUE(WaitForCalls(1, 20));
-  EXPECT_EQ(gLastId[1].load(), id);
+  ASSERT_TRUE(WaitForCalls(first, 20));
+  EXPECT_EQ(gLastId[first].load(), id);
 
-  const uint32_t second = plat::SetPeriodicTimerEvent(1, 1, CountCall, 2);
+  const int next = NewSlot();
+  const uint32_t second = plat::SetPeriodicTimerEvent(1, 1, CountCall, uintptr_t(next));
   EXPECT_GT(second, id);
-  ASSERT_TRUE(WaitForCalls(2, 5));
-  EXPECT_EQ(gLastId[2].load(), second);
+  ASSERT_TRUE(WaitForCalls(next, 5));
+  EXPECT_EQ(gLastId[next].load(), second);
 }
 
 TEST(WinmmTimer, HeldEventsOnlyRunWhenStepped) {
-  ASSERT_NE(plat::SetPeriodicTimerEvent(1, 1, CountCall, 3), 0u);
-  ASSERT_TRUE(WaitForCalls(3, 1));
+  const int slot = NewSlot();
+  ASSERT_NE(plat::SetPeriodicTimerEvent(1, 1, CountCall, uintptr_t(slot)), 0u);
+  ASSERT_TRUE(WaitForCalls(slot, 1));
 
   plat::HoldTimerEvents(true);
-  const uint32_t held = gCalls[3].load();
+  const uint32_t held = gCalls[slot].load();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(gCalls[3].load(), held);
+  EXPECT_EQ(gCalls[slot].load(), held);
   plat::StepTimerEvents(3);
-  EXPECT_EQ(gCalls[3].load(), held + 3);
+  EXPECT_EQ(gCalls[slot].load(), held + 3);
 
   plat::HoldTimerEvents(false);
-  EXPECT_TRUE(WaitForCalls(3, held + 10));
+  EXPECT_TRUE(WaitForCalls(slot, held + 10));
 }
 
 } // namespace
