@@ -17,15 +17,6 @@
 
 namespace vixbench {
 
-// The calling thread's CPU time in seconds: on a shared machine, what the
-// benchmark itself spent (a rasteriser told to work in the calling thread,
-// LP_NUM_THREADS=0, counts with it).
-inline double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // A clock in the form of std::chrono's over the calling thread's CPU time:
 // an interval timed with it leaves out the turns other programs take on the
 // core (the machine may be shared), as Google Benchmark's CPU times do. A
@@ -43,6 +34,13 @@ struct ThreadCpuClock {
     return time_point(duration(rep(now.tv_sec) * 1000000000 + rep(now.tv_nsec)));
   }
 };
+
+// The calling thread's CPU time in seconds: on a shared machine, what the
+// benchmark itself spent (a rasteriser told to work in the calling thread,
+// LP_NUM_THREADS=0, counts with it).
+inline double ThreadSeconds() {
+  return std::chrono::duration<double>(ThreadCpuClock::now().time_since_epoch()).count();
+}
 
 // The engine's memory block is sized by VIX_MEMORY_MIB when the program
 // starts, before main. A program whose default sizes need a larger block

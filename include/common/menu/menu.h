@@ -16,6 +16,7 @@
 namespace vix::lev2 {
 class CTexture;
 class GfxTarget;
+struct SRect;
 class InputState;
 class Renderer;
 struct RenderDrawContext;
@@ -59,6 +60,9 @@ vix::TVector2<float> MenuViewportSize(vix::lev2::Renderer* renderer);
 // page's background quad. The whole viewport unless the erased rectangle
 // spans it from edge to edge in one direction and touches a third edge.
 MenuRect UncoveredRect(const MenuRect& erased, int w, int h);
+// Turns on the target's scissor test over a rectangle of the viewport (its
+// left and top counted from the viewport's).
+void ScissorTo(vix::lev2::GfxTarget* target, const vix::lev2::SRect& viewport, const MenuRect& rect);
 
 // One frame quad of the atlas (u 0 to 1) from (x, y) to (x + width, y + height),
 // in the selected band or the other one.
@@ -173,6 +177,11 @@ private:
   struct BackgroundQuad {
     float left, top, width, height;
   };
+  // The page's top left corner and its size in pixels.
+  struct PagePlace {
+    vix::TVector2<float> corner, size;
+  };
+  PagePlace PlacePage(const vix::TVector2<float>& viewport) const;
   BackgroundQuad PlaceBackground(const vix::TVector2<float>& viewport) const;
   // A step of the background's draw queued beside it as a callback.
   void QueueBackgroundStep(vix::lev2::Renderer* renderer, vix::lev2::CallbackRenderable::RenderCallbackType step);

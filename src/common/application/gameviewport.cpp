@@ -135,10 +135,8 @@ void TolvVP::draw(GfxTarget* target) {
       const int w = GetW(), h = GetH();
       const MenuRect area = UncoveredRect(MenuManager::GetErasedRect(&mRenderer), w, h);
       const bool clipped = area.width < w || area.height < h;
-      if (clipped) {
-        target->SetScissor(GetX() + area.left, target->GetH() - (GetY() + area.bottom), area.width, area.height);
-        target->SetScissorTest(true);
-      }
+      if (clipped)
+        ScissorTo(target, target->GetViewport(), area);
       mRenderItem.Enter();
       mRenderer.DrawQueue();
       mRenderItem.Exit();

@@ -69,6 +69,11 @@ MenuRect UncoveredRect(const MenuRect& erased, int w, int h) {
   return area;
 }
 
+void ScissorTo(vix::lev2::GfxTarget* target, const vix::lev2::SRect& viewport, const MenuRect& rect) {
+  target->SetScissor(viewport.x + rect.left, target->GetH() - (viewport.y + rect.bottom), rect.width, rect.height);
+  target->SetScissorTest(true);
+}
+
 void DrawMenuFrame(vix::lev2::Renderer* renderer, vix::lev2::CTexture* atlas, float x, float y, float width,
                    float height, float depth, bool selected) {
   vix::lev2::CGlyphsRenderable* renderable = renderer->QueueGlyphsRenderable();
@@ -263,11 +268,9 @@ MenuRect Menu::GetScreenRect(vix::lev2::Renderer* renderer) const {
 
 void Menu::Draw(vix::lev2::Renderer* renderer) {
   const TVector2<float> viewport = MenuViewportSize(renderer);
-  TVector2<float> p(mPosition.x * viewport.x - mSize.x / 2.0f, mPosition.y * viewport.y - mSize.y / 2.0f);
-  if (HasFixedLayout()) {
-    p = TVector2<float>(0, 0);
-    mSize = TVector2<float>(viewport.x / 2.0f, viewport.y);
-  }
+  const PagePlace place = PlacePage(viewport);
+  const TVector2<float> p = place.corner;
+  mSize = place.size;
   float smallest = 10000.0f;
   float largest = 0.0f;
   for (int i = 0; i < mItems.size(); ++i) {
@@ -343,8 +346,7 @@ void Menu::ClearUnderBackground(vix::lev2::RenderDrawContext& context, vix::lev2
   const MenuRect rest = UncoveredRect(erased, viewport.w, viewport.h);
   target->ClearColorRect(viewport.x + erased.left, viewport.y + erased.top, erased.width, erased.height,
                          {0, 0, 0, 0});
-  target->SetScissor(viewport.x + rest.left, target->GetH() - (viewport.y + rest.bottom), rest.width, rest.height);
-  target->SetScissorTest(true);
+  ScissorTo(target, viewport, rest);
 }
 
 void Menu::EndBackgroundClip(vix::lev2::RenderDrawContext&, vix::lev2::GfxTarget* target,
@@ -352,13 +354,17 @@ void Menu::EndBackgroundClip(vix::lev2::RenderDrawContext&, vix::lev2::GfxTarget
   target->SetScissorTest(false);
 }
 
+Menu::PagePlace Menu::PlacePage(const TVector2<float>& viewport) const {
+  // A page of the fixed layout is the viewport's left half.
+  if (HasFixedLayout())
+    return {TVector2<float>(0, 0), TVector2<float>(viewport.x / 2.0f, viewport.y)};
+  return {TVector2<float>(mPosition.x * viewport.x - mSize.x / 2.0f, mPosition.y * viewport.y - mSize.y / 2.0f),
+          mSize};
+}
+
 Menu::BackgroundQuad Menu::PlaceBackground(const TVector2<float>& viewport) const {
-  TVector2<float> p(mPosition.x * viewport.x - mSize.x / 2.0f, mPosition.y * viewport.y - mSize.y / 2.0f);
-  TVector2<float> size = mSize;
-  if (HasFixedLayout()) {
-    p = TVector2<float>(0, 0);
-    size = TVector2<float>(viewport.x / 2.0f, viewport.y);
-  }
+  const PagePlace place = PlacePage(viewport);
+  const TVector2<float> p = place.corner, size = place.size;
   // The background's right eighth fades into the stage; a page of the fixed
   // layout reaches its items to its right edge, so its background reaches
   // past the page by the fade and ends softly beyond them. Its left edge is

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace plat {
 namespace {
@@ -21,8 +22,7 @@ namespace {
 struct KeptAnswers {
   int depth = 0;
   HeapMap<HeapString, bool> present;       // by lstat: something is there
-  HeapMap<HeapString, bool> folders;       // by stat: a folder is there
-  HeapMap<HeapString, struct stat> status; // of those folders
+  HeapMap<HeapString, std::optional<struct stat>> status; // by stat: nothing, or what is there
   HeapMap<HeapString, HeapString> caseless; // by folder and name: the match
   // A path as written up to an element that matched nothing, and that path
   // as resolved: every path through it is missing.
@@ -30,7 +30,6 @@ struct KeptAnswers {
 
   void Clear() {
     present.clear();
-    folders.clear();
     status.clear();
     caseless.clear();
     missing.clear();
@@ -58,17 +57,16 @@ bool FolderStatus(const std::string& folder, struct stat& st) {
   if (tKept.depth == 0)
     return ::stat(path, &st) == 0;
   HeapString key(path);
-  const auto kept = tKept.folders.find(key);
-  if (kept != tKept.folders.end()) {
-    if (kept->second)
-      st = tKept.status[key];
-    return kept->second;
+  auto kept = tKept.status.find(key);
+  if (kept == tKept.status.end()) {
+    std::optional<struct stat> found;
+    if (::stat(path, &st) == 0)
+      found = st;
+    kept = tKept.status.emplace(std::move(key), found).first;
   }
-  const bool there = ::stat(path, &st) == 0;
-  if (there)
-    tKept.status[key] = st;
-  tKept.folders.emplace(std::move(key), there);
-  return there;
+  if (kept->second)
+    st = *kept->second;
+  return kept->second.has_value();
 }
 
 // The entry of a folder whose name matches without regard to case ("" for
