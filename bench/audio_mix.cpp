@@ -12,6 +12,7 @@
 #include "wav_description.h"
 
 #include "bench_main.h"
+#include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,13 +29,8 @@ constexpr int kBlock = 1024;
 constexpr int kVoices = 16;
 
 std::string TempFolder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/vixbench-audio-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
-    return std::string(pattern) + "/";
-  }();
-  return folder;
+  static vixbench::TempFolder folder("vixbench-audio");
+  return folder.Path() + "/";
 }
 
 void Write(const std::string& path, const std::vector<unsigned char>& bytes) {

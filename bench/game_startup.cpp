@@ -28,6 +28,7 @@
 #include "platform/win32/window.h"
 
 #include "bench_main.h"
+#include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,9 +67,9 @@ double Since(Clock::time_point& mark) {
 // The fixture's game folder (levels, menus, language files) with the engine's shaders, made
 // once in the parent; the settings folder beside it.
 const std::string& GameFolder() {
+  static vixbench::TempFolder made("grix-bench");
   static const std::string folder = [] {
-    char pattern[] = "/tmp/grix-bench-XXXXXX";
-    const fs::path root = ::mkdtemp(pattern);
+    const fs::path root = made.Path();
     const fs::path source = fs::path(VIX_SOURCE_DIR);
     fs::create_directory_symlink(source / "tests/data/game/levels", root / "levels");
     fs::create_directory_symlink(source / "tests/data/game/menuhud", root / "menuhud");
@@ -84,15 +85,16 @@ const std::string& GameFolder() {
 template <typename Body> Times InChild(Body body) {
   int pipeEnds[2];
   Times times;
+  const std::string& folder = GameFolder(); // made here, in the parent
   if (::pipe(pipeEnds) != 0)
     return times;
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeEnds[0]);
-    ::setenv("APPDATA", (GameFolder() + "/settings").c_str(), 1);
+    ::setenv("APPDATA", (folder + "/settings").c_str(), 1);
     std::freopen("/dev/null", "w", stdout);
     Times measured;
-    if (::chdir(GameFolder().c_str()) == 0) {
+    if (::chdir(folder.c_str()) == 0) {
       body(measured);
       measured.ok = true;
     }

@@ -40,6 +40,8 @@
 #include "vix/application/app_context.h"
 #include "vix/mem/memmanager.h"
 
+#include "temp_folder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -61,6 +63,12 @@ struct Level {
   const char* scene; // as the game names it
 };
 constexpr Level kLevels[] = {{"1_1", "levels/1/1/1_1"}, {"1_7", "levels/1/7/1_7"}};
+
+// The game's settings folder, removed when the program ends.
+vixbench::TempFolder& Settings() {
+  static vixbench::TempFolder folder("grix-level-frame");
+  return folder;
+}
 
 // The scene's clock: 1/30 s a frame.
 float gClockNow = 0.0f;
@@ -134,10 +142,7 @@ public:
 private:
   Game() {
     // A settings folder of the bench's own; the data folder as grix's.
-    char pattern[] = "/tmp/grix-level-frame-XXXXXX";
-    const char* settings = ::mkdtemp(pattern);
-    if (settings != nullptr)
-      ::setenv("APPDATA", settings, 1);
+    ::setenv("APPDATA", Settings().Path().c_str(), 1);
     const fs::path data = fs::path(VIX_SOURCE_DIR) / "data";
     if (::chdir(data.c_str()) != 0)
       std::printf("ERROR: level_frame: no data folder %s\n", data.c_str());
@@ -278,6 +283,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
   }
+  Settings().Remove();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);
