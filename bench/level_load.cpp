@@ -27,12 +27,14 @@
 // same temporary state. Its frame as the game shows it, the scene's update
 // and then the window's frame drawn through the game viewport at 640 x 480
 // (offscreen) with the world camera over the field, is measured against the
-// same models drawn in hand-written OpenGL inside the same frame of the
+// same component updates in a plain loop (the world camera's among them,
+// which sorts out what it shows) and then the models of the drawables the
+// camera shows drawn in hand-written OpenGL inside the same frame of the
 // window (its clear and present): one program (the model's world, view and
 // projection, a head light's Lambert term, the diffuse texture), and for each
-// cluster of each entity's model its vertex buffer, three attribute pointers
-// and an indexed draw per primitive group (no update, no culling, no queue,
-// no menus or display).
+// cluster of each shown model its vertex buffer, three attribute pointers
+// and an indexed draw per primitive group (no scene update, no queue, no
+// menus or display).
 //
 // Every time is the calling thread's CPU time.
 #include "bench_main.h"
@@ -81,6 +83,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <malloc.h>
@@ -722,74 +725,91 @@ struct SavedGl {
   }
 };
 
-// The same models in one frame of the window, drawn in hand-written OpenGL.
-void BM_StressLevel_PlainDrawBaseline(benchmark::State& state) {
-  ShownStress shown(int(state.range(0)));
-  vix::lev2::GfxTarget* target = Window().target;
-  vix::lev2::CameraData& camera = shown.camera->GetCameraData();
+// A model's draws in hand-written OpenGL: its diffuse texture and, for each
+// cluster of its meshes, its vertex buffer and index buffer.
+struct PlainModel {
   struct Draw {
     GLuint vertices, indices;
     GLsizei count;
   };
-  struct Model {
-    vix::TMatrix4<float> world, wvp;
-    GLuint texture = 0;
-    std::vector<Draw> draws;
-  };
-  std::vector<Model> models;
-  size_t skipped = 0;
-  for (const auto& item : shown.level.scene->GetEntities())
-    if (auto* component = item.second->GetTypedComponent<vix::ent::ModelComponentInst>()) {
-      vix::ent::ModelDrawable& drawable = component->GetModelDrawable();
-      if (drawable.GetModelInst() == nullptr)
-        continue;
-      const vix::lev2::XgmModel* xgm = drawable.GetModelInst()->GetXgmModel();
-      Model model;
-      drawable.GetDrawTransform()->GetMatrix(model.world);
-      model.wvp = model.world * camera.GetVMatrix() * camera.GetPMatrix();
-      for (int m = 0; m < xgm->GetNumMeshes(); ++m) {
-        vix::lev2::XgmMesh* mesh = xgm->GetMesh(m);
-        for (int sm = 0; sm < mesh->GetNumSubMeshes(); ++sm) {
-          vix::lev2::XgmSubMesh* submesh = mesh->GetSubMesh(sm);
-          if (vix::lev2::GfxMaterial* material = submesh->GetMaterial())
-            if (vix::lev2::CTexture* texture = material->GetTexture(vix::lev2::ETEXDEST_DIFFUSE).mpTexture)
-              if (texture->GetTexturePackage() != nullptr && texture->GetTexturePackage()->GetDeviceTexture())
-                model.texture = texture->GetTexturePackage()->GetDeviceTexture()->GlName();
-          for (int c = 0; c < submesh->GetNumClusters(); ++c) {
-            vix::lev2::XgmCluster& cluster = submesh->RefCluster(c);
-            vix::lev2::VertexBufferBase* vb = cluster.GetVertexBuffer();
-            if (vb == nullptr || vb->GetHandle() == nullptr || vb->GetVtxSize() != kPropVertexBytes) {
+  GLuint texture = 0;
+  std::vector<Draw> draws;
+};
+
+// The plain draws of every model drawable of the level, by drawable;
+// `skipped` counts the clusters and groups of a layout other than the props'.
+std::unordered_map<const vix::ent::Drawable*, PlainModel> PlainModels(Started& level, size_t& skipped) {
+  std::unordered_map<const vix::ent::Drawable*, PlainModel> models;
+  for (const auto& item : level.scene->GetEntities()) {
+    auto* component = item.second->GetTypedComponent<vix::ent::ModelComponentInst>();
+    if (component == nullptr || component->GetModelDrawable().GetModelInst() == nullptr)
+      continue;
+    vix::ent::ModelDrawable& drawable = component->GetModelDrawable();
+    const vix::lev2::XgmModel* xgm = drawable.GetModelInst()->GetXgmModel();
+    PlainModel model;
+    for (int m = 0; m < xgm->GetNumMeshes(); ++m) {
+      vix::lev2::XgmMesh* mesh = xgm->GetMesh(m);
+      for (int sm = 0; sm < mesh->GetNumSubMeshes(); ++sm) {
+        vix::lev2::XgmSubMesh* submesh = mesh->GetSubMesh(sm);
+        if (vix::lev2::GfxMaterial* material = submesh->GetMaterial())
+          if (vix::lev2::CTexture* texture = material->GetTexture(vix::lev2::ETEXDEST_DIFFUSE).mpTexture)
+            if (texture->GetTexturePackage() != nullptr && texture->GetTexturePackage()->GetDeviceTexture())
+              model.texture = texture->GetTexturePackage()->GetDeviceTexture()->GlName();
+        for (int c = 0; c < submesh->GetNumClusters(); ++c) {
+          vix::lev2::XgmCluster& cluster = submesh->RefCluster(c);
+          vix::lev2::VertexBufferBase* vb = cluster.GetVertexBuffer();
+          if (vb == nullptr || vb->GetHandle() == nullptr || vb->GetVtxSize() != kPropVertexBytes) {
+            ++skipped;
+            continue;
+          }
+          for (int g = 0; g < cluster.GetNumPrimGroups(); ++g) {
+            vix::lev2::XgmPrimGroup& group = cluster.RefPrimGroup(g);
+            if (group.GetPrimType() != vix::lev2::EPRIM_TRIANGLES || group.GetIndexBuffer() == nullptr ||
+                group.GetIndexBuffer()->GetHandle() == nullptr) {
               ++skipped;
               continue;
             }
-            for (int g = 0; g < cluster.GetNumPrimGroups(); ++g) {
-              vix::lev2::XgmPrimGroup& group = cluster.RefPrimGroup(g);
-              if (group.GetPrimType() != vix::lev2::EPRIM_TRIANGLES || group.GetIndexBuffer() == nullptr ||
-                  group.GetIndexBuffer()->GetHandle() == nullptr) {
-                ++skipped;
-                continue;
-              }
-              auto* vertices = static_cast<plat::gfx::VertexBuffer*>(vb->GetHandle());
-              auto* indices = static_cast<plat::gfx::IndexBuffer*>(group.GetIndexBuffer()->GetHandle());
-              model.draws.push_back({vertices->DrawName(), indices->DrawName(), GLsizei(group.GetNumIndices())});
-            }
+            auto* vertices = static_cast<plat::gfx::VertexBuffer*>(vb->GetHandle());
+            auto* indices = static_cast<plat::gfx::IndexBuffer*>(group.GetIndexBuffer()->GetHandle());
+            model.draws.push_back({vertices->DrawName(), indices->DrawName(), GLsizei(group.GetNumIndices())});
           }
         }
       }
-      models.push_back(model);
     }
-  // The head light shines from the eye along the view.
-  const vix::TMatrix4<float>& iv = camera.GetIVMatrix();
-  vix::TVector3<float> toLight(-iv.GetElemYX(2, 0), -iv.GetElemYX(2, 1), -iv.GetElemYX(2, 2));
-  toLight.Normalize();
+    models.emplace(&drawable, std::move(model));
+  }
+  return models;
+}
+
+// The game's frame without the engine's own cost, in one frame of the
+// window: the same component updates in a plain loop (the world camera's
+// among them, which sorts out the visible drawables), then the models of the
+// drawables the camera shows drawn in hand-written OpenGL, each at its
+// transform of the frame.
+void BM_StressLevel_PlainDrawBaseline(benchmark::State& state) {
+  ShownStress shown(int(state.range(0)));
+  vix::lev2::GfxTarget* target = Window().target;
+  const std::vector<vix::ent::ComponentInst*> updates = FrameUpdates(shown.level);
+  size_t skipped = 0;
+  const std::unordered_map<const vix::ent::Drawable*, PlainModel> models = PlainModels(shown.level, skipped);
   const GLuint program = PlainProgram();
   const GLint wvpAt = glGetUniformLocation(program, "wvp"), worldAt = glGetUniformLocation(program, "world"),
               lightAt = glGetUniformLocation(program, "toLight"), diffuseAt = glGetUniformLocation(program, "diffuse");
   GLuint vao = 0;
   glGenVertexArrays(1, &vao);
-  size_t drawn = 0;
+  size_t drawn = 0, shownModels = 0;
+  vix::CMemoryManager* memory = vix::GetCurrentMemoryManager();
   for (auto _ : state) {
     Clock::time_point mark = Clock::now();
+    memory->PushTemp(__FILE__, __LINE__);
+    for (vix::ent::ComponentInst* component : updates)
+      component->DoUpdate(shown.level.scene.get());
+    const vix::lev2::CameraData& camera = shown.camera->GetCameraData();
+    const vix::TMatrix4<float> viewProjection = camera.GetVMatrix() * camera.GetPMatrix();
+    // The head light shines from the eye along the view.
+    const vix::TMatrix4<float>& iv = camera.GetIVMatrix();
+    vix::TVector3<float> toLight(-iv.GetElemYX(2, 0), -iv.GetElemYX(2, 1), -iv.GetElemYX(2, 2));
+    toLight.Normalize();
     target->BeginFrame();
     {
       SavedGl saved;
@@ -806,31 +826,43 @@ void BM_StressLevel_PlainDrawBaseline(benchmark::State& state) {
       glDepthMask(GL_TRUE);
       glDisable(GL_BLEND);
       glDisable(GL_CULL_FACE);
-      drawn = 0;
-      for (const Model& model : models) {
-        glUniformMatrix4fv(wvpAt, 1, GL_FALSE, model.wvp.GetArray());
-        glUniformMatrix4fv(worldAt, 1, GL_FALSE, model.world.GetArray());
-        glBindTexture(GL_TEXTURE_2D, model.texture);
-        for (const Draw& draw : model.draws) {
-          glBindBuffer(GL_ARRAY_BUFFER, draw.vertices);
-          glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kPropVertexBytes, nullptr);
-          glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kPropVertexBytes, reinterpret_cast<void*>(12));
-          glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kPropVertexBytes, reinterpret_cast<void*>(24));
-          glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indices);
-          glDrawElements(GL_TRIANGLES, draw.count, GL_UNSIGNED_SHORT, nullptr);
-          ++drawn;
+      drawn = shownModels = 0;
+      if (const auto* visible = shown.camera->GetVisibleDrawables())
+        for (const vix::ent::Drawable* drawable : *visible) {
+          const auto found = models.find(drawable);
+          if (found == models.end())
+            continue;
+          const PlainModel& model = found->second;
+          vix::TMatrix4<float> world;
+          drawable->GetDrawTransform()->GetMatrix(world);
+          const vix::TMatrix4<float> wvp = world * viewProjection;
+          glUniformMatrix4fv(wvpAt, 1, GL_FALSE, wvp.GetArray());
+          glUniformMatrix4fv(worldAt, 1, GL_FALSE, world.GetArray());
+          glBindTexture(GL_TEXTURE_2D, model.texture);
+          for (const PlainModel::Draw& draw : model.draws) {
+            glBindBuffer(GL_ARRAY_BUFFER, draw.vertices);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kPropVertexBytes, nullptr);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kPropVertexBytes, reinterpret_cast<void*>(12));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kPropVertexBytes, reinterpret_cast<void*>(24));
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indices);
+            glDrawElements(GL_TRIANGLES, draw.count, GL_UNSIGNED_SHORT, nullptr);
+            ++drawn;
+          }
+          ++shownModels;
         }
-      }
     }
     target->EndFrame();
     glFinish();
+    tolv::ent::CameraComponentInst::ClearSceneFrameLists(*shown.level.scene);
+    memory->PopTemp();
     state.SetIterationTime(Since(mark));
   }
   glDeleteVertexArrays(1, &vao);
   glDeleteProgram(program);
-  state.counters["models"] = double(models.size());
+  state.counters["models"] = double(shownModels);
   state.counters["draws"] = double(drawn);
   state.counters["skipped"] = double(skipped);
+  state.counters["components"] = double(updates.size());
 }
 
 } // namespace
