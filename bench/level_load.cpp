@@ -3,10 +3,11 @@
 // ("read" the scene file into its description, "compose" the entities,
 // "link" and "start" them with their activation, "frame" the first update).
 // Baseline in the same run: plain reads (std::ifstream) of the files the
-// start opened through the file layer and of the files of the audio streams
-// it loaded (the mixer reads those itself: of a WAV file, every chunk but its
-// samples, which it reads when the stream first plays; an MP3 file whole),
-// plus the object reader on the scene file alone; cold against cold and warm
+// start opened through the file layer, but for those the object reader opens
+// itself (the scene file, the navigation mesh), and of the files of the audio
+// streams it loaded (the mixer reads those itself: of a WAV file, every chunk
+// but its samples, which it reads when the stream first plays; an MP3 file
+// whole), plus the object reader on the scene file; cold against cold and warm
 // against warm. The first start
 // in the program is cold (no asset of the level loaded yet) and is compared
 // with reads of every file it opened; the later starts are warm (the model,
@@ -73,6 +74,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -219,8 +221,9 @@ std::vector<std::string> LevelFiles() {
   return files;
 }
 
-// The files the file layer opens while one is installed, by their absolute
-// paths (the ones that exist), in the order opened.
+// The files the file layer opens while one is installed, in the order
+// opened. It only notes their names while it watches (a start it watches is
+// timed): Names() makes them absolute paths and keeps the ones that exist.
 class OpenedFiles final : public vix::FileProgressWatcher {
 public:
   OpenedFiles() : mDevice(vix::CFileEnv::GetRef().GetDefaultDevice()), mPrevious(mDevice->GetProgressWatcher()) {
@@ -229,19 +232,24 @@ public:
   ~OpenedFiles() override { mDevice->SetProgressWatcher(mPrevious); }
   void Begin() override {}
   void End() override {}
-  void OnFileOpened(vix::CFile& file) override {
-    vix::file::Path absolute;
-    file.GetFileName().ToAbsolute(absolute, vix::file::Path::EPATHTYPE_NATIVE);
-    if (fs::is_regular_file(absolute.c_str()))
-      names.emplace_back(absolute.c_str());
-  }
+  void OnFileOpened(vix::CFile& file) override { mOpened.push_back(file.GetFileName()); }
   void OnFileClosed(vix::CFile&) override {}
   void OnFileRead(vix::CFile&, int) override {}
-  std::vector<std::string> names;
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const vix::file::Path& path : mOpened) {
+      vix::file::Path absolute;
+      path.ToAbsolute(absolute, vix::file::Path::EPATHTYPE_NATIVE);
+      if (fs::is_regular_file(absolute.c_str()))
+        names.emplace_back(absolute.c_str());
+    }
+    return names;
+  }
 
 private:
   vix::CFileDev* mDevice;
   vix::FileProgressWatcher* mPrevious;
+  std::vector<vix::file::Path> mOpened;
 };
 
 // The audio streams loaded now, by name. The mixer reads a stream's file
@@ -305,7 +313,7 @@ void BM_Level11_StartToFirstFrame(benchmark::State& state) {
       OpenedFiles watcher;
       vixbench::Quiet([&] { Start(level, "data://levels/1/1/1_1.qsx"); });
       state.PauseTiming();
-      OpenedByStart files{watcher.names, StreamFilesSince(streams)};
+      OpenedByStart files{watcher.Names(), StreamFilesSince(streams)};
       if (run == 0 && !opened.coldRecorded) {
         opened.cold = std::move(files);
         opened.coldRecorded = true;
@@ -392,6 +400,16 @@ size_t ReadPlainly(const OpenedByStart& opened) {
   return bytes;
 }
 
+// `files` without one of its entries for each of `read` (the files the
+// object reader opened).
+void WithoutReaderFiles(std::vector<std::string>& files, const std::vector<std::string>& read) {
+  for (const std::string& name : read) {
+    const auto found = std::find(files.begin(), files.end(), name);
+    if (found != files.end())
+      files.erase(found);
+  }
+}
+
 void BM_Level11_Baseline(benchmark::State& state) {
   Engine();
   const Level11Opened& opened = Level11Files();
@@ -404,6 +422,18 @@ void BM_Level11_Baseline(benchmark::State& state) {
   }
   if (warm.empty())
     warm = {OpenedByStart{{DataFolder() + "levels/1/1/1_1.qsx"}, {}}};
+  // The object reader below reads its own files (the scene file and what
+  // its objects read as they are made, such as the navigation mesh): a start
+  // read each of those once, so the plain reads leave them out.
+  std::vector<std::string> readerFiles;
+  {
+    OpenedFiles watcher;
+    vixbench::Quiet([] { delete vix::LoadObject("data://levels/1/1/1_1.qsx"); });
+    readerFiles = watcher.Names();
+  }
+  WithoutReaderFiles(cold.files, readerFiles);
+  for (OpenedByStart& files : warm)
+    WithoutReaderFiles(files.files, readerFiles);
   size_t bytes = 0, warmFiles = 0;
   for (const auto& files : warm)
     warmFiles += files.files.size() + files.streams.size();
