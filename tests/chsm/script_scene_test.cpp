@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,14 @@ protected:
     testing::internal::GetCapturedStdout();
   }
 
+  // A ping component added to the entity of that name.
+  vix::ent::ComponentInst* AddPing(const char* name) {
+    vix::ent::Entity* entity = scene->FindEntity(vix::AddPooledString(name));
+    vix::ent::ComponentInst* component = ping.CreateComponent(entity);
+    entity->GetComponents().AddComponent(component);
+    return component;
+  }
+
   vix::Object* Resolve(const char* name) {
     testing::internal::CaptureStdout();
     vix::Object* object = resolver.Resolve(name);
@@ -38,6 +49,7 @@ protected:
     return object;
   }
 
+  scripttest::ScriptPingData ping; // outlives the scene's components
   vix::ent::SceneData data;
   std::unique_ptr<vix::ent::SceneInst> scene;
   IntrinsicNameResolver resolver;
@@ -68,11 +80,8 @@ TEST_F(ScriptSceneTest, ComponentNamesFindTheEntitysComponentOfThatClass) {
   vix::ent::Entity* box = scene->FindEntity(vix::AddPooledString("box"));
   vix::ent::Entity* entity_box = scene->FindEntity(vix::AddPooledString("EntityBox"));
   ASSERT_NE(box, nullptr);
-  scripttest::ScriptPingData ping;
-  vix::ent::ComponentInst* component = ping.CreateComponent(box);
-  vix::ent::ComponentInst* other = ping.CreateComponent(entity_box);
-  box->GetComponents().AddComponent(component);
-  entity_box->GetComponents().AddComponent(other);
+  vix::ent::ComponentInst* component = AddPing("box");
+  vix::ent::ComponentInst* other = AddPing("EntityBox");
   {
     ScriptSelfContext self(box);
     EXPECT_EQ(Resolve("Entity.ScriptPingInst"), component);
@@ -102,6 +111,57 @@ TEST_F(ScriptSceneTest, ASelfThatIsNoEntity) {
   ScriptSelfContext none(nullptr);
   EXPECT_EQ(Resolve("Entity"), nullptr);
   EXPECT_EQ(printed, "ERROR: Could not resolve 'Entity' in scripts!\n");
+}
+
+// A name taken apart once finds, under each self, what Resolve finds there:
+// nothing of one self is kept for the next.
+TEST_F(ScriptSceneTest, ANamePreparedOnceFindsWhatResolveFindsUnderEachSelf) {
+  vix::ent::Entity* box = scene->FindEntity(vix::AddPooledString("box"));
+  vix::ent::Entity* entity_box = scene->FindEntity(vix::AddPooledString("EntityBox"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(entity_box, nullptr);
+  vix::ent::ComponentInst* box_ping = AddPing("box");
+  vix::ent::ComponentInst* entity_box_ping = AddPing("EntityBox");
+  const char* const names[] = {"Script",       "Math",          "Application",     "Invokation",
+                               "Scene",        "Entity",        "EntityBox",       "Entity.ScriptPingInst",
+                               "Entity.Nope",  "box",           "box.ScriptPingInst", "EntityBox.ScriptPingInst",
+                               "box.Nope",     "nobody",        "nobody.ScriptPingInst", ""};
+  std::vector<IntrinsicNameResolver::Prepared> prepared;
+  for (const char* name : names)
+    prepared.emplace_back(vix::PieceString(name));
+  struct Self {
+    const char* what;
+    vix::Object* self;
+    bool context;
+  };
+  const Self selves[] = {{"box", box, true},
+                         {"EntityBox", entity_box, true},
+                         {"no entity", &scripttest::Probe(), true},
+                         {"null self", nullptr, true},
+                         {"no context", nullptr, false},
+                         {"box again", box, true}};
+  for (const Self& self : selves) {
+    std::unique_ptr<ScriptSelfContext> context(self.context ? new ScriptSelfContext(self.self) : nullptr);
+    for (size_t i = 0; i < std::size(names); ++i) {
+      vix::Object* resolved = Resolve(names[i]);
+      const std::string resolvedPrinted = printed;
+      testing::internal::CaptureStdout();
+      vix::Object* found = resolver.Find(prepared[i]);
+      const std::string foundPrinted = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(found, resolved) << self.what << ": " << names[i];
+      EXPECT_EQ(foundPrinted, resolvedPrinted) << self.what << ": " << names[i];
+      EXPECT_EQ(prepared[i].Text(), names[i]);
+    }
+  }
+  // What each self finds, written out.
+  ScriptSelfContext self(entity_box);
+  EXPECT_EQ(resolver.Find(prepared[7]), entity_box_ping);  // Entity.ScriptPingInst
+  EXPECT_EQ(resolver.Find(prepared[10]), box_ping);        // box.ScriptPingInst
+  EXPECT_EQ(resolver.Find(prepared[11]), entity_box);      // EntityBox.ScriptPingInst: begins with "Entity"
+  EXPECT_EQ(resolver.Find(prepared[6]), entity_box);       // EntityBox: the self
+  ScriptSelfContext inner(box);
+  EXPECT_EQ(resolver.Find(prepared[7]), box_ping);
+  EXPECT_EQ(resolver.Find(prepared[6]), box);
 }
 
 TEST_F(ScriptSceneTest, AnEntityCallCompilesUnderTheSelfContext) {

@@ -11,6 +11,8 @@
 #include "vix/reflect/IObjectFunctor.h"
 #include "vix/util/Context.h"
 
+#include <string>
+
 namespace vix::reflect {
 class IDeserializer;
 }
@@ -29,6 +31,25 @@ public:
 class IntrinsicNameResolver : public ScriptNameResolver {
 public:
   Object* Resolve(PieceString name) override;
+
+  // A name taken apart once, for a timeline whose names are found again for
+  // each self object: Find gives what Resolve gives for its text, errors
+  // included, without reading the text again.
+  class Prepared {
+  public:
+    explicit Prepared(PieceString name);
+    const std::string& Text() const { return mText; }
+
+  private:
+    friend class IntrinsicNameResolver;
+    enum class Kind { kScript, kMath, kApplication, kInvokation, kScene, kSelf, kSelfComponent, kEntity, kEntityComponent };
+    Kind meKind = Kind::kEntity;
+    std::string mText;
+    PoolString mEntity;        // kEntity, kEntityComponent
+    size_t muComponent = 0;    // where the component's class name starts in the text
+    rtti::Class* mpComponent = nullptr; // that class, when known
+  };
+  Object* Find(const Prepared& name);
 };
 
 class Expression {

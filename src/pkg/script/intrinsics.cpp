@@ -22,15 +22,6 @@ ent::Entity* AsEntity(Object* object) {
   return static_cast<ent::Entity*>(object);
 }
 
-Object* ComponentOf(ent::Entity* entity, PieceString class_name) {
-  if (entity == nullptr)
-    return nullptr;
-  rtti::Class* clazz = rtti::Class::FindClass(class_name);
-  if (clazz == nullptr)
-    return nullptr;
-  return entity->GetComponentByClass(clazz);
-}
-
 ScriptPlayer* CurrentPlayer(const char* functor) {
   ScriptRunContext* context = ScriptRunContext::GetContext();
   if (context == nullptr) {
@@ -51,30 +42,73 @@ float RandFloat() {
   return float(n / 3) / 10000.0f;
 }
 
-Object* IntrinsicNameResolver::Resolve(PieceString name) {
-  if (name == PieceString("Script"))
-    return &ScriptIntrinsicExecutor::Instance();
-  if (name == PieceString("Math"))
-    return &MathIntrinsicExecutor::Instance();
-  if (name == PieceString("Application")) {
-    Application* application = AppContextStack::GetRef().GetCurrentApplication();
-    return application != nullptr ? dynamic_cast<Object*>(application) : nullptr;
+Object* IntrinsicNameResolver::Resolve(PieceString name) { return Find(Prepared(name)); }
+
+IntrinsicNameResolver::Prepared::Prepared(PieceString name) : mText(name.data(), name.length()) {
+  const PieceString text(mText.c_str(), mText.size());
+  if (text == PieceString("Script")) {
+    meKind = Kind::kScript;
+  } else if (text == PieceString("Math")) {
+    meKind = Kind::kMath;
+  } else if (text == PieceString("Application")) {
+    meKind = Kind::kApplication;
+  } else if (text == PieceString("Invokation")) {
+    meKind = Kind::kInvokation;
+  } else if (text == PieceString("Scene")) {
+    meKind = Kind::kScene;
+  } else if (mText.size() >= 6 && PieceString(mText.c_str(), 6) == PieceString("Entity")) {
+    const bool component = mText.size() > 6 && mText[6] == '.';
+    meKind = component ? Kind::kSelfComponent : Kind::kSelf;
+    muComponent = component ? 7 : 0;
+  } else {
+    const size_t dot = mText.find('.');
+    meKind = dot == std::string::npos ? Kind::kEntity : Kind::kEntityComponent;
+    mEntity = AddPooledString(PieceString(mText.c_str(), dot == std::string::npos ? mText.size() : dot));
+    muComponent = dot == std::string::npos ? 0 : dot + 1;
   }
-  if (name == PieceString("Invokation")) {
-    Application* application = AppContextStack::GetRef().GetCurrentApplication();
-    return application != nullptr ? application->GetInvokationContext() : nullptr;
+  if (meKind == Kind::kSelfComponent || meKind == Kind::kEntityComponent)
+    mpComponent = rtti::Class::FindClass(PieceString(mText.c_str() + muComponent, mText.size() - muComponent));
+}
+
+Object* IntrinsicNameResolver::Find(const Prepared& name) {
+  using Kind = Prepared::Kind;
+  switch (name.meKind) {
+    case Kind::kScript:
+      return &ScriptIntrinsicExecutor::Instance();
+    case Kind::kMath:
+      return &MathIntrinsicExecutor::Instance();
+    case Kind::kApplication: {
+      Application* application = AppContextStack::GetRef().GetCurrentApplication();
+      return application != nullptr ? dynamic_cast<Object*>(application) : nullptr;
+    }
+    case Kind::kInvokation: {
+      Application* application = AppContextStack::GetRef().GetCurrentApplication();
+      return application != nullptr ? application->GetInvokationContext() : nullptr;
+    }
+    default:
+      break;
   }
+  // A class not known when the name was taken apart is asked for again.
+  auto component = [&name](ent::Entity* entity) -> Object* {
+    if (entity == nullptr)
+      return nullptr;
+    rtti::Class* clazz = name.mpComponent;
+    if (clazz == nullptr)
+      clazz = rtti::Class::FindClass(
+          PieceString(name.mText.c_str() + name.muComponent, name.mText.size() - name.muComponent));
+    return clazz != nullptr ? entity->GetComponentByClass(clazz) : nullptr;
+  };
   ScriptSelfContext* context = ScriptSelfContext::GetContext();
   Object* self = context != nullptr ? context->GetSelf() : nullptr;
   ent::Entity* self_entity = AsEntity(self);
-  if (name == PieceString("Scene")) {
+  if (name.meKind == Kind::kScene) {
     if (self_entity == nullptr || self_entity->GetSceneInst() == nullptr) {
       vixprintf("ERROR: Could not resolve 'Scene' in scripts!\n");
       return nullptr;
     }
     return self_entity->GetSceneInst();
   }
-  if (name.length() >= 6 && PieceString(name.data(), 6) == PieceString("Entity")) {
+  if (name.meKind == Kind::kSelf || name.meKind == Kind::kSelfComponent) {
     if (context == nullptr) {
       vixprintf("ERROR: ScriptSelfContext needed to resolve 'Entity' in scripts!\n");
       return nullptr;
@@ -83,12 +117,12 @@ Object* IntrinsicNameResolver::Resolve(PieceString name) {
       vixprintf("ERROR: Could not resolve 'Entity' in scripts!\n");
       return nullptr;
     }
-    if (name.length() > 6 && name.data()[6] == '.' && self_entity != nullptr)
-      return ComponentOf(self_entity, PieceString(name.data() + 7, name.length() - 7));
+    if (name.meKind == Kind::kSelfComponent && self_entity != nullptr)
+      return component(self_entity);
     return self;
   }
   if (context == nullptr) {
-    std::string cut(name.data(), name.length() > 128 ? 128 : name.length());
+    std::string cut(name.mText, 0, 128);
     vixprintf("ERROR: ScriptSelfContext needed to resolve '%s' in scripts!\n", cut.c_str());
     return nullptr;
   }
@@ -96,13 +130,8 @@ Object* IntrinsicNameResolver::Resolve(PieceString name) {
     vixprintf("ERROR: IntrinsicNameResolver: failed to resolve name\n");
     return nullptr;
   }
-  ent::SceneInst* scene = self_entity->GetSceneInst();
-  std::string text(name.data(), name.length());
-  size_t dot = text.find('.');
-  if (dot == std::string::npos)
-    return scene->FindEntity(AddPooledString(PieceString(text.c_str(), text.size())));
-  ent::Entity* entity = scene->FindEntity(AddPooledString(PieceString(text.c_str(), dot)));
-  return ComponentOf(entity, PieceString(text.c_str() + dot + 1, text.size() - dot - 1));
+  ent::Entity* entity = self_entity->GetSceneInst()->FindEntity(name.mEntity);
+  return name.meKind == Kind::kEntity ? entity : component(entity);
 }
 
 // Script

@@ -341,7 +341,10 @@ struct SharedTimeline {
   ~SharedTimeline() { DeleteTimeline(timeline); }
   std::string key;
   ScriptTimeline* timeline = new ScriptTimeline(EKEYPOLICY_MULTILUT);
-  std::vector<std::string> names;
+  // By slot: the target's name taken apart, the first slot of the same name
+  // (it finds the same object), and the class the target had when compiled.
+  std::vector<IntrinsicNameResolver::Prepared> names;
+  std::vector<size_t> first;
   std::vector<const object::ObjectClass*> classes;
 };
 
@@ -358,6 +361,8 @@ struct ScriptFileCache {
   bool selected = false;
   std::vector<TimedStatement> statements;
   std::string key;
+  // The first of the timelines whose key is that key, once found.
+  SharedTimeline* match = nullptr;
   std::vector<std::unique_ptr<SharedTimeline>> timelines;
 
   // Keeps a new reading of the file, with nothing selected from it yet.
@@ -367,6 +372,7 @@ struct ScriptFileCache {
     selected = false;
     statements.clear();
     key.clear();
+    match = nullptr;
   }
 };
 
@@ -388,13 +394,8 @@ bool Bind(const SharedTimeline& shared, vector<Object*>& targets) {
   targets.clear();
   targets.reserve(shared.names.size());
   for (size_t i = 0; i < shared.names.size(); ++i) {
-    Object* object = nullptr;
     // A name met before in the timeline finds the same object.
-    for (size_t j = 0; j < i && object == nullptr; ++j)
-      if (shared.names[j] == shared.names[i])
-        object = targets[j];
-    if (object == nullptr)
-      object = resolver.Resolve(PieceString(shared.names[i].c_str(), shared.names[i].size()));
+    Object* object = shared.first[i] != i ? targets[shared.first[i]] : resolver.Find(shared.names[i]);
     if (object == nullptr || object->GetObjectClass() != shared.classes[i])
       return false;
     targets.push_back(object);
@@ -459,11 +460,15 @@ LoadedScript LoadSharedScript(ConstString name, IScriptFilter* filter) {
   }
   const std::vector<TimedStatement>& statements = cache.selected ? cache.statements : selection;
   const std::string& key = cache.selected ? cache.key : selectionKey;
-  for (const auto& shared : cache.timelines) {
-    if (shared->key != key)
-      continue;
-    if (Bind(*shared, loaded.targets)) {
-      loaded.timeline = shared->timeline;
+  SharedTimeline* match = cache.selected ? cache.match : nullptr;
+  for (size_t i = 0; match == nullptr && i < cache.timelines.size(); ++i)
+    if (cache.timelines[i]->key == key)
+      match = cache.timelines[i].get();
+  if (match != nullptr) {
+    if (cache.selected)
+      cache.match = match;
+    if (Bind(*match, loaded.targets)) {
+      loaded.timeline = match->timeline;
       return loaded;
     }
     // The names find other objects here: compiled for this load alone.
@@ -484,13 +489,23 @@ LoadedScript LoadSharedScript(ConstString name, IScriptFilter* filter) {
     loaded.timeline = loaded.own;
     return loaded;
   }
-  shared->names = std::move(recorder.names);
+  shared->names.reserve(recorder.names.size());
+  shared->first.reserve(recorder.names.size());
+  for (size_t i = 0; i < recorder.names.size(); ++i) {
+    size_t first = 0;
+    while (recorder.names[first] != recorder.names[i])
+      ++first;
+    shared->first.push_back(first);
+    shared->names.emplace_back(PieceString(recorder.names[i].c_str(), recorder.names[i].size()));
+  }
   for (Object* object : recorder.objects)
     shared->classes.push_back(object->GetObjectClass());
   loaded.targets.reserve(recorder.objects.size());
   for (Object* object : recorder.objects)
     loaded.targets.push_back(object);
   loaded.timeline = shared->timeline;
+  if (cache.selected)
+    cache.match = shared.get();
   cache.timelines.push_back(std::move(shared));
   return loaded;
 }

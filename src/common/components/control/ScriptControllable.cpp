@@ -10,7 +10,14 @@
 #include "vix/object/Event.h"
 #include "vix/reflect/DirectObjectMapProperty.h"
 
+#include "vix/mem/system_heap.h"
+
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace tolv::ent {
 
@@ -154,6 +161,49 @@ void ScriptControllableFilter::FilterVariable(vix::script::ScriptSelfContext* co
 ///////////////////////////////////////////////////////////////////////////////
 // Loading
 
+namespace {
+
+// The name a script loads by: its own without its last four characters (its
+// extension) when it has more, as a path; `fits` is false when that is no
+// path. Worked out once for each name, as the entities of one kind prepare
+// the same scripts at every start (kept by text, for the program).
+struct LoadName {
+  bool fits = false;
+  const char* text = "";
+};
+
+using NameText = std::basic_string<char, std::char_traits<char>, vix::SystemAllocator<char>>;
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+LoadName LoadNameOf(PoolString script) {
+  static std::mutex sLock;
+  static std::unordered_map<NameText, NameText, NameHash, std::equal_to<>,
+                            vix::SystemAllocator<std::pair<const NameText, NameText>>>
+      sNames;
+  static const NameText kNoPath(1, '\0');
+  std::lock_guard<std::mutex> hold(sLock);
+  auto kept = sNames.find(std::string_view(script.c_str()));
+  if (kept == sNames.end()) {
+    std::string path = script.c_str();
+    // A name without room for an extension is loaded as it stands.
+    if (path.size() > 4)
+      path.resize(path.size() - 4);
+    NameText load = kNoPath;
+    if (vix::file::Path::Fits(path.c_str()))
+      load = vix::file::Path(path.c_str()).c_str();
+    kept = sNames.emplace(NameText(script.c_str()), std::move(load)).first;
+  }
+  // The map's entries stay where they are as it grows.
+  if (kept->second == kNoPath)
+    return LoadName{};
+  return LoadName{true, kept->second.c_str()};
+}
+
+} // namespace
+
 void ScriptControllableInst::PrepareScript(PoolString script) {
   if (script.empty() || Find(script) != nullptr)
     return;
@@ -162,15 +212,11 @@ void ScriptControllableInst::PrepareScript(PoolString script) {
   mRecords.insert(script, record);
 
   vix::script::ScriptSelfContext self(GetEntity());
-  std::string path = script.c_str();
-  // A name without room for an extension is loaded as it stands.
-  if (path.size() > 4)
-    path.resize(path.size() - 4);
-  if (vix::file::Path::Fits(path.c_str())) {
-    const vix::file::Path load(path.c_str());
+  const LoadName load = LoadNameOf(script);
+  if (load.fits) {
     ScriptControllableFilter filter;
     vix::script::LoadedScript loaded =
-        vix::script::LoadSharedScript(vix::ConstString(load.c_str(), load.length()), &filter);
+        vix::script::LoadSharedScript(vix::ConstString(load.text, std::strlen(load.text)), &filter);
     record->mpTimeline = loaded.timeline;
     record->mpOwnTimeline = loaded.own;
     record->mTargets = std::move(loaded.targets);
