@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -39,11 +40,16 @@ void DateBack(const TempFolder& folder) {
   ASSERT_EQ(::utimensat(AT_FDCWD, folder.Path().c_str(), times, 0), 0);
 }
 
+// "a.txt" and "A.txt", and "Menu.qsx".
+void WriteNamesInTwoCases(const TempFolder& folder) {
+  folder.Write("a.txt", "lower");
+  folder.Write("A.txt", "upper");
+  folder.Write("Menu.qsx", "menu");
+}
+
 TEST(FolderNames, AKeptFolderAnswersWithoutReadingAgain) {
   TempFolder tmp;
-  tmp.Write("a.txt", "lower");
-  tmp.Write("A.txt", "upper");
-  tmp.Write("Menu.qsx", "menu");
+  WriteNamesInTwoCases(tmp);
   plat::FolderNames names(&Later);
   EXPECT_EQ(names.FindCaseless(tmp.Path(), "MENU.QSX"), "Menu.qsx");
   EXPECT_EQ(names.Readings(), 1u);
@@ -51,6 +57,35 @@ TEST(FolderNames, AKeptFolderAnswersWithoutReadingAgain) {
   // The first in name order of those that match.
   EXPECT_EQ(names.FindCaseless(tmp.Path(), "a.TXT"), "A.txt");
   EXPECT_EQ(names.FindCaseless(tmp.Path(), "menu.mp3"), "");
+  EXPECT_EQ(names.Readings(), 1u);
+}
+
+// A kept reading answers a name as written, or else its match in another
+// case, without reading the folder; a folder not kept gives no answer.
+TEST(FolderNames, AKeptReadingAnswersANameAsWrittenOrInAnotherCase) {
+  TempFolder tmp;
+  WriteNamesInTwoCases(tmp);
+  plat::FolderNames names(&Later);
+  struct stat status;
+  ASSERT_EQ(::stat(tmp.Path().c_str(), &status), 0);
+  bool exact = true;
+  std::string caseless = "unset";
+  EXPECT_FALSE(names.AnswerFromKept(status, "a.txt", exact, caseless));
+  ASSERT_EQ(names.FindCaseless(tmp.Path(), status, "menu.qsx"), "Menu.qsx");
+  struct Case {
+    const char* name;
+    bool exact;
+    const char* caseless;
+  };
+  const Case cases[] = {{"a.txt", true, ""},      {"A.txt", true, ""},  {"Menu.qsx", true, ""},
+                        {"a.TXT", false, "A.txt"}, {"MENU.QSX", false, "Menu.qsx"},
+                        {"menu.mp3", false, ""},   {"a.tx", false, ""}};
+  for (const Case& c : cases) {
+    caseless = "unset";
+    ASSERT_TRUE(names.AnswerFromKept(status, c.name, exact, caseless)) << c.name;
+    EXPECT_EQ(exact, c.exact) << c.name;
+    EXPECT_EQ(caseless, c.caseless) << c.name;
+  }
   EXPECT_EQ(names.Readings(), 1u);
 }
 

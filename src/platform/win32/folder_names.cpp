@@ -53,8 +53,11 @@ bool FolderNames::AnswerFromKept(const struct stat& st, const std::string& name,
       continue;
     exact = false;
     for (const HeapString& candidate : kept.mNames)
-      exact = exact || (candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0);
-    caseless = FirstCaseless(kept.mNames, name);
+      if (candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0) {
+        exact = true;
+        break;
+      }
+    caseless = exact ? std::string() : FirstCaseless(kept.mNames, name);
     return true;
   }
   return false;

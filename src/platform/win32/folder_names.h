@@ -46,8 +46,8 @@ public:
 
   // Answers from a kept reading of the folder whose status is `st` alone
   // (it reads nothing): false when none is kept. Else `exact` says whether
-  // `name` is an entry as written, and `caseless` is what FindCaseless
-  // answers.
+  // `name` is an entry as written, and, when it is not, `caseless` is what
+  // FindCaseless answers ("" when it is).
   bool AnswerFromKept(const struct stat& st, const std::string& name, bool& exact, std::string& caseless);
 
   // How many times a folder was read (not answered from what was kept).
