@@ -97,12 +97,15 @@ SimpleAnimatableInst::SimpleAnimatableInst(const SimpleAnimatableData* data, vix
   if (data == nullptr || data->GetAnimMaskMap().size() == 0) {
     mSlots.insert(DefaultMaskName(), new MaskSlot(this));
   } else {
+    mSlots.reserve(data->GetAnimMaskMap().size());
     for (const auto& entry : data->GetAnimMaskMap())
       mSlots.insert(entry.first, new MaskSlot(this));
   }
-  if (data != nullptr)
+  if (data != nullptr) {
+    mPlayingLists.reserve(data->GetAnimationMap().size());
     for (const auto& entry : data->GetAnimationMap())
       mPlayingLists.insert(entry.first, std::vector<MaskSlot*>());
+  }
 }
 
 SimpleAnimatableInst::~SimpleAnimatableInst() {

@@ -65,6 +65,7 @@ void AudioEffectComponentInst::Describe() {
 AudioEffectComponentInst::AudioEffectComponentInst(const AudioEffectComponentData* data, vix::ent::Entity* entity)
     : RTTIType(data, entity), mpData(data), mPlayInsts(vix::EKEYPOLICY_LUT), mPlaybacks(vix::EKEYPOLICY_LUT),
       mpTransform(entity->GetDagNode().GetTransformNode().GetTransform()) {
+  mPlayInsts.reserve(data->GetSoundMap().size());
   for (const auto& entry : data->GetSoundMap()) {
     const PoolString name = entry.first;
     AudioEffectPlayDataBase* value = entry.second;
