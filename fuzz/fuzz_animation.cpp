@@ -6,6 +6,7 @@
 // documented stops for damaged records end in the engine's orderly stop
 // ("crashing...." and the failed check) by design; the other damage gives an
 // "ERROR: " line and a failed load. Only sanitizer reports are faults.
+#include "fuzz_folder.h"
 #include "fuzz_container.h"
 #include "fuzz_stop.h"
 #include "vix/lev2/gfx/anim/animation.h"
@@ -21,12 +22,7 @@
 namespace {
 
 const std::string& FileName() {
-  static const std::string name = [] {
-    char pattern[] = "/tmp/vixfuzz-anim-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
-    return std::string(pattern) + "/anim.xga";
-  }();
+  static const std::string name = vixfuzz::OwnFolder("anim") + "/anim.xga";
   return name;
 }
 

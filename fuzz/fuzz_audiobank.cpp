@@ -5,6 +5,7 @@
 // must give back everything the read took; every other damage gives an
 // "ERROR: " line and a failed load, or a "WARNING: " for loop points mended.
 // Only sanitizer reports (leaks among them) are faults.
+#include "fuzz_folder.h"
 #include "fuzz_stop.h"
 #include "vix/lev2/aud/audiobank.h"
 #include "vix/lev2/aud/audiodevice_null.h"
@@ -16,12 +17,7 @@
 namespace {
 
 const std::string& Stem() {
-  static const std::string stem = [] {
-    char pattern[] = "/tmp/vixfuzz-bank-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
-    return std::string(pattern) + "/bank";
-  }();
+  static const std::string stem = vixfuzz::OwnFolder("bank") + "/bank";
   return stem;
 }
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the chunk-file reader as a file of type "nav".
 // Damaged files end in the engine's orderly stop, which ends that input only
 // (fuzz_stop.h); crashes and sanitizer reports are faults.
+#include "fuzz_folder.h"
 #include "fuzz_stop.h"
 
 #include "vix/file/chunkfile.h"
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -18,13 +18,7 @@ struct KeepAll {
 };
 
 const std::string& InputFile() {
-  static const std::string name = [] {
-    char pattern[] = "/tmp/vixfuzz-chunk-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd >= 0)
-      close(fd);
-    return std::string(pattern);
-  }();
+  static const std::string name = vixfuzz::OwnFolder("chunk") + "/input";
   return name;
 }
 

@@ -4,6 +4,7 @@
 // end in the engine's orderly stop by design; damaged tables and refused
 // page names give an "ERROR: " line and a failed load. Only sanitizer
 // reports are faults.
+#include "fuzz_folder.h"
 #include "fuzz_stop.h"
 #include "vix/lev2/gfx/font/font.h"
 #include "vix/mem/memmanager.h"
@@ -38,12 +39,7 @@ void FuzzPage::Describe() {
 using FuzzFont = vix::TFont<FuzzPage>;
 
 const std::string& FileName() {
-  static const std::string name = [] {
-    char pattern[] = "/tmp/vixfuzz-font-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
-    return std::string(pattern) + "/font.fbin";
-  }();
+  static const std::string name = vixfuzz::OwnFolder("font") + "/font.fbin";
   return name;
 }
 

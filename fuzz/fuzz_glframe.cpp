@@ -5,6 +5,8 @@
 // frame, every uniform set to a uniform of the draw's program with its bytes;
 // written out again, it reads again the same. Crashes, hangs and sanitizer
 // reports are faults as well.
+#include "fuzz_folder.h"
+
 #include "platform/d3d9/gl_frame.h"
 
 #include <cstdint>
@@ -20,12 +22,7 @@ void Check(bool condition) {
 }
 
 const std::string& FileName() {
-  static const std::string name = [] {
-    char pattern[] = "/tmp/vixfuzz-glframe-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
-    return std::string(pattern) + "/frame.glf";
-  }();
+  static const std::string name = vixfuzz::OwnFolder("glframe") + "/frame.glf";
   return name;
 }
 

@@ -8,6 +8,7 @@
 // With VIX_FUZZ_SEED_LOC naming a folder of language files (as locwrite
 // writes them) and VIX_FUZZ_SEED_OUT a file, it first packs the folder's
 // files into one input of the layout read below, a seed for the corpus.
+#include "fuzz_folder.h"
 #include "fuzz_stop.h"
 
 #include "vix/Localization/LocalizationManager.h"
@@ -37,10 +38,7 @@ constexpr const char* kSourceMap = "data://loc/source";
 // initialised; once per process. Returns the folder followed by '/'.
 const std::string& DataFolder() {
   static const std::string sFolder = [] {
-    char pattern[] = "/tmp/vixfuzz-loc-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
-    const std::string folder = std::string(pattern) + "/";
+    const std::string folder = vixfuzz::OwnFolder("loc") + "/";
     std::filesystem::create_directories(folder + "loc");
     vix::SFileDevContext data;
     data.SetFilesystemBase(folder);

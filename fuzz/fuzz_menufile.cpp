@@ -6,8 +6,9 @@
 // program); sanitizer reports are faults.
 //
 // The menus translate the file's texts through the language tables: an
-// English language of 48 texts is written to a folder of its own under /tmp,
+// English language of 48 texts is written to a temporary folder of its own,
 // served as "data://", before the first input.
+#include "fuzz_folder.h"
 #include "fuzz_stop.h"
 
 #include "common/menu/menufile.h"
@@ -31,10 +32,7 @@ void Write(const std::string& path, const std::string& bytes) {
 }
 
 void ServeLanguage() {
-  char folder[] = "/tmp/fuzz_menufile.XXXXXX";
-  if (mkdtemp(folder) == nullptr)
-    return;
-  const std::string base = std::string(folder) + "/";
+  const std::string base = vixfuzz::OwnFolder("menufile") + "/";
   std::string texts;
   std::string map;
   for (int key = 0; key < 48; ++key) {

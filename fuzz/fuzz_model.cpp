@@ -8,6 +8,7 @@
 // covers the container). The documented stops end in the engine's orderly
 // stop by design; the other damage gives an "ERROR: " line and a failed load.
 // Only sanitizer reports are faults.
+#include "fuzz_folder.h"
 #include "fuzz_container.h"
 #include "fuzz_stop.h"
 #include "vix/file/file_env.h"
@@ -41,14 +42,12 @@ public:
 
 const std::string& FileName() {
   static const std::string name = [] {
-    char pattern[] = "/tmp/vixfuzz-model-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
+    const std::string& folder = vixfuzz::OwnFolder("model");
     // The texture the seed names, beside the model: the null target reads
     // none of its bytes.
-    if (std::FILE* texture = std::fopen((std::string(pattern) + "/glass.tga").c_str(), "wb"))
+    if (std::FILE* texture = std::fopen((folder + "/glass.tga").c_str(), "wb"))
       std::fclose(texture);
-    return std::string(pattern) + "/model.xgm";
+    return folder + "/model.xgm";
   }();
   return name;
 }

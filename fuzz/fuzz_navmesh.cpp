@@ -8,6 +8,7 @@
 // and vertex indices outside the table are "ERROR: " lines and a failed
 // load. Only sanitizer reports, crashes and hangs are faults.
 #include "common/components/collide/NavMesh.h"
+#include "fuzz_folder.h"
 #include "fuzz_container.h"
 #include "fuzz_stop.h"
 #include "vix/rtti/Class.h"
@@ -18,12 +19,7 @@
 namespace {
 
 const std::string& FileName() {
-  static const std::string name = [] {
-    char pattern[] = "/tmp/vixfuzz-nav-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
-    return std::string(pattern) + "/mesh.nav";
-  }();
+  static const std::string name = vixfuzz::OwnFolder("nav") + "/mesh.nav";
   return name;
 }
 

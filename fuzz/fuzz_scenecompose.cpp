@@ -11,6 +11,7 @@
 // the scene may name archetype assets that name each other, in a cycle too.
 // Only sanitizer reports, hangs and stops other than the documented ones are
 // faults. Seed: fuzz/seeds/scene_cycle.txt.
+#include "fuzz_folder.h"
 #include "fuzz_readers_own.h"
 #include "fuzz_stop.h"
 #include "pkg/ent/scene.h"
@@ -36,10 +37,7 @@ constexpr char kArchetypeNames[] = "abcd";
 
 const std::string& Folder() {
   static const std::string folder = [] {
-    char pattern[] = "/tmp/vixfuzz-scene-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
-    const std::string path = pattern;
+    const std::string path = vixfuzz::OwnFolder("scene");
     if (mkdir((path + "/archetypes").c_str(), 0700) != 0)
       std::abort();
     vix::SFileDevContext data;

@@ -8,6 +8,7 @@
 #include "common/components/control/ScriptControllable.h"
 #include "common/components/control/Variables.h"
 #include "common/triggers/world_classes.h"
+#include "fuzz_folder.h"
 #include "fuzz_stop.h"
 #include "pkg/ent/entity.h"
 #include "pkg/ent/scene.h"
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -31,7 +31,7 @@ struct World {
     auto* device = new vix::lev2::AudioDeviceNULL();
     vix::lev2::AudioDevice::ReplaceDevice(device);
     // A stream of the "streams" folder: no marker file is read.
-    device->DoLoadStream(&mStream, "/tmp/streams/music");
+    device->DoLoadStream(&mStream, (vixfuzz::OwnFolder("scriptcomponent") + "/streams/music").c_str());
     mStreams.GetStreamMap().insert(vix::AddPooledString("music"), &mStream);
     for (auto [name, value] : {std::pair{"beat1", "1.5"}, {"word", "hello"}, {"line", "a\nb"}, {"ref", "$[word]"},
                                {"hash", "#x"}})
@@ -55,7 +55,7 @@ struct World {
 
 static int RunOne(const uint8_t* data, size_t size) {
   static World* sWorld = new World();
-  static const std::string sBase = "/tmp/fuzz_scriptcomponent_" + std::to_string(getpid());
+  static const std::string sBase = vixfuzz::OwnFolder("scriptcomponent") + "/input";
   if (!vixfuzz::WriteInputFile(sBase + ".qsc", data, size))
     return 0;
   tolv::ent::ScriptControllableInst scripts(&sWorld->mScripts, sWorld->mEntity.get());

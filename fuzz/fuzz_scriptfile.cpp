@@ -2,6 +2,7 @@
 // filter that answers every directive and variable. Damaged input must give
 // a timeline (possibly only its final stop), never a crash, an overrun or a
 // hang. Seed: fuzz/seeds/script.qsc.
+#include "fuzz_folder.h"
 #include "fuzz_stop.h"
 #include "pkg/script/script.h"
 #include "vix/rtti/Class.h"
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -35,7 +35,7 @@ static int RunOne(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)sInitialized;
-  static const std::string sBase = "/tmp/fuzz_scriptfile_" + std::to_string(getpid());
+  static const std::string sBase = vixfuzz::OwnFolder("scriptfile") + "/input";
   if (!vixfuzz::WriteInputFile(sBase + ".qsc", data, size))
     return 0;
   AnswerEverything filter;

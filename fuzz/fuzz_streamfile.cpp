@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the mixer's stream-file readers (our WAV reader,
 // or libmpg123 for anything that does not start with "RIFF") and plays what
 // opens. A damaged file must fail to open; only sanitizer reports are faults.
+#include "fuzz_folder.h"
 #include "fuzz_stop.h"
 #include "platform/fmod/mix_system.h"
 
@@ -11,12 +12,7 @@
 namespace {
 
 const std::string& InputFile() {
-  static const std::string name = [] {
-    char pattern[] = "/tmp/vixfuzz-stream-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
-    return std::string(pattern) + "/stream";
-  }();
+  static const std::string name = vixfuzz::OwnFolder("stream") + "/stream";
   return name;
 }
 

@@ -3,6 +3,7 @@
 // read with a "WARNING: " line; two markers of one name (or one named "END")
 // end in the engine's orderly stop by design, which unwinds here and leaves
 // nothing behind. Only sanitizer reports (leaks among them) are faults.
+#include "fuzz_folder.h"
 #include "fuzz_stop.h"
 #include "vix/lev2/aud/audiodevice_null.h"
 #include "vix/lev2/aud/audiostream.h"
@@ -14,12 +15,7 @@
 namespace {
 
 const std::string& Stem() {
-  static const std::string stem = [] {
-    char pattern[] = "/tmp/vixfuzz-mkr-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      std::abort();
-    return std::string(pattern) + "/song";
-  }();
+  static const std::string stem = vixfuzz::OwnFolder("mkr") + "/song";
   return stem;
 }
 
