@@ -34,6 +34,16 @@ build() { # build <dir> [cmake options...]
   echo "build $dir: $((SECONDS - t0)) s"
 }
 
+# GoogleTest's captures of standard output and error are files of the
+# system's /tmp, whatever TMPDIR says: those there now (all, or with
+# "closed" those no process holds open).
+captures() { # captures [closed]
+  local open=""
+  [ "${1:-}" = closed ] &&
+    open=$(find /proc/[0-9]*/fd -lname '/tmp/gtest_captured_stream.*' -printf '%l\n' 2>/dev/null | sort -u)
+  find /tmp -maxdepth 1 -name 'gtest_captured_stream.*' 2>/dev/null | sort | comm -23 - <(echo "$open")
+}
+
 run_tests() { # run_tests <dir> [timeout]
   # One test per core: the programs that play the game run on its own clock
   # with no real-time wait, so each keeps a core busy, and more tests than
@@ -41,11 +51,27 @@ run_tests() { # run_tests <dir> [timeout]
   # hang: on a loaded two-core machine a program of death tests that takes
   # ten seconds alone has taken near five minutes.
   # The output is kept in <dir>/ctest-run.log; each program's time follows it.
-  local t0=$SECONDS status=0
-  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  # The suite has a temporary folder of its own (TMPDIR, and TEST_TMPDIR for
+  # GoogleTest): whatever is left in it when the suite is over (or left as a
+  # capture in /tmp) fails the run, named here. The folder is removed when
+  # empty, and kept to look at otherwise.
+  local t0=$SECONDS status=0 tmp left before
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/vixsuite-XXXXXX")
+  chmod 755 "$tmp" # tests that become an ordinary user reach their folders
+  before=$(captures)
+  TMPDIR=$tmp TEST_TMPDIR=$tmp SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" --timeout "${2:-900}" |
     tee "$1/ctest-run.log" || status=$?
   tools/test-times "$1/ctest-run.log" || true
+  left=$( (cd "$tmp" && find . -mindepth 1 -maxdepth 2 | sed 's|^\./||' | sort)
+    comm -13 <(echo "$before") <(captures closed))
+  if [ -n "$left" ]; then
+    echo "suite $1: the test programs left these behind (in their temporary folder $tmp; GoogleTest's captures in /tmp):"
+    echo "$left" | sed 's/^/  /'
+    status=1
+  else
+    rmdir "$tmp"
+  fi
   echo "suite $1: $((SECONDS - t0)) s"
   return "$status"
 }

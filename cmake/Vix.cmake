@@ -212,6 +212,13 @@ function(vix_gtest target)
     set(shards ${A_SHARDS})
   endif()
   set_property(TARGET ${target} PROPERTY VIX_GTEST_SHARDS ${shards})
+  # Each removes after every test the folder in which the processes it
+  # started for the test made their temporary folders
+  # (tests/testing/temp_folder.h): nothing refers to the remover, so it is
+  # compiled into the program itself, outside the unity batches.
+  set(remover ${CMAKE_SOURCE_DIR}/tests/testing/children_folder.cpp)
+  target_sources(${target} PRIVATE ${remover})
+  set_source_files_properties(${remover} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
   set(labels)
   if(A_LABELS)

@@ -4,6 +4,7 @@
 // clock of a lost output.
 #include "aud_mixer_testing.h"
 
+#include "testing/temp_folder.h"
 #include "vix/lev2/aud/audiostream.h"
 #include "vix/mem/memmanager.h"
 #include "wav_description.h"
@@ -477,7 +478,7 @@ TEST(ChannelClock, ALostOutputStillEndsSoundsOnTime) {
 TEST(ChannelClockDeathTest, NoSoundOutputEndsWithOneErrorLineAndStatus255) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The child is this program started again: its parent's number names the file.
-  auto printedBy = [](pid_t parent) { return ::testing::TempDir() + "nooutput-" + std::to_string(parent) + ".txt"; };
+  auto printedBy = [](pid_t parent) { return vixtest::TempDir() + "nooutput-" + std::to_string(parent) + ".txt"; };
   const std::string printed = printedBy(::getpid());
   std::remove(printed.c_str());
   EXPECT_EXIT(

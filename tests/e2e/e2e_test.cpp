@@ -32,6 +32,7 @@
 #include "vix/lev2/gfx/gfxtarget.h"
 
 #include "platform/d3dx9/image.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -400,7 +401,7 @@ TEST(EndToEnd, PlaysTheSampleWorldByKeys) {
   EXPECT_EQ(gFailuresLength, 0u) << gFailures;
   if (gFailuresLength != 0 || !walked) {
     // The frames of every checkpoint reached, in a folder that stays.
-    std::string folder = ::testing::TempDir() + "e2e-frames-XXXXXX";
+    std::string folder = vixtest::TempDir() + "e2e-frames-XXXXXX";
     if (::mkdtemp(folder.data()) != nullptr) {
       e2e::SaveShots(folder.c_str());
       ADD_FAILURE() << "the frames of the checkpoints are in " << folder;

@@ -34,6 +34,7 @@
 #include "e2e/e2e_steps.h"
 #include "vix/application/app_context.h"
 #include "vix/lev2/aud/audiobank.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -488,7 +489,7 @@ TEST(CourtPlay, TheMillsLeverRunsTheBeltAndTheMillstoneAndTheBoulderFallsAndIsPu
   if (keep != nullptr && keep[0] != '\0') {
     e2e::SaveShots(keep);
   } else if (gFailuresLength != 0 || !walked) {
-    std::string folder = ::testing::TempDir() + "court-frames-XXXXXX";
+    std::string folder = vixtest::TempDir() + "court-frames-XXXXXX";
     if (::mkdtemp(folder.data()) != nullptr) {
       e2e::SaveShots(folder.c_str());
       ADD_FAILURE() << "the frames of the checkpoints are in " << folder;

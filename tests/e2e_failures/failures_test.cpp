@@ -387,14 +387,11 @@ void ExpectTheEarlierGame(const tolv::TolvGameProfile& profile) {
   EXPECT_STREQ(profile.LastSceneLoaded, "levels/2/1/2_1");
 }
 
-// A copy of data/ (hard links: a case replaces its file, never writes into
-// it).
+// A copy of data/ (hard links where they can be: a case replaces its file,
+// never writes into it).
 class DataCopy {
 public:
-  DataCopy() {
-    std::filesystem::copy(VIX_SAMPLE_DATA, mFolder.Path() + "/data",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
-  }
+  DataCopy() { mFolder.LinkTree(VIX_SAMPLE_DATA, "data"); }
   std::string Path() const { return mFolder.Path() + "/data"; }
   void Remove(const std::string& file) { std::filesystem::remove(Path() + "/" + file); }
   // The file cut to its first bytes (a new file, not the linked one).

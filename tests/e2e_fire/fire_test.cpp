@@ -30,6 +30,7 @@
 #include "common/scene/tolvsceneinst.h"
 #include "pkg/ent/entity.h"
 #include "vix/lev2/gfx/camera/cameradata.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -517,7 +518,7 @@ TEST(FirePlay, TheYardsFireBurnsIsBeatenOutKindlesAndIsSmothered) {
   gametest::EndRunningLevel();
   EXPECT_TRUE(walked) << "the walk stopped at " << gCheckpoint;
   EXPECT_EQ(gFailuresLength, 0u) << gFailures;
-  const std::string folder = e2e::KeepShots("FIRE_TEST_FRAMES", ::testing::TempDir(), "fire-frames", gFailuresLength != 0 || !walked);
+  const std::string folder = e2e::KeepShots("FIRE_TEST_FRAMES", vixtest::TempDir(), "fire-frames", gFailuresLength != 0 || !walked);
   if (!folder.empty())
     ADD_FAILURE() << "the frames of the checkpoints are in " << folder;
 }

@@ -24,6 +24,7 @@
 #include "pkg/ent/entity.h"
 
 #include "platform/d3dx9/image.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -370,7 +371,7 @@ TEST(LoadingScreen, ShowsOnASlowDiscAndTellsOfFailedReads) {
   EXPECT_TRUE(walked) << "the walk stopped at " << e2e::gCheckpoint;
   EXPECT_EQ(e2e::gFailuresLength, 0u) << e2e::gFailures;
   if (e2e::gFailuresLength != 0 || !walked) {
-    std::string folder = ::testing::TempDir() + "loading-frames-XXXXXX";
+    std::string folder = vixtest::TempDir() + "loading-frames-XXXXXX";
     if (::mkdtemp(folder.data()) != nullptr) {
       e2e::SaveShots(folder.c_str());
       ADD_FAILURE() << "the frames are in " << folder;

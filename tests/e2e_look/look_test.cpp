@@ -13,6 +13,7 @@
 #include "../e2e/e2e_notes.h"
 
 #include "testing/game_driver.h"
+#include "testing/temp_folder.h"
 
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST(Look, SkiesAndCharactersThatReadInEveryLevel) {
   EXPECT_EQ(judged, int(std::size(look::kLevels)));
   EXPECT_EQ(gFailuresLength, 0u) << gFailures;
   if (gFailuresLength != 0) {
-    std::string folder = ::testing::TempDir() + "look-frames-XXXXXX";
+    std::string folder = vixtest::TempDir() + "look-frames-XXXXXX";
     if (::mkdtemp(folder.data()) != nullptr) {
       e2e::SaveShots(folder.c_str());
       ADD_FAILURE() << "the frames are in " << folder;

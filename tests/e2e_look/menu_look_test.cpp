@@ -348,9 +348,7 @@ void ArrangeTheStart(const char* configFolder) {
   if (!gStarted.noMenuFonts)
     return;
   static vixtest::TempFolder folder;
-  const std::filesystem::path data = std::filesystem::path(folder.Path()) / "data";
-  std::filesystem::copy(VIX_SAMPLE_DATA, data,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+  const std::filesystem::path data = folder.LinkTree(VIX_SAMPLE_DATA, "data");
   for (const char* file : kMenuFontFiles)
     std::filesystem::remove(data / file);
   if (::chdir(data.c_str()) != 0)
@@ -399,7 +397,7 @@ TEST_P(MenuLook, EveryTextReadsInsideItsPanel) {
   std::printf("%s", gMeasures);
   EXPECT_EQ(gFailuresLength, 0u) << gFailures;
   if (gFailuresLength != 0) {
-    std::string folder = ::testing::TempDir() + "menu-look-frames-XXXXXX";
+    std::string folder = vixtest::TempDir() + "menu-look-frames-XXXXXX";
     if (::mkdtemp(folder.data()) != nullptr) {
       e2e::SaveShots(folder.c_str());
       ADD_FAILURE() << "the frames are in " << folder;

@@ -38,6 +38,7 @@
 #include "vix/lev2/gfx/camera/cameradata.h"
 #include "vix/application/app_context.h"
 #include "vix/lev2/input/input_manager.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -377,7 +378,7 @@ TEST(PadPlay, APadWorksTheMenusAndTheLevelAndIsUnpluggedAndPluggedInAgain) {
   gametest::EndRunningLevel();
   EXPECT_TRUE(walked) << "the walk stopped at " << gCheckpoint;
   EXPECT_EQ(gFailuresLength, 0u) << gFailures;
-  const std::string folder = e2e::KeepShots("PAD_TEST_FRAMES", ::testing::TempDir(), "pad-frames", gFailuresLength != 0 || !walked);
+  const std::string folder = e2e::KeepShots("PAD_TEST_FRAMES", vixtest::TempDir(), "pad-frames", gFailuresLength != 0 || !walked);
   if (!folder.empty())
     ADD_FAILURE() << "the frames of the checkpoints are in " << folder;
 }

@@ -15,6 +15,7 @@
 #include "common/menu/hud.h"
 #include "common/menu/levelend.h"
 #include "vix/kernel/random.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -240,7 +241,7 @@ bool WalkThroughTheLevelEnd() {
 }
 
 void SaveWhatWasWalked() {
-  std::string folder = ::testing::TempDir() + "playthrough-XXXXXX";
+  std::string folder = vixtest::TempDir() + "playthrough-XXXXXX";
   if (::mkdtemp(folder.data()) == nullptr)
     return;
   e2e::SaveShots(folder.c_str());

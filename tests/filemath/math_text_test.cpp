@@ -106,8 +106,9 @@ TEST(MathText, TransformNodes) {
 // numeric part), under a new temporary folder and makes it reachable through
 // LOCPATH. Returns the folder, empty when the locale could not be made.
 std::string MakeCommaLocale() {
-  char dir[] = "/tmp/vixlocaleXXXXXX";
-  if (!mkdtemp(dir))
+  std::string pattern = (std::filesystem::temp_directory_path() / "vixlocale-XXXXXX").string();
+  const char* dir = mkdtemp(pattern.data());
+  if (!dir)
     return "";
   std::string source = std::string(dir) + "/comma.src";
   std::FILE* f = std::fopen(source.c_str(), "w");

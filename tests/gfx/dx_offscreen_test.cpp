@@ -5,6 +5,7 @@
 #include "fx_test_support.h"
 
 #include "../testing/death.h"
+#include "../testing/temp_folder.h"
 #include "vix/asset/Asset.h"
 #include "vix/file/path.h"
 #include "vix/lev2/gfx/capturebuffer.h"
@@ -316,23 +317,13 @@ TEST_F(DxTargetDeathTest, CapturingASingleHalfFloatTargetStops) {
       AssertCondition("false"));
 }
 
-// A temporary folder removed with the test.
-struct DxCaptureFolder {
-  DxCaptureFolder() {
-    char pattern[] = "/tmp/dxcaptureXXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~DxCaptureFolder() { std::filesystem::remove_all(path); }
-  std::string path;
-};
-
 TEST_F(DxTargetTest, CaptureWritesTgaOrDdsByTheExtension) {
   std::unique_ptr<GfxBuffer> buffer = MakeOffscreen(16, 8, EBUFFMT_RGBA32);
   GfxTarget* t = buffer->GetContextIfAny();
   t->SetClearColor(TVector4<float>(0, 1, 0, 1));
   buffer->BeginFrame();
   buffer->EndFrame();
-  DxCaptureFolder folder;
+  const vixtest::TempFolder folder;
   struct Case {
     const char* name;
     plat::dxx::ImageFileFormat format;
@@ -343,7 +334,7 @@ TEST_F(DxTargetTest, CaptureWritesTgaOrDdsByTheExtension) {
                         {"shot.png", plat::dxx::ImageFileFormat::kTga}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = folder.path + "/" + c.name;
+    const std::string path = folder.Path() + "/" + c.name;
     testing::internal::CaptureStdout();
     t->Capture(vix::file::Path(path.c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -360,18 +351,18 @@ TEST_F(DxTargetTest, CaptureWritesTgaOrDdsByTheExtension) {
     EXPECT_EQ(texel & 0x00FFFFFFu, 0x0000FF00u);
   }
   // A file that cannot be written is reported as not succeeded.
-  const std::string bad = folder.path + "/missing/shot.tga";
+  const std::string bad = folder.Path() + "/missing/shot.tga";
   testing::internal::CaptureStdout();
   t->Capture(vix::file::Path(bad.c_str()));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("GfxTargetDX::Capture<" + bad + "> succeeded<0>\n"), std::string::npos) << out;
   // A window target has no texture to save: refused with a line saying so.
   testing::internal::CaptureStdout();
-  target->Capture(vix::file::Path((folder.path + "/window.tga").c_str()));
+  target->Capture(vix::file::Path((folder.Path() + "/window.tga").c_str()));
   const std::string refused = testing::internal::GetCapturedStdout();
   EXPECT_EQ(refused.rfind("ERROR: the window target \"", 0), 0u) << refused;
-  EXPECT_NE(refused.find("cannot be saved to <" + folder.path + "/window.tga>"), std::string::npos) << refused;
-  EXPECT_FALSE(std::filesystem::exists(folder.path + "/window.tga"));
+  EXPECT_NE(refused.find("cannot be saved to <" + folder.Path() + "/window.tga>"), std::string::npos) << refused;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/window.tga"));
 }
 
 // A window target whose full-screen flag is clear gets an additional swap

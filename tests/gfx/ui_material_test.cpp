@@ -2,6 +2,7 @@
 // FX calls they make: lookups, techniques by mode, per-pass bindings, and the
 // materials whose shader did not load.
 #include "../testing/death.h"
+#include "../testing/temp_folder.h"
 #include "gfx_test_support.h"
 #include "vix/file/file_env.h"
 #include "vix/lev2/gfx/dummy/gfxtarget_dummy.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -223,12 +223,11 @@ TEST_F(UIMaterialDeathTest, AModeOtherThanNormalOrCircleStops) {
 
 // No fixture: nothing may have loaded the shader before.
 TEST(UIMaterialMissingShaderDeathTest, AMissingShaderStopsTheConstructor) {
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "ui_material_no_shaders";
+  const vixtest::TempFolder empty;
   EXPECT_DEATH(
       {
-        std::filesystem::create_directories(empty);
         vix::SFileDevContext ctx;
-        ctx.SetFilesystemBase(empty.string() + "/");
+        ctx.SetFilesystemBase(empty.Path() + "/");
         ctx.mbPrependFilesystemBase = true;
         vix::CFileEnv::RegisterUrlBase("tessorshader://", ctx);
         GfxMaterialUI material(nullptr);
@@ -237,12 +236,11 @@ TEST(UIMaterialMissingShaderDeathTest, AMissingShaderStopsTheConstructor) {
 }
 
 TEST(UIMaterialsWithoutShader, LookNothingUpAndDrawNoPass) {
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "ui_material_no_shaders";
+  const vixtest::TempFolder empty;
   EXPECT_EXIT(
       {
-        std::filesystem::create_directories(empty);
         vix::SFileDevContext ctx;
-        ctx.SetFilesystemBase(empty.string() + "/");
+        ctx.SetFilesystemBase(empty.Path() + "/");
         ctx.mbPrependFilesystemBase = true;
         vix::CFileEnv::RegisterUrlBase("tessorshader://", ctx);
         FxRecordingTarget target(kUITechniques);

@@ -3,6 +3,7 @@
 
 #include "platform/win32/debug.h"
 #include "testing/death.h"
+#include "testing/temp_folder.h"
 #include "mem_test_support.h"
 
 #include <gtest/gtest.h>
@@ -59,11 +60,9 @@ TEST_F(DebugChannel, ALineReachesStandardOutputOnlyByDefault) {
 }
 
 TEST_F(DebugChannel, GoesToTheFileItIsAskedTo) {
-  char pattern[] = "/tmp/vixdebugXXXXXX";
-  const int fd = mkstemp(pattern);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  Route(pattern);
+  const vixtest::TempFolder folder;
+  const std::string path = folder.Write("debug.txt", "");
+  Route(path.c_str());
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   vixprintf("one %d\n", 1);
@@ -71,11 +70,10 @@ TEST_F(DebugChannel, GoesToTheFileItIsAskedTo) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "one 1\ntwo\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   plat::ResetDebugOutput();
-  std::ifstream file(pattern);
+  std::ifstream file(path);
   std::stringstream content;
   content << file.rdbuf();
   EXPECT_EQ(content.str(), "one 1\ntwo\n");
-  std::remove(pattern);
 }
 
 TEST_F(DebugChannel, GoesToStandardErrorWhenAskedAndItIsAnotherFile) {

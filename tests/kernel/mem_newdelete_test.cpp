@@ -2,6 +2,7 @@
 // alignment, unique blocks for 0 bytes, and use from several threads.
 #include "vix/mem/memmanager.h"
 #include "vix/mem/system_heap.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,8 @@ TEST(GlobalNew, TheProgramsBlocksAreManagedAndALibrarysAreNot) {
   std::unique_ptr<int> own(new int(7));
   EXPECT_TRUE(vix::IsManagedMemory(own.get()));
 
-  const std::string path = ::testing::TempDir() + "newdelete_peek.txt";
+  const vixtest::TempFolder folder;
+  const std::string path = folder / "newdelete_peek.txt";
   std::ofstream(path) << "some text";
   PeekBuffer buffer;
   ASSERT_NE(buffer.open(path, std::ios::in), nullptr);
@@ -171,7 +173,6 @@ TEST(GlobalNew, TheProgramsBlocksAreManagedAndALibrarysAreNot) {
   ASSERT_NE(buffer.Buffer(), nullptr);
   EXPECT_FALSE(vix::IsManagedMemory(buffer.Buffer()));
   buffer.close(); // handed back to the C heap, with no complaint
-  std::remove(path.c_str());
 
   void* heap = std::malloc(64);
   EXPECT_FALSE(vix::IsManagedMemory(heap));

@@ -608,13 +608,16 @@ TEST_F(ModelLoaderDeathTest, DocumentedStopsOfTheReaderAndTheAccessors) {
       {"material skin ModelTestMaterial\nparam 7 glow 1\n", vixtest::AssertCondition("false")},
       {"mesh m\nsubmesh skin\ncluster EVTXSTREAMFMT_V12C4T8\n", vixtest::AssertCondition("false")},
   };
+  // The child's printed lines go with its stop message: a capture of them
+  // would leave its file behind when the child stops.
+  modeltest::EnsureLoaderTarget();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
-    const auto bytes = modeltest::BuildFromText(c.description);
-    EXPECT_DEATH(
+    const std::string path = modeltest::WriteModelBytes(modeltest::BuildFromText(c.description));
+    VIXTEST_EXPECT_DEATH_WITH_OUTPUT(
         {
           XgmModel model;
-          modeltest::LoadBytes(model, bytes);
+          XgmModelLoader().LoadAsset(&model, vix::file::Path(path.c_str()));
         },
         c.expected);
   }

@@ -1,13 +1,13 @@
 // Loading object files by name in the XML and the binary form.
 #include "xml_test_classes.h"
 
+#include "testing/temp_folder.h"
 #include "vix/object/LoadObject.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -16,13 +16,10 @@ class LoadObjectTest : public ::testing::Test {
 protected:
   void SetUp() override {
     vixtest::InitializeClassesOnce();
-    char pattern[] = "/tmp/vixloadXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
+    ASSERT_FALSE(mFolder.Path().empty());
   }
-  void TearDown() override { std::filesystem::remove_all(mFolder); }
 
-  std::string Path(const std::string& name) const { return mFolder + "/" + name; }
+  std::string Path(const std::string& name) const { return mFolder / name; }
 
   void WriteFile(const std::string& name, const std::string& bytes) const {
     std::FILE* file = std::fopen(Path(name).c_str(), "wb");
@@ -56,7 +53,7 @@ protected:
     return leaf != nullptr ? leaf->value : -1;
   }
 
-  std::string mFolder;
+  vixtest::TempFolder mFolder;
 };
 
 TEST_F(LoadObjectTest, ANameWithoutExtensionPrefersTheXmlForm) {

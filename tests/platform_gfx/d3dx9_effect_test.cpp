@@ -3,6 +3,7 @@
 
 #include "platform/d3dx9/effect.h"
 #include "platform/d3dx9/texture_io.h"
+#include "testing/temp_folder.h"
 #include "vix/mem/memmanager.h"
 
 #include <cstring>
@@ -373,7 +374,8 @@ TEST_F(D3dx9EffectTest, CompilerMessagesComeBackAsText) {
 }
 
 TEST_F(D3dx9EffectTest, CreatesFromAFile) {
-  const std::string path = testing::TempDir() + "d3dx9_effect_test.fx";
+  const vixtest::TempFolder folder;
+  const std::string path = folder / "d3dx9_effect_test.fx";
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(kEffect, 1, std::strlen(kEffect), f);
@@ -384,7 +386,6 @@ TEST_F(D3dx9EffectTest, CreatesFromAFile) {
   EXPECT_EQ(fx->Name(), path);
   EXPECT_NE(fx->GetTechniqueByName("flat"), nullptr);
   fx->Release();
-  std::remove(path.c_str());
 }
 
 #if !defined(VIX_SYSTEM_ALLOCATOR)

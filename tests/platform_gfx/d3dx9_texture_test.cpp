@@ -5,6 +5,7 @@
 #include "platform/d3dx9/file_bytes.h"
 #include "platform/d3dx9/half.h"
 #include "platform/d3dx9/texture_io.h"
+#include "testing/temp_folder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -232,13 +233,13 @@ TEST_F(D3dx9TextureTest, BrokenFilesFailWithoutATexture) {
 }
 
 TEST_F(D3dx9TextureTest, ImageInfoFromAFile) {
-  const std::string path = testing::TempDir() + "d3dx9_info.dds";
+  const vixtest::TempFolder folder;
+  const std::string path = folder / "d3dx9_info.dds";
   ASSERT_TRUE(plat::dxx::WriteFileBytes(path.c_str(), DxtQuarters(true)));
   ImageInfo info;
   ASSERT_EQ(Result::Ok, plat::dxx::GetImageInfoFromFile(path.c_str(), &info));
   EXPECT_EQ(info.width, 8u);
   EXPECT_EQ(info.format, Format::Dxt5);
-  std::remove(path.c_str());
 }
 
 TEST_F(D3dx9TextureTest, SurfaceLoadedFromAFloatFile) {
@@ -294,7 +295,8 @@ TEST_F(D3dx9TextureTest, HalfFloatTexelsRoundTrip) {
 TEST_F(D3dx9TextureTest, SavedTgaReadsBack) {
   Texture* texture = Load(MakeTga(2, 2, {0x80FF0000, kGreen, kBlue, 0x00FFFFFF}, true));
   ASSERT_NE(texture, nullptr);
-  const std::string path = testing::TempDir() + "d3dx9_saved.tga";
+  const vixtest::TempFolder folder;
+  const std::string path = folder / "d3dx9_saved.tga";
   ASSERT_EQ(Result::Ok, plat::dxx::SaveTextureToFile(path.c_str(), ImageFileFormat::kTga, texture));
   texture->Release();
   std::vector<uint8_t> bytes;
@@ -316,7 +318,6 @@ TEST_F(D3dx9TextureTest, SavedTgaReadsBack) {
   Draw(texture);
   ExpectQuarters(0x80FF0000, kGreen, kBlue, 0x00FFFFFF);
   texture->Release();
-  std::remove(path.c_str());
 }
 
 TEST_F(D3dx9TextureTest, RenderTargetSavedAsTgaAndDds) {
@@ -332,8 +333,9 @@ TEST_F(D3dx9TextureTest, RenderTargetSavedAsTgaAndDds) {
   back->Release();
   level->Release();
 
-  const std::string tga = testing::TempDir() + "d3dx9_target.tga";
-  const std::string dds = testing::TempDir() + "d3dx9_target.dds";
+  const vixtest::TempFolder folder;
+  const std::string tga = folder / "d3dx9_target.tga";
+  const std::string dds = folder / "d3dx9_target.dds";
   ASSERT_EQ(Result::Ok, plat::dxx::SaveTextureToFile(tga.c_str(), ImageFileFormat::kTga, target));
   ASSERT_EQ(Result::Ok, plat::dxx::SaveTextureToFile(dds.c_str(), ImageFileFormat::kDds, target));
   target->Release();
@@ -346,7 +348,6 @@ TEST_F(D3dx9TextureTest, RenderTargetSavedAsTgaAndDds) {
     uint32_t texel;
     std::memcpy(&texel, image.bytes.data() + 4 * 5, 4);
     EXPECT_EQ(texel, 0xFF336699u) << path;
-    std::remove(path.c_str());
   }
 }
 

@@ -83,10 +83,10 @@ TEST(ArchetypeLinkDeathTest, ACharacterWithoutModelOrAnimatableStops) {
     std::initializer_list<vix::ent::ComponentData*> data = {new vix::ent::ModelComponentData()};
     scene.Place("x", scene.AddArchetype(new tolv::PropArchetype(), "arch_x",
                                         withModel ? data : std::initializer_list<vix::ent::ComponentData*>{}, false));
-    scene.Start();
+    scene.StartPrinting();
   };
-  EXPECT_DEATH(run(false), vixtest::AssertCondition("modelcinst"));
-  EXPECT_DEATH(run(true), vixtest::AssertCondition("animatableInst"));
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(run(false), vixtest::AssertCondition("modelcinst"));
+  VIXTEST_EXPECT_DEATH_WITH_OUTPUT(run(true), vixtest::AssertCondition("animatableInst"));
 }
 
 class LightLink : public ::testing::Test {

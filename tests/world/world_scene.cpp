@@ -169,13 +169,17 @@ void WorldScene::AddWorld() {
 
 std::string WorldScene::Start() {
   testing::internal::CaptureStdout();
+  StartPrinting();
+  return testing::internal::GetCapturedStdout();
+}
+
+void WorldScene::StartPrinting() {
   mScene = std::make_unique<vix::ent::SceneInst>(&mData);
   mScene->ComposeEntities();
   mScene->LinkEntities();
   mScene->StartEntities();
   for (auto& item : mScene->GetEntities())
     mScene->ActivateEntity(item.second);
-  return testing::internal::GetCapturedStdout();
 }
 
 std::string WorldScene::StartLevel() {

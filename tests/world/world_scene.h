@@ -72,6 +72,9 @@ public:
 
   // Composes, links, starts and activates; what it printed.
   std::string Start();
+  // The same, its lines left on standard output: for a death test's
+  // statement, whose child would leave a capture's file behind as it stops.
+  void StartPrinting();
   // Start, then the world controller's start-up; what both printed. Set the
   // application's order, flags and count before.
   std::string StartLevel();
