@@ -1,5 +1,15 @@
 // Sorted-table lookups and insertions against std::map and a sorted
 // std::vector, and vix::vector push_back against std::vector.
+//
+// The tables hold 100, 1,000 and 4,096 keys: at each size the sorted table
+// (8 bytes a key), the map (a 48-byte node a key: 192 KiB at 4,096) and the
+// look-up keys (64 KiB) all stay within one core's own cache (512 KiB), so
+// that neither side depends on what other programs leave of the processor's
+// shared cache. Tables of 1,000,000 keys straddled it: the sorted table
+// (8 MB) fit the shared 32 MiB only while the other programs left room
+// (115 to 543 ns a look-up within one process), the map (48 MB) never did,
+// and the ratio measured the neighbours; at 10,000 keys the map's 480 KiB
+// filled the core's own cache.
 #include "vix/kernel/vixlut.h"
 #include "vix/kernel/vixvector.h"
 
@@ -22,12 +32,12 @@ std::vector<uint32_t> Keys(int64_t n) {
   return keys;
 }
 
-// 2^20 keys drawn at random from `keys`: the order of the look-ups does not
+// 2^14 keys drawn at random from `keys`: the order of the look-ups does not
 // repeat within the branch predictor's reach, even for small tables.
 std::vector<uint32_t> Lookups(const std::vector<uint32_t>& keys) {
   std::mt19937 random(4321);
   std::uniform_int_distribution<size_t> pick(0, keys.size() - 1);
-  std::vector<uint32_t> lookups(size_t(1) << 20);
+  std::vector<uint32_t> lookups(size_t(1) << 14);
   for (uint32_t& k : lookups)
     k = keys[pick(random)];
   return lookups;
@@ -131,12 +141,12 @@ void BM_SortedVectorInsert(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_LutFind)->Arg(100)->Arg(10000)->Arg(1000000);
-BENCHMARK(BM_MapFind)->Arg(100)->Arg(10000)->Arg(1000000);
-BENCHMARK(BM_SortedVectorFind)->Arg(100)->Arg(10000)->Arg(1000000);
-BENCHMARK(BM_LutInsert)->Arg(100)->Arg(10000)->Arg(1000000);
-BENCHMARK(BM_MapInsert)->Arg(100)->Arg(10000)->Arg(1000000);
-BENCHMARK(BM_SortedVectorInsert)->Arg(100)->Arg(10000)->Arg(1000000);
+BENCHMARK(BM_LutFind)->Arg(100)->Arg(1000)->Arg(4096);
+BENCHMARK(BM_MapFind)->Arg(100)->Arg(1000)->Arg(4096);
+BENCHMARK(BM_SortedVectorFind)->Arg(100)->Arg(1000)->Arg(4096);
+BENCHMARK(BM_LutInsert)->Arg(100)->Arg(1000)->Arg(4096);
+BENCHMARK(BM_MapInsert)->Arg(100)->Arg(1000)->Arg(4096);
+BENCHMARK(BM_SortedVectorInsert)->Arg(100)->Arg(1000)->Arg(4096);
 
 // n push_backs into a new vector.
 void BM_VixVectorPushBack(benchmark::State& state) {

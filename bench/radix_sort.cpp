@@ -4,6 +4,17 @@
 // "vs_stable" (the standard sort's time over the radix sort's: above 1 when
 // the radix sort is faster). Rank arrays come from temporary frame memory,
 // pushed and popped around each radix sort as the renderer does.
+//
+// Sizes: 1,000 keys (a frame's queue) and 16,384. Both sides then work inside
+// one core's own cache (the radix sort's keys and two rank arrays, 12 bytes a
+// key, and the standard sorts' pairs, 8 bytes a key, within 512 KiB). Larger
+// sorts straddle the processor's shared cache: at 65,536 keys the radix
+// sort's scattered rank writes and key reads (768 KiB) spill from the core's
+// cache into the shared one, at 1,000,000 (12 MB) they live there, while the
+// standard sorts sweep their pairs in order, which the processor fetches
+// ahead; the radix side then moved by up to 1.8 times with the other
+// programs' use of that cache (585 to 1,056 us at 65,536 in one hour) and the
+// standard sort's by 1.1 times, so the ratio measured the neighbours.
 #include "vix/gfx/renderer/radixsort.h"
 #include "vix/mem/memmanager.h"
 
@@ -84,9 +95,9 @@ void BM_RadixRandom(benchmark::State& state) { RadixAgainstStandardSorts(state, 
 void BM_RadixSorted(benchmark::State& state) { RadixAgainstStandardSorts(state, Keys::Sorted); }
 void BM_RadixSmallKeys(benchmark::State& state) { RadixAgainstStandardSorts(state, Keys::Small); }
 
-BENCHMARK(BM_RadixRandom)->Arg(1000)->Arg(65536)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RadixSorted)->Arg(65536)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RadixSmallKeys)->Arg(65536)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RadixRandom)->Arg(1000)->Arg(16384)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RadixSorted)->Arg(16384)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RadixSmallKeys)->Arg(16384)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
