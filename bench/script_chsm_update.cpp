@@ -3,9 +3,14 @@
 // machine and a script controllable running two looping timed scripts. A
 // frame updates the scene's "control" list, then its "chsm" list, at 60
 // frames a second, through the scene's own walk over a family's list. The
-// baseline, timed in the same run over the same
-// frames, is a plain loop over the same players and machine instances:
+// baseline, timed in the same run over the same frames, is a plain loop over
+// the players and machine instances of a second, identical world:
 // ScriptPlayer::Update, Machine::ProcessActions and the tick's HandleEvent.
+// Each side steps a world of its own, one frame an iteration, so both run
+// the same frames: the scripts' statements fall every 6 and 15 frames, and
+// two sides taking turns on one world split those frames between them by
+// the worlds' phase, which moved as the run went on (the plain loop's cost
+// per entity between 100 and 325 ns at 10,000 within one hour).
 //
 // A second run calls the components' DoUpdate directly, leaving out the
 // entity system's checkpoint scope around each update.
@@ -38,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,10 +78,11 @@ struct Fixture {
 
 void Components(Fixture& f);
 
-// One fixture per size, made when first asked for and kept.
-Fixture& World(int entities) {
-  static std::map<int, Fixture*> sFixtures;
-  Fixture*& fixture = sFixtures[entities];
+// One fixture per size and side (0 the components', 1 the baseline's), made
+// when first asked for and kept.
+Fixture& World(int entities, int side) {
+  static std::map<std::pair<int, int>, Fixture*> sFixtures;
+  Fixture*& fixture = sFixtures[{entities, side}];
   if (fixture == nullptr) fixture = [entities] {
     vix::rtti::Class::InitializeClasses();
     tolv::LinkWorldClasses();
@@ -111,14 +118,25 @@ Fixture& World(int entities) {
     f->scene->ComposeEntities();
     f->scene->LinkEntities();
     f->scene->StartEntities();
-    for (auto& item : f->scene->GetEntities()) {
+    for (auto& item : f->scene->GetEntities())
       f->scene->ActivateEntity(item.second);
-      auto* s = item.second->GetTypedComponent<tolv::ent::ScriptControllableInst>();
-      for (const auto& record : s->GetRecords())
-        f->players.push_back(&record.second->mPlayer);
-      auto* c = item.second->GetTypedComponent<tolv::ent::ChsmControllableInst>();
-      f->instances.push_back(c->GetInstance());
-      f->machine = c->GetMachine();
+    // The plain loop visits the players and instances in the order the
+    // scene's lists update their components.
+    for (vix::ent::ComponentInst* component : f->scene->GetFamilyComponents(vix::AddPooledString("control")))
+      if (auto* s = static_cast<tolv::ent::ScriptControllableInst*>(
+              tolv::ent::ScriptControllableInst::GetClassStatic()->Cast(component)))
+        for (const auto& record : s->GetRecords())
+          f->players.push_back(&record.second->mPlayer);
+    for (vix::ent::ComponentInst* component : f->scene->GetFamilyComponents(vix::AddPooledString("chsm")))
+      if (auto* c = static_cast<tolv::ent::ChsmControllableInst*>(
+              tolv::ent::ChsmControllableInst::GetClassStatic()->Cast(component))) {
+        f->instances.push_back(c->GetInstance());
+        f->machine = c->GetMachine();
+      }
+    if (f->players.size() != size_t(2 * entities) || f->instances.size() != size_t(entities)) {
+      std::fprintf(stderr, "ERROR: the scene's lists hold %zu players and %zu machines for %d entities\n",
+                   f->players.size(), f->instances.size(), entities);
+      std::abort();
     }
     // The entry actions of the restart at start are run once, before timing.
     Components(*f);
@@ -154,14 +172,15 @@ void Baseline(Fixture& f) {
 
 template <void (*Frame)(Fixture&)> void Measure(benchmark::State& state) {
   const int entities = int(state.range(0));
-  Fixture& f = World(entities);
+  Fixture& f = World(entities, 0);
+  Fixture& plain = World(entities, 1);
   double components = 0.0;
   double baseline = 0.0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     Frame(f);
     auto t1 = Clock::now();
-    Baseline(f);
+    Baseline(plain);
     auto t2 = Clock::now();
     components += std::chrono::duration<double, std::nano>(t1 - t0).count();
     baseline += std::chrono::duration<double, std::nano>(t2 - t1).count();
@@ -183,5 +202,5 @@ BENCHMARK(BM_ScriptChsmDoUpdate)->Apply(vixbench::EntitySizes)->UseManualTime()-
 
 VIX_RTTI_IMPLEMENT(BenchArchetype, "ScriptChsmBenchArchetype");
 
-// The 100,000-entity size needs a block of 1 GiB.
-VIXBENCH_MAIN_WITH_MEMORY(1024)
+// The two worlds of 100,000 entities need a block of 2 GiB.
+VIXBENCH_MAIN_WITH_MEMORY(2048)
