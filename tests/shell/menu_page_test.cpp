@@ -1,6 +1,6 @@
 // Page drawing: the screen rectangle, the fixed layout of the main page and
 // the level select, the title, side bars and background, label alignment and
-// icons.
+// icons; side bars that would change no pixel.
 #include "menu_testing.h"
 
 #include "common/menu/menudialog.h"
@@ -223,17 +223,24 @@ TEST(MenuUncovered, TheRestOfTheViewportIsOneRectangleOrTheWhole) {
   }
 }
 
+// A texture of w x h texels: `base` gives each texel, `change` may alter it.
+std::unique_ptr<vix::lev2::CTexture> Texels(int w, int h, const std::function<V4(int x, int y)>& base,
+                                            const std::function<void(int x, int y, V4& texel)>& change) {
+  std::unique_ptr<vix::lev2::CTexture> texture(vix::lev2::CTexture::CreateBlank(w, h, 0));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      V4 texel = base(x, y);
+      change(x, y, texel);
+      texture->SetTexel(texel, vix::TVector2<float>((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h)));
+    }
+  return texture;
+}
+
 // The page background's texels, 512 wide and 4 rows: white (alpha 255) over
 // the columns 28 to 447, a grey ramp beyond as the menus' background fades.
 std::unique_ptr<vix::lev2::CTexture> Background(const std::function<void(int x, int y, V4& texel)>& change) {
-  std::unique_ptr<vix::lev2::CTexture> texture(vix::lev2::CTexture::CreateBlank(512, 4, 0));
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 512; ++x) {
-      V4 texel = x >= 28 && x < 448 ? V4(1, 1, 1, 1) : V4(0.5f, 0.5f, 0.5f, 1);
-      change(x, y, texel);
-      texture->SetTexel(texel, vix::TVector2<float>((float(x) + 0.5f) / 512.0f, (float(y) + 0.5f) / 4.0f));
-    }
-  return texture;
+  return Texels(
+      512, 4, [](int x, int) { return x >= 28 && x < 448 ? V4(1, 1, 1, 1) : V4(0.5f, 0.5f, 0.5f, 1); }, change);
 }
 
 // The pixels whose centres sample the opaque white columns, and only those:
@@ -291,6 +298,53 @@ TEST_F(MenuPageTest, TheErasedRectangleIsWhereTheBackgroundSamplesWhiteInEveryRo
     EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom, r.width, r.height}),
               (std::vector<int>{c.erased.left, c.erased.top, c.erased.right, c.erased.bottom, c.erased.width,
                                 c.erased.height}));
+  }
+}
+
+// The menu atlas's texels, 256 square: clear (alpha 0) above row 70, where
+// the frames' rims begin, as in the game's atlas; `ink` gives a texel alpha.
+std::unique_ptr<vix::lev2::CTexture> Atlas(const std::function<void(int x, int y, V4& texel)>& ink) {
+  return Texels(
+      256, 256, [](int, int y) { return y >= 70 && y < 250 ? V4(1, 0.8f, 0.3f, 1) : V4(1, 1, 1, 0); }, ink);
+}
+
+// The side bars sample the atlas's rows 0 to 67.84; a quad whose texels all
+// have alpha 0 changes no pixel (the glyph renderer's alpha test drops them)
+// and is not queued. Any texel that shows in the band, in the row next to it
+// or in the last row (a wrapping sampler's neighbour of row 0) keeps them.
+TEST_F(MenuPageTest, SideBarsAreQueuedOnlyWhenTheirBandOfTheAtlasShows) {
+  auto at = [](int x0, int y0, float alpha) {
+    return [=](int x, int y, V4& t) {
+      if (x == x0 && y == y0)
+        t = V4(1, 1, 1, alpha);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(int x, int y, V4& texel)> ink;
+    bool bars;
+  };
+  const Case cases[] = {
+      {"a clear band", [](int, int, V4&) {}, false},
+      {"one texel of alpha 1/255 in the band", at(200, 30, 1.0f / 255.0f), true},
+      {"a texel in the band's first row", at(0, 0, 1), true},
+      {"a texel in the row after the band", at(255, 69, 1), true},
+      {"a texel in the last row", at(128, 255, 1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuManager::Reset();
+    TolvMenuInit();
+    tolv::Menu* main = Page("Main");
+    ASSERT_NE(main, nullptr);
+    std::unique_ptr<vix::lev2::CTexture> atlas = Atlas(c.ink);
+    main->mpAtlas = atlas.get();
+    ASSERT_TRUE(MenuManager::PushMenu(vix::AddPooledString("Main")));
+    for (int frame = 0; frame < 2; ++frame) {
+      auto& drawn = DrawMenus();
+      EXPECT_EQ(AtDepth(drawn, 0.49f) != nullptr, c.bars) << "frame " << frame;
+      EXPECT_EQ(main->SideBarsShow(&mRenderer), c.bars);
+    }
   }
 }
 

@@ -148,6 +148,14 @@ public:
   // read once, on the first call whose target can read it. Width or height 0
   // when the page erases nothing.
   MenuRect GetErasedRect(vix::lev2::Renderer* renderer);
+  // Whether the side bars can change a pixel. They cannot once the atlas has
+  // been read and its side-bar band holds only texels of alpha 0 (with the
+  // rows next to it that sampling may reach, and the last row, which a
+  // wrapping sampler reaches above the first): the glyph renderer's alpha
+  // test drops every pixel of such a quad, so it is not queued. The atlas is
+  // read once, on the first call whose target can read it; until then the
+  // bars show.
+  bool SideBarsShow(vix::lev2::Renderer* renderer);
 
   // Appends; the first item becomes the selection when there is none. A 33rd
   // item or icon stops the program.
@@ -198,6 +206,9 @@ private:
   bool mbBackgroundRead = false;
   int32_t miWhiteFirst = 0;
   int32_t miWhiteEnd = 0;
+  // Whether the atlas's side-bar band holds a texel that shows, once read.
+  bool mbAtlasRead = false;
+  bool mbBarsShow = true;
 };
 
 // The base of the values of value items.

@@ -285,16 +285,18 @@ void Menu::Draw(vix::lev2::Renderer* renderer) {
   const float top = p.y + float(r.height) * smallest + 30.0f;
   const float bottom = p.y + float(r.height) * largest + 30.0f;
   const float cx = p.x + float(r.width) / 2.0f;
-  vix::lev2::CGlyphsRenderable* bars = renderer->QueueGlyphsRenderable();
-  bars->mpTexture = mpAtlas;
-  bars->meBlendingMode = vix::lev2::EBLENDING_ALPHA;
-  bars->mDepth = 0.49f;
-  for (float left : {cx - 125.0f, cx + 75.0f}) {
-    const float right = left + 50.0f;
-    bars->AddQuad(SVtxV12C4T8({left, top, 0.49f}, {1.0f, 0.0f}, kMenuWhite),
-                  SVtxV12C4T8({right, top, 0.49f}, {1.0f, kAtlasBarBottomV}, kMenuWhite),
-                  SVtxV12C4T8({right, bottom, 0.49f}, {0.0f, kAtlasBarBottomV}, kMenuWhite),
-                  SVtxV12C4T8({left, bottom, 0.49f}, {0.0f, 0.0f}, kMenuWhite));
+  if (SideBarsShow(renderer)) {
+    vix::lev2::CGlyphsRenderable* bars = renderer->QueueGlyphsRenderable();
+    bars->mpTexture = mpAtlas;
+    bars->meBlendingMode = vix::lev2::EBLENDING_ALPHA;
+    bars->mDepth = 0.49f;
+    for (float left : {cx - 125.0f, cx + 75.0f}) {
+      const float right = left + 50.0f;
+      bars->AddQuad(SVtxV12C4T8({left, top, 0.49f}, {1.0f, 0.0f}, kMenuWhite),
+                    SVtxV12C4T8({right, top, 0.49f}, {1.0f, kAtlasBarBottomV}, kMenuWhite),
+                    SVtxV12C4T8({right, bottom, 0.49f}, {0.0f, kAtlasBarBottomV}, kMenuWhite),
+                    SVtxV12C4T8({left, bottom, 0.49f}, {0.0f, 0.0f}, kMenuWhite));
+    }
   }
 
   if (!mTitle.empty()) {
@@ -377,6 +379,30 @@ Menu::BackgroundQuad Menu::PlaceBackground(const TVector2<float>& viewport) cons
     quad.left = p.x - kBackgroundLeftFade * quad.width;
   }
   return quad;
+}
+
+bool Menu::SideBarsShow(vix::lev2::Renderer* renderer) {
+  if (mbAtlasRead)
+    return mbBarsShow;
+  std::vector<uint32_t> texels;
+  if (mpAtlas == nullptr || !renderer->GetTarget()->TexReadTexels(mpAtlas, texels))
+    return true;
+  mbAtlasRead = true;
+  const int w = mpAtlas->GetWidth(), h = mpAtlas->GetHeight();
+  if (w <= 0 || h <= 0 || texels.size() != size_t(w) * size_t(h))
+    return mbBarsShow;
+  // The band's rows with the next one beyond its end, and the last row.
+  const int last = std::min(h - 1, int(std::ceil(kAtlasBarBottomV * float(h))) + 1);
+  auto shows = [&](int y) {
+    for (int x = 0; x < w; ++x)
+      if ((texels[size_t(y) * size_t(w) + size_t(x)] >> 24) != 0)
+        return true;
+    return false;
+  };
+  mbBarsShow = shows(h - 1);
+  for (int y = 0; y <= last && !mbBarsShow; ++y)
+    mbBarsShow = shows(y);
+  return mbBarsShow;
 }
 
 MenuRect Menu::GetErasedRect(vix::lev2::Renderer* renderer) {
