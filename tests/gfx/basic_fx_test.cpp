@@ -1,6 +1,6 @@
 // The basic material's effect file as the effect parser reads it: its four
-// techniques, the parameters the material binds, and shader stages in every
-// pass.
+// techniques, the parameters the material binds, shader stages in every pass
+// and the lit pixel stage's list of positioned lights.
 #include "platform/d3dx9/effect_source.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,28 @@ TEST_F(BasicEffectTest, FourTechniquesOfOnePassWithBothStages) {
     const bool skinned = std::string(name).find("skinned") != std::string::npos;
     EXPECT_EQ(vs.code.find("vix_BlendIndices") != std::string::npos, skinned) << name;
     EXPECT_NE(vs.code.find("vix_Position"), std::string::npos) << name;
+  }
+}
+
+// Which light slots hold lights at a position depends on the light arrays
+// alone: the lit techniques' vertex stage lists them once (flat), and their
+// pixel stage sums from that list instead of going through the six slots at
+// every pixel.
+TEST_F(BasicEffectTest, TheLitPixelStageTakesTheListOfPositionedLightsFromTheVertexStage) {
+  for (const char* name : {"tek_lamberttex", "tek_lamberttex_skinned"}) {
+    const TechniqueSource* found = nullptr;
+    for (const TechniqueSource& t : effect.techniques)
+      if (t.name == name)
+        found = &t;
+    ASSERT_NE(found, nullptr) << name;
+    const PassSource& pass = found->passes[0];
+    const std::string& vs = effect.shaders[size_t(pass.vertexShader)].code;
+    const std::string& fs = effect.shaders[size_t(pass.fragmentShader)].code;
+    EXPECT_NE(vs.find("flat out ivec2 vPositionLights"), std::string::npos) << name;
+    EXPECT_NE(vs.find("vPositionLights = PositionLights()"), std::string::npos) << name;
+    EXPECT_NE(fs.find("flat in ivec2 vPositionLights"), std::string::npos) << name;
+    EXPECT_NE(fs.find("PositionLightSum(vPositionLights,"), std::string::npos) << name;
+    EXPECT_EQ(fs.find("LightSlots"), std::string::npos) << name;
   }
 }
 

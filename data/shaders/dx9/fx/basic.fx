@@ -16,7 +16,9 @@
 // The ambient light and the lights without a position depend on the normal
 // alone: the vertex shader sums them at each vertex, which over a face of one
 // normal is the sum the pixel would make. Only the lights at a position,
-// whose reach changes across a face, are summed per pixel.
+// whose reach changes across a face, are summed per pixel; which slots those
+// are depends on the light arrays alone, so the vertex shader lists them once
+// (a flat output) and no pixel works the list out again.
 
 float4x4 MatMV;
 float4x4 MatP;
@@ -139,11 +141,16 @@ glsl Lighting {
     return AddLights(AmbientLight.rgb, slots, count, vec3(0.0), UnitNormal(worldNormal), false);
   }
 
-  // The lights at a position (fragment shader).
-  vec3 PositionLightSum(vec3 worldPosition, vec3 worldNormal) {
+  // The slots and the count of the lights at a position (vertex shader).
+  ivec2 PositionLights() {
     int count;
     int slots = LightSlots(true, count);
-    return AddLights(vec3(0.0), slots, count, worldPosition, UnitNormal(worldNormal), true);
+    return ivec2(slots, count);
+  }
+
+  // What those lights add (fragment shader), from PositionLights' list.
+  vec3 PositionLightSum(ivec2 lights, vec3 worldPosition, vec3 worldNormal) {
+    return AddLights(vec3(0.0), lights.x, lights.y, worldPosition, UnitNormal(worldNormal), true);
   }
 }
 
@@ -165,6 +172,7 @@ fragment_shader PsModColor {
 }
 
 vertex_shader VsLambertTex {
+  flat out ivec2 vPositionLights;
   out vec3 vWorldPosition;
   out vec3 vWorldNormal;
   out vec3 vNormalLight;
@@ -175,11 +183,13 @@ vertex_shader VsLambertTex {
     vWorldPosition = (WMatrix * position).xyz;
     vWorldNormal = (WMatrix * vec4(vix_Normal.xyz, 0.0)).xyz;
     vNormalLight = NormalLightSum(vWorldNormal);
+    vPositionLights = PositionLights();
     vUV = (DiffuseMapMatrix * vec4(vix_TexCoord0.xy, 0.0, 1.0)).xy;
   }
 }
 
 vertex_shader VsLambertTexSkinned {
+  flat out ivec2 vPositionLights;
   out vec3 vWorldPosition;
   out vec3 vWorldNormal;
   out vec3 vNormalLight;
@@ -192,18 +202,20 @@ vertex_shader VsLambertTexSkinned {
     vWorldPosition = (WMatrix * position).xyz;
     vWorldNormal = (WMatrix * vec4(normal, 0.0)).xyz;
     vNormalLight = NormalLightSum(vWorldNormal);
+    vPositionLights = PositionLights();
     vUV = (DiffuseMapMatrix * vec4(vix_TexCoord0.xy, 0.0, 1.0)).xy;
   }
 }
 
 fragment_shader PsLambertTex {
+  flat in ivec2 vPositionLights;
   in vec3 vWorldPosition;
   in vec3 vWorldNormal;
   in vec3 vNormalLight;
   in vec2 vUV;
   void main() {
     vec4 texel = texture(DiffuseMapSampler, vUV);
-    vec3 light = vNormalLight + PositionLightSum(vWorldPosition, vWorldNormal);
+    vec3 light = vNormalLight + PositionLightSum(vPositionLights, vWorldPosition, vWorldNormal);
     vix_FragColor = vec4(texel.rgb * modcolor.rgb * light, texel.a * modcolor.a);
   }
 }
