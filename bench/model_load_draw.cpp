@@ -17,6 +17,7 @@
 #include "vix/rtti/Class.h"
 
 #include "platform/d3d9/gl.h"
+#include "temp_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,13 @@ std::string JointName(int j) {
   std::string name = "j";
   name += std::to_string(j);
   return name;
+}
+
+// The model file's folder, removed when the program ends (the fixture
+// itself lives to the end).
+vixbench::TempFolder& Folder() {
+  static vixbench::TempFolder folder("vixbench-model");
+  return folder;
 }
 
 struct Fixture {
@@ -88,7 +96,7 @@ struct Fixture {
       mesh.submeshes.push_back(submesh);
       desc.meshes.push_back(mesh);
     }
-    path = "/tmp/vixbench-model-" + std::to_string(::getpid()) + ".xgm";
+    path = Folder().Path() + "/model.xgm";
     const auto bytes = vixtools::BuildModel(desc);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 std::streamsize(bytes.size()));
@@ -101,7 +109,6 @@ struct Fixture {
       model.GetMesh(m)->GetSubMesh(0)->SetMaterial(&material);
     inst = new XgmModelInst(&model);
   }
-  ~Fixture() { std::remove(path.c_str()); }
 };
 
 Fixture& Get() {
