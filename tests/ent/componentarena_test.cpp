@@ -3,6 +3,7 @@
 // instance of their size, and every block given back when the family empties
 // or the scene ends.
 #include "testing/ent_test_classes.h"
+#include "vix/kernel/sanitizer.h"
 
 #include "pkg/ent/componentarena.h"
 #include "pkg/ent/scene.h"
@@ -215,7 +216,7 @@ TEST(ComponentArenaScope, InstancesOutsideAScopeUseTheGeneralAllocator) {
   EXPECT_EQ(arena.GetLive(), 0u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VIX_ADDRESS_SANITIZER)
 // Under the address sanitizer a released record and the unused rest of a block
 // cannot be read: a component used after its delete is caught.
 TEST(ComponentArenaDeathTest, AReleasedRecordAndTheUnusedRestOfABlockCannotBeRead) {

@@ -6,6 +6,7 @@
 // programs' sanitizer defaults (tests/testing/sanitizer/defaults.cpp) keep the
 // scan clear of that, and keep the leak check on.
 #include <gtest/gtest.h>
+#include "vix/kernel/sanitizer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +14,7 @@
 #include <dlfcn.h>
 #include <sys/wait.h>
 
-#if defined(__SANITIZE_ADDRESS__) && defined(VIX_DTLS_MODULE)
+#if defined(VIX_ADDRESS_SANITIZER) && defined(VIX_DTLS_MODULE)
 
 namespace {
 

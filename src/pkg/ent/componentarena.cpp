@@ -1,10 +1,11 @@
 #include "pkg/ent/componentarena.h"
 
 #include "vix/kernel/assert.h"
+#include "vix/kernel/sanitizer.h"
 
 #include <cstring>
 #include <new>
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VIX_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -14,7 +15,7 @@ namespace {
 // Under the address sanitizer a released record, and the part of a block not
 // given out yet, cannot be touched: a component used after its delete is
 // reported as it would be in the general allocator.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VIX_ADDRESS_SANITIZER)
 void Poison(void* bytes, size_t size) { ASAN_POISON_MEMORY_REGION(bytes, size); }
 void Unpoison(void* bytes, size_t size) { ASAN_UNPOISON_MEMORY_REGION(bytes, size); }
 #else

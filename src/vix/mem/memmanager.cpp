@@ -2,13 +2,14 @@
 
 #include "vix/kernel/debug.h"
 #include "vix/kernel/format.h"
+#include "vix/kernel/sanitizer.h"
 #include "vix/mem/debugzonemanager.h"
 #include "vix/mem/syszone.h"
 #include "vix/mem/vixmem.h"
 
 #include <atomic>
 #include <mutex>
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VIX_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <sys/mman.h>
@@ -82,7 +83,7 @@ void* MapRootBlock(size_t size) {
   return block;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VIX_ADDRESS_SANITIZER)
 // Under the address sanitizer a C-heap block of this size would also cost
 // every process the set-up of its whole shadow at start and a pointer scan of
 // all of it by the leak checker at exit, about a second each. The mapped block
