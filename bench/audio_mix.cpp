@@ -12,7 +12,7 @@
 #include "wav_description.h"
 
 #include "bench_main.h"
-#include "temp_folder.h"
+#include "../tests/testing/process_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +29,7 @@ constexpr int kBlock = 1024;
 constexpr int kVoices = 16;
 
 std::string TempFolder() {
-  static vixbench::TempFolder folder("vixbench-audio");
+  static vixtest::ProcessFolder folder("vixbench-audio");
   return folder.Path() + "/";
 }
 

@@ -28,7 +28,7 @@
 #include "platform/win32/window.h"
 
 #include "bench_main.h"
-#include "temp_folder.h"
+#include "../tests/testing/process_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +67,7 @@ double Since(Clock::time_point& mark) {
 // The fixture's game folder (levels, menus, language files) with the engine's shaders, made
 // once in the parent; the settings folder beside it.
 const std::string& GameFolder() {
-  static vixbench::TempFolder made("grix-bench");
+  static vixtest::ProcessFolder made("grix-bench");
   static const std::string folder = [] {
     const fs::path root = made.Path();
     const fs::path source = fs::path(VIX_SOURCE_DIR);

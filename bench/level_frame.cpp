@@ -40,7 +40,7 @@
 #include "vix/application/app_context.h"
 #include "vix/mem/memmanager.h"
 
-#include "temp_folder.h"
+#include "../tests/testing/process_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,8 +65,8 @@ struct Level {
 constexpr Level kLevels[] = {{"1_1", "levels/1/1/1_1"}, {"1_7", "levels/1/7/1_7"}};
 
 // The game's settings folder, removed when the program ends.
-vixbench::TempFolder& Settings() {
-  static vixbench::TempFolder folder("grix-level-frame");
+vixtest::ProcessFolder& Settings() {
+  static vixtest::ProcessFolder folder("grix-level-frame");
   return folder;
 }
 

@@ -17,7 +17,7 @@
 #include "vix/rtti/Class.h"
 
 #include "platform/d3d9/gl.h"
-#include "temp_folder.h"
+#include "../tests/testing/process_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,8 +43,8 @@ std::string JointName(int j) {
 
 // The model file's folder, removed when the program ends (the fixture
 // itself lives to the end).
-vixbench::TempFolder& Folder() {
-  static vixbench::TempFolder folder("vixbench-model");
+vixtest::ProcessFolder& Folder() {
+  static vixtest::ProcessFolder folder("vixbench-model");
   return folder;
 }
 

@@ -5,42 +5,16 @@
 // interrupt ends at once and leaves the folder, the last input in it.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
+#include "../tests/testing/process_folder.h"
+
 #include <string>
-#include <system_error>
-#include <unistd.h>
 
 namespace vixfuzz {
 
-class TemporaryFolder {
-public:
-  // Named "vixfuzz-<name>-XXXXXX"; a target that cannot make it stops.
-  explicit TemporaryFolder(const char* name) {
-    std::error_code failed;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(failed) / (std::string("vixfuzz-") + name + "-XXXXXX")).string();
-    if (failed || ::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    mPath = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  // The folder, without a closing slash.
-  const std::string& Path() const { return mPath; }
-
-private:
-  std::string mPath;
-};
-
-// The target's one folder, made the first time (`name` names it then).
+// The target's one folder, "vixfuzz-<name>-XXXXXX", made the first time
+// (`name` names it then).
 inline const std::string& OwnFolder(const char* name) {
-  static const TemporaryFolder sFolder(name);
+  static const vixtest::ProcessFolder sFolder((std::string("vixfuzz-") + name).c_str());
   return sFolder.Path();
 }
 

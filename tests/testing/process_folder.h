@@ -1,8 +1,10 @@
-// A folder of a benchmark program's own under the system's temporary folder
-// (TMPDIR's, else /tmp): made on first use and
-// removed, with everything in it, when the program ends (a program that ends
-// by std::_Exit removes it first, as static destructors do not run then).
-// Children forked by the program leave it to the parent.
+// A folder of a program's own (a benchmark's, a fuzz target's) under the
+// system's temporary folder (TMPDIR's, else /tmp): made when the object is,
+// and removed with everything in it when the object ends, at the program's
+// end for a static one (a program that ends by std::_Exit calls Remove first,
+// as static destructors do not run then). Only the process that made it
+// removes it: a forked child leaves it to its parent. A program stopped by a
+// crash or a signal leaves it behind.
 #pragma once
 
 #include <cstdio>
@@ -13,13 +15,13 @@
 
 #include <unistd.h>
 
-namespace vixbench {
+namespace vixtest {
 
-class TempFolder {
+class ProcessFolder {
 public:
   // `prefix` names the folder: <temporary folder>/<prefix>-XXXXXX. A folder
   // that cannot be made stops the program with a line naming it.
-  explicit TempFolder(const char* prefix) : mParent(::getpid()) {
+  explicit ProcessFolder(const char* prefix) : mParent(::getpid()) {
     std::error_code failed;
     std::filesystem::path under = std::filesystem::temp_directory_path(failed);
     if (failed)
@@ -32,9 +34,9 @@ public:
     }
     mPath = pattern;
   }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() { Remove(); }
+  ProcessFolder(const ProcessFolder&) = delete;
+  ProcessFolder& operator=(const ProcessFolder&) = delete;
+  ~ProcessFolder() { Remove(); }
 
   const std::string& Path() const { return mPath; }
 
@@ -51,4 +53,4 @@ private:
   pid_t mParent;
 };
 
-} // namespace vixbench
+} // namespace vixtest
