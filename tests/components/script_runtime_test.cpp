@@ -3,6 +3,7 @@
 // the invocation context around statements, and the events and collision
 // rules that start scripts.
 #include "script_fixtures.h"
+#include "testing/temp_folder.h"
 
 #include "common/components/audio/AudioStream.h"
 #include "common/components/control/ScriptControllable.h"
@@ -71,7 +72,8 @@ protected:
       data->GetScriptMap().insert(P(group), vix::file::Path(scripttest::ServeScript(file).c_str()));
     auto* streams = new AudioStreamComponentData();
     streams->GetStreamMap().insert(P("music"), &mStream);
-    // A script name that a statement can hold: no colon.
+    // A script name that a statement can hold: no colon, and within the 64
+    // characters a variable's value keeps, wherever the temporary folder is.
     auto* variables = new tolv::ent::VariablesComponentData();
     variables->GetVariableMap().insert(P("late"), P(LatePath().c_str()));
     mScene = std::make_unique<ScriptScene>();
@@ -81,13 +83,15 @@ protected:
   ScriptControllableInst* Scripts() { return mScene->Component<ScriptControllableInst>("world"); }
   AudioStreamComponentInst* Streams() { return mScene->Component<AudioStreamComponentInst>("world"); }
   const RunningScript* Record(const char* file) { return Scripts()->FindRecord(Name(file)); }
-  static std::string LatePath() { return comptest::DataFolder() + "script/late.qsc"; }
+  // Relative to the data folder, which is the working folder while a test runs.
+  static std::string LatePath() { return "./script/late.qsc"; }
   // The lines printed by one frame.
   std::vector<std::string> Frame(float dt) {
     return Lines(CaptureOutput([&] { mScene->Frame(dt); }));
   }
 
   scripttest::ContextApplication mApplication;
+  vixtest::ScopedWorkingFolder mWorkingFolder{comptest::DataFolder()};
   std::string mPrinted;
   vix::lev2::AudioStream mStream;
   std::unique_ptr<ScriptScene> mScene;
