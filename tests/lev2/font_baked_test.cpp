@@ -1,9 +1,12 @@
-// The game's fonts as the build bakes them, loaded through the font asset
-// loader with their texture pages on the Direct3D target, and a line of text
-// emitted into a glyph renderable and drawn headless by the renderer inside
-// the target's frame: every lit pixel lies in a rectangle of the line's
-// glyphs, in the text's colour, and every glyph lights pixels in its own.
+// The game's fonts as the build bakes them (and a font baked here on pages of
+// its own), loaded through the font asset loader with their texture pages on
+// the Direct3D target, and a line of text emitted into a glyph renderable and
+// drawn headless by the renderer inside the target's frame: every lit pixel
+// lies over the ink of a glyph of the line, on that glyph's page, in the
+// text's colour; every glyph lights pixels in its rectangle, all of them over
+// its fully covered texels.
 #include "font_testing.h"
+#include "fontbake.h"
 #include "lev2_dx_window.h"
 #include "testing/test_renderer.h"
 
@@ -19,9 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +59,18 @@ void ServeBakedFont(const std::string& name) {
   }
 }
 
+// Bakes a font description with fontbake into the served data folder.
+void ServeFontBakedHere(const char* description) {
+  std::istringstream in(description);
+  vixtools::FontDescription desc;
+  std::string error;
+  ASSERT_TRUE(vixtools::ParseFontDescription(in, "", desc, error)) << error;
+  std::vector<vixtools::BakedFile> files;
+  ASSERT_TRUE(vixtools::BakeFont(desc, files, error)) << error;
+  for (const vixtools::BakedFile& file : files)
+    fonttest::WriteData(desc.pages.name + file.suffix, file.bytes);
+}
+
 // The root widget of the frame: runs the test's drawing in the frame's
 // user-interface pass.
 class BakedTextWidget : public CUIWidget {
@@ -63,10 +80,12 @@ public:
   std::function<void(GfxTarget*)> onDraw;
 };
 
-// A screen rectangle [x0, x1) x [y0, y1) and the page of its glyph.
+// A screen rectangle [x0, x1) x [y0, y1), the page of its glyph and the
+// glyph's top-left texel there.
 struct BakedRect {
   int x0, y0, x1, y1;
   int page;
+  int u, v;
 };
 
 // Where the line's glyph pieces land: pen at x, baseline one line below y;
@@ -83,7 +102,7 @@ std::vector<BakedRect> ExpectedRects(const BakedFont& font, const std::u16string
       const int left = pen + int(offset.x);
       const int bottom = baseline + int(offset.y);
       rects.push_back({left, bottom - int(glyph.mRect.w), left + int(glyph.mRect.z), bottom,
-                       glyph.miPageIndex});
+                       glyph.miPageIndex, int(glyph.mRect.x), int(glyph.mRect.y)});
     }
     pen += c->miAdvance;
   }
@@ -93,21 +112,28 @@ std::vector<BakedRect> ExpectedRects(const BakedFont& font, const std::u16string
 struct BakedCase {
   const char* font;
   const char16_t* text;
-  int pages; // the pages the text's glyphs come from
+  int pages;     // the pages the text's glyphs come from
+  int fontPages; // the font's pages
+  int pageWidth, pageHeight;
+  const char* description = nullptr; // baked here; null: baked by the build
 };
 
 class BakedFontText : public ::testing::TestWithParam<BakedCase> {};
 
 TEST_P(BakedFontText, DrawsItsGlyphPixelsInsideTheirRectanglesAndNothingElse) {
   GfxTargetDX* target = vixtest::Lev2DxWindow().target;
-  ServeBakedFont(GetParam().font);
+  if (GetParam().description != nullptr)
+    ServeFontBakedHere(GetParam().description);
+  else
+    ServeBakedFont(GetParam().font);
 
   BakedFont* font = vix::asset::LoadAsset<BakedFont>((std::string("data://") + GetParam().font).c_str());
   ASSERT_NE(font, nullptr) << GetParam().font << " was not baked into the data folder";
   ASSERT_TRUE(font->IsLoaded());
+  ASSERT_EQ(font->GetNumPageTextures(), GetParam().fontPages);
   for (int page = 0; page < font->GetNumPageTextures(); ++page) {
-    ASSERT_EQ(font->GetPageTexture(page)->GetWidth(), 256);
-    ASSERT_EQ(font->GetPageTexture(page)->GetHeight(), 256);
+    ASSERT_EQ(font->GetPageTexture(page)->GetWidth(), GetParam().pageWidth);
+    ASSERT_EQ(font->GetPageTexture(page)->GetHeight(), GetParam().pageHeight);
   }
 
   const std::u16string text = GetParam().text;
@@ -142,21 +168,44 @@ TEST_P(BakedFontText, DrawsItsGlyphPixelsInsideTheirRectanglesAndNothingElse) {
   target->GetOwner()->SetRootWidget(nullptr);
   ASSERT_EQ(pixels.size(), size_t(kBakedW) * size_t(kBakedH));
 
+  // The glyph's quad samples its page half a texel in: pixel (dx, dy) of the
+  // rectangle lies between texels dx and dx + 1, dy and dy + 1 of the glyph.
+  // It is lit where one of the four is inked, and surely where all four are
+  // mostly covered: texels of another page would light other pixels.
+  std::vector<std::vector<uint32_t>> texels(size_t(font->GetNumPageTextures()));
+  for (int page = 0; page < font->GetNumPageTextures(); ++page)
+    ASSERT_TRUE(target->TexReadTexels(font->GetPageTexture(page), texels[size_t(page)]));
+  auto alphas = [&](const BakedRect& r, int x, int y) {
+    const std::vector<uint32_t>& page = texels[size_t(r.page)];
+    const int u = r.u + x - r.x0, v = r.v + y - r.y0;
+    int most = 0, least = 255;
+    for (int ty = v; ty <= v + 1; ++ty)
+      for (int tx = u; tx <= u + 1; ++tx) {
+        const int a = int(page[size_t(ty) * size_t(GetParam().pageWidth) + size_t(tx)] >> 24);
+        most = std::max(most, a);
+        least = std::min(least, a);
+      }
+    return std::make_pair(least, most);
+  };
   std::vector<int> lit(rects.size(), 0);
   for (int y = 0; y < kBakedH; ++y) {
     for (int x = 0; x < kBakedW; ++x) {
       const uint32_t pixel = pixels[size_t(y) * kBakedW + size_t(x)];
-      if (pixel == kBakedClear)
-        continue;
-      bool inside = false;
+      bool inked = false, covered = false;
       for (size_t i = 0; i < rects.size(); ++i) {
         if (x >= rects[i].x0 && x < rects[i].x1 && y >= rects[i].y0 && y < rects[i].y1) {
-          inside = true;
-          ++lit[i];
+          const auto [least, most] = alphas(rects[i], x, y);
+          inked = inked || most > 0;
+          covered = covered || least >= 128;
+          lit[i] += pixel != kBakedClear;
         }
       }
-      EXPECT_TRUE(inside) << "lit pixel outside the glyphs at " << x << "," << y << ": " << std::hex
-                          << pixel;
+      if (pixel == kBakedClear) {
+        EXPECT_FALSE(covered) << "unlit pixel over the glyph's covered texels at " << x << "," << y;
+        continue;
+      }
+      EXPECT_TRUE(inked) << "lit pixel outside the glyphs' ink at " << x << "," << y << ": " << std::hex
+                         << pixel;
       // Red text: the renderable's colour.
       EXPECT_GT((pixel >> 16) & 0xFFu, 0u) << x << "," << y << ": " << std::hex << pixel;
       EXPECT_EQ(pixel & 0xFFFFu, 0u) << x << "," << y << ": " << std::hex << pixel;
@@ -168,9 +217,16 @@ TEST_P(BakedFontText, DrawsItsGlyphPixelsInsideTheirRectanglesAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     BakedFonts, BakedFontText,
-    ::testing::Values(BakedCase{"fonts/Vera/vera", u"Hg y|", 1},
-                      // Tall glyphs fill the first page, short ones the second:
-                      // the line changes page and back.
-                      BakedCase{"fonts/demonnight/demon_night", u"Ax|", 2}));
+    ::testing::Values(BakedCase{"fonts/Vera/vera", u"Hg y|", 1, 1, 256, 256},
+                      // The title font holds every glyph on one page: a text
+                      // is one renderable.
+                      BakedCase{"fonts/demonnight/demon_night", u"Ax|", 1, 1, 512, 256},
+                      // The title face on 256 x 256 pages: tall glyphs fill
+                      // the first page, short ones the second, and the line
+                      // changes page and back.
+                      BakedCase{"fonts/baked/title_pages", u"Ax|", 2, 2, 256, 256,
+                                "font /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf\n"
+                                "size 28\nform page\npage 256 256\nname fonts/baked/title_pages\n"
+                                "range 32 126\nrange 160 255\n"}));
 
 } // namespace
