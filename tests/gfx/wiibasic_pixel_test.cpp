@@ -241,6 +241,35 @@ TEST_F(WiiBasicPixelTest, EachLightAddsWhatItAddsAloneWhateverItsSlot) {
   }
 }
 
+// The draw's modulation colour scales every lit pixel, where a light at a
+// position adds to it as well, channel by channel; a modulation alpha of 0
+// leaves the pixel undrawn (the material's alpha test).
+TEST_F(WiiBasicPixelTest, TheModulationColourScalesEachLitPixel) {
+  AddDirectional(0.5f);
+  auto& point = Add(lighttest::MakePointLight(V3(-1.5f, 0, -1.0f), 4.0f));
+  point.data.SetColor(V3(0.3f, 0.3f, 0.3f));
+  MaskAll();
+  const V3 at[] = {V3(-1.5f, 0, 0), V3(1.9f, 0, 0)};
+  DrawFacingQuad();
+  int white[2];
+  for (int i = 0; i < 2; ++i)
+    white[i] = RedAt(at[i]);
+  ASSERT_GT(white[0], white[1] + 20); // the point light fades across the quad
+  ASSERT_LT(white[0], 250);
+  const struct {
+    V4 mod;
+    float red; // of the white draw's red
+  } cases[] = {{V4(0.5f, 1, 1, 1), 0.5f}, {V4(0.25f, 0, 1, 1), 0.25f}, {V4(1, 0, 0, 1), 1.0f},
+               {V4(0, 1, 1, 1), 0.0f},    {V4(1, 1, 1, 0), 0.0f}};
+  for (const auto& c : cases) {
+    target->PushModColor(c.mod);
+    DrawFacingQuad();
+    target->PopModColor();
+    for (int i = 0; i < 2; ++i)
+      EXPECT_NEAR(RedAt(at[i]), white[i] * c.red, 1.0f) << c.mod.x << " " << c.mod.y << " " << c.mod.w << ", point " << i;
+  }
+}
+
 TEST_F(WiiBasicPixelTest, TheFallbackHeadLightLightsWhatFacesTheCamera) {
   lighttest::FallbackLights fallback(camera);
   frame.mpLightManager = &fallback.manager;

@@ -19,6 +19,11 @@
 // whose reach changes across a face, are summed per pixel; which slots those
 // are depends on the light arrays alone, so the vertex shader lists them once
 // (a flat output) and no pixel works the list out again.
+//
+// A software rasteriser reads a uniform in a pixel shader lane by lane, for
+// every pixel; a flat input costs it less. The lit pixel shader therefore
+// takes the modulation colour from the vertex shader (a flat output, the
+// uniform's bits unchanged) instead of reading modcolor itself.
 
 float4x4 MatMV;
 float4x4 MatP;
@@ -173,6 +178,7 @@ fragment_shader PsModColor {
 
 vertex_shader VsLambertTex {
   flat out ivec2 vPositionLights;
+  flat out vec4 vModColor;
   out vec3 vWorldPosition;
   out vec3 vWorldNormal;
   out vec3 vNormalLight;
@@ -184,12 +190,14 @@ vertex_shader VsLambertTex {
     vWorldNormal = (WMatrix * vec4(vix_Normal.xyz, 0.0)).xyz;
     vNormalLight = NormalLightSum(vWorldNormal);
     vPositionLights = PositionLights();
+    vModColor = modcolor;
     vUV = (DiffuseMapMatrix * vec4(vix_TexCoord0.xy, 0.0, 1.0)).xy;
   }
 }
 
 vertex_shader VsLambertTexSkinned {
   flat out ivec2 vPositionLights;
+  flat out vec4 vModColor;
   out vec3 vWorldPosition;
   out vec3 vWorldNormal;
   out vec3 vNormalLight;
@@ -203,12 +211,14 @@ vertex_shader VsLambertTexSkinned {
     vWorldNormal = (WMatrix * vec4(normal, 0.0)).xyz;
     vNormalLight = NormalLightSum(vWorldNormal);
     vPositionLights = PositionLights();
+    vModColor = modcolor;
     vUV = (DiffuseMapMatrix * vec4(vix_TexCoord0.xy, 0.0, 1.0)).xy;
   }
 }
 
 fragment_shader PsLambertTex {
   flat in ivec2 vPositionLights;
+  flat in vec4 vModColor;
   in vec3 vWorldPosition;
   in vec3 vWorldNormal;
   in vec3 vNormalLight;
@@ -216,7 +226,7 @@ fragment_shader PsLambertTex {
   void main() {
     vec4 texel = texture(DiffuseMapSampler, vUV);
     vec3 light = vNormalLight + PositionLightSum(vPositionLights, vWorldPosition, vWorldNormal);
-    vix_FragColor = vec4(texel.rgb * modcolor.rgb * light, texel.a * modcolor.a);
+    vix_FragColor = vec4(texel.rgb * vModColor.rgb * light, texel.a * vModColor.a);
   }
 }
 
