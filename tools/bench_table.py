@@ -22,15 +22,18 @@
         whole file when it has no such lines), e.g. --write docs/benchmarks.md.
     tools/bench_table.py compare OUT OTHER [--within 0.2]
         the rows of two runs side by side: each ratio in OUT and in OTHER and
-        how far OTHER's lies from OUT's; the rows further apart than the
-        share given are marked, and the exit status is 1 when there are any.
+        how far OTHER's lies from OUT's; a row any of whose figures (ratio,
+        the two times, the cost per item) lies further apart than the share
+        given is marked with those figures, and the exit status is 1 when
+        there are any.
 
-A row's ratio is the median over processes of each process's ratio of
-medians: within a process, the median of the benchmark's repetitions over the
-median of its baseline's (both under the same code and heap layout, which
-change from process to process); the spread is the lowest and highest of the
-processes' ratios. Times and costs are medians over processes of each
-process's median. Times are CPU times (the machine may be shared). A run of
+The other work of a shared machine only ever adds time, so each side of a
+row is timed by its least repetition over all processes, and the row's ratio
+is the benchmark's least time over its baseline's; the spread is the lowest
+and highest of the same ratio taken within each process (under one layout of
+code and heap, which changes from process to process). Costs per item are
+least values too. A counter a benchmark reports as its own ratio is the
+median over processes of each process's median. Times are CPU times. A run of
 one process (OUT/<name>.json) reads as such. The run's date is the JSON
 context's date.
 """
@@ -46,14 +49,16 @@ import sys
 # program: [(what, benchmark, baseline)]; benchmark and baseline are name
 # stems, matched with the same arguments ("/1000"). "counter:<name>" names a
 # counter that the benchmark reports as a ratio (or a speed) itself;
-# "<stem>@<counter>" compares that counter (seconds) of both.
+# "counters:<a>/<b>" two counters the benchmark times both sides into in each
+# repetition (the ratio of a to b); "<stem>@<counter>" compares that counter
+# (seconds) of both.
 PAIRS = {
     "anim_pose": [("pose update", "PoseUpdate", "FlatPoseUpdate")],
     "anim_update": [("500 animated models", "AnimUpdate", "PlainPoseLoop")],
     "audio_mix": [("the mixer, 16 voices", "BM_AudioMix", "counter:vs_plain"),
                   ("the mixer, times real time", "BM_AudioMix", "counter:realtime_x")],
     "camera_classify": [("camera classification", "BM_CameraUpdate", "BM_PlainLoopBaseline")],
-    "chsm_tick": [("state machines ticked", "BM_ChsmTick", "counter:vs_baseline")],
+    "chsm_tick": [("state machines ticked", "BM_ChsmTick", "counters:ns_per_instance/baseline_ns")],
     "containers": [("sorted table find", "BM_LutFind", "BM_MapFind"),
                    ("sorted table insert", "BM_LutInsert", "BM_MapInsert"),
                    ("vector push", "BM_VixVectorPushBack", "BM_StdVectorPushBack")],
@@ -98,10 +103,10 @@ PAIRS = {
     "object_files": [("XML read", "BM_ReadXml", "BM_ParseTinyXml")],
     "particles": [("emitters' update", "BM_ParticleUpdate", "BM_ParticleUpdateBaseline"),
                   ("vertices drawn", "BM_ParticleDraw", "BM_ParticleVertexBaseline")],
-    "radix_sort": [("radix sort", "BM_RadixRandom", "counter:vs_sort")],
+    "radix_sort": [("radix sort", "BM_RadixRandom", "counters:sort_us/radix_us")],
     "render_callback_frame": [("callback draws", "BM_RendererCallbackFrame", "BM_PlainGlCallbackFrame")],
     "scene_update": [("a scene frame", "BM_SceneFrame", "BM_PlainArrayDoUpdate")],
-    "script_chsm_update": [("scripted entities", "BM_ScriptChsmUpdate", "counter:vs_baseline")],
+    "script_chsm_update": [("scripted entities", "BM_ScriptChsmUpdate", "counters:ns_per_entity/baseline_ns")],
     "script_exec": [("a compiled statement", "BM_CompiledStatement", "BM_DirectInvoke")],
     "strings": [("string pool interning", "BM_StringPoolIntern", "BM_UnorderedSetIntern"),
                 ("CRC", "BM_CrcHashMemory64MiB", "BM_Memcpy64MiB")],
@@ -127,7 +132,7 @@ def stems(program):
     used = set()
     for _, bench, baseline in PAIRS[program]:
         used.add(bench)
-        if not baseline.startswith("counter:"):
+        if not baseline.startswith(("counter:", "counters:")):
             used.add(baseline.partition("@")[0])
     return sorted(used)
 
@@ -267,12 +272,22 @@ def fmt_ratio(value):
     return "%.3g" % value
 
 
+def least(processes, name, value):
+    """The least of value(entry) over every repetition of name in every
+    process, or None."""
+    values = [v for process in processes for v in (value(entry) for entry in process.get(name, [])) if v is not None]
+    return min(values) if values else None
+
+
 def rows(runs):
     """(program, measures, benchmark, baseline, ratio, spread, per item, date)
-    for each row. Each process gives the ratio of its medians (benchmark and
-    baseline measured in the same process); the row's ratio is the median of
-    those, its spread their lowest and highest; times and costs are medians
-    over processes of each process's median."""
+    for each row. The other work of a shared machine only ever adds time, so a
+    side's time is its least over every repetition of every process; the
+    row's ratio is the benchmark's least time over its baseline's, and the
+    spread the lowest and the highest of the same ratio taken process by
+    process. A counter a benchmark reports as its own ratio (each repetition
+    measures both sides) is the median over processes of each one's median,
+    its spread the lowest and highest of those."""
     out = []
     for program in sorted(PAIRS):
         datas = runs.get(program)
@@ -281,41 +296,53 @@ def rows(runs):
         processes = [samples(data) for data in datas]
         date = datas[0].get("context", {}).get("date", "")[:10]
         names = set().union(*processes)
-        order = sorted(names, key=lambda name: (statistics.median(per_process(processes, name, seconds)), name))
+        order = sorted(names, key=lambda name: (least(processes, name, seconds), name))
         for what, bench, baseline in PAIRS[program]:
             matched = False
             for name in order:
                 stem, args = split(name)
                 if stem != bench:
                     continue
-                if baseline.startswith("counter:"):
+                if baseline.startswith("counters:"):
+                    # Both sides timed in each repetition, each as a counter.
+                    first, _, second = baseline[len("counters:"):].partition("/")
+                    ratios = []
+                    for process in processes:
+                        one, other = least([process], name, counter(first)), least([process], name, counter(second))
+                        if one and other:
+                            ratios.append(one / other)
+                    one, other = least(processes, name, counter(first)), least(processes, name, counter(second))
+                    if not ratios or not one or not other:
+                        continue
+                    mine, theirs = least(processes, name, seconds), "counter `%s`" % second
+                    ratio = one / other
+                elif baseline.startswith("counter:"):
                     ratios = per_process(processes, name, counter(baseline[len("counter:"):]))
+                    if not ratios:
+                        continue
+                    mine = least(processes, name, seconds)
                     theirs = "counter `%s`" % baseline[len("counter:"):]
-                    mine = per_process(processes, name, seconds)
+                    ratio = statistics.median(ratios)
                 else:
                     base_stem, _, at = baseline.partition("@")
                     base = [other for other in order if split(other) == (base_stem, args)]
                     if not base:
                         continue
                     value = counter(at) if at else seconds
-                    mine, theirs, ratios = [], [], []
+                    ratios = []
                     for process in processes:
-                        one = per_process([process], name, value)
-                        other = per_process([process], base[0], value)
-                        if one and other and other[0] > 0:
-                            mine.append(one[0])
-                            theirs.append(other[0])
-                            ratios.append(one[0] / other[0])
-                    if not ratios:
+                        one, other = least([process], name, value), least([process], base[0], value)
+                        if one and other:
+                            ratios.append(one / other)
+                    one, other = least(processes, name, value), least(processes, base[0], value)
+                    if not ratios or not one or not other:
                         continue
-                    theirs = fmt_time(statistics.median(theirs))
-                if not ratios:
-                    continue
+                    mine, theirs = one, fmt_time(other)
+                    ratio = one / other
                 spread = "%s–%s" % (fmt_ratio(min(ratios)), fmt_ratio(max(ratios))) if len(ratios) > 1 else ""
-                cost = per_process(processes, name, per_item)
-                out.append((program, what + args, fmt_time(statistics.median(mine)), theirs,
-                            fmt_ratio(statistics.median(ratios)), spread,
-                            fmt_time(statistics.median(cost)) if cost else "", date))
+                cost = least(processes, name, per_item)
+                out.append((program, what + args, fmt_time(mine), theirs,
+                            fmt_ratio(ratio), spread, fmt_time(cost) if cost else "", date))
                 matched = True
             if not matched:
                 out.append((program, what, "", "", "not in this run", "", "", date))
@@ -353,21 +380,42 @@ def ratio_value(text):
         return None
 
 
+def time_value(text):
+    """Seconds from a figure the table writes ("1.2 ms"), else None."""
+    number, _, unit = text.strip().partition(" ")
+    scale = {"s": 1.0, "ms": 1e-3, "µs": 1e-6, "ns": 1e-9}.get(unit)
+    try:
+        return float(number) * scale if scale else None
+    except ValueError:
+        return None
+
+
+# The figures of a row compare() holds against the other run's: column, name.
+FIGURES = ((4, "ratio"), (2, "benchmark"), (3, "baseline"), (6, "per item"))
+
+
 def compare(args):
-    mine = {(row[0], row[1]): ratio_value(row[4]) for row in rows(load(args.out))}
-    other = {(row[0], row[1]): ratio_value(row[4]) for row in rows(load(args.other))}
+    mine = {(row[0], row[1]): row for row in rows(load(args.out))}
+    other = {(row[0], row[1]): row for row in rows(load(args.other))}
     apart = 0
     for key in sorted(mine):
         first, second = mine[key], other.get(key)
-        if first is None or second is None or first == 0:
-            print("%-22s %-70s %10s %10s   not in both runs" % (key[0], key[1], first, second))
+        if second is None or ratio_value(first[4]) is None or ratio_value(second[4]) is None:
+            print("%-22s %-70s %10s %10s   not in both runs" % (key[0], key[1], first[4], second and second[4]))
             apart += 1
             continue
-        off = second / first - 1.0
-        mark = "   APART" if abs(off) > args.within else ""
-        apart += 1 if mark else 0
-        print("%-22s %-70s %10.3g %10.3g %+7.1f%%%s" % (key[0], key[1], first, second, 100.0 * off, mark))
-    print("%d of %d rows further apart than %.0f%%" % (apart, len(mine), 100.0 * args.within))
+        offs, far = [], []
+        for column, what in FIGURES:
+            read = ratio_value if column == 4 else time_value
+            a, b = read(first[column]), read(second[column])
+            if a and b:
+                offs.append(b / a - 1.0)
+                if abs(offs[-1]) > args.within:
+                    far.append(what)
+        mark = "   APART: " + ", ".join(far) if far else ""
+        apart += 1 if far else 0
+        print("%-22s %-70s %10s %10s %+7.1f%%%s" % (key[0], key[1], first[4], second[4], 100.0 * offs[0], mark))
+    print("%d of %d rows with a figure further apart than %.0f%%" % (apart, len(mine), 100.0 * args.within))
     return 1 if apart else 0
 
 

@@ -55,12 +55,20 @@ class Rows(unittest.TestCase):
     def test_figures(self):
         # (what the case shows, files, program, expected (measures, benchmark, baseline, ratio, spread, per item))
         cases = [
-            ("each process's ratio is of its own medians, the row's the median of those, the spread their range",
+            ("each side's time is its least repetition over all processes, the ratio least over least, "
+             "the spread the same ratio process by process",
              {"script_exec.1.json": [repetition(S, 10), repetition(S, 11), repetition(S, 40),
                                      repetition(D, 5), repetition(D, 5.5), repetition(D, 6)],
               "script_exec.2.json": [repetition(S, 30), repetition(D, 10)],
-              "script_exec.3.json": [repetition(S, 8), repetition(D, 2)]},
-             "script_exec", ("a compiled statement", "11 ms", "5.5 ms", "3", "2–4", "")),
+              "script_exec.3.json": [repetition(S, 9), repetition(D, 3)]},
+             "script_exec", ("a compiled statement", "9 ms", "3 ms", "3", "2–3", "")),
+            ("the least times may come from different processes",
+             {"script_exec.1.json": [repetition(S, 10), repetition(D, 5)],
+              "script_exec.2.json": [repetition(S, 12), repetition(D, 4)]},
+             "script_exec", ("a compiled statement", "10 ms", "4 ms", "2.5", "2–3", "")),
+            ("a slow repetition on either side moves nothing",
+             {"script_exec.1.json": [repetition(S, 10), repetition(S, 30), repetition(D, 9), repetition(D, 5)]},
+             "script_exec", ("a compiled statement", "10 ms", "5 ms", "2", "", "")),
             ("a process without the baseline gives no ratio",
              {"script_exec.1.json": [repetition(S, 10), repetition(D, 5)],
               "script_exec.2.json": [repetition(S, 90)]},
@@ -68,18 +76,23 @@ class Rows(unittest.TestCase):
             ("a program that reports only aggregates gives its median",
              {"script_exec.1.json": median_only(S, 12) + median_only(D, 4),
               "script_exec.2.json": median_only(S, 12) + median_only(D, 3)},
-             "script_exec", ("a compiled statement", "12 ms", "3.5 ms", "3.5", "3–4", "")),
+             "script_exec", ("a compiled statement", "12 ms", "3 ms", "4", "3–4", "")),
             ("a run of one process in the older layout, settings left out of the arguments",
              {"d3d9.json": [repetition("BM_DeviceFrame/min_time:2.000/min_warmup_time:3.000", 9),
                             repetition("BM_OpenGLFrame/min_time:2.000/min_warmup_time:3.000", 6)]},
              "d3d9", ("the device's frame", "9 ms", "6 ms", "1.5", "", "")),
             ("a counter the benchmark reports as its ratio: the median over processes of each one's median",
-             {"radix_sort.1.json": [repetition("BM_RadixRandom/1000", 1, vs_sort=2.0),
-                                    repetition("BM_RadixRandom/1000", 1, vs_sort=9.0),
-                                    repetition("BM_RadixRandom/1000", 1, vs_sort=3.0)],
-              "radix_sort.2.json": [repetition("BM_RadixRandom/1000", 2, vs_sort=4.0)],
-              "radix_sort.3.json": [repetition("BM_RadixRandom/1000", 3, vs_sort=1.0)]},
-             "radix_sort", ("radix sort/1000", "2 ms", "counter `vs_sort`", "3", "1–4", "")),
+             {"zones.1.json": [repetition("BM_FrameZoneVsMalloc/16", 1, speedup=2.0),
+                               repetition("BM_FrameZoneVsMalloc/16", 1, speedup=9.0),
+                               repetition("BM_FrameZoneVsMalloc/16", 1, speedup=3.0)],
+              "zones.2.json": [repetition("BM_FrameZoneVsMalloc/16", 2, speedup=4.0)],
+              "zones.3.json": [repetition("BM_FrameZoneVsMalloc/16", 3, speedup=1.0)]},
+             "zones", ("frame zone/16", "1 ms", "counter `speedup`", "3", "1–4", "")),
+            ("two counters timing both sides in each repetition: least over least",
+             {"radix_sort.1.json": [repetition("BM_RadixRandom/1000", 4, sort_us=20.0, radix_us=10.0),
+                                    repetition("BM_RadixRandom/1000", 3, sort_us=12.0, radix_us=9.0)],
+              "radix_sort.2.json": [repetition("BM_RadixRandom/1000", 5, sort_us=30.0, radix_us=6.0)]},
+             "radix_sort", ("radix sort/1000", "3 ms", "counter `radix_us`", "2", "1.33–5", "")),
             ("a counter of both sides, and the cost per item from items a second",
              {"level_load.1.json": [repetition("BM_Level11_StartToFirstFrame/iterations:5", 50, warm_total=0.006,
                                                cold_total=0.05, items_per_second=1000.0),
@@ -89,7 +102,7 @@ class Rows(unittest.TestCase):
                                                cold_total=0.05, items_per_second=500.0),
                                     repetition("BM_Level11_Baseline/iterations:5", 9, warm_total=0.002,
                                                cold_total=0.01)]},
-             "level_load", ("1_1 warm start", "5 ms", "2 ms", "2.5", "2–3", "1.5 ms")),
+             "level_load", ("1_1 warm start", "4 ms", "2 ms", "2", "2–3", "1 ms")),
         ]
         for what, files, program, expected in cases:
             with self.subTest(what):
@@ -118,20 +131,24 @@ class Rows(unittest.TestCase):
 
 
 class Compare(unittest.TestCase):
-    def test_rows_further_apart_than_the_share_are_marked(self):
-        # (ratio in the second run, exit status, rows marked)
-        cases = [(2.3, 0, 0), (1.7, 0, 0), (2.5, 1, 1), (1.5, 1, 1)]
-        for second, status, marked in cases:
-            with self.subTest(second=second), tempfile.TemporaryDirectory() as one, \
+    def test_rows_with_a_figure_further_apart_than_the_share_are_marked(self):
+        # The first run: 4 ms against 2 ms. (the second run's benchmark and
+        # baseline, exit status, the figures marked)
+        cases = [((4.6, 2), 0, ""), ((3.4, 2), 0, ""), ((5, 2), 1, "ratio, benchmark"),
+                 ((3, 2), 1, "ratio, benchmark"), ((8, 4), 1, "benchmark, baseline"), ((4, 2.6), 1, "ratio, baseline")]
+        for (bench, base), status, marked in cases:
+            with self.subTest(bench=bench, base=base), tempfile.TemporaryDirectory() as one, \
                     tempfile.TemporaryDirectory() as two:
                 write_run(one, {"world_contacts.1.json": [repetition("BM_WorldControllerUpdate", 4),
                                                           repetition("BM_PlainLoopBaseline", 2)]})
-                write_run(two, {"world_contacts.1.json": [repetition("BM_WorldControllerUpdate", second),
-                                                          repetition("BM_PlainLoopBaseline", 1)]})
+                write_run(two, {"world_contacts.1.json": [repetition("BM_WorldControllerUpdate", bench),
+                                                          repetition("BM_PlainLoopBaseline", base)]})
                 args = type("Args", (), {"out": one, "other": two, "within": 0.2})
                 code, out, _ = quietly(bench_table.compare, args)
                 self.assertEqual(code, status, out)
-                self.assertEqual(out.count("APART"), marked, out)
+                self.assertEqual(out.count("APART"), 1 if marked else 0, out)
+                if marked:
+                    self.assertIn("APART: " + marked + "\n", out)
 
     def test_unreadable_file_is_named_and_left_out(self):
         with tempfile.TemporaryDirectory() as folder:
