@@ -1,6 +1,6 @@
 // The basic material's effect file as the effect parser reads it: its four
 // techniques, the parameters the material binds, shader stages in every pass
-// and what the lit pixel stage takes from the vertex stage.
+// and the lit pixel stage's list of positioned lights.
 #include "platform/d3dx9/effect_source.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +61,8 @@ TEST_F(BasicEffectTest, FourTechniquesOfOnePassWithBothStages) {
 // Which light slots hold lights at a position depends on the light arrays
 // alone: the lit techniques' vertex stage lists them once (flat), and their
 // pixel stage sums from that list instead of going through the six slots at
-// every pixel. The modulation colour comes the same way: a software
-// rasteriser reads a uniform in the pixel stage for every pixel.
-TEST_F(BasicEffectTest, TheLitPixelStageTakesWhatHoldsForTheWholeDrawFromTheVertexStage) {
+// every pixel.
+TEST_F(BasicEffectTest, TheLitPixelStageTakesTheListOfPositionedLightsFromTheVertexStage) {
   for (const char* name : {"tek_lamberttex", "tek_lamberttex_skinned"}) {
     const TechniqueSource* found = nullptr;
     for (const TechniqueSource& t : effect.techniques)
@@ -78,10 +77,6 @@ TEST_F(BasicEffectTest, TheLitPixelStageTakesWhatHoldsForTheWholeDrawFromTheVert
     EXPECT_NE(fs.find("flat in ivec2 vPositionLights"), std::string::npos) << name;
     EXPECT_NE(fs.find("PositionLightSum(vPositionLights,"), std::string::npos) << name;
     EXPECT_EQ(fs.find("LightSlots"), std::string::npos) << name;
-    EXPECT_NE(vs.find("flat out vec4 vModColor"), std::string::npos) << name;
-    EXPECT_NE(vs.find("vModColor = modcolor"), std::string::npos) << name;
-    EXPECT_NE(fs.find("flat in vec4 vModColor"), std::string::npos) << name;
-    EXPECT_EQ(fs.find("modcolor"), std::string::npos) << name;
   }
 }
 

@@ -1,11 +1,13 @@
-// The engine's built-in effect files parse with the effect parser and hold
-// the techniques and parameters their materials look up.
+// The engine's built-in effect files parse with the effect parser, hold the
+// techniques and parameters their materials look up, and their pixel stages
+// take the modulation colour from the vertex stage.
 #include "platform/d3dx9/effect_source.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,18 +41,26 @@ struct EffectFileCase {
   const char* file;
   std::vector<const char*> techniques;
   std::vector<ParamExpectation> params;
+  const char* modulation; // the modulation colour's parameter
 };
+void PrintTo(const EffectFileCase& c, std::ostream* os) { *os << c.file; }
 
-class BuiltInEffectFiles : public ::testing::TestWithParam<EffectFileCase> {};
+class BuiltInEffectFiles : public ::testing::TestWithParam<EffectFileCase> {
+protected:
+  void Parse(EffectSource& fx) {
+    const EffectFileCase& c = GetParam();
+    std::string text;
+    ASSERT_TRUE(ReadText(DataFile(c.file), text)) << c.file;
+    std::string messages;
+    ASSERT_TRUE(plat::dxx::ParseEffect(text.data(), text.size(), c.file, &fx, &messages)) << messages;
+    EXPECT_EQ(messages, "");
+  }
+};
 
 TEST_P(BuiltInEffectFiles, ParseWithTheirTechniquesAndParameters) {
   const EffectFileCase& c = GetParam();
-  std::string text;
-  ASSERT_TRUE(ReadText(DataFile(c.file), text)) << c.file;
   EffectSource fx;
-  std::string messages;
-  ASSERT_TRUE(plat::dxx::ParseEffect(text.data(), text.size(), c.file, &fx, &messages)) << messages;
-  EXPECT_EQ(messages, "");
+  ASSERT_NO_FATAL_FAILURE(Parse(fx));
 
   std::vector<std::string> names;
   for (const plat::dxx::TechniqueSource& t : fx.techniques) {
@@ -74,6 +84,30 @@ TEST_P(BuiltInEffectFiles, ParseWithTheirTechniquesAndParameters) {
   }
 }
 
+// A software rasteriser reads a uniform in a pixel shader lane by lane, for
+// every pixel, and passes a flat input on for less: no pixel stage reads the
+// modulation colour's uniform; those that use it take it from their vertex
+// stage's flat output.
+TEST_P(BuiltInEffectFiles, ThePixelStagesTakeTheModulationColourFromTheVertexStage) {
+  const EffectFileCase& c = GetParam();
+  EffectSource fx;
+  ASSERT_NO_FATAL_FAILURE(Parse(fx));
+  const std::regex uniform(std::string("\\b") + c.modulation + "\\b");
+  int flat = 0;
+  for (const plat::dxx::TechniqueSource& t : fx.techniques) {
+    ASSERT_EQ(t.passes.size(), 1u) << t.name;
+    const std::string& vs = fx.shaders[size_t(t.passes[0].vertexShader)].code;
+    const std::string& fs = fx.shaders[size_t(t.passes[0].fragmentShader)].code;
+    EXPECT_FALSE(std::regex_search(fs, uniform)) << t.name;
+    if (fs.find("flat in vec4 vModColor") == std::string::npos)
+      continue;
+    ++flat;
+    EXPECT_NE(vs.find("flat out vec4 vModColor"), std::string::npos) << t.name;
+    EXPECT_NE(vs.find(std::string("vModColor = ") + c.modulation + ";"), std::string::npos) << t.name;
+  }
+  EXPECT_GT(flat, 0);
+}
+
 constexpr ParamClass kMat = ParamClass::MatrixRows;
 constexpr ParamClass kVec = ParamClass::Vector;
 constexpr ParamClass kObj = ParamClass::Object;
@@ -86,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "ui_modtex"},
                        {{"mvp", kMat, ParamType::Float, 4},
                         {"ModColor", kVec, ParamType::Float, 4},
-                        {"ColorMap", kObj, ParamType::Texture, 1}}},
+                        {"ColorMap", kObj, ParamType::Texture, 1}},
+                       "ModColor"},
         EffectFileCase{"shaders/dx9/fx/solid.fx",
                        {"vtxmodcolor", "vtxcolor", "texcolor", "texvtxcolor", "modcolor", "checker3d",
                         "particle"},
@@ -96,7 +131,18 @@ INSTANTIATE_TEST_SUITE_P(
                         {"MatMVP", kMat, ParamType::Float, 4},
                         {"modcolor", kVec, ParamType::Float, 4},
                         {"ColorMap", kObj, ParamType::Texture, 1},
-                        {"ColorMap2", kObj, ParamType::Texture, 1}}}),
+                        {"ColorMap2", kObj, ParamType::Texture, 1}},
+                       "modcolor"},
+        EffectFileCase{"shaders/dx9/fx/heightmap_edit.fx",
+                       {"skytest"},
+                       {{"MatMVP", kMat, ParamType::Float, 4},
+                        {"modcolor", kVec, ParamType::Float, 4},
+                        {"ColorMap", kObj, ParamType::Texture, 1}},
+                       "modcolor"},
+        EffectFileCase{"shaders/dx9/fx/basic.fx",
+                       {"tek_modcolor", "tek_modcolor_skinned", "tek_lamberttex", "tek_lamberttex_skinned"},
+                       {{"modcolor", kVec, ParamType::Float, 4}},
+                       "modcolor"}),
     [](const ::testing::TestParamInfo<EffectFileCase>& info) {
       return std::filesystem::path(info.param.file).stem().string();
     });

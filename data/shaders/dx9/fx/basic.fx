@@ -21,9 +21,9 @@
 // (a flat output) and no pixel works the list out again.
 //
 // A software rasteriser reads a uniform in a pixel shader lane by lane, for
-// every pixel; a flat input costs it less. The lit pixel shader therefore
-// takes the modulation colour from the vertex shader (a flat output, the
-// uniform's bits unchanged) instead of reading modcolor itself.
+// every pixel; a flat input costs it less. The pixel shaders therefore take
+// the modulation colour from the vertex shader (a flat output, the uniform's
+// bits unchanged) instead of reading modcolor themselves.
 
 float4x4 MatMV;
 float4x4 MatP;
@@ -160,20 +160,27 @@ glsl Lighting {
 }
 
 vertex_shader VsModColor {
-  void main() { gl_Position = WVPMatrix * vec4(vix_Position.xyz, 1.0); }
+  flat out vec4 vModColor;
+  void main() {
+    gl_Position = WVPMatrix * vec4(vix_Position.xyz, 1.0);
+    vModColor = modcolor;
+  }
 }
 
 vertex_shader VsModColorSkinned {
+  flat out vec4 vModColor;
   void main() {
     vec4 position;
     vec3 normal;
     SkinVertex(vix_Position.xyz, vix_Normal.xyz, vix_BlendIndices, vix_BlendWeight, position, normal);
     gl_Position = WVPMatrix * position;
+    vModColor = modcolor;
   }
 }
 
 fragment_shader PsModColor {
-  void main() { vix_FragColor = modcolor; }
+  flat in vec4 vModColor;
+  void main() { vix_FragColor = vModColor; }
 }
 
 vertex_shader VsLambertTex {

@@ -4,6 +4,10 @@
 //
 // Vertex inputs: position (three floats, object space), colour (0xAARRGGBB),
 // texture coordinate 0 (two floats); a technique reads only what it uses.
+//
+// The pixel shaders take modcolor from the vertex shader (a flat output, the
+// uniform's bits unchanged): a software rasteriser reads a uniform in a pixel
+// shader lane by lane for every pixel, and passes a flat input on for less.
 
 float4x4 MatM;    // object to world
 float4x4 MatMV;   // object to view
@@ -25,8 +29,10 @@ vertex_shader VsSolid {
   vix_shade out vec4 colour;
   out vec2 uv;
   out vec3 world;
+  flat out vec4 vModColor;
   void main() {
     colour = vix_Color0;
+    vModColor = modcolor;
     uv = vix_TexCoord0.xy;
     world = (MatM * vec4(vix_Position.xyz, 1.0)).xyz;
     gl_Position = MatMVP * vec4(vix_Position.xyz, 1.0);
@@ -34,7 +40,8 @@ vertex_shader VsSolid {
 }
 
 fragment_shader PsModColor {
-  void main() { vix_FragColor = modcolor; }
+  flat in vec4 vModColor;
+  void main() { vix_FragColor = vModColor; }
 }
 
 fragment_shader PsVertexColor {
@@ -44,12 +51,14 @@ fragment_shader PsVertexColor {
 
 fragment_shader PsVertexModColor {
   vix_shade in vec4 colour;
-  void main() { vix_FragColor = colour * modcolor; }
+  flat in vec4 vModColor;
+  void main() { vix_FragColor = colour * vModColor; }
 }
 
 fragment_shader PsTexColor {
   in vec2 uv;
-  void main() { vix_FragColor = texture(ColorSampler, uv) * modcolor; }
+  flat in vec4 vModColor;
+  void main() { vix_FragColor = texture(ColorSampler, uv) * vModColor; }
 }
 
 fragment_shader PsTexVertexColor {
@@ -61,10 +70,11 @@ fragment_shader PsTexVertexColor {
 // World-space cells of one unit alternate between the colour and half of it.
 fragment_shader PsChecker {
   in vec3 world;
+  flat in vec4 vModColor;
   void main() {
     vec3 cell = floor(world);
     float odd = mod(cell.x + cell.y + cell.z, 2.0);
-    vix_FragColor = vec4(modcolor.rgb * (1.0 - 0.5 * odd), modcolor.a);
+    vix_FragColor = vec4(vModColor.rgb * (1.0 - 0.5 * odd), vModColor.a);
   }
 }
 
@@ -73,7 +83,8 @@ fragment_shader PsChecker {
 fragment_shader PsParticle {
   vix_shade in vec4 colour;
   in vec2 uv;
-  void main() { vix_FragColor = texture(ColorSampler, vix_SpriteCoord(uv)) * colour * modcolor; }
+  flat in vec4 vModColor;
+  void main() { vix_FragColor = texture(ColorSampler, vix_SpriteCoord(uv)) * colour * vModColor; }
 }
 
 technique vtxmodcolor { pass p0 { VertexShader = VsSolid; PixelShader = PsVertexModColor; } }

@@ -11,6 +11,10 @@
 //   uitextured, ui_modtex: position (three floats, pixels), colour
 //       (0xAARRGGBB), texture coordinate 0 to 1; uitextured multiplies the
 //       texel by the vertex colour and by ModColor, ui_modtex by ModColor
+//
+// The pixel shaders take ModColor from the vertex shader (a flat output, the
+// uniform's bits unchanged): a software rasteriser reads a uniform in a pixel
+// shader lane by lane for every pixel, and passes a flat input on for less.
 
 float4x4 mvp;               // pixels to clip space
 float4 ModColor = { 1, 1, 1, 1 };
@@ -23,9 +27,11 @@ sampler2D ColorSampler = sampler_state {
 vertex_shader VsFlat {
   vix_shade out vec4 colour;
   out vec2 uv;
+  flat out vec4 vModColor;
   void main() {
     colour = vix_Color0;
     uv = vix_TexCoord0.xy;
+    vModColor = ModColor;
     gl_Position = mvp * vec4(vix_Position.xy, 0.0, 1.0);
   }
 }
@@ -43,7 +49,8 @@ vertex_shader VsText {
 }
 
 fragment_shader PsModColor {
-  void main() { vix_FragColor = ModColor; }
+  flat in vec4 vModColor;
+  void main() { vix_FragColor = vModColor; }
 }
 
 fragment_shader PsVertexColor {
@@ -53,7 +60,8 @@ fragment_shader PsVertexColor {
 
 fragment_shader PsVertexModColor {
   vix_shade in vec4 colour;
-  void main() { vix_FragColor = colour * ModColor; }
+  flat in vec4 vModColor;
+  void main() { vix_FragColor = colour * vModColor; }
 }
 
 // A disc filling the quad: texels outside the circle through the quad's
@@ -61,11 +69,12 @@ fragment_shader PsVertexModColor {
 fragment_shader PsCircle {
   vix_shade in vec4 colour;
   in vec2 uv;
+  flat in vec4 vModColor;
   void main() {
     vec2 d = uv * 2.0 - 1.0;
     if (dot(d, d) > 1.0)
       discard;
-    vix_FragColor = colour * ModColor;
+    vix_FragColor = colour * vModColor;
   }
 }
 
@@ -80,12 +89,14 @@ fragment_shader PsTextured {
 fragment_shader PsTexturedTinted {
   vix_shade in vec4 colour;
   in vec2 uv;
-  void main() { vix_FragColor = texture(ColorSampler, uv) * colour * ModColor; }
+  flat in vec4 vModColor;
+  void main() { vix_FragColor = texture(ColorSampler, uv) * colour * vModColor; }
 }
 
 fragment_shader PsModTextured {
   in vec2 uv;
-  void main() { vix_FragColor = texture(ColorSampler, uv) * ModColor; }
+  flat in vec4 vModColor;
+  void main() { vix_FragColor = texture(ColorSampler, uv) * vModColor; }
 }
 
 technique uidev_modcolor { pass p0 { VertexShader = VsFlat; PixelShader = PsModColor; } }
