@@ -78,6 +78,16 @@ TEST(Path, NormalisesSeparators) {
       {"a//b", "a/b"},
       {"lev2://./x", "lev2://x"},
       {"/home/x/./", "/home/x/"},
+      // Texts already normal stay as they are.
+      {"data://levels/menu.qsx", "data://levels/menu.qsx"},
+      {"/abs/a.b/.c/", "/abs/a.b/.c/"},
+      {"a/.", "a/."},
+      {"c:/x", "c:/x"},
+      // Only the "//" right after a ':' is kept.
+      {"a:///b", "a://b"},
+      {"//x", "/x"},
+      {"x/a:/", "x/a:/"},
+      {"a\\b", "a/b"},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_STREQ(Path(text).c_str(), expected) << text;
@@ -233,6 +243,9 @@ TEST(PathDeathTest, StopsOnOverflow) {
   std::string tooLong(256, 'a');
   VIXTEST_EXPECT_DEATH_WITH_OUTPUT(Path p(tooLong.c_str()), "uhoh, <a+>\n, a string 256 chars in length is being put into a FixedString<256>");
   EXPECT_DEATH(Path p(tooLong.c_str()), AssertCondition("false"));
+  // A text that leaves no byte of the buffer unused stops, rewritten or not.
+  EXPECT_DEATH(Path p(std::string(255, 'a').c_str()), AssertCondition("inewlen<ilen"));
+  EXPECT_DEATH(Path p((std::string(253, 'a') + "//").c_str()), AssertCondition("inewlen<ilen"));
   EXPECT_DEATH(Path p("a.123456789012345"), AssertCondition("itot == ilen"));
   std::string longName(64, 'n');
   EXPECT_DEATH(Path p(longName.c_str()), AssertCondition("itot == ilen"));

@@ -22,8 +22,31 @@ void AppendPart(Path::NameString& text, const char* part) {
     text.append(part, std::strlen(part));
 }
 
+// Whether the rewrites below leave the text as it is: no '\\', no "/./" and
+// no "//" but right after a ':'. Such a text (the usual one) is copied once.
+bool IsNormal(const char* text, size_t& length) {
+  const char* p = text;
+  for (; *p != '\0'; ++p) {
+    if (*p == '\\')
+      return false;
+    if (*p == '/' && p[1] == '/' && (p == text || p[-1] != ':'))
+      return false;
+    if (*p == '/' && p[1] == '.' && p[2] == '/')
+      return false;
+  }
+  length = size_t(p - text);
+  return true;
+}
+
 // '\\' becomes '/', "/./" becomes "/" and "//" (but not "://") becomes "/".
 void Normalise(const char* text, Path::NameString& out) {
+  // The rewrites stop the program for a text that leaves no byte of the
+  // buffer unused; such a text takes the long way, to the same stop.
+  size_t length = 0;
+  if (text != nullptr && IsNormal(text, length) && length + 1 < size_t(Path::NameString::kmaxlen)) {
+    out.set(text, length);
+    return;
+  }
   Path::NameString stored(text);
   out.SetReplacingChar(stored.c_str(), '\\', '/');
   out.replace(out.c_str(), "/./", "/");
