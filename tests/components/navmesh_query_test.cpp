@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace navtest;
 
@@ -138,6 +140,101 @@ TEST_F(NavMeshQuery, FindTriScansInIndexOrder) {
   auto down = LoadMesh("vertex 0 0 0\nvertex 1 0 0\nvertex 0 0 1\ntri 0 0 1 2\n");
   EXPECT_EQ(down->GetTriNormal(0), Vec3(0, -1, 0));
   EXPECT_EQ(down->FindTri(Vec3(0.2f, 0, 0.2f)), -1);
+}
+
+// FindTri asks only the triangles whose bounds hold the point: its answer
+// must be that of asking every ground triangle in index order, also for
+// points just off an edge (IsInTri's tolerance), slivers, a triangle too
+// small to have an area (IsInTri holds anywhere), coordinates far from the
+// origin and points or corners that are not finite numbers.
+TEST(NavMeshFindTri, AnswersAsAskingEveryGroundTriangleInOrder) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  struct Mesh {
+    const char* what;
+    std::unique_ptr<tolv::ent::NavMeshData> mesh;
+  };
+  std::vector<Mesh> meshes;
+  meshes.push_back({"shapes", LoadMesh(kShapes)});
+  // Terraces with walls between them: the kind of mesh a level has.
+  meshes.push_back({"terraces", LoadMesh("grid 6 4 50\nrow 0 0 10 10 20 20\nrow 0 0 10 10 20 20\n"
+                                         "row 5 5 5 30 30 30\nrow 5 5 5 30 30 30\n")});
+  meshes.push_back({"slivers and a speck",
+                    LoadMesh("vertex 0 0 0\nvertex 100 0 0.01\nvertex 0 0 -0.01\n"   // a long sliver
+                             "vertex 40 0 0\nvertex 41 0 0\nvertex 40 0.5 1e-7\n"       // steep: no x-z area
+                             "vertex 0 0 20\nvertex 0 0 20.001\nvertex 60 0 20.0005\n" // sharp at both ends
+                             "vertex -5 0 -5\nvertex -5 0 5\nvertex 5 0 -5\n"
+                             "tri 0 0 1 2\ntri 0 6 7 8\ntri 0 3 5 4\ntri 0 9 10 11\n")});
+  meshes.push_back({"far from the origin", LoadMesh("vertex 100000 0 -250000\nvertex 100000 0 -249990\n"
+                                                    "vertex 100010 0 -250000\nvertex 100010 0 -249990\n"
+                                                    "tri 0 0 1 2 -1 1 -1\ntri 0 3 2 1 -1 0 -1\n")});
+  // Corners that are not finite numbers, or whose edges are not, between
+  // two sound triangles.
+  const int32_t one = FloatBits(1.0f), zero = FloatBits(0.0f);
+  bool loaded = false;
+  MeshFiles files;
+  meshes.push_back({"corners not finite",
+                    LoadFile(files.FromBytes("odd.nav", NavBytes({6, 4,
+                                                                  zero, zero, zero, 0, 0, 0, 0, 0,
+                                                                  zero, zero, one, 0, 0, 0, 0, 0,
+                                                                  one, zero, zero, 0, 0, 0, 0, 0,
+                                                                  FloatBits(nan), zero, zero, 0, 0, 0, 0, 0,
+                                                                  FloatBits(inf), zero, one, 0, 0, 0, 0, 0,
+                                                                  FloatBits(3e38f), zero, FloatBits(-3e38f), 0, 0, 0, 0, 0,
+                                                                  0, 3, 1, 2, -1, -1, -1,
+                                                                  0, 4, 1, 2, -1, -1, -1,
+                                                                  0, 0, 1, 5, -1, -1, -1,
+                                                                  0, 0, 1, 2, -1, -1, -1})),
+                             &loaded)});
+  ASSERT_TRUE(loaded);
+
+  const float offsets[] = {0, 1e-8f, 1e-7f, 3e-7f, 1e-5f, 1e-3f, 0.05f, 0.3f, 2, 60};
+  size_t asked = 0, found = 0;
+  for (const Mesh& m : meshes) {
+    ASSERT_NE(m.mesh, nullptr) << m.what;
+    const tolv::ent::NavMeshData& mesh = *m.mesh;
+    const auto everyGround = [&](const Vec3& p) {
+      for (int tri = 0; tri < mesh.GetNumTris(); ++tri)
+        if (!mesh.IsVerticalTri(tri) && mesh.IsInTri(tri, p))
+          return tri;
+      return -1;
+    };
+    std::vector<Vec3> points = {{nan, 0, 0}, {0, 0, nan}, {inf, 0, 0}, {-inf, 0, -inf}, {1e30f, 0, 1e30f},
+                                {-7, 0, 3}, {0, 0, 0}};
+    for (int tri = 0; tri < mesh.GetNumTris(); ++tri) {
+      Vec3 centre(0, 0, 0);
+      for (int corner : mesh.GetTri(tri).miVerts) {
+        const Vec3& v = mesh.GetVert(corner);
+        points.push_back(v);
+        centre = centre + v * (1.0f / 3.0f);
+      }
+      points.push_back(centre);
+    }
+    for (const Vec3& base : points)
+      for (float dx : offsets)
+        for (float dz : offsets)
+          for (int signs = 0; signs < 4; ++signs) {
+            // Offsets grow with the coordinates, so that they still move a
+            // point far from the origin.
+            const float scale = 1.0f + std::fmax(std::fabs(base.x), std::fabs(base.z)) * 1e-7f;
+            const Vec3 p(base.x + ((signs & 1) != 0 ? -dx : dx) * scale, base.y,
+                         base.z + ((signs & 2) != 0 ? -dz : dz) * scale);
+            const int want = everyGround(p);
+            ++asked;
+            found += want >= 0 ? 1 : 0;
+            ASSERT_EQ(mesh.FindTri(p), want) << m.what << " at " << p.x << " " << p.z;
+          }
+  }
+  // The points reach inside triangles as well as past them.
+  EXPECT_GT(found, asked / 10);
+  EXPECT_LT(found, asked);
+  // Written out: the speck (no area) answers for every point the triangles
+  // before it do not hold; the sliver holds a point just inside its long edge.
+  const tolv::ent::NavMeshData& specks = *meshes[2].mesh;
+  EXPECT_EQ(specks.FindTri(Vec3(-100, 0, -100)), 2);
+  EXPECT_EQ(specks.FindTri(Vec3(50, 0, 0.0049f)), 0);
+  EXPECT_EQ(specks.FindTri(Vec3(-4, 0, -4)), 2);
+  EXPECT_EQ(specks.GetNumTris(), 4);
+  EXPECT_FALSE(specks.IsVerticalTri(2));
 }
 
 using NavMeshQueryDeathTest = NavMeshQuery;

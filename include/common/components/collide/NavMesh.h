@@ -94,6 +94,7 @@ public:
   // Whether p lies over the ground triangle, seen from above.
   bool IsInTri(int tri, const Vec3& p) const;
   // The first ground triangle in index order under or over p; -1 if none.
+  // Only the triangles whose bounds (made at load) hold p are asked.
   int FindTri(const Vec3& p) const;
 
   // Walking (NavWalk.cpp). Walk is the entry; the others are its steps.
@@ -112,6 +113,8 @@ private:
   bool ReadTables(vix::ChunkInputStream& chunk, const char* file);
   // Stops through the assertion handler when neighbours do not agree.
   void CheckConsistency() const;
+  // Makes each triangle's bounds for FindTri.
+  void MakeTriBounds();
   // The determinant the UV operation of the triangle's sort divides by.
   float UVDeterminant(int tri) const;
   void AssertTri(int tri) const;
@@ -119,6 +122,15 @@ private:
   vix::file::Path mMeshFile;
   vix::vector<Vec3> mVerts;
   vix::vector<NavTri> mTris;
+  // Per triangle, where in x-z IsInTri can hold: a wall never, a ground
+  // triangle inside its box, one whose answer does not follow from its
+  // shape (no area, a sliver, a coordinate that is not finite) anywhere.
+  struct TriBounds {
+    enum Kind : uint8_t { kNever, kBox, kAnywhere };
+    float mMinX = 0.0f, mMaxX = 0.0f, mMinZ = 0.0f, mMaxZ = 0.0f;
+    Kind meKind = kNever;
+  };
+  vix::vector<TriBounds> mTriBounds;
   bool mbLoaded = false;
 };
 

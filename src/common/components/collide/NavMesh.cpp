@@ -67,6 +67,7 @@ bool NavMeshData::Load() {
                 IsVerticalTri(tri) ? "wall" : "x-z");
   if (!mTris.empty())
     CheckConsistency();
+  MakeTriBounds();
   mbLoaded = true;
   return true;
 }
@@ -261,11 +262,74 @@ bool NavMeshData::IsInTri(int tri, const Vec3& p) const {
   return uv.x > -kEps && uv.y > -kEps && uv.x + uv.y <= kOnePlusEps;
 }
 
+// A ground triangle's IsInTri holds only near the triangle: its (u, v) are
+// the point's barycentric coordinates, and a point at distance r outside the
+// triangle lies beyond one of its edges by at least r x sin(half the nearest
+// corner's angle). As long as no corner is sharper than about a degree (twice
+// the area at least 1/64 of the product of any two edges), the rounding of
+// the single-precision solve stays far below that for a point outside a
+// quarter of the triangle's extent, and a thousandth of its coordinates'
+// size, around its box. A triangle without area answers (0, 0) for every
+// point, so it holds anywhere, as may a sliver or a triangle with a
+// coordinate that is not a finite number: those are always asked.
+void NavMeshData::MakeTriBounds() {
+  mTriBounds.clear();
+  mTriBounds.resize(mTris.size());
+  for (int tri = 0; tri < GetNumTris(); ++tri) {
+    TriBounds& bounds = mTriBounds[size_t(tri)];
+    if (IsVerticalTri(tri)) {
+      bounds.meKind = TriBounds::kNever;
+      continue;
+    }
+    const NavTri& t = mTris[size_t(tri)];
+    const Vec3& a = mVerts[size_t(t.miVerts[0])];
+    const Vec3& b = mVerts[size_t(t.miVerts[1])];
+    const Vec3& c = mVerts[size_t(t.miVerts[2])];
+    // The determinant as SolveUV makes it.
+    const Vec2 e1(b.x - a.x, b.z - a.z), e2(c.x - a.x, c.z - a.z), e3(c.x - b.x, c.z - b.z);
+    const float d = std::fabs(Cross2(e1, e2));
+    const float ab = std::sqrt(e1.x * e1.x + e1.y * e1.y), ac = std::sqrt(e2.x * e2.x + e2.y * e2.y),
+                bc = std::sqrt(e3.x * e3.x + e3.y * e3.y);
+    const float corner = std::fmax(ab * ac, std::fmax(ab * bc, ac * bc));
+    bool finite = std::isfinite(d) && std::isfinite(corner);
+    for (const Vec3* v : {&a, &b, &c})
+      finite = finite && std::isfinite(v->x) && std::isfinite(v->z);
+    if (!finite || d < kEps || d < corner / 64.0f) {
+      bounds.meKind = TriBounds::kAnywhere;
+      continue;
+    }
+    const float minX = std::fmin(a.x, std::fmin(b.x, c.x)), maxX = std::fmax(a.x, std::fmax(b.x, c.x));
+    const float minZ = std::fmin(a.z, std::fmin(b.z, c.z)), maxZ = std::fmax(a.z, std::fmax(b.z, c.z));
+    const float size = std::fmax(std::fmax(std::fabs(minX), std::fabs(maxX)), std::fmax(std::fabs(minZ), std::fabs(maxZ)));
+    const float margin = 0.25f * std::fmax(maxX - minX, maxZ - minZ) + 1e-3f * (1.0f + size);
+    bounds.mMinX = minX - margin;
+    bounds.mMaxX = maxX + margin;
+    bounds.mMinZ = minZ - margin;
+    bounds.mMaxZ = maxZ + margin;
+    bounds.meKind = TriBounds::kBox;
+  }
+}
+
 int NavMeshData::FindTri(const Vec3& p) const {
   const int numtris = GetNumTris();
-  for (int tri = 0; tri < numtris; ++tri)
-    if (!IsVerticalTri(tri) && IsInTri(tri, p))
+  // Without bounds (a load that stopped before making them) every ground
+  // triangle is asked.
+  const bool bounded = mTriBounds.size() == mTris.size();
+  for (int tri = 0; tri < numtris; ++tri) {
+    if (!bounded) {
+      if (IsVerticalTri(tri))
+        continue;
+    } else {
+      const TriBounds& bounds = mTriBounds[size_t(tri)];
+      if (bounds.meKind == TriBounds::kNever)
+        continue;
+      if (bounds.meKind == TriBounds::kBox &&
+          !(p.x >= bounds.mMinX && p.x <= bounds.mMaxX && p.z >= bounds.mMinZ && p.z <= bounds.mMaxZ))
+        continue;
+    }
+    if (IsInTri(tri, p))
       return tri;
+  }
   return -1;
 }
 
