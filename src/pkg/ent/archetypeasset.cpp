@@ -64,6 +64,9 @@ Archetype* ReferenceArchetype::Forwarded() const {
   // a reference that leads back to one already passed forwards nothing (each
   // forwarding step would call the next without end).
   Archetype* referenced = GetReferenced();
+  // The usual reference names a plain archetype: nothing to pass.
+  if (referenced == nullptr || referenced->GetClass() != GetClassStatic())
+    return referenced;
   std::set<const Archetype*> passed{this};
   for (Archetype* next = referenced; next != nullptr && next->GetClass() == GetClassStatic();
        next = static_cast<ReferenceArchetype*>(next)->GetReferenced())
