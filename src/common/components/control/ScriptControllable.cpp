@@ -228,7 +228,10 @@ void ScriptControllableInst::PrepareScript(PoolString script) {
 }
 
 void ScriptControllableInst::PrepareScripts() {
+  // Room for every script named, in the list and in the records, at once.
   std::vector<PoolString> names;
+  names.reserve(mGroups.size());
+  mRecords.reserve(mRecords.size() + mGroups.size());
   for (const auto& entry : mGroups)
     names.push_back(entry.second);
   for (const PoolString& name : names)
