@@ -54,7 +54,8 @@ public:
   // an existing key stops the program.
   iterator insert(const K& key, const V& value) { return insert(value_type(key, value)); }
   iterator insert(const value_type& item) {
-    VIX_ASSERT_MSG(find(item.first) == end() || mKeyPolicy == EKEYPOLICY_MULTILUT,
+    // A table that takes a key more than once needs no search for it.
+    VIX_ASSERT_MSG(mKeyPolicy == EKEYPOLICY_MULTILUT || find(item.first) == end(),
                    detail::kSingleKeyLutMessage);
     iterator pos = upper_bound(item.first);
     if (pos == end()) {
