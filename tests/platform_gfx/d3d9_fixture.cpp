@@ -40,24 +40,34 @@ void GfxDeviceTest::TearDown() {
   delete mWindow;
 }
 
+std::vector<uint32_t> ReadSurface(Device* device, Surface* target) {
+  Surface* mem = nullptr;
+  if (device->CreateOffscreenPlainSurface(target->Width(), target->Height(), target->GetFormat(), Pool::SystemMem,
+                                          &mem) != Result::Ok) {
+    return {};
+  }
+  LockedRect lr{};
+  std::vector<uint32_t> out;
+  if (device->GetRenderTargetData(target, mem) == Result::Ok && mem->LockRect(&lr, nullptr, kLockReadOnly) == Result::Ok) {
+    out.resize(target->Width() * target->Height());
+    for (uint32_t y = 0; y < target->Height(); ++y) {
+      const uint8_t* row = static_cast<const uint8_t*>(lr.bits) + y * static_cast<uint32_t>(lr.pitch);
+      std::memcpy(&out[y * target->Width()], row, target->Width() * 4);
+    }
+    mem->UnlockRect();
+  }
+  mem->Release();
+  return out;
+}
+
 std::vector<uint32_t> GfxDeviceTest::ReadBack(Surface* target) {
   Surface* rt = target;
   if (!rt) {
     EXPECT_EQ(Result::Ok, mDevice->GetBackBuffer(0, 0, &rt));
   }
-  Surface* mem = nullptr;
-  EXPECT_EQ(Result::Ok, mDevice->CreateOffscreenPlainSurface(rt->Width(), rt->Height(), rt->GetFormat(),
-                                                              Pool::SystemMem, &mem));
-  EXPECT_EQ(Result::Ok, mDevice->GetRenderTargetData(rt, mem));
-  LockedRect lr{};
-  EXPECT_EQ(Result::Ok, mem->LockRect(&lr, nullptr, kLockReadOnly));
-  std::vector<uint32_t> out(rt->Width() * rt->Height());
-  for (uint32_t y = 0; y < rt->Height(); ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(lr.bits) + y * static_cast<uint32_t>(lr.pitch);
-    std::memcpy(&out[y * rt->Width()], row, rt->Width() * 4);
-  }
-  mem->UnlockRect();
-  mem->Release();
+  std::vector<uint32_t> out = ReadSurface(mDevice, rt);
+  EXPECT_FALSE(out.empty()) << "the surface cannot be read";
+  out.resize(rt->Width() * rt->Height());
   if (!target) {
     rt->Release();
   }

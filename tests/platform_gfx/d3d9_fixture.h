@@ -65,6 +65,10 @@ struct ColorVertex {
   uint32_t color;
 };
 
+// Reads a render-target surface (the back buffer too) into 0xAARRGGBB words,
+// row 0 at the top; empty when it cannot be read.
+std::vector<uint32_t> ReadSurface(plat::gfx::Device* device, plat::gfx::Surface* target);
+
 // True when every channel of two packed colours differs by at most `tol`.
 bool ColorNear(uint32_t a, uint32_t b, int tol = 2);
 std::string Hex(uint32_t c);

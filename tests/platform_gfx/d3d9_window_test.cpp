@@ -1,12 +1,21 @@
 // The implicit back buffer drawn straight into the window: a frame reads back
 // the right way up, through the window itself and through the device, the
-// same as one drawn off-screen and copied to the window.
+// same as one drawn off-screen and copied to the window; a window resized
+// between two frames leaves the next one off-screen.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <SDL.h>
+
 #include "d3d9_fixture.h"
+#include "platform/win32/messages.h"
+#include "testing/run_afresh.h"
 
 namespace vixtest {
 namespace {
@@ -194,6 +203,146 @@ TEST_F(WindowFrameTest, AFrameReadsBackTheRightWayUpInTheWindowAndOffScreenAlike
   ExpectFrame(ReadBack(), "drawn off-screen, the back buffer read");
   EXPECT_TRUE(copied == shown) << "the frame drawn off-screen differs from the one drawn into the window";
   target->Release();
+}
+
+// Resizes the device's window to w x h as the game would, through SDL (which
+// waits until the display server has it).
+bool ResizeThroughSdl(plat::Window* window, int w, int h) {
+  window->SetSize(w, h);
+  return true;
+}
+
+// Resizes the window as another client of the display server would (a
+// window manager), and pumps the events once, as the game's loop does before
+// every frame.
+bool ResizeThroughServer(plat::Window*, int w, int h) {
+  using OpenDisplay = void* (*)(const char*);
+  using ResizeWindow = int (*)(void*, unsigned long, unsigned int, unsigned int);
+  using Sync = int (*)(void*, int);
+  using CloseDisplay = int (*)(void*);
+  using CurrentDisplay = void* (*)();
+  using CurrentDrawable = unsigned long (*)();
+  void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  auto display = reinterpret_cast<CurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+  auto drawable = reinterpret_cast<CurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+  if (xlib == nullptr || display == nullptr || drawable == nullptr || display() == nullptr || drawable() == 0)
+    return false;
+  auto open = reinterpret_cast<OpenDisplay>(::dlsym(xlib, "XOpenDisplay"));
+  auto resize = reinterpret_cast<ResizeWindow>(::dlsym(xlib, "XResizeWindow"));
+  auto sync = reinterpret_cast<Sync>(::dlsym(xlib, "XSync"));
+  auto close = reinterpret_cast<CloseDisplay>(::dlsym(xlib, "XCloseDisplay"));
+  void* other = open != nullptr ? open(nullptr) : nullptr;
+  if (other == nullptr || resize == nullptr || sync == nullptr || close == nullptr)
+    return false;
+  resize(other, drawable(), unsigned(w), unsigned(h));
+  sync(other, 0);
+  close(other);
+  // A round trip on SDL's own connection: the server's notice is in its queue.
+  sync(display(), 0);
+  plat::PumpEvents();
+  return true;
+}
+
+// Says why the process fails, for the death test's output; gives `status`.
+__attribute__((format(printf, 2, 3))) int Failed(int status, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  return status;
+}
+
+// One frame cleared to a colour and presented; false when a call fails.
+bool ClearedFrame(Device* device, uint32_t color) {
+  return device->BeginScene() == Result::Ok &&
+         device->Clear(0, nullptr, kClearTarget | kClearZBuffer, color, 1.0f, 0) == Result::Ok &&
+         device->EndScene() == Result::Ok && device->Present(nullptr, nullptr, nullptr) == Result::Ok;
+}
+
+// A window of the back buffer's size takes the frames until it is resized;
+// a resize between two frames is noticed as the next one begins, before it
+// draws anything, and that frame is drawn off-screen. A full-screen window
+// with no window manager to make it so keeps its size on the server while
+// SDL records the desktop's: the frames stay in the window, and the server's
+// resize to the size SDL already records is noticed as well.
+int ResizedBetweenFrames(bool fullScreen, bool (*resize)(plat::Window*, int, int)) {
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  plat::WindowDesc desc;
+  desc.caption = "resized window";
+  desc.width = int(GfxDeviceTest::kWidth);
+  desc.height = int(GfxDeviceTest::kHeight);
+  desc.fullScreen = fullScreen;
+  plat::Window* window = plat::Window::Create(desc);
+  Driver* driver = window != nullptr ? Driver::Create(32) : nullptr;
+  PresentParams params;
+  params.backBufferWidth = GfxDeviceTest::kWidth;
+  params.backBufferHeight = GfxDeviceTest::kHeight;
+  params.deviceWindow = window;
+  Device* device = nullptr;
+  if (driver == nullptr || driver->CreateDevice(0, window, kCreateHardwareVertexProcessing, &params, &device) != Result::Ok)
+    return Failed(3, "no device on the X display\n");
+  if (!device->DrawsIntoWindow())
+    return Failed(4, "the X window cannot take the back buffer\n");
+  for (int frame = 0; frame < 3; ++frame)
+    if (!ClearedFrame(device, 0xFFFF0000) || !device->DrawsIntoWindow())
+      return Failed(5, "frame %d of the window's own size left the window\n", frame);
+
+  int w = int(GfxDeviceTest::kWidth) + 16, h = int(GfxDeviceTest::kHeight) + 12;
+  if (fullScreen) {
+    SDL_GetWindowSize(window->Sdl(), &w, &h);
+    if (w == int(GfxDeviceTest::kWidth) && h == int(GfxDeviceTest::kHeight))
+      return Failed(12, "SDL records the full-screen window at its own size\n");
+  }
+  if (!resize(window, w, h))
+    return Failed(6, "the window was not resized\n");
+  if (device->BeginScene() != Result::Ok)
+    return Failed(7, "the frame after the resize does not begin\n");
+  if (device->DrawsIntoWindow())
+    return Failed(8, "the frame after the resize begins in the window\n");
+  const bool drawn = device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF00FF00, 1.0f, 0) == Result::Ok &&
+                     device->EndScene() == Result::Ok && device->Present(nullptr, nullptr, nullptr) == Result::Ok;
+  Surface* backBuffer = nullptr;
+  if (!drawn || device->GetBackBuffer(0, 0, &backBuffer) != Result::Ok)
+    return Failed(9, "the frame after the resize is not drawn\n");
+  const std::vector<uint32_t> pixels = ReadSurface(device, backBuffer);
+  backBuffer->Release();
+  if (pixels.size() != size_t(GfxDeviceTest::kWidth) * GfxDeviceTest::kHeight)
+    return Failed(10, "the back buffer cannot be read\n");
+  for (size_t i = 0; i < pixels.size(); ++i)
+    if (pixels[i] != 0xFF00FF00)
+      return Failed(11, "pixel %zu of the frame drawn off-screen is %08x\n", i, pixels[i]);
+  std::fprintf(stderr, "drawn off-screen from the frame after the resize\n");
+  return 0;
+}
+
+// On an X display of the test's own, with no window manager: the test runs
+// itself afresh under tests/testing/with-xvfb, and there each case in a fresh
+// process whose video starts on X. (The program's other tests draw without a
+// display; a process of this program that opens one keeps a block of the
+// system's message-bus library to its end, which the sanitizer build's leak
+// check reports: the cases end without exit handlers.)
+TEST(WindowResizeDeathTest, AResizeBetweenFramesIsNoticedAsTheNextFrameBegins) {
+  if (std::getenv("VIX_OWN_XVFB") == nullptr) {
+    const std::string wrapper = std::string(VIX_TEST_DATA_DIR) + "/../testing/with-xvfb";
+    const std::string test = gametest::CurrentTestName();
+    EXPECT_EQ(gametest::RunAloneAfresh(test, wrapper.c_str(), "VIX_OWN_XVFB=1"), 0)
+        << test << " run afresh under " << wrapper << " failed (its output is above)";
+    return;
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* window;
+    bool fullScreen;
+    bool (*resize)(plat::Window*, int, int);
+  };
+  for (const Case& c : {Case{"a window resized by the game, through SDL", false, ResizeThroughSdl},
+                        Case{"a window resized by another client of the server", false, ResizeThroughServer},
+                        Case{"a full-screen window given the desktop's size by another client", true,
+                             ResizeThroughServer}}) {
+    EXPECT_EXIT(std::_Exit(ResizedBetweenFrames(c.fullScreen, c.resize)), ::testing::ExitedWithCode(0),
+                "drawn off-screen from the frame after the resize\n")
+        << c.window;
+  }
 }
 
 } // namespace

@@ -24,21 +24,38 @@ inline std::string CurrentTestName() {
 
 // This program run afresh on the one test, its output the terminal's; the
 // exit status of the run (128 plus the signal's number when a signal ended
-// it, -1 when it could not be run).
-inline int RunAloneAfresh(const std::string& test) {
+// it, -1 when it could not be run). With a `wrapper` (a program that runs
+// its arguments), the run goes through it; `extra` ("NAME=value") is added to
+// the run's environment.
+inline int RunAloneAfresh(const std::string& test, const char* wrapper = nullptr, const char* extra = nullptr) {
   const std::string filter = "--gtest_filter=" + test;
-  char* argv[] = {program_invocation_short_name, const_cast<char*>(filter.c_str()), nullptr};
+  // The wrapper needs this program's own path ("/proc/self/exe" would be its).
+  char self[4096] = "/proc/self/exe";
+  if (wrapper != nullptr) {
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+      return -1;
+    self[n] = '\0';
+  }
+  std::vector<char*> argv;
+  if (wrapper != nullptr)
+    argv.push_back(const_cast<char*>(wrapper));
+  argv.push_back(wrapper != nullptr ? self : program_invocation_short_name);
+  argv.push_back(const_cast<char*>(filter.c_str()));
+  argv.push_back(nullptr);
   // The shard's variables would shard the one test away.
   std::vector<char*> env;
   for (char** e = environ; *e != nullptr; ++e)
     if (std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 && std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0)
       env.push_back(*e);
+  if (extra != nullptr)
+    env.push_back(const_cast<char*>(extra));
   env.push_back(nullptr);
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t child = ::fork();
   if (child == 0) {
-    ::execve("/proc/self/exe", argv, env.data());
+    ::execve(wrapper != nullptr ? wrapper : self, argv.data(), env.data());
     ::_exit(127);
   }
   int status = 0;

@@ -10,6 +10,7 @@
 
 #include "platform/d3d9/device_failure.h"
 #include "platform/d3d9/gl_state.h"
+#include "platform/d3d9/window_size_watch.h"
 #include "platform/win32/window.h"
 #include "vix/kernel/debug.h"
 
@@ -127,6 +128,7 @@ Result Device::Init() {
     return Result::NotAvailable;
   }
   mContext = ctx;
+  mSizeWatch = std::make_unique<WindowSizeWatch>(win->Sdl());
   MakeCurrent();
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -378,6 +380,12 @@ Result Device::BeginScene() {
   if (mInScene) {
     return Result::InvalidCall;
   }
+  // A window resized since the last present (its notice arrives as the
+  // events are pumped, before the frame) no longer holds the back buffer:
+  // the frame is drawn off-screen.
+  if (mWindowDraws && !WindowKeepsBackBufferSize()) {
+    LeaveWindow();
+  }
   mInScene = true;
   return Result::Ok;
 }
@@ -420,7 +428,7 @@ Result Device::PresentChain(SwapChain* chain, const Rect* src, const Rect* dst, 
       glFlush();
       SDL_GL_SwapWindow(target->Sdl());
       PacePresent();
-      if (!WindowMatchesBackBuffer()) {
+      if (!WindowKeepsBackBufferSize()) {
         LeaveWindow();
       }
       return Result::Ok;
@@ -966,6 +974,18 @@ bool Device::WindowMatchesBackBuffer() {
   }
   const Surface* bb = mSwapChain->mBackBuffer;
   return bb && w == static_cast<int>(bb->Width()) && h == static_cast<int>(bb->Height());
+}
+
+bool Device::WindowKeepsBackBufferSize() {
+  // The drawable is asked again only after a notice that the window may have
+  // a new size: on X11 a query is a request to the display server, and one
+  // on every frame costs more than the notices do. (SDL's record of the
+  // size is no stand-in: it holds the size SDL asked for, such as the
+  // desktop's for a full-screen window, while the server may keep another.)
+  if (mSizeWatch && !mSizeWatch->TakeNotice()) {
+    return true;
+  }
+  return WindowMatchesBackBuffer();
 }
 
 bool Device::WindowCanTakeBackBuffer() {

@@ -36,6 +36,7 @@
 namespace plat::gfx {
 
 class GlState;
+class WindowSizeWatch;
 
 class Device {
 public:
@@ -190,7 +191,10 @@ private:
   bool Lost() const { return mLost != LostState::None; }
   Result BindFramebuffer();          // render targets and depth to OpenGL
   bool WindowCanTakeBackBuffer();
+  // The drawable's size as the window system gives it now.
   bool WindowMatchesBackBuffer();
+  // The drawable's size, asked again only after a notice of a new size.
+  bool WindowKeepsBackBufferSize();
   // The window's image into the off-screen back buffer (and the automatic
   // depth surface), which frames draw into from then on.
   void LeaveWindow();
@@ -243,6 +247,7 @@ private:
   bool mFramebufferDirty = true;
   bool mClipControl = false;  // glClipControl is offered
   bool mWindowDraws = false;  // see DrawsIntoWindow
+  std::unique_ptr<WindowSizeWatch> mSizeWatch;
   bool mOnWindow = false;     // the bound targets are the window's framebuffer
   uint32_t mWindowBuffer = 0; // the window framebuffer's colour buffer (GL_BACK or GL_FRONT)
 

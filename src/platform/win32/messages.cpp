@@ -93,10 +93,13 @@ void SetWindowProc(Window* window, WindowProc proc) {
 bool PrepareMessageQueue() {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
     return false;
+  // The window system's own events stay as the drawing device set them: it
+  // watches the window's size in them as they are pumped (they are dropped
+  // unread here, as every other kind).
   for (uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_TEXTEDITING,
                         SDL_TEXTINPUT, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_DOLLARGESTURE,
                         SDL_DOLLARRECORD, SDL_MULTIGESTURE, SDL_CLIPBOARDUPDATE, SDL_DROPFILE, SDL_DROPTEXT,
-                        SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_SENSORUPDATE, SDL_SYSWMEVENT})
+                        SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_SENSORUPDATE})
     SDL_EventState(type, SDL_DISABLE);
   SDL_DisableScreenSaver();
   return true;
