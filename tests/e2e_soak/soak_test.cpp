@@ -335,6 +335,14 @@ bool StartTheGame(void (*arrange)(const char* configFolder)) {
   if (gametest::PlayedAfresh(gbGameStarted))
     return false;
   gbGameStarted = true;
+  // The software rasteriser draws in the game's own thread. With threads of
+  // its own it keeps the frames it has binned and not yet drawn, and how many
+  // depends on how far those threads lag behind the game: on a loaded
+  // machine the process read up to 140 MB more resident memory than on an
+  // idle one, and 35 MB more at one record than at an earlier one, none of
+  // it the game's (drawn in the game's thread, the same walk under the same
+  // load stays within 0.1%).
+  ::setenv("LP_NUM_THREADS", "0", 1);
   e2e::PlayOnTheGameClock();
   e2e::PlayInTheSmallestWindow();
   e2e::ArrangeBeforeStart(arrange);
