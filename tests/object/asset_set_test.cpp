@@ -4,6 +4,7 @@
 
 #include "vix/asset/AssetSet.h"
 #include "vix/kernel/ring_dependency.h"
+#include "vix/kernel/string_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,20 @@ TEST_F(AssetTest, DeclaringTwiceGivesTheSameAssetAndOneEntry) {
   EXPECT_EQ(TopEntries(TestSet()), before + 1);
   EXPECT_EQ(TestAsset::GetClassStatic()->FindAsset("models/crate"), first);
   EXPECT_EQ(TestSet().FindEntry(first->GetName())->GetLoader(), &TestAsset::sLoader);
+}
+
+TEST_F(AssetTest, AnEntryIsFoundByItsTextPooledElsewhere) {
+  TestAsset* asset = Declare<TestAsset>("models/barrel");
+  ASSERT_NE(asset, nullptr);
+  // The same text from a pool of its own: another pointer, an equal name.
+  vix::StringPool elsewhere;
+  const vix::PoolString copy = elsewhere.Add(vix::PieceString("models/barrel"));
+  ASSERT_NE(copy.c_str(), asset->GetName().c_str());
+  AssetSetEntry* entry = TestSet().FindEntry(copy);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetAsset(), asset);
+  EXPECT_EQ(TestSet().FindEntry(asset->GetName()), entry);
+  EXPECT_EQ(TestSet().FindAsset(elsewhere.Add(vix::PieceString("models/keg"))), nullptr);
 }
 
 TEST_F(AssetTest, EmptyAndUnknownNames) {

@@ -164,6 +164,15 @@ void AssetSet::Register(const PoolString& name, Asset* asset, AssetLoader* loade
 }
 
 AssetSetEntry* AssetSet::FindEntry(const PoolString& name) const {
+  // A name is pooled, and so is every entry's: the entry is nearly always
+  // the one that holds the very same text, found without reading a text.
+  // No two live entries share a text (Register finds a text before it adds
+  // an entry), so the first walk answers as the second would; the second,
+  // by the texts, finds a name pooled in another pool chain.
+  for (AssetSetLevel* level = mpTopLevel; level != nullptr; level = level->Below())
+    for (AssetSetEntry* entry : level->Entries())
+      if (entry->GetAsset() != nullptr && entry->GetAsset()->GetName().c_str() == name.c_str())
+        return entry;
   for (AssetSetLevel* level = mpTopLevel; level != nullptr; level = level->Below())
     for (AssetSetEntry* entry : level->Entries())
       if (entry->GetAsset() != nullptr && entry->GetAsset()->GetName() == name)
