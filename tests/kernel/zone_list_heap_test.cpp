@@ -170,16 +170,40 @@ TEST(ListZoneHeap, RandomTrafficKeepsHeapOrderAfterEveryOperation) {
   EXPECT_EQ(zone.TemporaryHeap().mBlockCount, 0);
 }
 
-// The inline path of Allocate gives what the general path gives: two zones
+// A heap as offsets from its zone's base, breadth first: each node's offset,
+// length and the offsets of its parent and children (-1 for none), so that
+// two zones' heaps compare whole.
+std::vector<int64_t> HeapShape(const CListZone& zone, const CListZone::FreeHeap& heap) {
+  auto offset = [&zone](uint32_t link) { return link == 0 ? int64_t(-1) : int64_t(link) - 1; };
+  std::vector<int64_t> shape;
+  std::vector<uint32_t> queue;
+  if (heap.mRoot != 0)
+    queue.push_back(heap.mRoot);
+  for (size_t i = 0; i < queue.size(); ++i) {
+    const Block* b = reinterpret_cast<const Block*>(zone.GetBase() + queue[i] - 1);
+    shape.insert(shape.end(), {offset(queue[i]), int64_t(b->mBlocksize), offset(b->mParent), offset(b->mChild[0]),
+                               offset(b->mChild[1])});
+    for (uint32_t child : b->mChild)
+      if (child != 0)
+        queue.push_back(child);
+  }
+  return shape;
+}
+
+// The inline paths of Allocate give what the general path gives: two zones
 // fed the same requests, one through Allocate and one through AllocateSlow,
-// hand out the same offsets and keep the same ends and heap roots.
+// hand out the same offsets and keep the same ends and the same heaps, node
+// for node. Many requests are served by the heap's root (the inline cut of
+// the root and its tail's sinking), some with bytes skipped for alignment.
 TEST(ListZoneHeap, InlinePathMatchesTheGeneralPath) {
   constexpr uint32_t kSize = 1 << 16;
   std::vector<unsigned char> storage(2 * kSize + 128);
   unsigned char* base = storage.data() + (64 - Addr(storage.data()) % 64);
   CListZone fast(base, kSize);
   CListZone slow(base + kSize + 64, kSize);
+  ZoneChecker fastChecker(fast);
   std::vector<std::pair<void*, void*>> live;
+  int fromHeap = 0;
   std::mt19937 rng(77);
   for (int step = 0; step < 6000; ++step) {
     if (live.empty() || rng() % 100 < 60) {
@@ -187,12 +211,15 @@ TEST(ListZoneHeap, InlinePathMatchesTheGeneralPath) {
       const int32_t alignments[] = {1, 2, 4, 4, 8, 16, 16, 32};
       const int32_t alignment = alignments[rng() % 8];
       const uint32_t header = (rng() % 3 == 0) ? 8 : 0;
+      const uintptr_t baseBefore = fast.GetAllocationBase();
       void* a = fast.Allocate(size, header, alignment);
       void* b = slow.AllocateSlow(size, header, alignment);
       ASSERT_EQ(a == nullptr, b == nullptr) << "step " << step;
       if (a == nullptr)
         continue;
       ASSERT_EQ(Addr(a) - fast.GetBase(), Addr(b) - slow.GetBase()) << "step " << step;
+      if (Addr(a) < baseBefore)
+        ++fromHeap;
       live.emplace_back(a, b);
     } else {
       const size_t i = rng() % live.size();
@@ -210,7 +237,11 @@ TEST(ListZoneHeap, InlinePathMatchesTheGeneralPath) {
       ASSERT_EQ(Addr(rootFast) - fast.GetBase(), Addr(rootSlow) - slow.GetBase());
       ASSERT_EQ(rootFast->mBlocksize, rootSlow->mBlocksize);
     }
+    ASSERT_EQ(HeapShape(fast, fast.PermanentHeap()), HeapShape(slow, slow.PermanentHeap())) << "step " << step;
+    fastChecker.Check("step");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "at step " << step;
   }
+  EXPECT_GT(fromHeap, 1000) << "the requests should often be served by a free block";
 }
 
 // The inline release of the block at the gap gives what the general path

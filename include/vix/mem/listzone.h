@@ -48,8 +48,9 @@ public:
 
   // Returns block + 4 (where the caller puts its header) or null. The usual
   // permanent request, which the heap's root cannot serve and the gap can, is
-  // cut here; everything else (and every check that can stop) is left to
-  // AllocateSlow, which gives the same result by the general rules.
+  // cut here, and one the root serves leaving a free tail is cut by
+  // AllocateFromRoot; everything else (and every check that can stop) is left
+  // to AllocateSlow, which gives the same result by the general rules.
   void* Allocate(uint32_t size, uint32_t header, int32_t alignment) {
     if (alignment > 0 && (alignment & (alignment - 1)) == 0 && (header & 3) == 0 &&
         size <= 0x7FFFFF00u && header <= 0x10000u) {
@@ -73,6 +74,8 @@ public:
           }
           return reinterpret_cast<void*>(start + 4);
         }
+      } else if (void* result = AllocateFromRoot(total, header, alignment)) {
+        return result;
       }
     }
     return AllocateSlow(size, header, alignment);
@@ -164,6 +167,11 @@ private:
   void* AllocateFromBlock(FreeHeap& heap, BlockHeader* block, uint32_t total, uint32_t header,
                           int32_t alignment, bool permanent);
   void* AllocateFromGap(uint32_t total, uint32_t header, int32_t alignment, bool permanent);
+  // A permanent request of a power-of-two alignment that the heap's root
+  // serves with a free tail, the root's start aligned as asked or after a
+  // few bytes the used block before it takes: cut from the root, the tail
+  // sinking in its place. Null (nothing changed) for every other case.
+  void* AllocateFromRoot(uint32_t total, uint32_t header, int32_t alignment);
 
   // Heap operations.
   void HeapInsert(FreeHeap& heap, BlockHeader* block);
@@ -172,6 +180,12 @@ private:
   BlockHeader* HeapNodeAt(const FreeHeap& heap, int32_t position) const;
   // A node that only grew (grown) cannot have a longer child: it can only rise.
   void HeapSift(FreeHeap& heap, BlockHeader* node, bool grown = false);
+  void Sink(FreeHeap& heap, BlockHeader* node, uint32_t* slot, uint32_t up, uint32_t c0, uint32_t c1);
+  // The child (if any) takes parent as its parent link.
+  void Adopt(uint32_t child, uint32_t parent) {
+    if (child != 0)
+      Block(child)->mParent = parent;
+  }
   int32_t CountHeap(const BlockHeader* block, int32_t limit) const;
   void WalkFree(const FreeHeap& heap, double& sumSquares, double& sum) const;
 

@@ -65,6 +65,39 @@ void* CListZone::AllocateSlow(uint32_t size, uint32_t header, int32_t alignment)
   return AllocateFromGap(total, header, a, permanent);
 }
 
+void* CListZone::AllocateFromRoot(uint32_t total, uint32_t header, int32_t alignment) {
+  BlockHeader* block = Block(mPermanentHeap.mRoot);
+  const uintptr_t b = Addr(block);
+  const uint32_t length = Length(block);
+  const uintptr_t a = alignment < 4 ? 4 : uintptr_t(alignment);
+  const uintptr_t start = ((b + header + 4 + a - 1) & ~(a - 1)) - header - 4;
+  // Bytes in front of the start go to the used block before the root; a
+  // free block in front, or none to take them, is the general path's.
+  BlockHeader* grow = nullptr;
+  if (start != b) {
+    if (start - b >= kMinBlock || (grow = UsedBlockBefore(b)) == nullptr)
+      return nullptr;
+  }
+  // Only a tail long enough for a free block of its own is handled here.
+  if ((start - b) + total >= uintptr_t(length) - kMinBlock)
+    return nullptr;
+  NoteFreeBytes(mAllocationEnd - mAllocationBase);
+  // The root's children are read before the used block's words cover them.
+  const uint32_t c0 = block->mChild[0];
+  const uint32_t c1 = block->mChild[1];
+  BlockHeader* tail = reinterpret_cast<BlockHeader*>(start + total);
+  tail->mBlocksize = static_cast<uint32_t>(b + length - (start + total));
+  WriteFooter(tail);
+  MakeUsed(start, total);
+  if (grow != nullptr) {
+    grow->mBlocksize += static_cast<uint32_t>(start - b);
+    WriteFooter(grow);
+  }
+  // The tail takes the root's place and sinks from there.
+  Sink(mPermanentHeap, tail, &mPermanentHeap.mRoot, 0, c0, c1);
+  return reinterpret_cast<void*>(start + 4);
+}
+
 void* CListZone::AllocateFromBlock(FreeHeap& heap, BlockHeader* block, uint32_t total,
                                    uint32_t header, int32_t alignment, bool permanent) {
   const uintptr_t b = Addr(block);
@@ -337,10 +370,6 @@ void CListZone::HeapReplace(FreeHeap& heap, BlockHeader* old, BlockHeader* block
 void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node, bool grown) {
   const uint32_t length = node->mBlocksize;
   const uint32_t ln = Link(node);
-  auto adopt = [this](uint32_t child, uint32_t parent) {
-    if (child != 0)
-      Block(child)->mParent = parent;
-  };
   int32_t steps = 0;
 
   // Up: the children the hole's position will have, and the node whose
@@ -358,8 +387,8 @@ void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node, bool grown) {
       const uint32_t next = a->mParent;
       a->mChild[0] = c0; // a moves down into the hole
       a->mChild[1] = c1;
-      adopt(c0, up);
-      adopt(c1, up);
+      Adopt(c0, up);
+      Adopt(c1, up);
       c0 = side == 0 ? up : sibling;
       c1 = side == 0 ? sibling : up;
       owner = up;
@@ -374,8 +403,8 @@ void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node, bool grown) {
     node->mParent = up;
     node->mChild[0] = c0;
     node->mChild[1] = c1;
-    adopt(c0, ln);
-    adopt(c1, ln);
+    Adopt(c0, ln);
+    Adopt(c1, ln);
     return;
   }
 
@@ -383,17 +412,28 @@ void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node, bool grown) {
   // block that entered at a leaf or shrank a little): nothing moves then.
   if (grown)
     return;
-  uint32_t c0 = node->mChild[0];
-  uint32_t c1 = node->mChild[1];
+  const uint32_t c0 = node->mChild[0];
+  const uint32_t c1 = node->mChild[1];
   if ((c0 == 0 || Block(c0)->mBlocksize <= length) && (c1 == 0 || Block(c1)->mBlocksize <= length))
     return;
-  // Slot is the link that names the hole's occupant.
+  // The link that names the node's position.
   uint32_t* slot = &heap.mRoot;
   if (up != 0) {
     BlockHeader* p = Block(up);
     slot = &p->mChild[p->mChild[1] == ln ? 1 : 0];
   }
-  bool moved = false;
+  Sink(heap, node, slot, up, c0, c1);
+}
+
+// The node goes into the position named by slot, whose parent is up and
+// whose children are c0 and c1, and sinks: while the larger child (the
+// first on equal lengths) is longer than the node, that child moves up into
+// the position and the node goes on from the child's; the node fills the
+// position where it stops and takes its links.
+void CListZone::Sink(FreeHeap& heap, BlockHeader* node, uint32_t* slot, uint32_t up, uint32_t c0, uint32_t c1) {
+  const uint32_t length = node->mBlocksize;
+  const uint32_t ln = Link(node);
+  int32_t steps = 0;
   for (;;) {
     VIX_ASSERT_MSG(steps++ <= heap.mBlockCount + 1, "List Zone Data Structure Corrupted/Algorithm is Wrong");
     if (c0 == 0 && c1 == 0)
@@ -408,24 +448,21 @@ void CListZone::HeapSift(FreeHeap& heap, BlockHeader* node, bool grown) {
       break;
     const uint32_t d0 = d->mChild[0];
     const uint32_t d1 = d->mChild[1];
-    *slot = ld; // d moves up into the hole
+    *slot = ld; // d moves up into the position
     d->mParent = up;
     d->mChild[1 - side] = other;
-    adopt(other, ld);
+    Adopt(other, ld);
     slot = &d->mChild[side];
     up = ld;
     c0 = d0;
     c1 = d1;
-    moved = true;
   }
-  if (!moved)
-    return;
   *slot = ln;
   node->mParent = up;
   node->mChild[0] = c0;
   node->mChild[1] = c1;
-  adopt(c0, ln);
-  adopt(c1, ln);
+  Adopt(c0, ln);
+  Adopt(c1, ln);
 }
 
 // ---------------------------------------------------------------------------
