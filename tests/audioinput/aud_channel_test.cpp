@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 
 #include <unistd.h>
 
@@ -295,6 +296,55 @@ TEST(ChannelRamps, StartStopAndTakingRampOverTheirFrames) {
   EXPECT_EQ(dc.system.IsPlaying(ids[5], playing), plat::mix::kMixErrChannelLost);
   left = dc.Left(2 * kRamp);
   EXPECT_LT(LargestStep(left, before), 1.5 * full / 32.0f / kRamp);
+}
+
+// A level or direction set between two blocks, and the master pause and
+// resume, glide over the ramp from the level the output had: no step.
+TEST(ChannelRamps, ChangesBetweenBlocksGlideOverTheRamp) {
+  const float full = 0.5f * std::sqrt(0.5f); // centre pan
+  struct Case {
+    const char* label;
+    std::function<void(MixSystem&, MixChannelId)> change;
+    float after; // the left level it comes to
+  };
+  const Case cases[] = {
+      {"volume", [](MixSystem& s, MixChannelId id) { s.SetVolume(id, 0.25f); }, full * 0.25f},
+      {"pan", [](MixSystem& s, MixChannelId id) { s.SetPan(id, 1.0f); }, 0.0f},
+      {"3D distance",
+       [](MixSystem& s, MixChannelId id) {
+         s.Set3DAttributes(id, {0.0f, 0.0f, 4.0f}); // from 1 unit ahead to 4
+         s.Update();
+       },
+       full * 0.25f},
+      {"master pause", [](MixSystem& s, MixChannelId) { s.SetMasterPaused(true); }, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Dc dc;
+    const MixChannelId id = dc.Play(1.0f);
+    if (std::string(c.label) == "3D distance") {
+      dc.system.Set3DAttributes(id, {0.0f, 0.0f, 1.0f});
+      dc.system.Set3D(id, true);
+    }
+    const float before = dc.Left(2 * kRamp).back();
+    ASSERT_NEAR(before, full, 1e-6);
+    c.change(dc.system, id);
+    auto left = dc.Left(kRamp / 2); // the glide split over blocks
+    const auto rest = dc.Left(kRamp);
+    left.insert(left.end(), rest.begin(), rest.end());
+    EXPECT_LT(LargestStep(left, before), 1.5 * std::fabs(full - c.after) / kRamp);
+    EXPECT_NEAR(left.back(), c.after, 1e-6);
+  }
+  // Resumed, the sound rises again where it stopped.
+  Dc dc;
+  dc.Play(1.0f);
+  dc.Left(2 * kRamp);
+  dc.system.SetMasterPaused(true);
+  dc.Left(2 * kRamp);
+  dc.system.SetMasterPaused(false);
+  const auto left = dc.Left(2 * kRamp);
+  EXPECT_LT(LargestStep(left, 0.0f), 1.5 * full / kRamp);
+  EXPECT_NEAR(left.back(), full, 1e-6);
 }
 
 TEST(ChannelLimit, TheMixStaysWithinFullScale) {

@@ -177,7 +177,7 @@ TEST_F(Mixer, RolloffFollowsTheDistanceFields) {
   auto levelAt = [&](float distance) {
     mDevice.DoSetSoundSpatial(pb, TVector3<float>(0, 0, -distance));
     mDevice.Update(0.0f);
-    return Rms(Render(mDevice, 4400), 0);
+    return Rms(Render(mDevice, 4400), 0, kRamp); // the level it glides to
   };
   const double near = levelAt(50.0f); // defaults: gain 1 up to 100
   EXPECT_NEAR(levelAt(100.0f), near, near * 1e-3);
@@ -223,7 +223,7 @@ TEST_F(Mixer, MixGroupLevelsScaleVoicesAtEachUpdate) {
   mDevice.SetMixGroupLevel("attacks", 0.5f);
   EXPECT_NEAR(Rms(Render(mDevice, 4400), 0), full, full * 1e-3); // not before the update
   mDevice.Update(0.0f);
-  EXPECT_NEAR(Rms(Render(mDevice, 4400), 0), full * 0.5, full * 1e-3);
+  EXPECT_NEAR(Rms(Render(mDevice, 4400), 0, kRamp), full * 0.5, full * 1e-3); // past the glide
 }
 
 TEST_F(Mixer, PauseNests) {

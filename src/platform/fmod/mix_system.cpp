@@ -46,6 +46,11 @@ struct MixSystem::Channel {
   uint64_t serial = 0;
   int rampIn = 0;        // frames of the start ramp done
   bool rendered = false; // mixed at least once
+  // The gain and pan the output last heard, and the ramp from them to the
+  // ones set since: a change of level or direction glides over kRampFrames.
+  // Left, right and reverb send factors.
+  float glideFrom[3] = {}, glideTo[3] = {};
+  int glide = kRampFrames; // frames of the glide done
 
   MixChannelId Id() const { return (generation << kIndexBits) | uint32_t(index); }
 };
@@ -439,6 +444,18 @@ void MixSystem::SetReverb(const MixReverbSettings& settings) {
 
 void MixSystem::SetMasterPaused(bool paused) {
   std::lock_guard<std::recursive_mutex> lock(mLock);
+  if (paused == mbMasterPaused)
+    return;
+  if (paused) {
+    // What sounds fades out over the ramp; the channels keep their places.
+    for (const Channel& channel : mChannels)
+      if (channel.playing)
+        FadeOut(channel);
+  } else {
+    // And rises again from there.
+    for (Channel& channel : mChannels)
+      channel.rampIn = 0;
+  }
   mbMasterPaused = paused;
 }
 
@@ -600,21 +617,43 @@ void MixSystem::MixChannel(Channel& c, int frames, float* out, float* send, bool
     c.dsp->mRead(c.dsp->mpUserData, mSource.data(), mFiltered.data(), unsigned(produced), nch, nch);
     source = mFiltered.data();
   }
+  // The factors of the left and right outputs and of the reverb send: a
+  // mono sound is panned by equal power, a stereo one by balance, more
+  // channels by their speaker levels.
   const float gain = c.volume * (c.is3D ? c.gain3D : 1.0f);
   const float pan = c.is3D ? c.pan3D : c.pan;
-  const float sendLevel = c.reverbRoom <= -10000 ? 0.0f : std::pow(10.0f, float(c.reverbRoom) / 2000.0f) * gain;
-  const float monoLeft = gain * std::sqrt(0.5f * (1.0f - pan));
-  const float monoRight = gain * std::sqrt(0.5f * (1.0f + pan));
+  const float sendRoom = c.reverbRoom <= -10000 ? 0.0f : std::pow(10.0f, float(c.reverbRoom) / 2000.0f);
+  float target[3] = {gain, gain, sendRoom * gain};
+  if (nch == 1) {
+    target[0] = gain * std::sqrt(0.5f * (1.0f - pan));
+    target[1] = gain * std::sqrt(0.5f * (1.0f + pan));
+  } else if (nch == 2 && !c.speakerLevels) {
+    target[0] = gain * std::min(1.0f, 1.0f - pan);
+    target[1] = gain * std::min(1.0f, 1.0f + pan);
+  }
+  if (!c.rendered) {
+    std::copy(target, target + 3, c.glideTo); // the start ramp rises to them
+    c.glide = kRampFrames;
+  } else if (!std::equal(target, target + 3, c.glideTo)) {
+    // Set between two blocks: glide from where the output is now.
+    const float t = float(c.glide) / float(kRampFrames);
+    for (int k = 0; k < 3; ++k) {
+      c.glideFrom[k] += (c.glideTo[k] - c.glideFrom[k]) * t;
+      c.glideTo[k] = target[k];
+    }
+    c.glide = 0;
+  }
+  float factor[3] = {c.glideTo[0], c.glideTo[1], c.glideTo[2]};
   if (!fadeOut)
     c.rendered = true;
   int f = 0;
-  // A mono voice past its ramp: the same sums with the ramp of 1 left out.
-  if (nch == 1 && !fadeOut && c.rampIn >= kRampFrames) {
+  // A mono voice past its ramps: the same sums with the ramp of 1 left out.
+  if (nch == 1 && !fadeOut && c.rampIn >= kRampFrames && c.glide >= kRampFrames) {
     for (; f < produced; ++f) {
       const float x = source[f];
-      out[size_t(f) * 2] += x * monoLeft;
-      out[size_t(f) * 2 + 1] += x * monoRight;
-      send[size_t(f)] += x * sendLevel;
+      out[size_t(f) * 2] += x * factor[0];
+      out[size_t(f) * 2 + 1] += x * factor[1];
+      send[size_t(f)] += x * factor[2];
     }
   }
   for (; f < produced; ++f) {
@@ -626,15 +665,16 @@ void MixSystem::MixChannel(Channel& c, int frames, float* out, float* send, bool
     }
     if (fadeOut)
       ramp *= float(kRampFrames - 1 - f) / float(kRampFrames);
+    if (c.glide < kRampFrames) {
+      const float t = float(++c.glide) / float(kRampFrames);
+      for (int k = 0; k < 3; ++k)
+        factor[k] = c.glideFrom[k] + (c.glideTo[k] - c.glideFrom[k]) * t;
+    }
     float left, right, mono;
-    if (nch == 1) {
-      left = x[0] * monoLeft;
-      right = x[0] * monoRight;
-      mono = x[0];
-    } else if (nch == 2 && !c.speakerLevels) {
-      left = x[0] * gain * std::min(1.0f, 1.0f - pan);
-      right = x[1] * gain * std::min(1.0f, 1.0f + pan);
-      mono = 0.5f * (x[0] + x[1]);
+    if (nch == 1 || (nch == 2 && !c.speakerLevels)) {
+      left = x[0] * factor[0];
+      right = x[nch - 1] * factor[1];
+      mono = nch == 1 ? x[0] : 0.5f * (x[0] + x[1]);
     } else {
       left = right = mono = 0.0f;
       for (int k = 0; k < nch && k < 6; ++k) {
@@ -642,13 +682,13 @@ void MixSystem::MixChannel(Channel& c, int frames, float* out, float* send, bool
         right += c.levels[1][k] * x[k];
         mono += x[k];
       }
-      left *= gain;
-      right *= gain;
+      left *= factor[0];
+      right *= factor[1];
       mono /= float(nch);
     }
     out[size_t(f) * 2] += left * ramp;
     out[size_t(f) * 2 + 1] += right * ramp;
-    send[size_t(f)] += mono * sendLevel * ramp;
+    send[size_t(f)] += mono * factor[2] * ramp;
   }
   if (ended)
     EndChannel(c);
@@ -657,7 +697,7 @@ void MixSystem::MixChannel(Channel& c, int frames, float* out, float* send, bool
 void MixSystem::Render(float* out, int frames) {
   std::lock_guard<std::recursive_mutex> lock(mLock);
   std::fill(out, out + size_t(frames) * 2, 0.0f);
-  if (!mbInitialised || mbMasterPaused || frames <= 0)
+  if (!mbInitialised || frames <= 0)
     return;
   mSend.assign(size_t(frames), 0.0f);
   if (miTailFrames > 0) {
@@ -674,9 +714,11 @@ void MixSystem::Render(float* out, int frames) {
     std::fill(mTailSend + (kRampFrames - n), mTailSend + kRampFrames, 0.0f);
     miTailFrames -= n;
   }
-  for (Channel& channel : mChannels)
-    if (channel.playing && !channel.paused)
-      MixChannel(channel, frames, out, mSend.data(), false);
+  // Paused, only the fade of what sounded and the reverb's own tail play.
+  if (!mbMasterPaused)
+    for (Channel& channel : mChannels)
+      if (channel.playing && !channel.paused)
+        MixChannel(channel, frames, out, mSend.data(), false);
   for (int f = 0; f < frames; ++f)
     mReverb.Process(mSend[size_t(f)], out[size_t(f) * 2], out[size_t(f) * 2 + 1]);
   Limit(out, frames);

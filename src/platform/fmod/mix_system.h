@@ -15,9 +15,12 @@
 //
 // Clicks: a channel's gain rises over its first kRampFrames frames, and a
 // channel that is stopped or taken fades out over kRampFrames frames (mixed
-// at once into a tail that the next blocks play). The mix is limited to full
-// scale: a peak above 1 lowers the output gain at once, which then recovers
-// over about 50 ms.
+// at once into a tail that the next blocks play). A new volume, pan or 3D
+// gain glides from the level the output last had over kRampFrames frames. The
+// master pause fades every channel out the same way (the reverb's tail dies
+// away meanwhile) and the resume lets them rise again from where they
+// stopped. The mix is limited to full scale: a peak above 1 lowers the output
+// gain at once, which then recovers over about 50 ms.
 //
 // Clock: when the output device is lost (SDL reports it stopped, or its
 // callback has not delivered for kLostSeconds of real time), Update renders
