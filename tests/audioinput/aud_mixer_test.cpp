@@ -239,6 +239,23 @@ TEST_F(Mixer, PauseNests) {
   EXPECT_GT(Peak(Render(mDevice, 1000)), 0.3);
 }
 
+// Notes asked for while paused (the pause menu's cursor sounds) start
+// nothing: they do not wait to sound together when play resumes.
+TEST_F(Mixer, NotesAskedForWhilePausedAreNotKeptForTheResume) {
+  AudioProgram* program = Bank();
+  mDevice.SetPauseState(true);
+  for (int i = 0; i < 6; ++i) {
+    AudioInstrumentPlayback* pb = mDevice.PlaySound(program, Note(60));
+    EXPECT_EQ(pb->GetActiveCount(), 0);
+  }
+  Render(mDevice, 1000);
+  mDevice.SetPauseState(false);
+  EXPECT_EQ(Peak(Render(mDevice, 4400)), 0.0);
+  // Once resumed a note plays as ever.
+  mDevice.PlaySound(program, Note(60));
+  EXPECT_GT(Peak(Render(mDevice, 1000)), 0.3);
+}
+
 TEST_F(Mixer, BankVoicesGetAReverbTailStreamsNone) {
   AudioReverbProperties props;
   mDevice.SetReverbProperties(&props);

@@ -181,7 +181,11 @@ void AudioDeviceFMOD::DoPlaySound(AudioInstrumentPlayback* pb) {
     records[size_t(i)].mChannel = 0;
     pb->SetChannel(i, nullptr);
   }
-  for (int i = 0; i < pb->GetNumVoices(); ++i) {
+  // While everything is paused a note asked for (the pause menu's cursor
+  // sounds) would wait for the resume and sound there with all the others
+  // asked for meanwhile, at once: none is started.
+  const int voices = miPauseCount > 0 ? 0 : pb->GetNumVoices();
+  for (int i = 0; i < voices; ++i) {
     AudioSample* sample = pb->GetSample(i);
     if (sample == nullptr || sample->mpDeviceSound == nullptr)
       continue;
