@@ -5,6 +5,8 @@
 #include "vix/kernel/string_views.h"
 #include "vix/kernel/vixvector.h"
 
+#include <cstring>
+
 namespace vix {
 
 class StringPool;
@@ -24,7 +26,17 @@ public:
 
   // Equal pointers are equal without reading the texts; null sorts first;
   // otherwise the texts compare as unsigned bytes. Returns -1, 0 or 1.
-  int compare(const PoolString& other) const;
+  // Inline: the ordered tables keyed by pooled names compare at every step.
+  int compare(const PoolString& other) const {
+    if (mpString == other.mpString)
+      return 0;
+    if (mpString == nullptr)
+      return -1;
+    if (other.mpString == nullptr)
+      return 1;
+    const int r = std::strcmp(mpString, other.mpString);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+  }
 
   bool operator==(const PoolString& other) const { return compare(other) == 0; }
   bool operator!=(const PoolString& other) const { return compare(other) != 0; }

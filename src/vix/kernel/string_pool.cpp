@@ -11,20 +11,6 @@
 namespace vix {
 
 ///////////////////////////////////////////////////////////////////////////////
-// PoolString
-
-int PoolString::compare(const PoolString& other) const {
-  if (mpString == other.mpString)
-    return 0;
-  if (mpString == nullptr)
-    return -1;
-  if (other.mpString == nullptr)
-    return 1;
-  int r = std::strcmp(mpString, other.mpString);
-  return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
-
-///////////////////////////////////////////////////////////////////////////////
 // StringPool
 
 namespace {
