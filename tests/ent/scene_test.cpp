@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -199,19 +200,51 @@ TEST_F(SceneTest, ActivationQueuesDeactivationsFirstAndActivatesOnce) {
   EXPECT_NE(printed.find("::lamp> of arch<none> that is not active!!!\n"), std::string::npos);
 }
 
-TEST_F(SceneTest, AnInstanceThatAsksToStayOutIsNeverListed) {
+// A description of the given name whose archetype has the one component.
+struct OneKind {
+  OneKind(const char* name, vix::ent::ComponentData* data) {
+    description.SetName(name);
+    archetype.GetComponentDataTable().AddComponent(data);
+    description.SetArchetype(&archetype);
+  }
   EntData description;
-  description.SetName("quiet");
   TestArchetype archetype;
-  archetype.GetComponentDataTable().AddComponent(new HiddenData);
-  description.SetArchetype(&archetype);
+};
+
+TEST_F(SceneTest, AnInstanceThatAsksToStayOutIsNeverListed) {
+  OneKind quiet("quiet", new HiddenData);
   vix::ent::SceneInst scene;
-  Entity entity(&description, &scene);
-  archetype.ComposeEntity(&entity);
+  Entity entity(&quiet.description, &scene);
+  quiet.archetype.ComposeEntity(&entity);
   scene.ActivateEntity(&entity);
   EXPECT_TRUE(scene.GetFamilyComponents(AddPooledString("hidden")).empty());
   scene.DeactivateEntity(&entity);
   EXPECT_FALSE(scene.IsEntityActive(&entity));
+}
+
+TEST_F(SceneTest, AFamilyListIsMadeOnceWithRoomForTheScenesInstances) {
+  OneKind walker("walker", new MotionData);
+  vix::ent::SceneInst scene;
+  std::vector<std::unique_ptr<Entity>> walkers;
+  for (int i = 0; i < 5; ++i) {
+    walkers.push_back(std::make_unique<Entity>(&walker.description, &scene));
+    walker.archetype.ComposeEntity(walkers.back().get());
+  }
+  const vix::PoolString motion = AddPooledString("motion");
+  scene.ActivateEntity(walkers[0].get());
+  const vix::ent::SceneInst::ComponentList& list = scene.GetFamilyComponents(motion);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.capacity(), 5u) << "room for the five instances the scene made";
+  const auto* first = &list[0];
+  for (size_t i = 1; i < walkers.size(); ++i)
+    scene.ActivateEntity(walkers[i].get());
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(&list[0], first) << "the list did not move as the others joined";
+  for (size_t i = 0; i < walkers.size(); ++i)
+    EXPECT_EQ(list[i]->GetEntity(), walkers[i].get()) << "in the order of activation";
+  for (auto& walker : walkers)
+    scene.DeactivateEntity(walker.get());
+  EXPECT_TRUE(scene.GetFamilyComponents(motion).empty());
 }
 
 TEST_F(SceneTest, ModesRunTheirHooks) {

@@ -67,6 +67,8 @@ public:
   ComponentArena& operator=(const ComponentArena&) = delete;
 
   Family& GetFamily(const PoolString& family);
+  // The family of that name when the arena has made it, else null.
+  const Family* FindFamily(const PoolString& family) const;
   // Instances given out and not released, over all families.
   size_t GetLive() const;
 

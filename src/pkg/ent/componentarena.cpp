@@ -136,6 +136,11 @@ ComponentArena::Family& ComponentArena::GetFamily(const PoolString& family) {
   return *slot;
 }
 
+const ComponentArena::Family* ComponentArena::FindFamily(const PoolString& family) const {
+  const auto found = mFamilies.find(family);
+  return found != mFamilies.end() ? found->second : nullptr;
+}
+
 size_t ComponentArena::GetLive() const {
   size_t live = 0;
   for (const auto& item : mFamilies)

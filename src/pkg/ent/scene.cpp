@@ -200,9 +200,18 @@ void SceneInst::ActivateEntity(Entity* entity) {
     return;
   mActiveEntities.push_back(entity);
   StampActivation();
-  for (auto& item : entity->GetComponents().GetComponents())
-    if (!item.second->DoNotify(this))
-      mActiveComponents[item.second->GetFamily()].push_back(item.second);
+  for (auto& item : entity->GetComponents().GetComponents()) {
+    if (item.second->DoNotify(this))
+      continue;
+    ComponentList& list = mActiveComponents[item.second->GetFamily()];
+    // A family's list starts with room for every instance of the family the
+    // scene's arena holds: activating the level's entities one by one does
+    // not move it again and again.
+    if (list.capacity() == 0)
+      if (const ComponentArena::Family* made = mpComponentArena->FindFamily(item.second->GetFamily()))
+        list.reserve(made->GetLive());
+    list.push_back(item.second);
+  }
   auto* record = static_cast<ActivationRecord*>(entity->GetActivationData());
   if (record == nullptr) {
     record = new ActivationRecord;
