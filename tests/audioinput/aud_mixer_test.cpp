@@ -141,6 +141,38 @@ TEST_F(Mixer, FilterAttenuatesAboveTheCutoffAndCutoffZeroPasses) {
   EXPECT_LT(level(filtered, 84), 0.2 * through);
 }
 
+// A note sounds from its first frame with its zone's filter and level: the
+// device's next Update, which works them out again, changes nothing heard.
+// Each case plays after a note of another zone left its level in the slot.
+TEST_F(Mixer, ANoteSoundsWithItsZonesFilterAndLevelFromItsStart) {
+  AudioInstrumentZoneRecord open, quiet, filtered;
+  quiet.mfAttenuation = 60.0f; // 6 dB down
+  filtered.mfFilterCutoff = 300.0f;
+  filtered.mfFilterResonance = 600.0f;
+  for (const AudioInstrumentZoneRecord* zone : {&open, &quiet, &filtered}) {
+    SCOPED_TRACE(zone->mfAttenuation + zone->mfFilterCutoff);
+    AudioDeviceFMOD device(false);
+    MixerBank before = MakeBank(device, {AudioInstrumentZoneRecord()});
+    MixerBank bank = MakeBank(device, {*zone});
+    AudioInstrumentPlayParam velocity = Note(72);
+    velocity.miVelocity = 90; // a slot left at another level
+    AudioInstrumentPlayback* earlier = device.PlaySound(before.program, velocity);
+    device.Update(0.0f);
+    earlier->Stop();
+    Render(device, 4096);
+    device.Update(0.0f);
+    device.PlaySound(bank.program, Note(84)); // 1764 Hz: under the reset filter's 2000 Hz peak
+    const auto first = Render(device, 2048);
+    device.Update(0.0f);
+    const auto next = Render(device, 2048);
+    const double a = Rms(first, 0, 1024), b = Rms(next, 0);
+    ASSERT_GT(b, 0.01);
+    EXPECT_NEAR(a, b, b * 0.02);
+    device.DestroyBank(bank.loaded.bank.get());
+    device.DestroyBank(before.loaded.bank.get());
+  }
+}
+
 TEST_F(Mixer, VoicesOnDifferentChannelsKeepTheirOwnFilterState) {
   AudioInstrumentZoneRecord a, b;
   a.mfFilterCutoff = 300.0f;

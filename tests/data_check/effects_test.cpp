@@ -109,7 +109,7 @@ TEST(SampleSounds, EffectsAreShapedAndStandAboveTheMusic) {
     ASSERT_NE(program, nullptr);
     vix::lev2::AudioInstrumentPlayParam params;
     params.miNote = 60;
-    params.miVelocity = 100;
+    params.miVelocity = 127; // as the entities play them
     ASSERT_NE(device.PlaySound(program, params), nullptr);
     const std::vector<double> rms = Windows(Render(device, kRate)); // a second: longer than any effect
     device.Update(0.05f);

@@ -141,6 +141,12 @@ AudioInstrumentPlayback* AudioDevice::PlaySound(const AudioProgram* program,
       pb->miNumVoices = i + 1;
     }
   }
+  // The note starts with the filter, volume and pan its zones give (what the
+  // next Update would work out), not with what the slot's voices last held:
+  // that one frame heard through the reset filter (2000 Hz, radius 0.9) and
+  // at the previous note's level stepped to the zone's at the next Update.
+  for (int i = 0; i < pb->miNumVoices; ++i)
+    pb->UpdateVoice(0.0f, i);
   DoPlaySound(pb);
   return pb;
 }
