@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +17,18 @@ namespace {
 using plat::dxx::EffectSource;
 using plat::dxx::ParamClass;
 using plat::dxx::ParamType;
+
+// Whether `word` stands in `code` as a whole identifier (not as a part of a
+// longer name).
+bool NamesIdentifier(const std::string& code, const std::string& word) {
+  auto part = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+  for (size_t at = code.find(word); at != std::string::npos; at = code.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    if ((at == 0 || !part(code[at - 1])) && (end == code.size() || !part(code[end])))
+      return true;
+  }
+  return false;
+}
 
 std::string DataFile(const std::string& name) {
   return std::string(VIX_TEST_DATA_DIR) + "/../../data/" + name;
@@ -92,13 +104,12 @@ TEST_P(BuiltInEffectFiles, ThePixelStagesTakeTheModulationColourFromTheVertexSta
   const EffectFileCase& c = GetParam();
   EffectSource fx;
   ASSERT_NO_FATAL_FAILURE(Parse(fx));
-  const std::regex uniform(std::string("\\b") + c.modulation + "\\b");
   int flat = 0;
   for (const plat::dxx::TechniqueSource& t : fx.techniques) {
     ASSERT_EQ(t.passes.size(), 1u) << t.name;
     const std::string& vs = fx.shaders[size_t(t.passes[0].vertexShader)].code;
     const std::string& fs = fx.shaders[size_t(t.passes[0].fragmentShader)].code;
-    EXPECT_FALSE(std::regex_search(fs, uniform)) << t.name;
+    EXPECT_FALSE(NamesIdentifier(fs, c.modulation)) << t.name;
     if (fs.find("flat in vec4 vModColor") == std::string::npos)
       continue;
     ++flat;
