@@ -223,6 +223,11 @@ add_dependencies(signal_crowd_tests grix)
 foreach(program signal_tests signal_crowd_tests)
   vix_gtest_properties(${program} ENVIRONMENT_MODIFICATION "MESA_SHADER_CACHE_DISABLE=set:true")
 endforeach()
+# The crowd's games are cut by the guard after a grace of their own processor
+# time, so their ends in real time follow how many share a processor: the
+# crowd asks for its three processors, and takes the whole machine where it
+# has fewer, no other test beside it.
+vix_gtest_properties(signal_crowd_tests PROCESSORS 3)
 # The longest programs start first (CTest starts the dearest tests first; a
 # fresh clone has no measured times yet), so that on a two-core machine they
 # do not start last and run on alone after every other test has ended.

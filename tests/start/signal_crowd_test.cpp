@@ -1,7 +1,7 @@
-// Ending grix by signals in a crowd: ten games started together on as few
-// processors as hold four games each, each sent SIGTERM or SIGINT one to five
-// seconds after its start (ten games for each second), each ends within
-// three seconds of its signal.
+// Ending grix by signals in a crowd: ten games started together on three
+// processors (four games a processor where fewer are free), each sent SIGTERM
+// or SIGINT one to five seconds after its start (a crowd for each second),
+// each ends within three seconds of its signal.
 #include "start/signal_testing.h"
 
 #include "testing/temp_folder.h"
@@ -14,7 +14,8 @@ namespace {
 
 using namespace signaltest;
 
-constexpr int kCopies = 10;
+constexpr int kMostCopies = 10;
+constexpr int kGamesAProcessor = 4;
 constexpr double kCrowdLimitSeconds = 3.0;
 
 struct Copy {
@@ -26,11 +27,12 @@ struct Copy {
   Ending ending;
 };
 
-// Ten games started together on the processors, each sent its signal
+// `count` games started together on the processors, each sent its signal
 // `after` seconds after its start; how each ended.
-std::vector<Copy> RunACrowd(const std::string& folder, const cpu_set_t& processors, int after, int attempt) {
-  std::vector<Copy> copies(kCopies);
-  for (int i = 0; i < kCopies; ++i) {
+std::vector<Copy> RunACrowd(const std::string& folder, const cpu_set_t& processors, int count, int after,
+                            int attempt) {
+  std::vector<Copy> copies(size_t(count), Copy{});
+  for (int i = 0; i < count; ++i) {
     Copy& copy = copies[size_t(i)];
     copy.signal = i % 2 == 0 ? SIGTERM : SIGINT;
     const std::string name = std::to_string(after) + "-" + std::to_string(attempt) + "-" + std::to_string(i);
@@ -83,31 +85,37 @@ bool EndedRight(const Copy& copy, const std::string& output) {
 
 // A crowd: ten games started together on as few processors as hold four
 // games each (three), sent SIGTERM or SIGINT (every other game) one, two,
-// three, four or five seconds after their start, ten games for each second.
+// three, four or five seconds after their start, a crowd for each second.
 // Each ends within three seconds of its signal with the signal's status and
 // one line, the game's own or the guard's (the signal lands anywhere in the
 // start-up, the GL driver's start included). A game not yet past the start
 // of its main function when the signal comes ends by the signal itself,
 // without a line. A crowd whose games all ended right, some of them late,
 // is started once more; any other fault is reported as found.
-TEST(GrixCrowd, TenGamesAtATimeEndWithinThreeSecondsOfASignalInTheirFirstSeconds) {
+// The guard's grace is the game's own processor time, so how soon a game
+// cut by it ends in real time follows the games a processor: where fewer
+// than three processors are free, the crowd is four games for each of them
+// (eight on two), never more. The test asks CTest for three processors, so
+// no other test shares them.
+TEST(GrixCrowd, ACrowdOfGamesEndsWithinThreeSecondsOfASignalInTheirFirstSeconds) {
   vixtest::TempFolder temp;
-  constexpr int kGamesAProcessor = 4;
   cpu_set_t allowed, processors;
   CPU_ZERO(&processors);
   ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
   int chosen = 0;
-  for (int cpu = 0; cpu < CPU_SETSIZE && chosen < (kCopies + kGamesAProcessor - 1) / kGamesAProcessor; ++cpu)
+  for (int cpu = 0; cpu < CPU_SETSIZE && chosen < (kMostCopies + kGamesAProcessor - 1) / kGamesAProcessor; ++cpu)
     if (CPU_ISSET(cpu, &allowed)) {
       CPU_SET(cpu, &processors);
       ++chosen;
     }
+  const int count = std::min(kMostCopies, kGamesAProcessor * chosen);
+  std::printf("%d games at a time on %d processors\n", count, chosen);
   const double began = RealSeconds();
   for (int after = 1; after <= 5; ++after) {
     // Its processors may be busy with other work.
     std::vector<Copy> copies;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      copies = RunACrowd(temp.Path(), processors, after, attempt);
+      copies = RunACrowd(temp.Path(), processors, count, after, attempt);
       const bool allRight = std::all_of(copies.begin(), copies.end(),
                                         [](const Copy& c) { return EndedRight(c, ReadFile(c.output)); });
       const bool someLate = std::any_of(copies.begin(), copies.end(), [](const Copy& c) {
@@ -135,7 +143,7 @@ TEST(GrixCrowd, TenGamesAtATimeEndWithinThreeSecondsOfASignalInTheirFirstSeconds
       }
     }
   }
-  std::printf("the crowd's fifty games took %.1f s\n", RealSeconds() - began);
+  std::printf("the crowds' %d games took %.1f s\n", 5 * count, RealSeconds() - began);
 }
 
 } // namespace
