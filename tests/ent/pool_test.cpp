@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +95,36 @@ TEST_F(PoolTest, ArchetypesWithoutPoolsSpawnNothing) {
   EXPECT_DEATH(mScene->Spawn(&unpooled), vixtest::AssertCondition("it != mSpawnerPools.end()"));
   EXPECT_DEATH(mScene->SpawnInactive(&unpooled),
                vixtest::AssertCondition("it != mSpawnerPools.end()"));
+}
+
+// What a composition has written to standard output's file when it returns,
+// read from the file without flushing anything: its lines go out together,
+// in order, by its last line.
+std::string WrittenBy(const std::function<void()>& body) {
+  std::fflush(stdout);
+  std::FILE* file = std::tmpfile();
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(::fileno(file), STDOUT_FILENO);
+  body();
+  std::string written(size_t(::lseek(STDOUT_FILENO, 0, SEEK_END)), '\0');
+  ::pread(STDOUT_FILENO, written.data(), written.size(), 0);
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::fclose(file);
+  return written;
+}
+
+TEST_F(PoolTest, ACompositionsLinesAreWrittenInOrderWhenItReturns) {
+  const std::string written = WrittenBy([&] { mScene->ComposeEntities(); });
+  size_t at = 0;
+  for (const char* line : {":box1>\n", "Compose Entities..\n", "Compose Entities Pools\n", "crate/<spawn> \n",
+                           ":crate> NumEntities<2>\n", "Num Archetype Pools<1>\n"}) {
+    const size_t found = written.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << written;
+    at = found + std::strlen(line);
+  }
+  EXPECT_EQ(at, written.size()) << written;
 }
 
 TEST_F(PoolTest, PoolsMadeWhileComposingAreComposedToo) {

@@ -117,13 +117,13 @@ void SceneInst::ComposeEntities() {
   ++muCompositions;
   RetireEntities();
   for (auto& item : mEntities) {
-    vixprintf("deleting ent<%08x:%s>\n", AddressWord(item.second), item.first.c_str());
+    vixprintf_unflushed("deleting ent<%08x:%s>\n", AddressWord(item.second), item.first.c_str());
     DeleteEntity(item.second);
   }
   mEntities.clear();
   ClearSpawnPools();
 
-  vixprintf("Compose Entities..\n");
+  vixprintf_unflushed("Compose Entities..\n");
   if (mpSceneData != nullptr) {
     for (auto& item : mpSceneData->GetSceneObjects()) {
       auto* description = static_cast<EntData*>(
@@ -141,7 +141,7 @@ void SceneInst::ComposeEntities() {
     }
   }
 
-  vixprintf("Compose Entities Pools\n");
+  vixprintf_unflushed("Compose Entities Pools\n");
   if (mpSceneData != nullptr)
     for (auto& item : mpSceneData->GetSceneObjects())
       if (auto* archetype = static_cast<Archetype*>(
@@ -165,6 +165,8 @@ void SceneInst::ComposeEntities() {
     if (mSpawnerPools.size() == snapshot.size())
       break;
   }
+  // The composition's lines above were left in the output's buffer: they go
+  // out with this one, in a single write rather than one each.
   vixprintf("Num Archetype Pools<%d>\n", count);
 }
 

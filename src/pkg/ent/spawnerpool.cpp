@@ -10,7 +10,7 @@ namespace vix::ent {
 void SpawnerPool::Compose(SceneInst*) {
   if (mbComposed)
     return;
-  vixprintf("SpawnPool Arch<%08x:%s> NumEntities<%d>\n",
+  vixprintf_unflushed("SpawnPool Arch<%08x:%s> NumEntities<%d>\n",
             static_cast<unsigned>(reinterpret_cast<uintptr_t>(mArchetype)),
             mArchetype->GetName().IsSet() ? mArchetype->GetName().c_str() : "",
             int(mEntities.size()));
@@ -41,7 +41,7 @@ void SceneInst::CreateSpawnPool(Archetype* archetype) {
   char name[129];
   std::snprintf(name, sizeof(name), "%s/<spawn>",
                 archetype->GetName().IsSet() ? archetype->GetName().c_str() : "");
-  vixprintf("%s \n", name);
+  vixprintf_unflushed("%s \n", name);
   pool.mDescription->SetName(name);
   pool.mDescription->SetArchetype(archetype);
   for (int i = 0; i < archetype->GetEntityPoolSize(); ++i)

@@ -94,7 +94,7 @@ void VariablesComponentInst::Reset() {
   const uint32_t address = uint32_t(reinterpret_cast<uintptr_t>(&mVariables));
   const bool exit = IsExitEntity(*this);
   if (exit)
-    vixprintf("Construct on exit %x\n", address);
+    vixprintf_unflushed("Construct on exit %x\n", address);
   mVariables.clear();
   if (mpData != nullptr)
     for (const auto& entry : mpData->GetVariableMap())
@@ -104,7 +104,7 @@ void VariablesComponentInst::Reset() {
     for (const auto& entry : entity->GetEntData()->GetVariableMap())
       mVariables[entry.first] = entry.second;
   if (exit)
-    vixprintf("Start on exit %x\n", address);
+    vixprintf_unflushed("Start on exit %x\n", address);
 }
 
 void VariablesComponentInst::SetVariable(PoolString name, PoolString value) { mVariables[name] = value; }
