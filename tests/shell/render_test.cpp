@@ -12,6 +12,7 @@
 #include "common/application/gameviewport.h"
 #include "common/components/camera/CameraComponent.h"
 #include "common/components/lighting/Lighting.h"
+#include "common/menu/hud.h"
 #include "common/menu/menumanager.h"
 #include "common/scene/tolvsceneinst.h"
 
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -171,6 +173,28 @@ protected:
     memory->PopTemp();
     return viewport->centre;
   }
+  // A frame and what passed the depth test in it, with the world or without.
+  uint64_t CountedFrame(bool world) {
+    viewport->mpScene = world ? scene.get() : nullptr;
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    Frame();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &query);
+    viewport->mpScene = scene.get();
+    return samples;
+  }
+  // The next frame as drawn, the world in it.
+  std::vector<uint32_t> Picture() {
+    std::vector<uint32_t> pixels;
+    viewport->whole = &pixels;
+    CountedFrame(true);
+    viewport->whole = nullptr;
+    return pixels;
+  }
 
   std::unique_ptr<vix::ent::SceneData> data;
   std::unique_ptr<tolv::TolvSceneInst> scene;
@@ -247,29 +271,6 @@ protected:
     Frame(); // the camera learns the target's aspect on its first frame
   }
 
-  // A frame and what passed the depth test in it, with the world or without.
-  uint64_t CountedFrame(bool world) {
-    viewport->mpScene = world ? scene.get() : nullptr;
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_SAMPLES_PASSED, query);
-    Frame();
-    glEndQuery(GL_SAMPLES_PASSED);
-    GLuint64 samples = 0;
-    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
-    glDeleteQueries(1, &query);
-    viewport->mpScene = scene.get();
-    return samples;
-  }
-  // The next frame as drawn, the world in it.
-  std::vector<uint32_t> Picture() {
-    std::vector<uint32_t> pixels;
-    viewport->whole = &pixels;
-    CountedFrame(true);
-    viewport->whole = nullptr;
-    return pixels;
-  }
-
   vix::lev2::CTexture background;
   std::unique_ptr<vix::lev2::CTexture> atlas;
 };
@@ -331,6 +332,94 @@ TEST_F(ViewportUnderMain, ThePictureIsTheOneDrawnWithTheWholeWorld) {
   // The quad crosses the page's edge on the middle row.
   EXPECT_NE(stage[size_t(kH / 2) * kW + 320] & 0xFFFFFFu, 0x3F3F3Fu);
   EXPECT_NE(stage[size_t(kH / 2) * kW + 319] & 0xFFFFFFu, 0x3F3F3Fu);
+}
+
+// The cinematic bars over the lit quad, which spans the view from top to
+// bottom seen from a camera close in front of it: the display attached to the scene draws them, 10 %
+// of the height each unless a case sets another share, in the colour of
+// their texture. The frames are read from the device's back buffer.
+class ViewportUnderBars : public ViewportScene {
+protected:
+  static constexpr int kW = 640, kH = 480;
+  static constexpr uint32_t kBarColour = 0xFF204060u;
+  void SetUp() override {
+    ViewportScene::SetUp();
+    ASSERT_EQ(target->GetSwapChain(), nullptr);
+    camera->SetEye(V3(0, 0, -1.1f));
+    rendertest::WriteTga("viewport/bars.tga", 2, 2, std::vector<uint32_t>(4, kBarColour));
+    rendertest::WriteTga("viewport/clear_bars.tga", 2, 2, std::vector<uint32_t>(4, kBarColour & 0xFFFFFFu));
+    ASSERT_TRUE(target->LoadTexture(vix::file::Path("data://viewport/bars"), &bars));
+    ASSERT_TRUE(target->LoadTexture(vix::file::Path("data://viewport/clear_bars"), &clearBars));
+    HUDManager& hud = HUDManager::GetRef();
+    hud.mpSceneInst = scene.get();
+    hud.mbEnabled = true;
+    hud.mpLetterboxTexture = &bars;
+    Frame(); // the camera learns the target's aspect on its first frame
+  }
+  void TearDown() override {
+    HUDManager& hud = HUDManager::GetRef();
+    hud.mpSceneInst = nullptr;
+    hud.mbEnabled = false;
+    hud.mbLetterbox = false;
+    hud.mpLetterboxTexture = nullptr;
+    hud.mfLetterboxFraction = 0.1f;
+    ViewportScene::TearDown();
+  }
+
+  vix::lev2::CTexture bars, clearBars;
+};
+
+// Under bars that hide what lies under them the world is not drawn: its
+// draws pass only the rows between the bars' whole rows, and the picture is
+// the world's with the bars over it, every pixel whose centre a bar holds
+// in the bars' colour. Bars whose texture lets the alpha test drop them hide
+// nothing, and the world is drawn whole. Bars of whole rows and of a
+// fraction more, less and more than half a row.
+TEST_F(ViewportUnderBars, TheWorldIsDrawnOnlyWhereTheBarsLeaveItToBeSeen) {
+  HUDManager& hud = HUDManager::GetRef();
+  const std::vector<uint32_t> stage = Picture();
+  const uint64_t whole = CountedFrame(true) - CountedFrame(false);
+  // The quad's pixels in each row: it spans the view from top to bottom.
+  std::vector<size_t> quad(kH);
+  for (size_t i = 0; i < stage.size(); ++i)
+    quad[i / kW] += stage[i] != 0xFF3F3F3Fu ? 1 : 0;
+  auto rows = [&](int from, int to) {
+    size_t n = 0;
+    for (int y = from; y < to; ++y)
+      n += quad[size_t(y)];
+    return n;
+  };
+  ASSERT_EQ(whole, rows(0, kH));
+  ASSERT_GT(quad.front(), 0u);
+  ASSERT_GT(quad.back(), 0u);
+  struct Case {
+    float share;
+    bool opaque;
+    int hidden; // whole rows of each bar left undrawn by the world
+  };
+  const Case cases[] = {{0.1f, true, 48}, {0.1027f, true, 49}, {0.1037f, true, 49}, {0.1f, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "share " << c.share << (c.opaque ? "" : ", bars without alpha"));
+    hud.mfLetterboxFraction = c.share;
+    hud.mpLetterboxTexture = c.opaque ? &bars : &clearBars;
+    hud.mbLetterbox = true;
+    const std::vector<uint32_t> shown = Picture();
+    const uint64_t drawn = CountedFrame(true) - CountedFrame(false);
+    hud.mbLetterbox = false;
+    EXPECT_EQ(drawn, rows(c.hidden, kH - c.hidden));
+    const float bar = c.share * float(kH);
+    int wrong = 0, firstwrong = -1;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const float centre = float(y) + 0.5f;
+        const bool underBar = c.opaque && (centre < bar || centre > float(kH) - bar);
+        const size_t i = size_t(y) * kW + size_t(x);
+        if (shown[i] != (underBar ? kBarColour : stage[i]) && wrong++ == 0)
+          firstwrong = int(i);
+      }
+    EXPECT_EQ(wrong, 0) << "first at x " << firstwrong % kW << " y " << firstwrong / kW << ": " << std::hex
+                        << shown[size_t(std::max(firstwrong, 0))];
+  }
 }
 
 // The checkpoints the draw left, oldest first, from the last "TolvVP::draw

@@ -22,6 +22,7 @@ class SceneInst;
 namespace vix::lev2 {
 class CTexture;
 class CUIViewport;
+class GfxTarget;
 class Renderer;
 } // namespace vix::lev2
 
@@ -102,6 +103,16 @@ public:
   // Once per frame, into the renderer's target: nothing without a scene or
   // while disabled.
   void Draw(vix::lev2::Renderer* renderer);
+  // The rows of a viewport of that height that this frame's letterbox bars
+  // cover, whatever is drawn there before them: `top` rows from the top and
+  // `bottom` from the bottom. None when no bars show, or where the alpha test
+  // may drop a bar's pixels (a texel of the bars' texture without alpha, or
+  // no texture that can be read).
+  struct CoveredRows {
+    int top = 0;
+    int bottom = 0;
+  };
+  CoveredRows LetterboxCover(vix::lev2::GfxTarget* target, int height) const;
   // Launches the icon of a collected item from the entity's place on screen
   // towards the counter or row of its kind (0 to 6).
   void AddItemSpring(vix::ent::Entity* entity, int kind);
@@ -162,6 +173,10 @@ private:
   void StepItemSprings(float dt);
   void DrawFade(vix::lev2::Renderer* renderer, float width, float height) const;
   void DrawSkipNotice(vix::lev2::Renderer* renderer) const;
+  // Whether Draw draws the letterbox bars, and their height in a viewport of
+  // that height.
+  bool LetterboxShows() const { return mpSceneInst != nullptr && mbEnabled && mbLetterbox; }
+  float LetterboxBar(float height) const;
   void DrawLetterbox(vix::lev2::Renderer* renderer, float width, float height) const;
   void DrawItemSprings(vix::lev2::Renderer* renderer) const;
 };

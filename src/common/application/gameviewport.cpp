@@ -16,6 +16,8 @@
 #include "vix/lev2/gfx/lighting/light.h"
 #include "vix/lev2/gfx/lighting/lightmanager.h"
 
+#include <algorithm>
+
 namespace tolv {
 
 using namespace vix::lev2;
@@ -131,9 +133,14 @@ void TolvVP::draw(GfxTarget* target) {
       target->PushMMatrix(identity);
       target->PushVMatrix(cameradata.GetVMatrix());
       target->PushPMatrix(cameradata.GetPMatrix());
-      // Where this frame's menus erase the world, it is not drawn.
+      // Where this frame's menus erase the world, it is not drawn, nor under
+      // the letterbox bars drawn over it.
       const int w = GetW(), h = GetH();
-      const MenuRect area = UncoveredRect(MenuManager::GetErasedRect(&mRenderer), w, h);
+      MenuRect area = UncoveredRect(MenuManager::GetErasedRect(&mRenderer), w, h);
+      const HUDManager::CoveredRows bars = HUDManager::GetRef().LetterboxCover(target, h);
+      area.top = std::max(area.top, bars.top);
+      area.bottom = std::max(area.top, std::min(area.bottom, h - bars.bottom));
+      area.height = area.bottom - area.top;
       const bool clipped = area.width < w || area.height < h;
       if (clipped)
         ScissorTo(target, target->GetViewport(), area);

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -380,7 +381,7 @@ void HUDManager::Draw(vix::lev2::Renderer* renderer) {
     DrawSkipNotice(renderer);
   {
     vix::CheckpointScope bars("HUDManager::1");
-    if (mbLetterbox)
+    if (LetterboxShows())
       DrawLetterbox(renderer, width, height);
   }
   // Cinematics show nothing else of the display.
@@ -440,8 +441,32 @@ void HUDManager::DrawSkipNotice(vix::lev2::Renderer* renderer) const {
   DrawHudText(text, renderer, mpFont, 60.0f, 27.0f - size.y / 2.0f, kNoticeDepth, 0.75f, red);
 }
 
+float HUDManager::LetterboxBar(float height) const {
+  return mfLetterboxFraction * kVirtualHeight * (height / kVirtualHeight);
+}
+
+HUDManager::CoveredRows HUDManager::LetterboxCover(vix::lev2::GfxTarget* target, int height) const {
+  CoveredRows rows;
+  if (!LetterboxShows() || height <= 0)
+    return rows;
+  // Every texel the bars may sample passes the alpha test (alpha above 0):
+  // the bars are drawn without blending, so they hide what lies under them.
+  std::vector<uint32_t> texels;
+  if (mpLetterboxTexture == nullptr || !target->TexReadTexels(mpLetterboxTexture, texels) || texels.empty())
+    return rows;
+  if (std::any_of(texels.begin(), texels.end(), [](uint32_t texel) { return (texel >> 24) == 0; }))
+    return rows;
+  // Each bar covers the rows whose pixel centres it holds: at least the
+  // whole rows of its height (a fractional bar covers part of one more).
+  const float bar = LetterboxBar(float(height));
+  const int whole = bar > 0.0f ? int(std::min(std::floor(bar), float(height))) : 0;
+  rows.top = whole;
+  rows.bottom = whole;
+  return rows;
+}
+
 void HUDManager::DrawLetterbox(vix::lev2::Renderer* renderer, float width, float height) const {
-  const float bar = mfLetterboxFraction * kVirtualHeight * (height / kVirtualHeight);
+  const float bar = LetterboxBar(height);
   vix::lev2::CGlyphsRenderable* renderable = renderer->QueueGlyphsRenderable();
   renderable->mpTexture = mpLetterboxTexture;
   renderable->meBlendingMode = vix::lev2::EBLENDING_OFF;
