@@ -107,7 +107,8 @@ std::string WrittenBy(const std::function<void()>& body) {
   ::dup2(::fileno(file), STDOUT_FILENO);
   body();
   std::string written(size_t(::lseek(STDOUT_FILENO, 0, SEEK_END)), '\0');
-  ::pread(STDOUT_FILENO, written.data(), written.size(), 0);
+  const ssize_t got = ::pread(STDOUT_FILENO, written.data(), written.size(), 0);
+  written.resize(got > 0 ? size_t(got) : 0);
   std::fflush(stdout);
   ::dup2(saved, STDOUT_FILENO);
   ::close(saved);
