@@ -42,6 +42,8 @@ TEST(Lut, SingleKeyTableSortsAndRefusesDuplicates) {
   EXPECT_TRUE(lut.find(0) == lut.end());
   EXPECT_EQ(lut[0].first, 1);
   EXPECT_DEATH(lut.insert(2, 'x'), AssertMessage(kSingleKey));
+  // The last key again: an insert at the end is refused as well.
+  EXPECT_DEATH(lut.insert(3, 'x'), AssertMessage(kSingleKey));
 }
 
 TEST(Lut, MultiKeyTableKeepsInsertionOrder) {

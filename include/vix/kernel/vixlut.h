@@ -57,12 +57,14 @@ public:
     // A table that takes a key more than once needs no search for it.
     VIX_ASSERT_MSG(mKeyPolicy == EKEYPOLICY_MULTILUT || find(item.first) == end(),
                    detail::kSingleKeyLutMessage);
-    iterator pos = upper_bound(item.first);
-    if (pos == end()) {
+    // A key no less than the last one goes to the end without a search: a
+    // table filled in key order (an entity's components from its archetype's
+    // table, a file's sorted items) takes its entries one compare each.
+    if (empty() || !(item.first < base::back().first)) {
       base::push_back(item);
       return begin() + ptrdiff_t(size() - 1);
     }
-    return base::insert(pos, item);
+    return base::insert(upper_bound(item.first), item);
   }
 
   void erase(const_iterator it) { base::erase(it); }
