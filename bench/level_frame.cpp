@@ -2,10 +2,15 @@
 //
 // The game runs as grix runs it: its driver started with "-scene" naming the
 // level, in the data folder, in a 640 x 480 window (offscreen), a settings
-// folder of its own; the scene's clock steps 1/30 s a frame, so that the
-// level reaches the same state on any machine: 1_1 after 150 frames, then
-// 1_7 (reached through the game's own scene change) after 150 frames of its
-// own. The level then stands still:
+// folder of its own; on the test programs' game clock (testing/game_clock.h):
+// each frame is a thirtieth of a second of the scene's, the system timer's
+// and the sound's time (the mixer's output held, each frame's sound mixed on
+// the program's thread, so that the cinematics timed by their streams move
+// on with the frames), its random draws seeded alike, so that the level
+// reaches the same state on any machine and in any run: 1_1 after 150
+// frames, then 1_7 (reached through the game's own scene change) after 150
+// frames of its own. The level then stands still (no sound is mixed for a
+// standing frame):
 //
 // - BM_GameFrame/<level>: the game's frame of that view: the world camera's
 //   update (its lists of what is visible) and the window's frame drawn by the
@@ -40,6 +45,7 @@
 #include "vix/application/app_context.h"
 #include "vix/mem/memmanager.h"
 
+#include "../tests/testing/game_clock.h"
 #include "../tests/testing/process_folder.h"
 
 #include <benchmark/benchmark.h>
@@ -69,10 +75,6 @@ vixtest::ProcessFolder& Settings() {
   static vixtest::ProcessFolder folder("grix-level-frame");
   return folder;
 }
-
-// The scene's clock: 1/30 s a frame.
-float gClockNow = 0.0f;
-float SteppedClock() { return gClockNow; }
 
 std::string FrameFile(const char* level) {
   return std::string(VIX_SOURCE_DIR) + "/bench/data/frames/" + level + ".glf";
@@ -121,8 +123,9 @@ public:
 
   // One frame of play.
   void Step() {
-    gClockNow += 1.0f / 30.0f;
+    gametest::GameClock::BeforeFrame();
     mDriver->update();
+    gametest::GameClock::AfterFrame();
   }
 
   // The standing level's frame, as the driver draws a paused one.
@@ -146,13 +149,14 @@ private:
     const fs::path data = fs::path(VIX_SOURCE_DIR) / "data";
     if (::chdir(data.c_str()) != 0)
       std::printf("ERROR: level_frame: no data folder %s\n", data.c_str());
-    tolv::TolvSceneInst::SetClock(&SteppedClock);
+    gametest::GameClock::Start(false);
     TolvApptor::siStartupPauseMs = 0;
     static char arg0[] = "grix", arg1[] = "-scene";
     static char arg2[64];
     std::snprintf(arg2, sizeof arg2, "%s.qsx", kLevels[0].scene);
     static char* argv[] = {arg0, arg1, arg2, nullptr};
     mDriver = tolv::StartGame(3, argv);
+    gametest::GameClock::Seed();
     vix::GetCurrentMemoryManager()->PushContext(0, __FILE__, __LINE__);
   }
 

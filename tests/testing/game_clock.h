@@ -49,8 +49,9 @@ public:
   // Makes the clock the game's, from the next frame on: the system timer and
   // the scene read it. Before the game starts (its start-up's pause and legal
   // screens then pass on it too: testing/game_driver.h) or once it runs; once
-  // per program.
-  static void Start() {
+  // per program. A benchmark, which draws the same moment for as long as it
+  // times it, starts no watchdog.
+  static void Start(bool watchdog = true) {
     State& s = Get();
     if (s.started)
       return;
@@ -63,7 +64,7 @@ public:
     tolv::TolvSceneInst::SetClock(&SceneSeconds);
     vix::SetTimerTickSource(&Ticks);
     pthread_t thread;
-    if (::pthread_create(&thread, nullptr, &Watch, nullptr) == 0)
+    if (watchdog && ::pthread_create(&thread, nullptr, &Watch, nullptr) == 0)
       ::pthread_detach(thread);
   }
   // The game seeds its random generator from the wall clock as it starts:
