@@ -7,10 +7,11 @@
 // and the sound's time (the mixer's output held, each frame's sound mixed on
 // the program's thread, so that the cinematics timed by their streams move
 // on with the frames), its random draws seeded alike, so that the level
-// reaches the same state on any machine and in any run: 1_1 after 150
-// frames, then 1_7 (reached through the game's own scene change) after 150
-// frames of its own. The level then stands still (no sound is mixed for a
-// standing frame):
+// reaches the same state on any machine and in any run: 1_1, then 1_7
+// (reached through the game's own scene change), each at its 150th frame of
+// play: its opening cinematic watched through, as a player who does not skip
+// it, and the heads-up display shown with no fade. The level then stands
+// still (no sound is mixed for a standing frame):
 //
 // - BM_GameFrame/<level>: the game's frame of that view: the world camera's
 //   update (its lists of what is visible) and the window's frame drawn by the
@@ -37,6 +38,7 @@
 
 #include "common/application/tolvapplication.h"
 #include "common/components/camera/CameraComponent.h"
+#include "common/menu/hud.h"
 #include "common/scene/tolvsceneinst.h"
 #include "platform/d3d9/frame_recorder.h"
 #include "platform/d3d9/gl.h"
@@ -63,6 +65,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSettleFrames = 150;
+// Frames a level may take to show play: its change, loading and cinematic.
+constexpr int kMostFrames = 3000;
 
 struct Level {
   const char* name;  // as the benchmarks and frame files are named
@@ -74,6 +78,13 @@ constexpr Level kLevels[] = {{"1_1", "levels/1/1/1_1"}, {"1_7", "levels/1/7/1_7"
 vixtest::ProcessFolder& Settings() {
   static vixtest::ProcessFolder folder("grix-level-frame");
   return folder;
+}
+
+// Play shows: no cinematic's letterbox bars, the heads-up display shown and
+// no fade.
+bool PlayShows() {
+  const HUDManager& hud = HUDManager::GetRef();
+  return !hud.mbLetterbox && hud.mbShowHud && hud.meFadeMode == HUDManager::EFADE_NONE;
 }
 
 std::string FrameFile(const char* level) {
@@ -103,18 +114,19 @@ public:
       auto* application = dynamic_cast<tolv::TolvApplication*>(vix::AppContextStack::GetRef().GetCurrentApplication());
       application->GotoScene(vix::AddPooledString(level.scene));
     }
-    // The change takes frames (the scene ending, the loading screen); the
-    // level counts its settling frames from its start.
+    // The change takes frames (the scene ending, the loading screen, the
+    // level's opening cinematic); the level counts its settling frames from
+    // the first that shows play.
     int settled = 0;
-    for (int frame = 0; frame < 2000 && settled < kSettleFrames; ++frame) {
+    for (int frame = 0; frame < kMostFrames && settled < kSettleFrames; ++frame) {
       Step();
       tolv::TolvSceneInst* scene = mDriver->GetScene();
       if (scene != nullptr && !scene->mbEndScene && scene->mCurrentScenePath.c_str() != nullptr &&
-          std::strcmp(path, scene->mCurrentScenePath.c_str()) == 0)
+          std::strcmp(path, scene->mCurrentScenePath.c_str()) == 0 && (settled > 0 || PlayShows()))
         ++settled;
     }
     if (settled < kSettleFrames) {
-      std::printf("ERROR: level_frame: the game did not reach %s\n", level.scene);
+      std::printf("ERROR: level_frame: the game did not reach play in %s\n", level.scene);
       return false;
     }
     mShown = level.scene;
@@ -177,7 +189,7 @@ void BM_GameFrame(benchmark::State& state) {
   const Level& level = kLevels[state.range(0)];
   Game& game = Game::Get();
   if (!game.Show(level)) {
-    state.SkipWithError("the game did not reach the level");
+    state.SkipWithError("the game did not reach play in the level");
     return;
   }
   for (auto _ : state) {
@@ -191,7 +203,7 @@ void BM_PlayFrame(benchmark::State& state) {
   const Level& level = kLevels[state.range(0)];
   Game& game = Game::Get();
   if (!game.Show(level)) {
-    state.SkipWithError("the game did not reach the level");
+    state.SkipWithError("the game did not reach play in the level");
     return;
   }
   for (auto _ : state) {
@@ -205,7 +217,7 @@ void BM_ReplayFrame(benchmark::State& state) {
   const Level& level = kLevels[state.range(0)];
   // The game's window is the one the replay draws on.
   if (!Game::Get().Show(level)) {
-    state.SkipWithError("the game did not reach the level");
+    state.SkipWithError("the game did not reach play in the level");
     return;
   }
   plat::gfx::GlFrame frame;
