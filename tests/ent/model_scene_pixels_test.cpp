@@ -114,8 +114,12 @@ TEST(ModelScenePixels, TheModelShowsWhereItsTransformPutsItWithTheSkyBehind) {
   EXPECT_EQ(pixel_at(V3(3.5f, 1, 0)), kSkyBlue);
 
   // A sky whose file is missing: its loader says so, and the sky leaves the
-  // background as it was.
-  CTexture* missing = vix::asset::DeclareAsset<CTexture>(vix::PieceString("data://nowhere/no_such_sky"));
+  // background as it was. Assets live as long as the program, and one whose
+  // load failed is not read again: each run of the test names a sky of its
+  // own (the program may run its tests more than once).
+  static int sRuns = 0;
+  const std::string missingName = "data://nowhere/no_such_sky_" + std::to_string(++sRuns);
+  CTexture* missing = vix::asset::DeclareAsset<CTexture>(vix::PieceString(missingName.c_str()));
   ASSERT_NE(missing, nullptr);
   testing::internal::CaptureStdout();
   EXPECT_FALSE(missing->Load());
