@@ -47,6 +47,15 @@ void EffectCheckParsed(const plat::dxx::EffectSource& effect) {
         EffectCheck(effect.shaders[size_t(pass.vertexShader)].kind == plat::dxx::ShaderKind::Vertex);
         EffectCheck(effect.shaders[size_t(pass.fragmentShader)].kind == plat::dxx::ShaderKind::Fragment);
       }
+      EffectCheck(pass.fragmentForms.empty() == (pass.formIndex < 0));
+      if (pass.formIndex >= 0) {
+        EffectCheck(pass.formIndex < int(effect.params.size()));
+        const plat::dxx::ParamSource& index = effect.params[size_t(pass.formIndex)];
+        EffectCheck(index.type == plat::dxx::ParamType::Int && index.elements == 0);
+        EffectCheck(pass.fragmentShader == pass.fragmentForms[0]);
+        for (const int form : pass.fragmentForms)
+          EffectCheck(form >= 0 && form < shaders && effect.shaders[size_t(form)].kind == plat::dxx::ShaderKind::Fragment);
+      }
     }
   const std::string uniforms = plat::dxx::GlslUniformDeclarations(effect);
   EffectCheck(uniforms.empty() || uniforms.back() == '\n');

@@ -34,6 +34,12 @@ fragment_shader PsMain {
   void main() { vix_FragColor = Tint(texture(ColorSampler, uv) * ModColor * Fade); }
 }
 
+fragment_shader PsPlain {
+  void main() { vix_FragColor = ModColor; }
+}
+/* a pixel stage picked per draw by an int parameter */
+PixelShader Forms[3] = { PsPlain, PsMain, PsMain };
+
 technique Textured < string Purpose = "seed"; >
 {
   pass Main < string tessor_rq_sortpass = "post"; string tessor_rq_transparency = "true"; string tessor_rq_sortoffset = "3"; >
@@ -48,3 +54,4 @@ technique Textured < string Purpose = "seed"; >
   pass { }
 }
 technique { pass Flat { } }
+technique Picked { pass { VertexShader = VsMain; PixelShader = (Forms[Mode]); } }

@@ -1,6 +1,6 @@
 // The basic material's effect file as the effect parser reads it: its four
-// techniques, the parameters the material binds, shader stages in every pass
-// and the lit pixel stage's list of positioned lights.
+// techniques, the parameters the material binds, shader stages in every pass,
+// the lit pixel stage's list of positioned lights and its forms by their count.
 #include "platform/d3dx9/effect_source.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,13 @@ protected:
     EXPECT_EQ(messages, "");
   }
 
+  const TechniqueSource* Technique(const std::string& name) const {
+    for (const TechniqueSource& t : effect.techniques)
+      if (t.name == name)
+        return &t;
+    return nullptr;
+  }
+
   const ParamSource* Find(const std::string& name) const {
     for (const ParamSource& p : effect.params)
       if (p.name == name)
@@ -42,10 +49,7 @@ TEST_F(BasicEffectTest, FourTechniquesOfOnePassWithBothStages) {
   const char* names[] = {"tek_modcolor", "tek_modcolor_skinned", "tek_lamberttex", "tek_lamberttex_skinned"};
   ASSERT_EQ(effect.techniques.size(), 4u);
   for (const char* name : names) {
-    const TechniqueSource* found = nullptr;
-    for (const TechniqueSource& t : effect.techniques)
-      if (t.name == name)
-        found = &t;
+    const TechniqueSource* found = Technique(name);
     ASSERT_NE(found, nullptr) << name;
     ASSERT_EQ(found->passes.size(), 1u) << name;
     const PassSource& pass = found->passes[0];
@@ -64,19 +68,43 @@ TEST_F(BasicEffectTest, FourTechniquesOfOnePassWithBothStages) {
 // every pixel.
 TEST_F(BasicEffectTest, TheLitPixelStageTakesTheListOfPositionedLightsFromTheVertexStage) {
   for (const char* name : {"tek_lamberttex", "tek_lamberttex_skinned"}) {
-    const TechniqueSource* found = nullptr;
-    for (const TechniqueSource& t : effect.techniques)
-      if (t.name == name)
-        found = &t;
+    const TechniqueSource* found = Technique(name);
     ASSERT_NE(found, nullptr) << name;
     const PassSource& pass = found->passes[0];
     const std::string& vs = effect.shaders[size_t(pass.vertexShader)].code;
-    const std::string& fs = effect.shaders[size_t(pass.fragmentShader)].code;
     EXPECT_NE(vs.find("flat out ivec2 vPositionLights"), std::string::npos) << name;
     EXPECT_NE(vs.find("vPositionLights = PositionLights()"), std::string::npos) << name;
-    EXPECT_NE(fs.find("flat in ivec2 vPositionLights"), std::string::npos) << name;
-    EXPECT_NE(fs.find("PositionLightSum(vPositionLights,"), std::string::npos) << name;
-    EXPECT_EQ(fs.find("LightSlots"), std::string::npos) << name;
+    ASSERT_EQ(pass.fragmentForms.size(), 7u) << name;
+    for (size_t form = 1; form < pass.fragmentForms.size(); ++form) {
+      const std::string& fs = effect.shaders[size_t(pass.fragmentForms[form])].code;
+      EXPECT_NE(fs.find("flat in ivec2 vPositionLights"), std::string::npos) << name << " form " << form;
+      EXPECT_NE(fs.find("PositionLightSum(vPositionLights,"), std::string::npos) << name << " form " << form;
+      EXPECT_EQ(fs.find("LightSlots"), std::string::npos) << name << " form " << form;
+    }
+  }
+}
+
+// The lit techniques pick their pixel stage by NumPositionLights, 0 to 6:
+// with no light at a position, one without the per-pixel light term.
+TEST_F(BasicEffectTest, TheLitPixelStageIsPickedByTheCountOfLightsAtAPosition) {
+  for (const char* name : {"tek_lamberttex", "tek_lamberttex_skinned"}) {
+    const TechniqueSource* found = Technique(name);
+    ASSERT_NE(found, nullptr) << name;
+    const PassSource& pass = found->passes[0];
+    ASSERT_GE(pass.formIndex, 0) << name;
+    EXPECT_EQ(effect.params[size_t(pass.formIndex)].name, "NumPositionLights") << name;
+    ASSERT_EQ(pass.fragmentForms.size(), 7u) << name;
+    const std::string& none = effect.shaders[size_t(pass.fragmentForms[0])].code;
+    EXPECT_EQ(none.find("PositionLightSum"), std::string::npos) << name;
+    EXPECT_EQ(none.find("vWorldPosition"), std::string::npos) << name;
+    EXPECT_NE(none.find("vNormalLight"), std::string::npos) << name;
+    for (size_t form = 1; form < pass.fragmentForms.size(); ++form)
+      EXPECT_NE(pass.fragmentForms[form], pass.fragmentForms[0]) << name << " form " << form;
+  }
+  for (const char* name : {"tek_modcolor", "tek_modcolor_skinned"}) {
+    const TechniqueSource* found = Technique(name);
+    ASSERT_NE(found, nullptr) << name;
+    EXPECT_TRUE(found->passes[0].fragmentForms.empty()) << name;
   }
 }
 
@@ -109,6 +137,7 @@ TEST_F(BasicEffectTest, TheParametersTheMaterialBinds) {
       {"DirectionalLightPos", ParamClass::Vector, ParamType::Float, 1, 4, 6},
       {"DirectionalAttenA", ParamClass::Vector, ParamType::Float, 1, 4, 6},
       {"DirectionalAttenK", ParamClass::Vector, ParamType::Float, 1, 4, 6},
+      {"NumPositionLights", ParamClass::Scalar, ParamType::Int, 1, 1, 0},
   };
   for (const Expected& e : params) {
     const ParamSource* p = Find(e.name);

@@ -114,7 +114,7 @@ TEST_F(WiiBasicTest, TechniqueMapsAreFilledByTheClassLinkStep) {
   EXPECT_EQ(GfxMaterialWiiBasic::GetPickTekMap(), pick);
 }
 
-TEST_F(WiiBasicTest, InitLooksUpTheTechniqueOfTheKeyAndTheTwentyParameters) {
+TEST_F(WiiBasicTest, InitLooksUpTheTechniqueOfTheKeyAndItsParameters) {
   GfxMaterialWiiBasic material("/lambert/tex/skinned");
   material.Init(&target);
   EXPECT_EQ(material.GetShader(), vixtest::BasicShader());
@@ -123,7 +123,8 @@ TEST_F(WiiBasicTest, InitLooksUpTheTechniqueOfTheKeyAndTheTwentyParameters) {
       "MatMV",        "MatP",         "WVPMatrix",            "VPMatrix",          "WMatrix",
       "IWMatrix",     "VMatrix",      "DiffuseMapMatrix",     "BoneMatrices",      "DiffuseMap",
       "AmbientLight", "NumDirectionalLights", "DirectionalLightDir", "DirectionalLightColor",
-      "DirectionalLightPos", "DirectionalAttenA", "DirectionalAttenK", "WCamLoc", "modcolor", "time"};
+      "DirectionalLightPos", "DirectionalAttenA", "DirectionalAttenK", "WCamLoc", "modcolor", "time",
+      "NumPositionLights"};
   EXPECT_EQ(target.param_lookups, order);
   for (int p = 0; p < GfxMaterialWiiBasic::EPARAM_COUNT; ++p)
     EXPECT_NE(material.GetParam(GfxMaterialWiiBasic::EParam(p)), nullptr)
@@ -369,6 +370,39 @@ TEST_F(WiiBasicLightTest, EntriesOfEachKind) {
             Flat({V4(-5, 0, 0, 1), V4(2, 0, 0, 1), V4(0, 0, 30.0f * 0.017453f * 0.5f, 1), V4(s3, 0, 0, 1)}));
   EXPECT_EQ(Bound("DirectionalAttenK"),
             Flat({V4(0, 0, 1.0f / 8.0f, 1), V4(1, 0, 0, 1), V4(0, 0, 1.0f / 200.0f, 1), V4(1, 0, 0, 1)}));
+}
+
+// The lit techniques' pixel stage follows how many of the bound lights have a
+// position (spot and point lights): directional and head lights, lights past
+// the sixth and a draw without mask count none.
+TEST_F(WiiBasicLightTest, NumPositionLightsCountsTheBoundSpotAndPointLights) {
+  AddPoint(V3(1, 0, 0), 8.0f, V3(1, 1, 1));                                             // bit 0
+  Add(std::make_unique<lighttest::DirectionalLightFixture>(V3(0, 0, 0))).data.SetColor(V3(1, 0, 0)); // bit 1
+  auto& spot = Add(std::make_unique<lighttest::SpotLightFixture>(V3(2, 0, 0)));        // bit 2
+  spot.data.SetColor(V3(0, 1, 0));
+  spot.data.SetRange(50.0f);
+  Add(std::make_unique<lighttest::HeadLightFixture>(V3(0, 0, 0))).data.SetColor(V3(1, 1, 1)); // bit 3
+  for (int i = 4; i < 8; ++i)
+    AddPoint(V3(float(i), 0, 0), 8.0f, V3(1, 1, 1)); // bits 4 to 7
+  const auto positioned = [&] {
+    const auto values = target.Last("BindParamInt", "NumPositionLights");
+    return values.empty() ? -1 : int(values[0]);
+  };
+  const struct {
+    uint32_t mask;
+    int lights, positioned;
+  } cases[] = {
+      {0b1u, 1, 1}, {0b1010u, 2, 0}, {0b111u, 3, 2}, {0xFFu, 6, 4}, {0b11110000u, 4, 4}, {0b1000u, 1, 0},
+  };
+  for (const auto& c : cases) {
+    mask.SetMask(c.mask);
+    Draw(material);
+    EXPECT_EQ(NumLights(), c.lights) << c.mask;
+    EXPECT_EQ(positioned(), c.positioned) << c.mask;
+  }
+  ctx.mpLightMask = nullptr;
+  Draw(material);
+  EXPECT_EQ(positioned(), 0);
 }
 
 TEST_F(WiiBasicLightTest, AHeadLightWithoutCameraDataSitsAtZero) {

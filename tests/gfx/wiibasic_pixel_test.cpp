@@ -327,4 +327,37 @@ TEST_F(WiiBasicPixelTest, LightsOfZeroReachLightNothing) {
   EXPECT_EQ(RedAt(V3(-1.5f, 1.0f, 0)), lit);
 }
 
+// A lit draw with no light at a position takes a pixel stage without the
+// per-pixel light term; a black point light (which adds nothing) puts the same
+// draw on the stage with it. Every pixel comes out the same on both, over
+// faces of several normals (not of unit length) and a modulation colour.
+TEST_F(WiiBasicPixelTest, ADrawWithoutLightsAtAPositionDrawsEveryPixelAsTheFullStageDoes) {
+  AddDirectional(0.6f);
+  auto& side = Add(std::make_unique<lighttest::DirectionalLightFixture>());
+  side.data.SetColor(V3(0.2f, 0.5f, 0.9f));
+  side.world.SetFromNormals(V3(0, 0, 1), V3(0, 1, 0), V3(-1, 0, 0));
+  target->PushModColor(V4(0.9f, 0.7f, 0.5f, 1.0f));
+  const std::vector<Quad> quads = {
+      {-2.0f, 1.3f, V3(0, 0, -1)}, {-0.7f, 1.3f, V3(0.6f, 0, -2)}, {0.6f, 1.4f, V3(-0.5f, 0.2f, -0.8f)}};
+  const int w = target->GetW(), h = target->GetH();
+  MaskAll();
+  Draw(quads);
+  const std::vector<uint32_t> without = vixtest::BackBufferPixels(w, h);
+  Add(lighttest::MakePointLight(V3(0, 0, -1.0f), 4.0f)).data.SetColor(V3(0, 0, 0));
+  MaskAll();
+  ASSERT_EQ(mask.CountLights(), 3);
+  Draw(quads);
+  const std::vector<uint32_t> with = vixtest::BackBufferPixels(w, h);
+  target->PopModColor();
+  ASSERT_EQ(without.size(), size_t(w) * size_t(h));
+  ASSERT_EQ(with.size(), without.size());
+  size_t lit = 0, differ = 0;
+  for (size_t i = 0; i < with.size(); ++i) {
+    lit += (without[i] & 0x00FFFFFFu) != 0 ? 1 : 0;
+    differ += with[i] != without[i] ? 1 : 0;
+  }
+  EXPECT_GT(lit, with.size() / 4);
+  EXPECT_EQ(differ, 0u);
+}
+
 } // namespace

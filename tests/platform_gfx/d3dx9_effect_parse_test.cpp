@@ -111,6 +111,19 @@ TEST(D3dx9EffectParse, ParametersKeepDeclarationOrderAndDetails) {
   EXPECT_EQ(sampler.samplerStates[3].value, 0xFF00FF00u);
 }
 
+// A pixel stage picked per draw from an array of forms by an int parameter.
+const char kForms[] = R"FX(
+int Lights;
+float Scale;
+int Mode = 1;
+vertex_shader V { void main() { gl_Position = vix_Position; } }
+fragment_shader Plain { void main() { vix_FragColor = vec4(1.0); } }
+fragment_shader Lit { void main() { vix_FragColor = vec4(Scale); } }
+PixelShader Forms[3] = { Plain, Lit, Lit };
+technique picked { pass { VertexShader = V; PixelShader = (Forms[Mode]); } }
+technique fixed { pass { VertexShader = V; PixelShader = (Forms[Lights]); PixelShader = Lit; } }
+)FX";
+
 TEST(D3dx9EffectParse, ShadersAndTechniques) {
   EffectSource fx;
   std::string messages;
@@ -147,6 +160,27 @@ TEST(D3dx9EffectParse, ShadersAndTechniques) {
   EXPECT_EQ(unnamed.vertexShader, -1);
   EXPECT_EQ(fx.techniques[1].passes[0].name, "only");
   EXPECT_EQ(fx.techniques[1].passes[0].fragmentShader, 2);
+}
+
+TEST(D3dx9EffectParse, APixelShaderArrayListsTheFormsAPassPicksByAnIntParameter) {
+  EffectSource fx;
+  std::string messages;
+  ASSERT_TRUE(ParseEffect(kForms, std::strlen(kForms), "forms.fx", &fx, &messages)) << messages;
+  EXPECT_EQ(messages, "forms.fx(10): warning: fragment shader given twice; the last one is used\n");
+  ASSERT_EQ(fx.shaderArrays.size(), 1u);
+  EXPECT_EQ(fx.shaderArrays[0].name, "Forms");
+  EXPECT_EQ(fx.shaderArrays[0].shaders, (std::vector<int>{1, 2, 2}));
+  const PassSource& picked = fx.techniques[0].passes[0];
+  EXPECT_EQ(picked.fragmentForms, (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(picked.formIndex, 2); // Mode
+  EXPECT_EQ(picked.fragmentShader, 1);
+  // A plain pixel shader given after the array replaces it.
+  const PassSource& fixed = fx.techniques[1].passes[0];
+  EXPECT_TRUE(fixed.fragmentForms.empty());
+  EXPECT_EQ(fixed.formIndex, -1);
+  EXPECT_EQ(fixed.fragmentShader, 2);
+  // The array is no uniform of the programs.
+  EXPECT_EQ(GlslUniformDeclarations(fx), "uniform int Lights;\nuniform float Scale;\nuniform int Mode;\n");
 }
 
 TEST(D3dx9EffectParse, UniformDeclarations) {
@@ -194,6 +228,38 @@ TEST(D3dx9EffectParse, ErrorsNameTheLine) {
       {"int i = 4000000000;", "t.fx(1): error: initial value of 'i' does not fit an int\n"},
       {"int i[2] = { 1, -3e9 };", "t.fx(1): error: initial value of 'i' does not fit an int\n"},
       {"float x < int n = 2147483648; >;", "t.fx(1): error: annotation 'n' does not fit an int\n"},
+      // Pixel shader arrays and the pass state that picks from one.
+      {"fragment_shader F { }\nPixelShader A[2] = { F };", "t.fx(2): error: pixel shader array 'A' of 2 forms lists 1\n"},
+      {"fragment_shader F { }\nPixelShader A[0] = { F };", "t.fx(2): error: array size must be a whole number from 1 to 65536\n"},
+      {"fragment_shader F { }\nPixelShader A[1] = { };", "t.fx(2): error: expected a fragment_shader name, found '}'\n"},
+      {"vertex_shader V { }\nPixelShader A[1] = { V };", "t.fx(2): error: 'V' is not a fragment_shader block\n"},
+      {"PixelShader A[1] = { F };", "t.fx(1): error: unknown shader 'F'\n"},
+      {"fragment_shader F { }\nPixelShader A[1] = { F }", "t.fx(2): error: expected ';' after the pixel shader array, found the end of the file\n"},
+      {"float A;\nfragment_shader F { }\nPixelShader A[1] = { F };", "t.fx(3): error: 'A' declared twice\n"},
+      {"fragment_shader F { }\nPixelShader A[1] = { F };\nint A;", "t.fx(3): error: parameter 'A' declared twice\n"},
+      {"int i; vertex_shader V { } fragment_shader F { }\ntechnique t { pass { VertexShader = V; PixelShader = (B[i]); } }",
+       "t.fx(2): error: unknown pixel shader array 'B'\n"},
+      {"vertex_shader V { } fragment_shader F { } PixelShader A[1] = { F };\n"
+       "technique t { pass { VertexShader = V; PixelShader = (A[n]); } }",
+       "t.fx(2): error: unknown parameter 'n'\n"},
+      {"float n; vertex_shader V { } fragment_shader F { } PixelShader A[1] = { F };\n"
+       "technique t { pass { VertexShader = V; PixelShader = (A[n]); } }",
+       "t.fx(2): error: the index 'n' is not an int parameter\n"},
+      {"int n[2]; vertex_shader V { } fragment_shader F { } PixelShader A[1] = { F };\n"
+       "technique t { pass { VertexShader = V; PixelShader = (A[n]); } }",
+       "t.fx(2): error: the index 'n' is not an int parameter\n"},
+      {"int n; vertex_shader V { } fragment_shader F { } PixelShader A[1] = { F };\n"
+       "technique t { pass { VertexShader = V; PixelShader = (A[n]; } }",
+       "t.fx(2): error: expected ')' after the pixel shader form, found ';'\n"},
+      {"int n; vertex_shader V { } fragment_shader F { } PixelShader A[1] = { F };\n"
+       "technique t { pass { VertexShader = V; PixelShader = (A[1]); } }",
+       "t.fx(2): error: expected an int parameter as the index, found '1'\n"},
+      {"int n; vertex_shader V { } fragment_shader F { } PixelShader A[1] = { F };\n"
+       "technique t { pass { PixelShader = (A[n]); } }",
+       "t.fx(2): error: a pass needs both a vertex and a fragment shader, or neither\n"},
+      {"int n; vertex_shader V { } fragment_shader F { } PixelShader A[1] = { F };\n"
+       "technique t { pass { VertexShader = (A[n]); PixelShader = F; } }",
+       "t.fx(2): error: expected a state value, found '('\n"},
   };
   for (const Case& c : cases) {
     EffectSource fx;
@@ -213,17 +279,23 @@ TEST(D3dx9EffectParse, WarningsDoNotFail) {
   EXPECT_EQ(messages, "w.fx(5): warning: pass state ZEnable given twice; the last value is used\n"
                       "w.fx(6): warning: technique 'empty' has no passes\n"
                       "w.fx(3): warning: shader 'G' is not used by any pass\n");
+  const char unused[] = "fragment_shader F { }\nPixelShader A[1] = { F };\n";
+  messages.clear();
+  ASSERT_TRUE(ParseEffect(unused, std::strlen(unused), "w.fx", &fx, &messages));
+  EXPECT_EQ(messages, "w.fx(2): warning: pixel shader array 'A' is not used by any pass\n");
 }
 
 TEST(D3dx9EffectParse, TruncatedInputNeverReadsPastTheEnd) {
   // Every prefix of a valid file either parses or fails with a message.
-  const size_t n = std::strlen(kEffect);
-  for (size_t cut = 0; cut < n; ++cut) {
-    std::vector<char> copy(kEffect, kEffect + cut); // exact size: ASan catches over-reads
-    EffectSource fx;
-    std::string messages;
-    if (!ParseEffect(copy.data(), copy.size(), "cut.fx", &fx, &messages)) {
-      EXPECT_NE(messages.find(": error: "), std::string::npos) << cut;
+  for (const char* text : {kEffect, kForms}) {
+    const size_t n = std::strlen(text);
+    for (size_t cut = 0; cut < n; ++cut) {
+      std::vector<char> copy(text, text + cut); // exact size: ASan catches over-reads
+      EffectSource fx;
+      std::string messages;
+      if (!ParseEffect(copy.data(), copy.size(), "cut.fx", &fx, &messages)) {
+        EXPECT_NE(messages.find(": error: "), std::string::npos) << cut;
+      }
     }
   }
 }

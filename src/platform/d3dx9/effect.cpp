@@ -62,7 +62,9 @@ struct PassRecord : FxObject {
   explicit PassRecord(const PassSource* s) : FxObject(Kind::kPass), src(s), annotations(MakeAnnotations(s->annotations)) {}
   const PassSource* src;
   std::vector<AnnotationRecord> annotations;
-  ProgramRecord* program = nullptr; // null: the device's built-in program
+  // The program of each pixel shader form (one without an array); null: the
+  // device's built-in program.
+  std::vector<ProgramRecord*> forms;
 };
 
 struct TechniqueRecord : FxObject {
@@ -96,6 +98,7 @@ struct Effect::Impl {
   // Begin/End state.
   bool begun = false;
   int pass = -1;
+  ProgramRecord* passProgram = nullptr; // the begun pass's current form
   struct SavedStage {
     bool saved = false;
     BaseTexture* texture = nullptr; // one reference held while saved
@@ -148,7 +151,13 @@ struct Effect::Impl {
   }
 
   bool Build(const char* fileName, std::string* messages);
-  ProgramRecord* ProgramFor(const PassSource& pass, const TechniqueSource& t, std::string* messages, bool* ok);
+  ProgramRecord* ProgramFor(const PassSource& pass, int fragmentShader, const TechniqueSource& t,
+                            std::string* messages, bool* ok);
+  // The program of the form the pass's index names now; false after an
+  // "ERROR: " line when the index is outside its array.
+  bool PickForm(const PassRecord& pass, const char* call, ProgramRecord** program) const;
+  // Makes the pass's form current on the device and brings it up to date.
+  bool ApplyForm(const PassRecord& pass, const char* call);
   void Push(ProgramRecord& pr);
   void BindSamplers(const ProgramRecord& pr);
   void SaveRenderState(RenderState s);
@@ -198,7 +207,11 @@ bool Effect::Impl::Build(const char* fileName, std::string* messages) {
     tr.passes.reserve(t.passes.size());
     for (const PassSource& ps : t.passes) {
       tr.passes.emplace_back(&ps);
-      tr.passes.back().program = ProgramFor(ps, t, messages, &ok);
+      std::vector<ProgramRecord*>& forms = tr.passes.back().forms;
+      if (ps.fragmentForms.empty())
+        forms.push_back(ProgramFor(ps, ps.fragmentShader, t, messages, &ok));
+      for (const int fragment : ps.fragmentForms)
+        forms.push_back(ProgramFor(ps, fragment, t, messages, &ok));
     }
   }
   if (!ok)
@@ -221,11 +234,11 @@ bool Effect::Impl::Build(const char* fileName, std::string* messages) {
   return true;
 }
 
-ProgramRecord* Effect::Impl::ProgramFor(const PassSource& pass, const TechniqueSource& t, std::string* messages,
-                                        bool* ok) {
+ProgramRecord* Effect::Impl::ProgramFor(const PassSource& pass, int fragmentShader, const TechniqueSource& t,
+                                        std::string* messages, bool* ok) {
   if (pass.vertexShader < 0)
     return nullptr;
-  const auto key = std::make_pair(pass.vertexShader, pass.fragmentShader);
+  const auto key = std::make_pair(pass.vertexShader, fragmentShader);
   auto found = programs.find(key);
   if (found != programs.end())
     return found->second.program ? &found->second : nullptr;
@@ -237,7 +250,7 @@ ProgramRecord* Effect::Impl::ProgramFor(const PassSource& pass, const TechniqueS
       common += "#line " + std::to_string(s.codeLine) + "\n" + s.code + "\n";
   }
   const ShaderSource& vs = source.shaders[static_cast<size_t>(pass.vertexShader)];
-  const ShaderSource& fs = source.shaders[static_cast<size_t>(pass.fragmentShader)];
+  const ShaderSource& fs = source.shaders[static_cast<size_t>(fragmentShader)];
   const std::string vertex = common + "#line " + std::to_string(vs.codeLine) + "\n" + vs.code + "\n";
   const std::string fragment = common + "#line " + std::to_string(fs.codeLine) + "\n" + fs.code + "\n";
 
@@ -282,6 +295,35 @@ void Effect::Impl::Push(ProgramRecord& pr) {
       pr.program->SetInts(pr.uniform[i], p.ints.data(), static_cast<uint32_t>(p.ints.size()));
     pr.pushed[i] = p.version;
   }
+}
+
+bool Effect::Impl::PickForm(const PassRecord& pass, const char* call, ProgramRecord** program) const {
+  if (pass.src->formIndex < 0) {
+    *program = pass.forms[0];
+    return true;
+  }
+  const int32_t index = params[static_cast<size_t>(pass.src->formIndex)].ints[0];
+  if (index < 0 || static_cast<size_t>(index) >= pass.forms.size()) {
+    vixprintf("ERROR: effect %s: %s: %s is %d, outside the pixel shader array of %zu forms\n", name->c_str(), call,
+              params[static_cast<size_t>(pass.src->formIndex)].src->name.c_str(), index, pass.forms.size());
+    return false;
+  }
+  *program = pass.forms[static_cast<size_t>(index)];
+  return true;
+}
+
+bool Effect::Impl::ApplyForm(const PassRecord& pass, const char* call) {
+  ProgramRecord* program = nullptr;
+  if (!PickForm(pass, call, &program))
+    return false;
+  if (program) {
+    Push(*program);
+    BindSamplers(*program);
+  }
+  if (program != passProgram || this->pass < 0)
+    device->SetProgram(program ? program->program : nullptr);
+  passProgram = program;
+  return true;
 }
 
 void Effect::Impl::SaveRenderState(RenderState s) {
@@ -577,16 +619,11 @@ Result Effect::BeginPass(uint32_t pass) {
     return Result::InvalidCall;
   }
   const PassRecord& p = t->passes[pass];
+  if (!impl.ApplyForm(p, "BeginPass"))
+    return Result::InvalidCall;
   for (const RenderStateSource& s : p.src->states) {
     impl.SaveRenderState(s.state);
     impl.device->SetRenderState(s.state, s.value);
-  }
-  if (p.program) {
-    impl.Push(*p.program);
-    impl.BindSamplers(*p.program);
-    impl.device->SetProgram(p.program->program);
-  } else {
-    impl.device->SetProgram(nullptr);
   }
   impl.pass = static_cast<int>(pass);
   return Result::Ok;
@@ -601,11 +638,7 @@ Result Effect::CommitChanges() {
   if (impl.pass < 0)
     return Result::Ok;
   const PassRecord& p = static_cast<const TechniqueRecord*>(mCurrent)->passes[static_cast<size_t>(impl.pass)];
-  if (p.program) {
-    impl.Push(*p.program);
-    impl.BindSamplers(*p.program);
-  }
-  return Result::Ok;
+  return impl.ApplyForm(p, "CommitChanges") ? Result::Ok : Result::InvalidCall;
 }
 
 Result Effect::EndPass() {

@@ -89,6 +89,10 @@ private:
   void Parameter(const Token& typeToken);
   void Sampler(const Token& typeToken);
   void Shader(ShaderKind kind, int line);
+  void ShaderArray(int line);
+  uint32_t ArraySize();
+  // The pixel shader form of a pass state "= (array[index])", after the '('.
+  void PixelShaderForms(PassSource* pass);
   void Technique(int line);
   void Pass(TechniqueSource* technique, int line);
   std::vector<AnnotationSource> Annotations();
@@ -111,6 +115,7 @@ private:
   bool mHasPeek = false;
   EffectSource mOut;
   std::vector<bool> mShaderUsed;
+  std::vector<bool> mArrayUsed;
 };
 
 void Parser::SkipSpace() {
@@ -310,6 +315,10 @@ bool Parser::Run(EffectSource* out) {
     if (!mShaderUsed[i] && mOut.shaders[i].kind != ShaderKind::Common)
       Warning(mOut.shaders[i].line, "shader '" + mOut.shaders[i].name + "' is not used by any pass");
   }
+  for (size_t i = 0; i < mOut.shaderArrays.size(); ++i) {
+    if (!mArrayUsed[i])
+      Warning(mOut.shaderArrays[i].line, "pixel shader array '" + mOut.shaderArrays[i].name + "' is not used by any pass");
+  }
   *out = std::move(mOut);
   return true;
 }
@@ -360,6 +369,8 @@ void Parser::Declaration() {
     return Shader(ShaderKind::Vertex, t.line);
   if (t.text == "fragment_shader")
     return Shader(ShaderKind::Fragment, t.line);
+  if (t.text == "PixelShader")
+    return ShaderArray(t.line);
   const TypeWord* type = FindType(t.text);
   if (type == nullptr)
     Error(t.line, "unknown type or keyword '" + t.text + "'");
@@ -372,7 +383,19 @@ bool Parser::NameExists(const std::string& name) const {
   for (const ParamSource& p : mOut.params)
     if (p.name == name)
       return true;
+  for (const ShaderArraySource& a : mOut.shaderArrays)
+    if (a.name == name)
+      return true;
   return false;
+}
+
+uint32_t Parser::ArraySize() {
+  const Token n = Next();
+  float count;
+  if (!ParseNumber(n, &count) || n.kind != Tok::kNumber || count < 1 || count > 65536 ||
+      count != static_cast<float>(static_cast<uint32_t>(count)))
+    Error(n.line, "array size must be a whole number from 1 to 65536");
+  return static_cast<uint32_t>(count);
 }
 
 void Parser::Parameter(const Token& typeToken) {
@@ -389,14 +412,10 @@ void Parser::Parameter(const Token& typeToken) {
   if (p.name.compare(0, 4, "vix_") == 0 || p.name.compare(0, 3, "gl_") == 0)
     Error(p.line, "parameter names may not start with 'vix_' or 'gl_'");
   if (Accept('[')) {
-    const Token n = Next();
-    float count;
-    if (!ParseNumber(n, &count) || n.kind != Tok::kNumber || count < 1 || count > 65536 ||
-        count != static_cast<float>(static_cast<uint32_t>(count)))
-      Error(n.line, "array size must be a whole number from 1 to 65536");
-    p.elements = static_cast<uint32_t>(count);
+    const int line = Peek().line;
+    p.elements = ArraySize();
     if (!p.IsNumeric())
-      Error(n.line, "only numeric parameters may be arrays");
+      Error(line, "only numeric parameters may be arrays");
     Expect(']', "after the array size");
   }
   if (Accept(':'))
@@ -703,6 +722,62 @@ void Parser::Shader(ShaderKind kind, int line) {
   mShaderUsed.push_back(false);
 }
 
+void Parser::ShaderArray(int line) {
+  ShaderArraySource a;
+  a.line = line;
+  a.name = ExpectName("a pixel shader array name");
+  if (NameExists(a.name))
+    Error(line, "'" + a.name + "' declared twice");
+  Expect('[', "after the pixel shader array name");
+  const uint32_t count = ArraySize();
+  Expect(']', "after the array size");
+  Expect('=', "after the pixel shader array");
+  Expect('{', "to open the pixel shaders");
+  do {
+    const Token s = Next();
+    if (s.kind != Tok::kName)
+      Error(s.line, "expected a fragment_shader name" +
+                        std::string(s.kind == Tok::kEnd ? ", found the end of the file" : ", found '" + s.text + "'"));
+    a.shaders.push_back(FindShader(s.text, ShaderKind::Fragment, s.line));
+  } while (Accept(','));
+  Expect('}', "after the pixel shaders");
+  Expect(';', "after the pixel shader array");
+  if (a.shaders.size() != count)
+    Error(line, "pixel shader array '" + a.name + "' of " + std::to_string(count) + " forms lists " +
+                    std::to_string(a.shaders.size()));
+  mOut.shaderArrays.push_back(std::move(a));
+  mArrayUsed.push_back(false);
+}
+
+void Parser::PixelShaderForms(PassSource* pass) {
+  const Token name = Next();
+  if (name.kind != Tok::kName)
+    Error(name.line, "expected a pixel shader array name" +
+                         std::string(name.kind == Tok::kEnd ? ", found the end of the file" : ", found '" + name.text + "'"));
+  size_t array = 0;
+  while (array < mOut.shaderArrays.size() && mOut.shaderArrays[array].name != name.text)
+    ++array;
+  if (array == mOut.shaderArrays.size())
+    Error(name.line, "unknown pixel shader array '" + name.text + "'");
+  Expect('[', "after the pixel shader array name");
+  const std::string index = ExpectName("an int parameter as the index");
+  size_t param = 0;
+  while (param < mOut.params.size() && mOut.params[param].name != index)
+    ++param;
+  if (param == mOut.params.size())
+    Error(name.line, "unknown parameter '" + index + "'");
+  const ParamSource& p = mOut.params[param];
+  if (p.type != ParamType::Int || p.elements != 0)
+    Error(name.line, "the index '" + index + "' is not an int parameter");
+  Expect(']', "after the index");
+  Expect(')', "after the pixel shader form");
+  Expect(';', "after the state value");
+  mArrayUsed[array] = true;
+  pass->fragmentForms = mOut.shaderArrays[array].shaders;
+  pass->formIndex = static_cast<int>(param);
+  pass->fragmentShader = pass->fragmentForms[0];
+}
+
 int Parser::FindShader(const std::string& name, ShaderKind kind, int line) {
   for (size_t i = 0; i < mOut.shaders.size(); ++i) {
     if (mOut.shaders[i].name != name)
@@ -762,12 +837,20 @@ void Parser::Pass(TechniqueSource* technique, int line) {
     if (strcasecmp(n, "VertexShader") == 0 || strcasecmp(n, "PixelShader") == 0 ||
         strcasecmp(n, "FragmentShader") == 0) {
       const bool vertex = strcasecmp(n, "VertexShader") == 0;
-      const Token v = StateValue();
-      if (v.kind != Tok::kName)
-        Error(v.line, "expected a shader name");
       int& slot = vertex ? p.vertexShader : p.fragmentShader;
       if (slot >= 0)
         Warning(name.line, std::string(vertex ? "vertex" : "fragment") + " shader given twice; the last one is used");
+      if (!vertex) {
+        p.fragmentForms.clear();
+        p.formIndex = -1;
+        if (Accept('(')) {
+          PixelShaderForms(&p);
+          continue;
+        }
+      }
+      const Token v = StateValue();
+      if (v.kind != Tok::kName)
+        Error(v.line, "expected a shader name");
       slot = FindShader(v.text, vertex ? ShaderKind::Vertex : ShaderKind::Fragment, v.line);
       continue;
     }

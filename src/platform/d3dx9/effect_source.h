@@ -44,11 +44,18 @@
 //
 //   Technique:
 //     technique [name] [annotations] '{' { pass } '}'
+//   Pixel shader array (forms of one pixel stage, picked per draw):
+//     PixelShader name '[' count ']' '=' '{' shader { ',' shader } '}' ';'
+//   with count fragment_shader blocks declared before it (the same block may
+//   appear more than once).
+//
 //   Pass:
 //     pass [name] [annotations] '{' { state '=' value ';' } '}'
-//   Pass states: VertexShader = name; PixelShader (or FragmentShader) = name
-//   (both or neither: a pass without shaders draws with the device's built-in
-//   program); the render states CullMode (None|CW|CCW), FillMode
+//   Pass states: VertexShader = name; PixelShader (or FragmentShader) = name,
+//   or = '(' array '[' index ']' ')' with index an int parameter: the form the
+//   index's value names when the pass begins and at every commit (a value
+//   outside the array fails that call); both or neither (a pass without
+//   shaders draws with the device's built-in program); the render states CullMode (None|CW|CCW), FillMode
 //   (Point|Wireframe|Solid), ShadeMode (Flat|Gouraud), ZEnable, ZWriteEnable,
 //   StencilEnable, AlphaTestEnable, AlphaBlendEnable, ScissorTestEnable,
 //   PointSpriteEnable, PointScaleEnable (true|false), ZFunc, StencilFunc,
@@ -133,7 +140,11 @@ struct PassSource {
   std::string name; // empty when the pass has none
   std::vector<AnnotationSource> annotations;
   int vertexShader = -1;   // index into EffectSource::shaders, or -1
-  int fragmentShader = -1;
+  int fragmentShader = -1; // with a pixel shader array, the shader of its form 0
+  // With a pixel shader array: the fragment shader of each form, and the int
+  // parameter (index into EffectSource::params) whose value picks one.
+  std::vector<int> fragmentForms;
+  int formIndex = -1;
   std::vector<RenderStateSource> states; // in file order
   int line = 0;
 };
@@ -145,9 +156,16 @@ struct TechniqueSource {
   int line = 0;
 };
 
+struct ShaderArraySource {
+  std::string name;
+  std::vector<int> shaders; // indices into EffectSource::shaders, fragment shaders
+  int line = 0;
+};
+
 struct EffectSource {
   std::vector<ParamSource> params; // in declaration order
   std::vector<ShaderSource> shaders;
+  std::vector<ShaderArraySource> shaderArrays;
   std::vector<TechniqueSource> techniques;
 };
 

@@ -20,6 +20,11 @@
 // are depends on the light arrays alone, so the vertex shader lists them once
 // (a flat output) and no pixel works the list out again.
 //
+// NumPositionLights, how many of the bound lights have a position, picks the
+// lit techniques' pixel stage: a software rasteriser runs a loop's body at
+// least once even when no pixel goes round it, so a draw without lights at a
+// position takes a pixel stage that has no per-pixel light term at all.
+//
 // A software rasteriser reads a uniform in a pixel shader lane by lane, for
 // every pixel; a flat input costs it less. The pixel shaders therefore take
 // the modulation colour from the vertex shader (a flat output, the uniform's
@@ -51,6 +56,7 @@ float3 WCamLoc;
 float4 AmbientLight;
 
 int NumDirectionalLights;
+int NumPositionLights;
 float4 DirectionalLightColor[6];
 float4 DirectionalLightDir[6];
 float4 DirectionalLightPos[6];
@@ -237,6 +243,22 @@ fragment_shader PsLambertTex {
   }
 }
 
+// What a lit pixel takes when no light has a position: the vertices' sum.
+fragment_shader PsLambertTexNormalLight {
+  flat in vec4 vModColor;
+  in vec3 vNormalLight;
+  in vec2 vUV;
+  void main() {
+    vec4 texel = texture(DiffuseMapSampler, vUV);
+    vix_FragColor = vec4(texel.rgb * vModColor.rgb * vNormalLight, texel.a * vModColor.a);
+  }
+}
+
+// The lit pixel stage by NumPositionLights (0 to 6).
+PixelShader PsLambertTexForms[7] = {
+  PsLambertTexNormalLight, PsLambertTex, PsLambertTex, PsLambertTex, PsLambertTex, PsLambertTex, PsLambertTex
+};
+
 technique tek_modcolor
 {
   pass p0
@@ -260,7 +282,7 @@ technique tek_lamberttex
   pass p0
   {
     VertexShader = VsLambertTex;
-    PixelShader = PsLambertTex;
+    PixelShader = (PsLambertTexForms[NumPositionLights]);
   }
 }
 
@@ -269,6 +291,6 @@ technique tek_lamberttex_skinned
   pass p0
   {
     VertexShader = VsLambertTexSkinned;
-    PixelShader = PsLambertTex;
+    PixelShader = (PsLambertTexForms[NumPositionLights]);
   }
 }

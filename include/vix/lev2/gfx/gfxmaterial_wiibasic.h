@@ -48,6 +48,7 @@ public:
     EPARAM_DIRECTIONALLIGHTPOS,
     EPARAM_DIRECTIONALATTENA,
     EPARAM_DIRECTIONALATTENK,
+    EPARAM_NUMPOSITIONLIGHTS, // how many bound lights have a position: picks the lit pixel stage
     EPARAM_COUNT,
   };
   static const char* ParamName(EParam param);
@@ -63,7 +64,7 @@ public:
 
   void ReservedHook() override {}
   // Loads the shader, finds the technique of the key (a key missing from
-  // either map stops the program) and the twenty parameters.
+  // either map stops the program) and its parameters.
   void Init(GfxTarget* target) override;
   bool BeginPass(GfxTarget* target, int ipass) override;
   void EndPass(GfxTarget* target) override;

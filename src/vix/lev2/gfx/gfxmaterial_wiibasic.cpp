@@ -65,7 +65,7 @@ const char* const kWiiBasicParamNames[GfxMaterialWiiBasic::EPARAM_COUNT] = {
     "IWMatrix",    "VMatrix",  "BoneMatrices", "DiffuseMapMatrix", "DiffuseMap",
     "modcolor",    "time",     "WCamLoc",      "AmbientLight",    "NumDirectionalLights",
     "DirectionalLightColor", "DirectionalLightDir", "DirectionalLightPos", "DirectionalAttenA",
-    "DirectionalAttenK",
+    "DirectionalAttenK", "NumPositionLights",
 };
 
 // The order in which Init looks the parameters up.
@@ -90,6 +90,7 @@ const GfxMaterialWiiBasic::EParam kWiiBasicLookupOrder[GfxMaterialWiiBasic::EPAR
     GfxMaterialWiiBasic::EPARAM_WCAMLOC,
     GfxMaterialWiiBasic::EPARAM_MODCOLOR,
     GfxMaterialWiiBasic::EPARAM_TIME,
+    GfxMaterialWiiBasic::EPARAM_NUMPOSITIONLIGHTS,
 };
 
 // A light's colour as a unit colour and an intensity: |c|, negated when a
@@ -234,6 +235,7 @@ void GfxMaterialWiiBasic::BindLights(GfxTarget* target, const LightMask& mask) {
   const CameraData* camera = frame != nullptr ? frame->mpCameraData : nullptr;
 
   int j = 0;
+  int positioned = 0; // spot and point lights: their reach fades from their position
   for (int i = 1; i <= count; ++i) {
     const Light* light = manager->GetActiveLight(mask.GetLightIndex(i));
     TVector3<float> unit;
@@ -282,6 +284,7 @@ void GfxMaterialWiiBasic::BindLights(GfxTarget* target, const LightMask& mask) {
     arrays.position[j] = position;
     arrays.attenA[j] = attenA;
     arrays.attenK[j] = attenK;
+    positioned += attenK.x == 0.0f ? 1 : 0;
     ++j;
   }
   for (int k = j; k < kMaxLights; ++k)
@@ -293,12 +296,14 @@ void GfxMaterialWiiBasic::BindLights(GfxTarget* target, const LightMask& mask) {
   target->FxBindParamVect4Array(mpShader, mParams[EPARAM_DIRECTIONALLIGHTPOS], arrays.position, j);
   target->FxBindParamVect4Array(mpShader, mParams[EPARAM_DIRECTIONALATTENA], arrays.attenA, j);
   target->FxBindParamVect4Array(mpShader, mParams[EPARAM_DIRECTIONALATTENK], arrays.attenK, j);
+  target->FxBindParamInt(mpShader, mParams[EPARAM_NUMPOSITIONLIGHTS], positioned);
 }
 
 void GfxMaterialWiiBasic::BindNoLights(GfxTarget* target) {
   target->FxBindParamInt(mpShader, mParams[EPARAM_NUMDIRECTIONALLIGHTS], 0);
   target->FxBindParamVect4Array(mpShader, mParams[EPARAM_DIRECTIONALLIGHTCOLOR], WiiBasicLights().zero,
                                 kMaxLights);
+  target->FxBindParamInt(mpShader, mParams[EPARAM_NUMPOSITIONLIGHTS], 0);
 }
 
 void GfxMaterialWiiBasic::EndPass(GfxTarget* target) { EndShaderPass(target, mpShader); }
