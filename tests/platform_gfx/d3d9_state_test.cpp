@@ -113,7 +113,7 @@ struct AlphaCase {
 const char* CmpName(Cmp func) {
   static const char* const kNames[] = {"Never",   "Less",     "Equal",        "LessEqual",
                                        "Greater", "NotEqual", "GreaterEqual", "Always"};
-  return kNames[static_cast<int>(func)];
+  return static_cast<uint32_t>(func) <= 7 ? kNames[static_cast<int>(func)] : "Unknown";
 }
 
 std::string AlphaCaseName(const AlphaCase& c) {
@@ -142,7 +142,18 @@ INSTANTIATE_TEST_SUITE_P(Functions, AlphaTestTest,
                                            AlphaCase{Cmp::GreaterEqual, 128, 128, true},
                                            AlphaCase{Cmp::Less, 64, 63, true}, AlphaCase{Cmp::Less, 64, 64, false},
                                            AlphaCase{Cmp::Equal, 200, 200, true}, AlphaCase{Cmp::NotEqual, 200, 200, false},
-                                           AlphaCase{Cmp::Never, 0, 255, false}, AlphaCase{Cmp::Always, 255, 0, true}),
+                                           AlphaCase{Cmp::Never, 0, 255, false}, AlphaCase{Cmp::Always, 255, 0, true},
+                                           // Every function against an alpha below, at and above the reference.
+                                           AlphaCase{Cmp::Never, 100, 99, false}, AlphaCase{Cmp::Never, 100, 100, false},
+                                           AlphaCase{Cmp::Less, 100, 101, false}, AlphaCase{Cmp::Equal, 100, 99, false},
+                                           AlphaCase{Cmp::Equal, 100, 101, false}, AlphaCase{Cmp::LessEqual, 100, 99, true},
+                                           AlphaCase{Cmp::LessEqual, 100, 100, true}, AlphaCase{Cmp::LessEqual, 100, 101, false},
+                                           AlphaCase{Cmp::Greater, 100, 99, false}, AlphaCase{Cmp::NotEqual, 100, 99, true},
+                                           AlphaCase{Cmp::NotEqual, 100, 101, true}, AlphaCase{Cmp::GreaterEqual, 100, 99, false},
+                                           AlphaCase{Cmp::GreaterEqual, 100, 101, true}, AlphaCase{Cmp::Always, 100, 100, true},
+                                           AlphaCase{Cmp::Always, 100, 101, true},
+                                           // A value past the functions passes every fragment.
+                                           AlphaCase{static_cast<Cmp>(8), 100, 99, true}, AlphaCase{static_cast<Cmp>(9), 100, 100, true}),
                          [](const ::testing::TestParamInfo<AlphaCase>& i) { return AlphaCaseName(i.param); });
 
 TEST_F(GfxDeviceTest, AlphaTestOffDrawsEverything) {

@@ -37,7 +37,13 @@ vec2 vix_SpriteCoord(vec2 tc) { return vix_PointSprite ? gl_PointCoord : tc; }
 
 // The alpha test: the alpha as a byte against the reference byte. Only the
 // variant that draws with the test enabled discards: a program that can
-// discard costs the rasteriser more on every state change.
+// discard costs the rasteriser more on every state change. The comparison
+// functions 0 to 7 (never, less, equal, less or equal, greater, not equal,
+// greater or equal, always) are sets of the three outcomes: bit 0 passes
+// "less", bit 1 "equal", bit 2 "greater"; any other value passes all. The
+// test picks the outcome's bit instead of choosing among the eight
+// comparisons: a software rasteriser would work out every case of a choice
+// for every pixel.
 const char kFragmentEpilogue[] = R"(
 #undef main
 #ifndef VIX_ALPHA_TEST
@@ -46,18 +52,8 @@ void main() { vix_main(); }
 void main() {
   vix_main();
   float a = floor(clamp(vix_FragColor0.a, 0.0, 1.0) * 255.0 + 0.5);
-  bool pass;
-  switch (vix_AlphaFunc) {
-  case 0: pass = false; break;
-  case 1: pass = a < vix_AlphaRef; break;
-  case 2: pass = a == vix_AlphaRef; break;
-  case 3: pass = a <= vix_AlphaRef; break;
-  case 4: pass = a > vix_AlphaRef; break;
-  case 5: pass = a != vix_AlphaRef; break;
-  case 6: pass = a >= vix_AlphaRef; break;
-  default: pass = true; break;
-  }
-  if (!pass) discard;
+  int outcome = a < vix_AlphaRef ? 1 : (a == vix_AlphaRef ? 2 : 4);
+  if (uint(vix_AlphaFunc) <= 7u && (vix_AlphaFunc & outcome) == 0) discard;
 }
 #endif
 )";
