@@ -33,6 +33,9 @@ class NavigatableInst
 public:
   using Vec3 = vix::TVector3<float>;
 
+  // The height of the walls that one frame's walk may climb or step down.
+  static constexpr float kFrameStepBudget = 10.0f;
+
   static void Describe();
 
   NavigatableInst(const NavigatableData* data, vix::ent::Entity* entity);

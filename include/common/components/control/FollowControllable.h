@@ -117,8 +117,13 @@ public:
 
 private:
   // Steers toward (sign +1) or away from (sign -1) the aim, walking or
-  // running, with the other players avoided.
+  // running, with the other players avoided; stands where the step is
+  // blocked.
   void Move(float aimX, float aimZ, bool run, float sign, float dt);
+  // Whether the navigation mesh lets the next frame's step along the motive
+  // get nowhere (kEpsilon or less): a border or a wall too high to climb
+  // straight ahead, or a corner. Not without a placed navigatable.
+  bool IsStepBlocked(const Vec3& motive, float dt) const;
   // Inside the band: choose a target, charge, face and attack it.
   void Engage(vix::ent::SceneInst* scene, float dt);
   // Slows the steering speed toward 0 along the current motive.

@@ -146,7 +146,7 @@ void NavigatableInst::DoUpdate(vix::ent::SceneInst* scene) {
       if (walk) {
         mWalkState.mPosition = position;
         mWalkState.mDisplacement = movable->GetPosition() - position;
-        mWalkState.mfStepBudget = 10.0f;
+        mWalkState.mfStepBudget = kFrameStepBudget;
         mWalkState.mbGrounded = mbClampFace;
         mpMesh->Walk(mWalkState);
         if (mWalkState.mbGrounded != mbClampFace) {
@@ -202,7 +202,7 @@ int NavigatableInst::PlaceOnMesh(Vec3& p) {
   if (movable != nullptr && movable->IsApplyGravity()) {
     mWalkState.mPosition = p;
     mWalkState.mDisplacement = Vec3();
-    mWalkState.mfStepBudget = 10.0f;
+    mWalkState.mfStepBudget = kFrameStepBudget;
     mWalkState.mbGrounded = mbClampFace;
     mpMesh->Walk(mWalkState);
     Post(event::FallCollisionEvent());

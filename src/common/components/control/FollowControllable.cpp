@@ -288,7 +288,31 @@ void FollowControllableInst::Move(float aimX, float aimZ, bool run, float sign, 
   float vx = aimX + avoidX;
   float vz = aimZ + avoidZ;
   FollowNormalise(vx, vz);
-  movable->SetMotive(Vec3(vx * mfSpeed + avoidX, 0.0f, vz * mfSpeed + avoidZ));
+  const Vec3 motive(vx * mfSpeed + avoidX, 0.0f, vz * mfSpeed + avoidZ);
+  if (IsStepBlocked(motive, dt)) {
+    // Backed into a corner or walking straight at a wall: the follower
+    // stands (and the ground control shows it standing) instead of pushing
+    // on the spot; it sets off again, from a standstill, once the way opens.
+    mfSpeed = 0.0f;
+    movable->SetMotive(Vec3());
+    return;
+  }
+  movable->SetMotive(motive);
+}
+
+bool FollowControllableInst::IsStepBlocked(const Vec3& motive, float dt) const {
+  const Vec3 step(motive.x * dt, 0.0f, motive.z * dt);
+  if (step.MagSquared() <= FollowSquared(kEpsilon))
+    return false;
+  const vix::ent::Entity* entity = GetEntity();
+  const auto* navigatable = entity->GetTypedComponent<NavigatableInst>();
+  const auto* movable = entity->GetTypedComponent<SimpleMovableInst>();
+  if (navigatable == nullptr || navigatable->GetNavTri() < 0)
+    return false;
+  const Vec3 own = movable->GetPosition();
+  const Vec3 end = navigatable->ProbeWalk(own + step, navigatable->IsClampFace(), false, nullptr,
+                                          NavigatableInst::kFrameStepBudget);
+  return FollowSquared(end.x - own.x) + FollowSquared(end.z - own.z) <= FollowSquared(kEpsilon);
 }
 
 void FollowControllableInst::Decelerate(float dt) {
