@@ -120,7 +120,7 @@ bool CollectEverything() {
     const int before = Variable(kVariables[c.kind]);
     const double since = gGameTime;
     gMostSalvageSprings = 0;
-    if (!WalkTo(PositionOf(c.entity), [&] { return !IsActive(c.entity); }, 60.0, what))
+    if (!WalkTo(PositionOf(c.entity), [&] { return !IsActive(c.entity); }, 60.0, what, c.entity))
       return false;
     Wait(0.3);
     // What this walk took: the one walked to and any that lay with it, and

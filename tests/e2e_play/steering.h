@@ -15,15 +15,23 @@ namespace playthrough {
 // The running level's navigation mesh, when it has one loaded.
 const tolv::ent::NavMeshData* Mesh();
 
+// How far a thing walked to may move before the walk plans anew toward it.
+constexpr float kTargetMoved = 50.0f;
+
 // Walks the active character toward the target along the mesh until
 // `arrived` holds, for at most the game seconds. Blocked for a while, it
-// sidesteps and plans again. The arrows stay held when it returns true.
-template <typename Arrived> bool WalkTo(const Vec3& target, Arrived arrived, double seconds, const char* what) {
+// sidesteps and plans again. Given the thing it walks to (`moving`), it
+// plans anew toward where that thing is once it has moved (a pick-up the
+// belt of 2_1's court carries off). The arrows stay held when it returns
+// true.
+template <typename Arrived>
+bool WalkTo(Vec3 target, Arrived arrived, double seconds, const char* what, vix::ent::Entity* moving = nullptr) {
   const tolv::ent::NavMeshData* mesh = Mesh();
   if (!E2E_CHECK(mesh != nullptr, "level %s has no navigation mesh", LevelName()))
     return false;
   const double end = gGameTime + seconds;
   int replans = 0;
+  bool moved = false;
   while (gGameTime < end) {
     vix::ent::Entity* active = ActiveCharacter();
     if (!E2E_CHECK(active != nullptr, "no character has the keyboard"))
@@ -50,6 +58,11 @@ template <typename Arrived> bool WalkTo(const Vec3& target, Arrived arrived, dou
         ++next;
       HoldArrows(ArrowsToward(path[next].x - here.x, path[next].z - here.z));
       Step();
+      moved = moving != nullptr && Flat(PositionOf(moving), target) > kTargetMoved;
+      if (moved) {
+        target = PositionOf(moving);
+        break;
+      }
       if (Flat(PositionOf(active), last) > 25.0f) {
         last = PositionOf(active);
         lastMoved = gGameTime;
@@ -59,6 +72,8 @@ template <typename Arrived> bool WalkTo(const Vec3& target, Arrived arrived, dou
     }
     if (gGameTime >= end)
       break;
+    if (moved)
+      continue;
     // Blocked (by a companion, an enemy or a corner): a step aside, then a
     // new plan from where the character stands.
     const Vec3 here = PositionOf(ActiveCharacter());
