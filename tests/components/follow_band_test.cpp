@@ -108,6 +108,29 @@ TEST_F(FollowBand, TurningRoundFollowsTheAccelerationLimit) {
   }
 }
 
+// Backing off out of the inner edge into the band: the follower slows to a
+// stop still moving away, its motive shrinking along the way it went; it
+// never turns round toward the leader on the way (which would step it back
+// inside the edge and out again, frame after frame).
+TEST_F(FollowBand, BackingOffSlowsToAStopWithoutTurningRound) {
+  Build(200.0f);
+  float distance = 200.0f;
+  bool decelerated = false;
+  for (int frame = 1; frame <= 30; ++frame) {
+    mScene.Frame(0.1f);
+    const Vec3 motive = mScene.Movable(kFollower)->GetMotive();
+    EXPECT_LE(motive.x, 0.0f) << "frame " << frame << ": the motive points at the leader";
+    const float now = 5000.0f - X(kFollower);
+    EXPECT_GE(now, distance) << "frame " << frame << ": stepped back toward the leader";
+    distance = now;
+    decelerated = decelerated || (now > 300.0f && mScene.Follow(kFollower)->GetSpeed() > -250.0f);
+  }
+  EXPECT_TRUE(decelerated);
+  EXPECT_EQ(mScene.Follow(kFollower)->GetSpeed(), 0.0f);
+  EXPECT_EQ(mScene.Movable(kFollower)->GetMotive(), Vec3(0, 0, 0));
+  EXPECT_GT(X(kFollower), 5000.0f - 400.0f) << "at rest inside the band";
+}
+
 // Two other players inside 300 units on the same side add up to twice the
 // avoidance speed, which bends the aim and is added again in full.
 TEST_F(FollowBand, OtherPlayersNearbyAddTheirAvoidance) {

@@ -318,7 +318,10 @@ bool FollowControllableInst::IsStepBlocked(const Vec3& motive, float dt) const {
 void FollowControllableInst::Decelerate(float dt) {
   auto* movable = GetEntity()->GetTypedComponent<SimpleMovableInst>();
   mfSpeed = FollowApproach(mfSpeed, 0.0f, mpData->mfAcceleration * dt);
-  movable->SetMotive(FollowNormal(movable->GetMotive()) * mfSpeed);
+  // The motive keeps its way and shrinks with the speed. The speed of a
+  // follower that was backing off is negative: scaled by it, the motive
+  // would turn round toward the leader, and back again the next frame.
+  movable->SetMotive(FollowNormal(movable->GetMotive()) * std::fabs(mfSpeed));
 }
 
 void FollowControllableInst::Engage(vix::ent::SceneInst* scene, float dt) {
