@@ -1,5 +1,6 @@
 // A frame recorded from the device's OpenGL calls: replayed in plain OpenGL it
 // gives the device's pixels; a damaged frame file is refused with its reason.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -214,6 +215,69 @@ std::vector<uint8_t> Bytes(const GlFrame& f) {
   }
   std::remove(path.c_str());
   return out;
+}
+
+// A vertex's padding, never written by the program, reaches the file as
+// zero, in the buffer and in the writes into it; bytes some attribute reads
+// keep their values. Buffers whose reads cannot be told byte by byte (read as
+// indices, with two strides, packed, or a type not known) are kept whole.
+TEST(FrameRecordPadding, BytesNoAttributeReadsAreZeroInTheFile) {
+  constexpr uint8_t kFill = 0xA5;
+  struct Attrib {
+    uint32_t size, type, stride, offset;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Attrib>> draws; // each draw's attributes, all from buffer 1
+    bool indices;                           // a draw also reads the buffer as indices
+    std::vector<int> zero;                  // the bytes within a stride that end as zero
+  };
+  // A screen vertex: position, colour and texture coordinate in 24 of 32 bytes.
+  const std::vector<Attrib> screen = {
+      {3, GL_FLOAT, 32, 0}, {GL_BGRA, GL_UNSIGNED_BYTE, 32, 12}, {2, GL_FLOAT, 32, 16}};
+  const Case cases[] = {
+      {"screen vertices", {screen}, false, {24, 25, 26, 27, 28, 29, 30, 31}},
+      {"two draws reading different parts", {{{3, GL_FLOAT, 32, 0}}, {{2, GL_FLOAT, 32, 16}}}, false,
+       {12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31}},
+      {"an element from an offset past the stride's start wraps round", {{{2, GL_FLOAT, 16, 28}}}, false,
+       {4, 5, 6, 7, 8, 9, 10, 11}},
+      {"packed normals", {{{4, GL_INT_2_10_10_10_REV, 8, 0}}}, false, {4, 5, 6, 7}},
+      {"read as indices too", {screen}, true, {}},
+      {"two strides", {screen, {{3, GL_FLOAT, 16, 0}}}, false, {}},
+      {"packed attributes", {{{3, GL_FLOAT, 0, 0}}}, false, {}},
+      {"a type not known", {{{2, GL_DOUBLE, 32, 0}}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GlFrame frame;
+    frame.buffers.resize(2);
+    frame.buffers[0].bytes.assign(64, kFill);
+    frame.buffers[1].bytes.assign(64, kFill); // read by no draw here: kept as it is
+    GlFrameUpdate update;
+    update.buffer = 0;
+    update.offset = 40;
+    update.bytes.assign(24, kFill);
+    frame.updates.push_back(update);
+    for (const std::vector<Attrib>& attribs : c.draws) {
+      GlFrameDraw d;
+      for (size_t k = 0; k < attribs.size(); ++k)
+        d.attribs[k] = {1, 1, attribs[k].size, attribs[k].type, 0, attribs[k].stride, attribs[k].offset, {}};
+      d.elementBuffer = c.indices ? 1 : 0;
+      frame.draws.push_back(d);
+    }
+    ZeroUnreadVertexBytes(&frame);
+    const uint32_t stride = c.draws[0][0].stride != 0 ? c.draws[0][0].stride : 1;
+    auto expected = [&](size_t at) {
+      const bool zero = std::find(c.zero.begin(), c.zero.end(), int(at % stride)) != c.zero.end();
+      return zero ? 0 : kFill;
+    };
+    for (size_t i = 0; i < 64; ++i) {
+      EXPECT_EQ(expected(i), frame.buffers[0].bytes[i]) << "buffer byte " << i;
+      EXPECT_EQ(kFill, frame.buffers[1].bytes[i]) << "unread buffer byte " << i;
+    }
+    for (size_t i = 0; i < update.bytes.size(); ++i)
+      EXPECT_EQ(expected(40 + i), frame.updates[0].bytes[i]) << "write byte " << i;
+  }
 }
 
 TEST(GlFrameFile, ReadsWhatWasWrittenAndRefusesEveryTruncation) {

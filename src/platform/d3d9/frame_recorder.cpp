@@ -497,10 +497,93 @@ void FrameRecorder::DropUnread() {
   mFrame.updates = std::move(updates);
 }
 
+namespace {
+
+// The bytes one element of an attribute takes; 0 for a type not known here.
+uint32_t AttribBytes(const GlFrameAttrib& a) {
+  if (a.type == GL_INT_2_10_10_10_REV || a.type == GL_UNSIGNED_INT_2_10_10_10_REV) {
+    return 4;
+  }
+  const uint32_t components = a.size == GL_BGRA ? 4u : a.size;
+  switch (a.type) {
+  case GL_BYTE:
+  case GL_UNSIGNED_BYTE:
+    return components;
+  case GL_SHORT:
+  case GL_UNSIGNED_SHORT:
+  case GL_HALF_FLOAT:
+    return components * 2;
+  case GL_INT:
+  case GL_UNSIGNED_INT:
+  case GL_FLOAT:
+    return components * 4;
+  default:
+    return 0;
+  }
+}
+
+// What the draws read of one buffer: its stride and, byte by byte within a
+// stride, whether some attribute reads it.
+struct ReadPattern {
+  uint32_t stride = 0;
+  std::vector<bool> read;
+  bool whole = false; // some use leaves no byte to zero, or cannot be told
+};
+
+void ZeroUnread(const ReadPattern& r, uint32_t offset, std::vector<uint8_t>& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (!r.read[(offset + i) % r.stride]) {
+      bytes[i] = 0;
+    }
+  }
+}
+
+} // namespace
+
+void ZeroUnreadVertexBytes(GlFrame* frame) {
+  std::vector<ReadPattern> patterns(frame->buffers.size());
+  for (const GlFrameDraw& d : frame->draws) {
+    if (d.elementBuffer && d.elementBuffer <= patterns.size()) {
+      patterns[d.elementBuffer - 1].whole = true;
+    }
+    for (const GlFrameAttrib& a : d.attribs) {
+      if (!a.enabled || !a.buffer || a.buffer > patterns.size()) {
+        continue;
+      }
+      ReadPattern& r = patterns[a.buffer - 1];
+      const uint32_t bytes = AttribBytes(a);
+      if (a.stride == 0 || bytes == 0 || bytes >= a.stride || (r.stride != 0 && r.stride != a.stride)) {
+        r.whole = true;
+        continue;
+      }
+      if (r.stride == 0) {
+        r.stride = a.stride;
+        r.read.assign(a.stride, false);
+      }
+      // Element k's bytes start at offset + k * stride: within a stride they
+      // are the bytes from offset % stride on, round the end if need be.
+      for (uint32_t b = 0; b < bytes; ++b) {
+        r.read[(a.offset + b) % a.stride] = true;
+      }
+    }
+  }
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    if (!patterns[i].whole && patterns[i].stride != 0) {
+      ZeroUnread(patterns[i], 0, frame->buffers[i].bytes);
+    }
+  }
+  for (GlFrameUpdate& u : frame->updates) {
+    if (u.buffer < patterns.size() && !patterns[u.buffer].whole && patterns[u.buffer].stride != 0) {
+      ZeroUnread(patterns[u.buffer], u.offset, u.bytes);
+    }
+  }
+}
+
 void FrameRecorder::Finish() {
   mDone = true;
   sActive = nullptr;
   DropUnread();
+  ZeroUnreadVertexBytes(&mFrame);
   if (mError.empty()) {
     mWritten = WriteGlFrame(mFrame, mPath, &mError);
   }

@@ -22,6 +22,14 @@ namespace plat::gfx {
 
 class Program;
 
+// Zeroes the bytes of the frame's vertex buffers (and of the writes into
+// them) that no draw's attribute reads: the padding of a vertex, which the
+// program never filled and which would otherwise carry whatever its memory
+// held into the file. A buffer is left whole where a draw reads it as
+// indices, the draws read it with different strides or packed (stride 0), or
+// an attribute's type is not known here.
+void ZeroUnreadVertexBytes(GlFrame* frame);
+
 class FrameRecorder {
 public:
   // Records the next frame into the file.
