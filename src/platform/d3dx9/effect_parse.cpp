@@ -734,11 +734,8 @@ void Parser::ShaderArray(int line) {
   Expect('=', "after the pixel shader array");
   Expect('{', "to open the pixel shaders");
   do {
-    const Token s = Next();
-    if (s.kind != Tok::kName)
-      Error(s.line, "expected a fragment_shader name" +
-                        std::string(s.kind == Tok::kEnd ? ", found the end of the file" : ", found '" + s.text + "'"));
-    a.shaders.push_back(FindShader(s.text, ShaderKind::Fragment, s.line));
+    const int at = Peek().line;
+    a.shaders.push_back(FindShader(ExpectName("a fragment_shader name"), ShaderKind::Fragment, at));
   } while (Accept(','));
   Expect('}', "after the pixel shaders");
   Expect(';', "after the pixel shader array");
@@ -750,25 +747,23 @@ void Parser::ShaderArray(int line) {
 }
 
 void Parser::PixelShaderForms(PassSource* pass) {
-  const Token name = Next();
-  if (name.kind != Tok::kName)
-    Error(name.line, "expected a pixel shader array name" +
-                         std::string(name.kind == Tok::kEnd ? ", found the end of the file" : ", found '" + name.text + "'"));
+  const int line = Peek().line;
+  const std::string name = ExpectName("a pixel shader array name");
   size_t array = 0;
-  while (array < mOut.shaderArrays.size() && mOut.shaderArrays[array].name != name.text)
+  while (array < mOut.shaderArrays.size() && mOut.shaderArrays[array].name != name)
     ++array;
   if (array == mOut.shaderArrays.size())
-    Error(name.line, "unknown pixel shader array '" + name.text + "'");
+    Error(line, "unknown pixel shader array '" + name + "'");
   Expect('[', "after the pixel shader array name");
   const std::string index = ExpectName("an int parameter as the index");
   size_t param = 0;
   while (param < mOut.params.size() && mOut.params[param].name != index)
     ++param;
   if (param == mOut.params.size())
-    Error(name.line, "unknown parameter '" + index + "'");
+    Error(line, "unknown parameter '" + index + "'");
   const ParamSource& p = mOut.params[param];
   if (p.type != ParamType::Int || p.elements != 0)
-    Error(name.line, "the index '" + index + "' is not an int parameter");
+    Error(line, "the index '" + index + "' is not an int parameter");
   Expect(']', "after the index");
   Expect(')', "after the pixel shader form");
   Expect(';', "after the state value");
